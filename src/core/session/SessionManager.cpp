@@ -1,0 +1,129 @@
+#include "core/session/SessionManager.h"
+
+#include "core/session/Preferences.h"
+#include "core/session/SecretStore.h"
+
+#include <QDebug>
+
+namespace {
+const QString kToken = QStringLiteral("auth_token");
+const QString kUserId = QStringLiteral("user_id");
+const QString kUsername = QStringLiteral("username");
+const QString kEmail = QStringLiteral("user_email");
+const QString kRole = QStringLiteral("user_role");
+const QString kLoggedIn = QStringLiteral("is_logged_in");
+} // namespace
+
+SessionManager &SessionManager::instance()
+{
+    static SessionManager manager;
+    return manager;
+}
+
+SessionManager::SessionManager() = default;
+SessionManager::~SessionManager() = default;
+
+void SessionManager::setSecretStore(std::unique_ptr<SecretStore> store)
+{
+    m_store = std::move(store);
+}
+
+SecretStore *SessionManager::secretStore()
+{
+    if (!m_store)
+        m_store = SecretStore::createPlatformStore();
+    return m_store.get();
+}
+
+QCoro::Task<> SessionManager::init()
+{
+    Preferences &prefs = Preferences::instance();
+    prefs.open();
+
+    const SecretResult stored = co_await secretStore()->read(kToken);
+    if (!stored.ok) {
+        qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:"
+                             << stored.error;
+    } else if (stored.found) {
+        m_token = stored.value;
+    }
+
+    // Older installations kept the token as a plain preference: move it into the
+    // secret store, and never leave it lying in the clear.
+    const std::optional<QString> legacy = prefs.getString(kToken);
+    if (legacy && !legacy->isEmpty() && m_token.isEmpty()) {
+        m_token = *legacy;
+        const SecretResult written = co_await secretStore()->write(kToken, m_token);
+        if (!written.ok)
+            qWarning().noquote() << "[SESSION] Could not move the stored token to the secret store:"
+                                 << written.error;
+    }
+    if (prefs.contains(kToken)) {
+        prefs.remove(kToken);
+        prefs.sync();
+    }
+    m_initialised = true;
+}
+
+QCoro::Task<> SessionManager::saveSession(QString email, QString role, QString token,
+                                          qint64 userId, QString username)
+{
+    m_token = token;
+    const SecretResult written = co_await secretStore()->write(kToken, token);
+    if (!written.ok)
+        qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:"
+                             << written.error;
+
+    Preferences &prefs = Preferences::instance();
+    prefs.setInt(kUserId, userId);
+    prefs.setString(kUsername, username);
+    prefs.setString(kEmail, email);
+    prefs.setString(kRole, role);
+    prefs.setBool(kLoggedIn, true);
+    prefs.sync();
+}
+
+QCoro::Task<> SessionManager::clearSession()
+{
+    m_token.clear();
+    Preferences &prefs = Preferences::instance();
+    for (const QString &key : {kToken, kUserId, kUsername, kEmail, kRole, kLoggedIn})
+        prefs.remove(key);
+    prefs.sync();
+
+    const SecretResult removed = co_await secretStore()->remove(kToken);
+    if (!removed.ok)
+        qWarning().noquote() << "[SESSION] Could not delete the stored token:" << removed.error;
+}
+
+bool SessionManager::isLoggedIn() const
+{
+    return Preferences::instance().getBool(kLoggedIn).value_or(false);
+}
+
+std::optional<qint64> SessionManager::userId() const
+{
+    return Preferences::instance().getInt(kUserId);
+}
+
+std::optional<QString> SessionManager::username() const
+{
+    return Preferences::instance().getString(kUsername);
+}
+
+std::optional<QString> SessionManager::email() const
+{
+    return Preferences::instance().getString(kEmail);
+}
+
+std::optional<QString> SessionManager::role() const
+{
+    return Preferences::instance().getString(kRole);
+}
+
+void SessionManager::resetForTesting()
+{
+    m_token.clear();
+    m_store.reset();
+    m_initialised = false;
+}

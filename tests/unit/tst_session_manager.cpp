@@ -1,0 +1,161 @@
+#include "core/session/MemorySecretStore.h"
+#include "core/session/Preferences.h"
+#include "core/session/SessionManager.h"
+#include "fixtures/TestEnv.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+class TestSessionManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    SessionManager &sm() { return SessionManager::instance(); }
+    Preferences &prefs() { return Preferences::instance(); }
+
+    QString prefsFileText()
+    {
+        prefs().sync();
+        QFile f(env->path(QStringLiteral("preferences.ini")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll());
+    }
+
+private slots:
+    void init() { env = std::make_unique<TestEnv>(); }
+    void cleanup() { env.reset(); }
+
+    void signedOutBeforeAnyLogin()
+    {
+        QCoro::waitFor(sm().init());
+        QVERIFY(!sm().isLoggedIn());
+        QVERIFY(!sm().userId().has_value());
+        QVERIFY(!sm().username().has_value());
+        QVERIFY(sm().token().isEmpty());
+    }
+
+    void saveKeepsTokenOutOfPreferences()
+    {
+        QCoro::waitFor(sm().init());
+        QCoro::waitFor(sm().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
+                                        QStringLiteral("tok-123"), 42, QStringLiteral("Owner")));
+        QVERIFY(sm().isLoggedIn());
+        QCOMPARE(sm().userId(), std::optional<qint64>(42));
+        QCOMPARE(sm().username(), std::optional<QString>(QStringLiteral("Owner")));
+        QCOMPARE(sm().email(), std::optional<QString>(QStringLiteral("owner@club.pk")));
+        QCOMPARE(sm().role(), std::optional<QString>(QStringLiteral("admin")));
+        QCOMPARE(sm().token(), QStringLiteral("tok-123"));
+        QCOMPARE(env->secrets()->entries().value(QStringLiteral("auth_token")), QStringLiteral("tok-123"));
+        QVERIFY(!prefsFileText().contains(QStringLiteral("tok-123")));
+    }
+
+    void sessionSurvivesARestart()
+    {
+        QCoro::waitFor(sm().init());
+        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"),
+                                        QStringLiteral("tok"), 7, QStringLiteral("A")));
+        // A new run: the memory is gone, the stores remain.
+        auto secrets = env->secrets()->entries();
+        sm().resetForTesting();
+        prefs().close();
+        auto store = std::make_unique<MemorySecretStore>();
+        store->entries() = secrets;
+        sm().setSecretStore(std::move(store));
+        QCoro::waitFor(sm().init());
+        QVERIFY(sm().isLoggedIn());
+        QCOMPARE(sm().token(), QStringLiteral("tok"));
+        QCOMPARE(sm().userId(), std::optional<qint64>(7));
+    }
+
+    void clearForgetsEverything()
+    {
+        QCoro::waitFor(sm().init());
+        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"),
+                                        QStringLiteral("tok"), 7, QStringLiteral("A")));
+        QCoro::waitFor(sm().clearSession());
+        QVERIFY(!sm().isLoggedIn());
+        QVERIFY(sm().token().isEmpty());
+        QVERIFY(!sm().userId().has_value());
+        QVERIFY(!sm().email().has_value());
+        QVERIFY(!env->secrets()->entries().contains(QStringLiteral("auth_token")));
+        QVERIFY(!prefs().contains(QStringLiteral("is_logged_in")));
+    }
+
+    // Tokens left in the plain preference by older installations.
+    void legacyTokenMigration_data()
+    {
+        QTest::addColumn<QString>("legacy");
+        QTest::addColumn<QString>("inSecretStore");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("only in preferences: moved") << "old-tok" << QString() << "old-tok";
+        QTest::newRow("in both: secret store wins") << "old-tok" << "new-tok" << "new-tok";
+        QTest::newRow("empty legacy value: ignored") << "" << QString() << "";
+    }
+    void legacyTokenMigration()
+    {
+        QFETCH(QString, legacy);
+        QFETCH(QString, inSecretStore);
+        QFETCH(QString, expected);
+        prefs().open();
+        prefs().setString(QStringLiteral("auth_token"), legacy);
+        if (!inSecretStore.isNull())
+            env->secrets()->entries().insert(QStringLiteral("auth_token"), inSecretStore);
+
+        QCoro::waitFor(sm().init());
+
+        QCOMPARE(sm().token(), expected);
+        QVERIFY(!prefs().contains(QStringLiteral("auth_token")));
+        if (!expected.isEmpty())
+            QCOMPARE(env->secrets()->entries().value(QStringLiteral("auth_token")), expected);
+        QVERIFY(legacy.isEmpty() || !prefsFileText().contains(legacy));
+    }
+
+    void unreachableSecretStoreKeepsTokenInMemoryOnly()
+    {
+        env->secrets()->setReachable(false);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
+        QCoro::waitFor(sm().init());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
+        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"),
+                                        QStringLiteral("secret-tok"), 3, QStringLiteral("A")));
+        QCOMPARE(sm().token(), QStringLiteral("secret-tok"));
+        QVERIFY(sm().isLoggedIn());
+        QVERIFY(!prefsFileText().contains(QStringLiteral("secret-tok")));
+    }
+
+    // Preference values of the wrong type read as absent.
+    void wrongTypedPreferences_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("user id that is not a number") << "user_id" << QVariant(QStringLiteral("abc"));
+        QTest::newRow("user id as a list") << "user_id" << QVariant(QStringList{QStringLiteral("1")});
+        QTest::newRow("logged-in flag as text") << "is_logged_in" << QVariant(QStringLiteral("maybe"));
+        QTest::newRow("username as a list") << "username" << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    }
+    void wrongTypedPreferences()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        {
+            QSettings raw(env->path(QStringLiteral("preferences.ini")), QSettings::IniFormat);
+            raw.setValue(key, stored);
+        }
+        QCoro::waitFor(sm().init());
+        if (key == QLatin1String("user_id"))
+            QVERIFY(!sm().userId().has_value());
+        else if (key == QLatin1String("is_logged_in"))
+            QVERIFY(!sm().isLoggedIn());
+        else
+            QVERIFY(!sm().username().has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionManager)
+#include "tst_session_manager.moc"
