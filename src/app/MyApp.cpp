@@ -1,0 +1,93 @@
+#include "app/MyApp.h"
+
+#include "app/MainWindow.h"
+#include "core/AppHooks.h"
+#include "core/routes/AppRoutes.h"
+#include "core/routes/Navigator.h"
+#include "core/session/SessionManager.h"
+#include "providers/AuthProvider.h"
+#include "providers/DashboardProvider.h"
+#include "providers/ExpenseProvider.h"
+#include "providers/GameProvider.h"
+#include "providers/MemberProvider.h"
+#include "providers/PricelistProvider.h"
+#include "providers/ProductProvider.h"
+#include "providers/SettingsProvider.h"
+#include "providers/TableProvider.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+MyApp *g_instance = nullptr;
+}
+
+MyApp::MyApp(MainWindow *window, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+{
+    g_instance = this;
+    createStateObjects();
+}
+
+MyApp::~MyApp()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    AppHooks::onSessionExpired() = nullptr;
+}
+
+MyApp *MyApp::instance()
+{
+    return g_instance;
+}
+
+MainWindow *MyApp::window() const
+{
+    return m_window;
+}
+
+Navigator *MyApp::rootNavigator() const
+{
+    return m_navigator;
+}
+
+void MyApp::createStateObjects()
+{
+    // In this order: the dashboard figures follow three of the others.
+    m_auth = new AuthProvider(this);
+    m_tables = new TableProvider(this);
+    m_pricelists = new PricelistProvider(this);
+    m_expenses = new ExpenseProvider(this);
+    m_members = new MemberProvider(this);
+    m_products = new ProductProvider(this);
+    m_games = new GameProvider(this);
+    m_settings = new SettingsProvider(this);
+    m_dashboard = new DashboardProvider(m_pricelists, m_settings, m_tables, this);
+}
+
+void MyApp::build()
+{
+    const bool loggedIn = SessionManager::instance().isLoggedIn();
+
+    if (loggedIn && !m_settings->isClubLoaded()) {
+        // Right after this build; the fetch keeps its own failures and never
+        // holds up the first screen.
+        QTimer::singleShot(0, m_settings, [settings = QPointer<SettingsProvider>(m_settings)] {
+            if (settings)
+                settings->fetchUserData();
+        });
+    }
+
+    AppHooks::onSessionExpired() = [this] {
+        if (m_navigator)
+            m_navigator->pushNamedAndRemoveAll(AppRoutes::login);
+    };
+
+    if (!m_navigator) {
+        m_navigator = new Navigator(&AppRoutes::build);
+        if (m_window)
+            m_window->setCentralWidget(m_navigator);
+    }
+    m_navigator->pushNamedAndRemoveAll(loggedIn ? AppRoutes::dashboard : AppRoutes::welcome);
+}

@@ -1,0 +1,112 @@
+#include "app/Startup.h"
+
+#include "app/MainWindow.h"
+#include "app/MyApp.h"
+#include "core/AppConfig.h"
+#include "core/AppIdentity.h"
+#include "core/Logging.h"
+#include "core/Resources.h"
+#include "core/StackTrace.h"
+#include "core/session/SessionManager.h"
+#include "database/db/DatabaseHelper.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+QString argumentValue(const QStringList &args, const QString &name)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == name && i + 1 < args.size())
+            return args.at(i + 1);
+        if (args.at(i).startsWith(name + QLatin1Char('=')))
+            return args.at(i).mid(name.size() + 1);
+    }
+    return {};
+}
+
+// --screenshot FILE [--window-size WxH]: render the first screen to a PNG and quit.
+void scheduleScreenshot(MainWindow *window, const QString &file)
+{
+    QTimer::singleShot(1200, window, [window, file] {
+        const bool ok = window->grab().save(file);
+        qInfo().noquote() << (ok ? "[MAIN] Screenshot written to" : "[MAIN] Screenshot FAILED:") << file;
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+}
+
+} // namespace
+
+int runTavrel(int argc, char **argv)
+{
+    // 1. The screen framework.
+    QApplication app(argc, argv);
+    applyAppIdentity();
+    const QStringList args = QCoreApplication::arguments();
+    AppConfig::setCurrent(AppConfig::fromEnvironmentAndArguments(args));
+
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    logging::install(dataFolder);
+    resources::init();
+    resources::installInterFont();
+
+    // 2. SQLite. 3. The stored session. A failure of either ends start-up.
+    try {
+        DatabaseHelper::initForPlatform();
+        QCoro::waitFor(SessionManager::instance().init());
+    } catch (const std::exception &e) {
+        qCritical().noquote() << "[MAIN] Start-up ERROR:" << e.what();
+        return 1;
+    }
+
+    // 4. The database. Never go on without it: a counter that cannot store a game
+    // must not pretend it can.
+    qInfo().noquote() << "[MAIN] Starting DB init...";
+    try {
+        DatabaseHelper::instance().database();
+        qInfo().noquote() << "[MAIN] DB initialized successfully";
+    } catch (const std::exception &e) {
+        qCritical().noquote() << "[MAIN] DB init ERROR: " + QString::fromUtf8(e.what());
+        qCritical().noquote() << currentStackTrace();
+        return 1;
+    }
+
+    // 5. The window: maximised, focused, no smaller than 800 × 600.
+    auto *window = new MainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    try {
+        const QString size = argumentValue(args, QStringLiteral("--window-size"));
+        const QStringList wh = size.split(QLatin1Char('x'));
+        if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) {
+            window->resize(wh[0].toInt(), wh[1].toInt());
+            window->show();
+        } else {
+            window->showMaximized();
+        }
+        window->raise();
+        window->activateWindow();
+        qInfo().noquote() << "[MAIN] Window ready and shown";
+    } catch (const std::exception &e) {
+        qCritical().noquote() << "[MAIN] Window manager ERROR: " + QString::fromUtf8(e.what());
+        qCritical().noquote() << currentStackTrace();
+    }
+
+    // 6. The application root.
+    MyApp root(window);
+    root.build();
+
+    const QString screenshot = argumentValue(args, QStringLiteral("--screenshot"));
+    if (!screenshot.isEmpty())
+        scheduleScreenshot(window, screenshot);
+
+    const int status = app.exec();
+    delete window;
+    return status;
+}

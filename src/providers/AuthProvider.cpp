@@ -1,0 +1,6 @@
+#include "providers/AuthProvider.h"
+
+AuthProvider::AuthProvider(QObject *parent)
+    : QObject(parent)
+{
+}

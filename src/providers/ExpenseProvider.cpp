@@ -1,0 +1,6 @@
+#include "providers/ExpenseProvider.h"
+
+ExpenseProvider::ExpenseProvider(QObject *parent)
+    : QObject(parent)
+{
+}

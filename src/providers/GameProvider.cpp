@@ -1,0 +1,6 @@
+#include "providers/GameProvider.h"
+
+GameProvider::GameProvider(QObject *parent)
+    : QObject(parent)
+{
+}

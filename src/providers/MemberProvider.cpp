@@ -1,0 +1,6 @@
+#include "providers/MemberProvider.h"
+
+MemberProvider::MemberProvider(QObject *parent)
+    : QObject(parent)
+{
+}

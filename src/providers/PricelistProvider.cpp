@@ -1,0 +1,6 @@
+#include "providers/PricelistProvider.h"
+
+PricelistProvider::PricelistProvider(QObject *parent)
+    : QObject(parent)
+{
+}

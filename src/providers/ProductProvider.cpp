@@ -1,0 +1,6 @@
+#include "providers/ProductProvider.h"
+
+ProductProvider::ProductProvider(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "providers/TableProvider.h"
+
+TableProvider::TableProvider(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "widgets/PlaceholderScreen.h"
+
+class LoginScreen : public PlaceholderScreen
+{
+    Q_OBJECT
+public:
+    explicit LoginScreen(QWidget *parent = nullptr);
+};
