@@ -2,7 +2,9 @@
 
 #include <QTest>
 
-#include <cmath>
+// Records are built with designated initializers that name only the fields that
+// matter; GCC 12 warns about every omitted one.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 Q_DECLARE_METATYPE(GameModel)
 Q_DECLARE_METATYPE(QList<qint64>)

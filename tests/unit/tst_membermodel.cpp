@@ -6,6 +6,10 @@
 #include <QJsonObject>
 #include <QTest>
 
+// Records are built with designated initializers that name only the fields that
+// matter; GCC 12 warns about every omitted one.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 Q_DECLARE_METATYPE(QList<HistoryEntry>)
 
 namespace {

@@ -14,6 +14,10 @@
 #include <QSqlRecord>
 #include <QTest>
 
+// Records are built with designated initializers that name only the fields that
+// matter; GCC 12 warns about every omitted one.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 // Everything a record writes must read back to the same record, whether the map
 // went into a SQLite row or travelled as JSON.
 

@@ -7,6 +7,10 @@
 
 #include <QTest>
 
+// Records are built with designated initializers that name only the fields that
+// matter; GCC 12 warns about every omitted one.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 const QVariantMap validTable{{"snooker_club_id", 1}, {"table_name", "Table 1"}};
@@ -55,8 +59,8 @@ class TestModelsStrict : public QObject
 private slots:
     void validMapsRead()
     {
-        for (const QString &record : {"TableModel", "PriceListModel", "ProductModel", "ExpenseModel", "UserModel"})
-            readAs(record, validMap(record));
+        for (const char *record : {"TableModel", "PriceListModel", "ProductModel", "ExpenseModel", "UserModel"})
+            readAs(QString::fromLatin1(record), validMap(QString::fromLatin1(record)));
     }
 
     void wrongOrMissingFieldFails_data()
