@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// An expense of the club.
+class ExpenseModel
+{
+public:
+    struct Fields
+    {
+        std::optional<qint64> id;
+        std::optional<qint64> serverId;
+        qint64 snookerClubId = 0;
+        QString name;
+        double cost = 0;
+        QString date;  // as entered
+        std::optional<QString> createdAt;
+        std::optional<QString> updatedAt;
+        int isSynced = 0;
+
+        bool operator==(const Fields &) const = default;
+    };
+
+    struct Changes
+    {
+        std::optional<qint64> id;
+        std::optional<QString> name;
+        std::optional<double> cost;
+        std::optional<QString> date;
+        std::optional<QString> updatedAt;
+        std::optional<int> isSynced;
+    };
+
+    ExpenseModel() = default;
+    explicit ExpenseModel(Fields fields) : m_fields(std::move(fields)) {}
+
+    // Throws RecordReadError when "snooker_club_id", "name", "cost" or "date" is
+    // missing or mistyped.
+    static ExpenseModel fromJson(const QVariantMap &map);
+    QVariantMap toJson() const;
+    ExpenseModel copyWith(const Changes &changes) const;
+
+    std::optional<qint64> id() const { return m_fields.id; }
+    std::optional<qint64> serverId() const { return m_fields.serverId; }
+    qint64 snookerClubId() const { return m_fields.snookerClubId; }
+    QString name() const { return m_fields.name; }
+    double cost() const { return m_fields.cost; }
+    QString date() const { return m_fields.date; }
+    std::optional<QString> createdAt() const { return m_fields.createdAt; }
+    std::optional<QString> updatedAt() const { return m_fields.updatedAt; }
+    int isSynced() const { return m_fields.isSynced; }
+
+    bool operator==(const ExpenseModel &) const = default;
+
+private:
+    Fields m_fields;
+};
