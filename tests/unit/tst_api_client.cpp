@@ -8,7 +8,7 @@
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
 
-#include <QCoroTimer>
+#include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -282,10 +282,12 @@ private slots:
     void lateRejectionOfAnOldTokenKeepsTheNewSession()
     {
         signIn(QStringLiteral("old"));
-        fake->on("*", "/api/x", FakeResponse::json(401, {}).after(200));
+        fake->on("*", "/api/x", FakeResponse::json(401, {}).after(300));
         auto task = [this]() -> QCoro::Task<TaskResult<QVariantMap>> {
+            // The request goes out with the old token, then the new sign-in happens
+            // while its answer is still on the way.
             auto pending = detail::captureTask(api().get(QStringLiteral("/api/x")));
-            co_await QCoro::sleepFor(50ms);
+            co_await qCoro(fake.get(), &FakeHttpServer::requestReceived);
             co_await session().saveSession(QStringLiteral("b@club.pk"), QStringLiteral("admin"),
                                            QStringLiteral("new"), 8, QStringLiteral("B"));
             co_return co_await pending;
@@ -454,41 +456,41 @@ private slots:
         QVERIFY(session().isLoggedIn());
     }
 
-    // Same-origin redirects are followed; one to another host is not, so the token
-    // never goes anywhere but the service.
-    void redirects_data()
+    // Redirects are not followed, wherever they point: the answer is read like any
+    // other failed status, and the token goes nowhere but the address we chose.
+    void redirectsAreNotFollowed_data()
     {
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("target");
-        QTest::addColumn<bool>("followed");
-        QTest::newRow("same origin") << "FAKE/api/here" << true;
-        QTest::newRow("relative") << "/api/here" << true;
-        QTest::newRow("another host") << "http://localhost:PORT/api/here" << false;
-        QTest::newRow("insecure host") << "http://club.example.com/api/here" << false;
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same origin, empty body") << 302 << "FAKE/api/here" << QByteArray() << "Something went wrong";
+        QTest::newRow("relative, JSON message") << 301 << "/api/here" << QByteArray("{\"message\":\"Moved\"}")
+                                                << "Moved";
+        QTest::newRow("another host") << 307 << "http://localhost:PORT/api/here" << QByteArray("{}") << "Server error";
+        QTest::newRow("insecure host") << 308 << "http://club.example.com/api/here" << QByteArray("{}")
+                                       << "Server error";
     }
-    void redirects()
+    void redirectsAreNotFollowed()
     {
+        QFETCH(int, status);
         QFETCH(QString, target);
-        QFETCH(bool, followed);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
         target.replace(QStringLiteral("FAKE"), fake->baseUrl());
         target.replace(QStringLiteral("PORT"), QString::number(fake->port()));
         signIn(QStringLiteral("tok-1"));
-        fake->on("GET", "/api/moved",
-                 FakeResponse::raw(302, "", "text/plain").withHeader("Location", target.toUtf8()));
-        fake->on("GET", "/api/here", FakeResponse::json(200, {{QStringLiteral("here"), true}}));
-        if (!followed)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("^UNKNOWN ERROR: GET /api/moved: redirect to")));
+        fake->on("POST", "/api/moved",
+                 FakeResponse::raw(status, body, "application/json").withHeader("Location", target.toUtf8()));
+        fake->on("*", "/api/here", FakeResponse::json(200, {{QStringLiteral("here"), true}}));
+        if (body.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^UNKNOWN ERROR: POST /api/moved: ")));
 
-        const auto r = runTask(api().get(QStringLiteral("/api/moved")));
+        const auto r = runTask(api().post(QStringLiteral("/api/moved"), QVariantMap{{QStringLiteral("a"), 1}}));
 
-        if (followed) {
-            QVERIFY2(!r.threw, qPrintable(r.error));
-            QCOMPARE(r.value->value(QStringLiteral("here")).toBool(), true);
-            QCOMPARE(fake->requests().size(), 2);
-        } else {
-            QCOMPARE(r.error, QStringLiteral("Something went wrong"));
-            QCOMPARE(fake->requests().size(), 1);
-        }
+        QCOMPARE(r.error, message);
+        QCOMPARE(fake->requests().size(), 1);
+        QVERIFY(session().isLoggedIn());
     }
 
     // A service whose certificate does not check out is not talked to.

@@ -28,7 +28,6 @@ struct ReplyWatch
 {
     bool timedOut = false;
     bool tooLarge = false;
-    QUrl refusedRedirect;
 };
 
 struct DeleteLater
@@ -42,13 +41,6 @@ bool isLoopbackHost(const QString &host)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
-               == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 // Method and path, for log lines: enough to find the request, nothing secret.
@@ -262,10 +254,10 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(HttpCall call)
     QNetworkRequest request(call.url);
     for (const auto &header : std::as_const(call.headers))
         request.setRawHeader(header.first, header.second);
-    // We decide about each redirect ourselves: the token must not follow one to
-    // another host, and a redirect must not lead round the transport rule.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are not followed: the service has no use for them, the token must
+    // not follow one to another host, and a redirect must not lead round the
+    // transport rule. A 3xx answer is read like any other status that is not 2xx.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkAccessManager *manager = network();
     QNetworkReply *raw = nullptr;
@@ -301,15 +293,6 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(HttpCall call)
                              raw->abort();
                          }
                      });
-    const QUrl origin = call.url;
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [watch, raw, origin](const QUrl &target) {
-        if (sameOrigin(origin, target) && isAllowedUrl(target)) {
-            emit raw->redirectAllowed();
-        } else {
-            watch->refusedRedirect = target;
-            raw->abort();
-        }
-    });
     // Certificate errors are reported and the handshake fails; nothing here may
     // ever call ignoreSslErrors().
 
@@ -323,10 +306,6 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(HttpCall call)
     } else if (watch->tooLarge) {
         answer.failure = HttpAnswer::Failure::TooLarge;
         answer.error = QStringLiteral("answer larger than %1 bytes refused").arg(maxBytes);
-    } else if (watch->refusedRedirect.isValid()) {
-        answer.failure = HttpAnswer::Failure::Other;
-        answer.error = QStringLiteral("redirect to %1 refused")
-                           .arg(watch->refusedRedirect.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     } else if (error == QNetworkReply::TimeoutError) {
         answer.failure = HttpAnswer::Failure::Timeout;
         answer.error = raw->errorString();

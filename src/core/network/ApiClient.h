@@ -20,7 +20,7 @@ class QUrl;
 //
 // Transport rule: https to any host; plain http only to this machine (localhost,
 // 127.0.0.0/8, ::1), where the reference service runs. Certificate errors are never
-// ignored, and a redirect may not leave the address the request was sent to.
+// ignored, and redirects are not followed (a 3xx is read as a failed answer).
 class ApiClient
 {
 public:

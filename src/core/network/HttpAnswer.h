@@ -12,7 +12,7 @@ struct HttpAnswer
         Socket,    // no connection (refused, unreachable, dropped, name lookup failed)
         Timeout,   // no complete answer within the time limit
         TooLarge,  // the answer was bigger than we are willing to hold
-        Other,     // TLS failure, refused redirect, malformed HTTP, …
+        Other,     // TLS failure, malformed HTTP, …
     };
 
     Failure failure = Failure::None;
