@@ -145,6 +145,10 @@ private slots:
         QCOMPARE(fake->lastRequest().method, QByteArray("PUT"));
         QCOMPARE(fake->lastRequest().body, QByteArray(R"({"a":1})"));
 
+        // An empty body is still a JSON object (the logout sends one).
+        QVERIFY(!runTask(api().post(QStringLiteral("/api/x"), {})).threw);
+        QCOMPARE(fake->lastRequest().body, QByteArray("{}"));
+
         QVERIFY(!runTask(api().get(QStringLiteral("/api/x"))).threw);
         QCOMPARE(fake->lastRequest().method, QByteArray("GET"));
         QVERIFY(fake->lastRequest().body.isEmpty());

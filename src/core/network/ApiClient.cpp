@@ -16,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -28,11 +29,6 @@ struct ReplyWatch
 {
     bool timedOut = false;
     bool tooLarge = false;
-};
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
 };
 
 bool isLoopbackHost(const QString &host)
@@ -271,7 +267,13 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(HttpCall call)
     } else {
         raw = manager->sendCustomRequest(request, call.verb, call.body);
     }
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    // The reply belongs to the connection manager, which goes away with the
+    // application object; never touch it after that.
+    const QPointer<QNetworkReply> reply(raw);
+    const auto cleanup = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
     const auto watch = std::make_shared<ReplyWatch>();
 
     // Each handler records what it saw before it aborts: abort() finishes the
@@ -298,6 +300,11 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(HttpCall call)
 
     co_await raw;
 
+    if (!reply) {
+        answer.failure = HttpAnswer::Failure::Other;
+        answer.error = QStringLiteral("request cancelled while the program closes");
+        co_return answer;
+    }
     const QNetworkReply::NetworkError error = raw->error();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (watch->timedOut) {
