@@ -445,7 +445,6 @@ private slots:
         if (baseUrl == QLatin1String("FAKE"))
             baseUrl = fake->baseUrl();
         setBaseUrl(baseUrl);
-        fake->on("*", "*", FakeResponse::json(200, {}));
         QNetworkProxy::setApplicationProxy(
             QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), fake->port()));
         signIn(QStringLiteral("tok-secret"));
