@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The one error the service client raises. Its message is written for the staff
+// at the counter ("No internet connection", the service's own "message", …);
+// callers show it as it is.
+class ApiException : public std::exception
+{
+public:
+    explicit ApiException(QString message);
+
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+    // Texts shown for failures that have no message of their own.
+    static QString sessionExpiredText();   // "Session expired. Please log in again."
+    static QString noConnectionText();     // "No internet connection"
+    static QString timedOutText();         // "Connection timed out"
+    static QString somethingWentWrongText(); // "Something went wrong"
+    static QString serverErrorText();      // "Server error"
+    static QString insecureAddressText();
+
+    // For an answer we cannot use (not JSON, a missing field, …): writes the
+    // "UNKNOWN ERROR: " line with the detail and returns the exception to throw.
+    static ApiException unknown(const QString &detail);
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};

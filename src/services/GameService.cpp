@@ -1,0 +1,72 @@
+#include "services/GameService.h"
+
+#include "core/network/ApiClient.h"
+#include "core/network/ApiConstants.h"
+#include "core/network/ApiException.h"
+#include "services/GameUpload.h"
+#include "services/ServiceAnswers.h"
+
+#include <QJsonArray>
+
+GameService &GameService::instance()
+{
+    static GameService service;
+    return service;
+}
+
+JsonBody GameService::gameBody(const GameUpload &game)
+{
+    QList<JsonBody> products;
+    products.reserve(game.products.size());
+    for (const GameUpload::Product &line : game.products) {
+        JsonBody product;
+        product.add(QStringLiteral("productId"), line.productId);
+        product.add(QStringLiteral("name"), line.name);
+        product.add(QStringLiteral("quantity"), line.quantity);
+        product.add(QStringLiteral("unit_cost"), line.unitCost);
+        product.add(QStringLiteral("total_cost"), line.totalCost);
+        products.append(product);
+    }
+    QJsonArray memberIds;
+    for (qint64 id : game.memberIds)
+        memberIds.append(id);
+
+    JsonBody body;
+    body.add(QStringLiteral("start_time"), game.startTime ? QJsonValue(*game.startTime) : QJsonValue());
+    body.add(QStringLiteral("game_total"), game.totalPrice.value_or(0.0));
+    body.add(QStringLiteral("products"), products);
+    body.add(QStringLiteral("member_ids"), memberIds);
+    body.add(QStringLiteral("game_type"), game.gameType);
+    body.add(QStringLiteral("player_mode"), game.playerMode);
+    body.add(QStringLiteral("price_per_minute"), game.pricePerMinute);
+    return body;
+}
+
+QCoro::Task<QList<QVariantMap>> GameService::fetchAllGames()
+{
+    const QVariantMap answer = co_await ApiClient::instance().get(ApiConstants::allGames);
+    co_return ServiceAnswers::listOfObjects(answer);
+}
+
+QCoro::Task<QList<QVariantMap>> GameService::fetchTableHistory(qint64 tableId)
+{
+    const QVariantMap answer = co_await ApiClient::instance().get(ApiConstants::tableHistory(tableId));
+    co_return ServiceAnswers::listOfObjects(answer);
+}
+
+QCoro::Task<QVariantMap> GameService::sendGameToServer(GameUpload game)
+{
+    const QVariantMap answer =
+        co_await ApiClient::instance().post(ApiConstants::endGame(game.tableId), gameBody(game));
+    QVariantMap stored = ServiceAnswers::dataObject(answer, QStringLiteral("send game"));
+    const auto serverId = ServiceAnswers::truncatedInteger(stored.value(QStringLiteral("id")));
+    if (!serverId)
+        throw ApiException::unknown(QStringLiteral("send game: answer without a numeric \"data\".\"id\""));
+    stored.insert(QStringLiteral("server_id"), *serverId);
+    co_return stored;
+}
+
+QCoro::Task<> GameService::deleteGame(qint64 serverId)
+{
+    co_await ApiClient::instance().deleteResource(ApiConstants::deleteGame(serverId));
+}

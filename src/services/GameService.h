@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QVariantMap>
+
+class JsonBody;
+struct GameUpload;
+
+// Games on the service: the full list, a table's history, the upload of a finished
+// game and its deletion. Game objects come back as maps for GameModel to read.
+class GameService
+{
+public:
+    static GameService &instance();
+
+    QCoro::Task<QList<QVariantMap>> fetchAllGames();
+    QCoro::Task<QList<QVariantMap>> fetchTableHistory(qint64 tableId);
+    // Posts the game to "/api/gameend/{table id}". Returns the stored game ("data")
+    // with its "id" copied to "server_id". An answer without a numeric id raises:
+    // the game must not count as sent when we do not know its id on the service.
+    QCoro::Task<QVariantMap> sendGameToServer(GameUpload game);
+    QCoro::Task<> deleteGame(qint64 serverId);
+
+    // "start_time", "game_total", "products", "member_ids", "game_type",
+    // "player_mode", "price_per_minute", in this order.
+    static JsonBody gameBody(const GameUpload &game);
+
+private:
+    GameService() = default;
+};

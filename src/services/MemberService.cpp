@@ -1,0 +1,70 @@
+#include "services/MemberService.h"
+
+#include "core/network/ApiClient.h"
+#include "core/network/ApiConstants.h"
+#include "services/ServiceAnswers.h"
+
+#include <cmath>
+
+MemberService &MemberService::instance()
+{
+    static MemberService service;
+    return service;
+}
+
+JsonBody MemberService::createBody(const QString &name, const QString &number)
+{
+    JsonBody body;
+    body.add(QStringLiteral("name"), name);
+    if (!number.isEmpty())
+        body.add(QStringLiteral("number"), number);
+    return body;
+}
+
+JsonBody MemberService::updateBody(const QString &name, const QString &number, double currentBalance)
+{
+    JsonBody body = createBody(name, number);
+    body.add(QStringLiteral("current_balance"), currentBalance);
+    return body;
+}
+
+QCoro::Task<QList<QVariantMap>> MemberService::fetchMembers()
+{
+    const QVariantMap answer = co_await ApiClient::instance().get(ApiConstants::allMembers);
+    co_return ServiceAnswers::listOfObjects(answer);
+}
+
+QCoro::Task<qint64> MemberService::createMember(QString name, QString number)
+{
+    const QVariantMap answer =
+        co_await ApiClient::instance().post(ApiConstants::createMember, createBody(name, number));
+    co_return ServiceAnswers::createdId(answer, QStringLiteral("create member"));
+}
+
+QCoro::Task<> MemberService::updateMember(qint64 serverId, QString name, QString number, double currentBalance)
+{
+    co_await ApiClient::instance().put(ApiConstants::updateMemberById(serverId),
+                                       updateBody(name, number, currentBalance));
+}
+
+QCoro::Task<> MemberService::deleteMember(qint64 serverId)
+{
+    co_await ApiClient::instance().deleteResource(ApiConstants::deleteMemberById(serverId));
+}
+
+QCoro::Task<QVariantMap> MemberService::fetchMember(qint64 serverId)
+{
+    const QVariantMap answer = co_await ApiClient::instance().get(ApiConstants::memberById(serverId));
+    co_return ServiceAnswers::dataObject(answer, QStringLiteral("fetch member"));
+}
+
+QCoro::Task<double> MemberService::addPayment(qint64 serverId, double amount)
+{
+    JsonBody body;
+    body.add(QStringLiteral("amount"), amount);
+    const QVariantMap answer =
+        co_await ApiClient::instance().post(ApiConstants::memberPaymentById(serverId), body);
+    bool ok = false;
+    const double balance = answer.value(QStringLiteral("new_balance")).toString().trimmed().toDouble(&ok);
+    co_return ok && std::isfinite(balance) ? balance : 0.0;
+}

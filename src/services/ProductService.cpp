@@ -1,0 +1,46 @@
+#include "services/ProductService.h"
+
+#include "core/network/ApiClient.h"
+#include "core/network/ApiConstants.h"
+#include "services/ServiceAnswers.h"
+
+ProductService &ProductService::instance()
+{
+    static ProductService service;
+    return service;
+}
+
+JsonBody ProductService::productBody(const QString &name, double cost, const QString &category, int quantity)
+{
+    JsonBody body;
+    body.add(QStringLiteral("name"), name);
+    body.add(QStringLiteral("cost"), cost);
+    body.add(QStringLiteral("category"), category);
+    body.add(QStringLiteral("quantity"), quantity);
+    return body;
+}
+
+QCoro::Task<QList<QVariantMap>> ProductService::fetchProducts()
+{
+    const QVariantMap answer = co_await ApiClient::instance().get(ApiConstants::products);
+    co_return ServiceAnswers::listOfObjects(answer);
+}
+
+QCoro::Task<qint64> ProductService::createProduct(QString name, double cost, QString category, int quantity)
+{
+    const QVariantMap answer = co_await ApiClient::instance().post(
+        ApiConstants::products, productBody(name, cost, category, quantity));
+    co_return ServiceAnswers::createdId(answer, QStringLiteral("create product"));
+}
+
+QCoro::Task<> ProductService::updateProduct(qint64 serverId, QString name, double cost, QString category,
+                                            int quantity)
+{
+    co_await ApiClient::instance().put(ApiConstants::productById(serverId),
+                                       productBody(name, cost, category, quantity));
+}
+
+QCoro::Task<> ProductService::deleteProduct(qint64 serverId)
+{
+    co_await ApiClient::instance().deleteResource(ApiConstants::productById(serverId));
+}

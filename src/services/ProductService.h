@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class JsonBody;
+
+// The canteen's products on the service. Ids are the service's ids.
+class ProductService
+{
+public:
+    static ProductService &instance();
+
+    QCoro::Task<QList<QVariantMap>> fetchProducts();
+    QCoro::Task<qint64> createProduct(QString name, double cost, QString category, int quantity);
+    QCoro::Task<> updateProduct(qint64 serverId, QString name, double cost, QString category, int quantity);
+    QCoro::Task<> deleteProduct(qint64 serverId);
+
+    // "name", "cost" (real), "category", "quantity" (integer).
+    static JsonBody productBody(const QString &name, double cost, const QString &category, int quantity);
+
+private:
+    ProductService() = default;
+};

@@ -1,0 +1,7 @@
+#include "services/ReceiptService.h"
+
+ReceiptService &ReceiptService::instance()
+{
+    static ReceiptService service;
+    return service;
+}

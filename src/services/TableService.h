@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class JsonBody;
+
+// The club's tables on the service. Ids are the service's ids.
+class TableService
+{
+public:
+    static TableService &instance();
+
+    // "data" when it is a list of objects, otherwise empty.
+    QCoro::Task<QList<QVariantMap>> fetchTables();
+    // Returns the service id of the new table.
+    QCoro::Task<qint64> createTable(QString tableName, std::optional<int> defaultMinutes);
+    QCoro::Task<> updateTable(qint64 serverId, QString tableName, std::optional<int> defaultMinutes);
+    QCoro::Task<> deleteTable(qint64 serverId);
+
+    // "table_name", and "default_minutes" only when there is one.
+    static JsonBody tableBody(const QString &tableName, std::optional<int> defaultMinutes);
+
+private:
+    TableService() = default;
+};
