@@ -173,6 +173,11 @@ void GameDao::markSynced(qint64 id, qint64 serverId) const
     daosql::run(QStringLiteral("UPDATE games SET server_id = ?, is_synced = 1 WHERE id = ?"), {serverId, id});
 }
 
+void GameDao::recordServerId(qint64 id, qint64 serverId) const
+{
+    daosql::run(QStringLiteral("UPDATE games SET server_id = ? WHERE id = ?"), {serverId, id});
+}
+
 QList<GameModel> GameDao::getPendingSync() const
 {
     return select(QStringLiteral("is_synced = ?"), {0}, QStringLiteral("id ASC"));

@@ -37,6 +37,9 @@ public:
     void deleteGame(qint64 id) const;  // "delete" is a C++ keyword
     void migrateTableId(qint64 fromTableId, qint64 toTableId) const;
     void markSynced(qint64 id, qint64 serverId) const;
+    // The service's id of a game that changed again while it was being sent: it
+    // stays unsent, and its next send updates that record.
+    void recordServerId(qint64 id, qint64 serverId) const;
     QList<GameModel> getPendingSync() const;  // oldest first
     int getPendingSyncCount() const;
     std::optional<GameModel> getByServerId(qint64 serverId) const;
