@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
+#include "core/models/RecordReadError.h"
 #include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
 #include "database/dao/GameDao.h"
@@ -127,7 +128,8 @@ QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
         for (const QVariantMap &item : items) {
             const GameModel serverGame = GameModel::fromJson(item);
             if (!serverGame.serverId())
-                throw ApiException::unknown(QStringLiteral("table history: a game without \"server_id\""));
+                throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
+                                      QStringLiteral("is missing in the table history"));
             const auto local = m_dao.getByServerId(*serverGame.serverId());
             if (!local) {
                 m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
@@ -171,7 +173,8 @@ QCoro::Task<int> GameRepository::syncPending()
             const QVariantMap stored = co_await m_service.sendGameToServer(uploadOf(game));
             const auto serverId = GameModel::fromJson(stored).serverId();
             if (!serverId)
-                throw ApiException::unknown(QStringLiteral("send game: no server id in the answer"));
+                throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
+                                      QStringLiteral("is missing in the stored game"));
             // A game that changed while it was on its way (it ended, or was paid)
             // keeps its unsent mark so that the change goes out too; its server
             // id is kept so that the next send updates the same record.
