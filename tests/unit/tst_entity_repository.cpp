@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -332,6 +333,50 @@ private slots:
         QCOMPARE(after.serverId.toLongLong(), 44);
         QCOMPARE(after.isSynced, 1);
         QCOMPARE(m_fake->lastRequest().path, at(m_entity.itemPath, 44));
+    }
+
+    // An edit or a delete made while the create is still on its way is not lost:
+    // the edit follows as an update, the delete removes the new service record.
+    void changedWhileTheCreateIsOnItsWay_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QString>("change");
+        for (const QString &name : kEntities) {
+            QTest::addRow("%s edited", qPrintable(name)) << name << "edited";
+            QTest::addRow("%s deleted", qPrintable(name)) << name << "deleted";
+        }
+    }
+    void changedWhileTheCreateIsOnItsWay()
+    {
+        QFETCH(QString, change);
+        m_fake->on("POST", m_entity.createPath, FakeResponse::json(201, {{"data", QJsonObject{{"id", 31}}}}).after(250));
+        m_fake->on("PUT", at(m_entity.itemPath, 31), FakeResponse::json(200, {{"status", true}}));
+        m_fake->on("DELETE", at(m_entity.deletePath, 31), FakeResponse::json(200, {{"status", true}}));
+
+        const qint64 id = m_entity.create();
+        QTimer::singleShot(50, this, [this, id, change] {
+            if (change == QLatin1String("edited"))
+                m_entity.update(id, false);
+            else
+                m_entity.remove(id);
+        });
+        settle();
+
+        QCOMPARE(m_fake->requests().size(), 2);
+        QCOMPARE(m_fake->requests().at(0).method, QByteArray("POST"));
+        const FakeRequest follow = m_fake->requests().at(1);
+        const RowState after = rowState(m_entity.table, id);
+        if (change == QLatin1String("edited")) {
+            QCOMPARE(follow.method, QByteArray("PUT"));
+            QCOMPARE(follow.path, at(m_entity.itemPath, 31));
+            QVERIFY(follow.json() != m_fake->requests().at(0).json());
+            QCOMPARE(after.serverId.toLongLong(), 31);
+            QCOMPARE(after.isSynced, 1);
+        } else {
+            QCOMPARE(follow.method, QByteArray("DELETE"));
+            QCOMPARE(follow.path, at(m_entity.deletePath, 31));
+            QVERIFY(!after.exists);
+        }
     }
 
     void backgroundDelete_data()

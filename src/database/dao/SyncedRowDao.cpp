@@ -101,6 +101,12 @@ void SyncedRowDao<Model>::markSynced(qint64 id, qint64 serverId) const
 }
 
 template <typename Model>
+void SyncedRowDao<Model>::recordServerId(qint64 id, qint64 serverId) const
+{
+    daosql::run(QStringLiteral("UPDATE %1 SET server_id = ? WHERE id = ?").arg(m_table), {serverId, id});
+}
+
+template <typename Model>
 QList<Model> SyncedRowDao<Model>::getUnsynced() const
 {
     return select(QStringLiteral("is_synced = 0 AND is_deleted = 0"), {});

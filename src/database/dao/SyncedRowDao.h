@@ -31,6 +31,9 @@ public:
     qint64 insert(const Model &record) const;
     void update(const Model &record) const;
     void markSynced(qint64 id, qint64 serverId) const;
+    // Only the service's id, for a row that changed again while its create was
+    // on the way: it stays unsynced so that the change is sent too.
+    void recordServerId(qint64 id, qint64 serverId) const;
     QList<Model> getUnsynced() const;
     void softDelete(qint64 id) const;
     void hardDelete(qint64 id) const;

@@ -63,10 +63,23 @@ ExpenseModel ExpenseRepository::createExpense(const QString &date, const QString
 
 QCoro::Task<> ExpenseRepository::sendCreate(qint64 id, QString name, double cost, QString date)
 {
+    const auto sent = m_dao.getById(id);
     if (!co_await m_connectivity.isConnected())
         co_return;
     const qint64 serverId = co_await m_service.createExpense(name, cost, date);
-    m_dao.markSynced(id, serverId);
+    // The row may have been edited or deleted while the create was on its way
+    // (the reachability check alone can take seconds).
+    const auto now = m_dao.getById(id);
+    if (!now) {
+        co_await m_service.deleteExpense(serverId);
+        co_return;
+    }
+    if (now == sent) {
+        m_dao.markSynced(id, serverId);
+        co_return;
+    }
+    m_dao.recordServerId(id, serverId);
+    co_await sendUpdate(id);
 }
 
 ExpenseModel ExpenseRepository::updateExpense(const ExpenseModel &expense)

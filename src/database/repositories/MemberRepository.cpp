@@ -77,10 +77,23 @@ MemberModel MemberRepository::createMember(const QString &name, const QString &n
 
 QCoro::Task<> MemberRepository::sendCreate(qint64 id, QString name, QString number)
 {
+    const auto sent = m_dao.getById(id);
     if (!co_await m_connectivity.isConnected())
         co_return;
     const qint64 serverId = co_await m_service.createMember(name, number);
-    m_dao.markSynced(id, serverId);
+    // The row may have been edited or deleted while the create was on its way
+    // (the reachability check alone can take seconds).
+    const auto now = m_dao.getById(id);
+    if (!now) {
+        co_await m_service.deleteMember(serverId);
+        co_return;
+    }
+    if (now == sent) {
+        m_dao.markSynced(id, serverId);
+        co_return;
+    }
+    m_dao.recordServerId(id, serverId);
+    co_await sendUpdate(id);
 }
 
 MemberModel MemberRepository::updateMember(const MemberModel &member)

@@ -64,10 +64,23 @@ PriceListModel PricelistRepository::createPricelist(const QString &gameType, con
 
 QCoro::Task<> PricelistRepository::sendCreate(qint64 id, QString gameType, double cost, QString rateType)
 {
+    const auto sent = m_dao.getById(id);
     if (!co_await m_connectivity.isConnected())
         co_return;
     const qint64 serverId = co_await m_service.createPricelist(gameType, cost, rateType);
-    m_dao.markSynced(id, serverId);
+    // The row may have been edited or deleted while the create was on its way
+    // (the reachability check alone can take seconds).
+    const auto now = m_dao.getById(id);
+    if (!now) {
+        co_await m_service.deletePricelist(serverId);
+        co_return;
+    }
+    if (now == sent) {
+        m_dao.markSynced(id, serverId);
+        co_return;
+    }
+    m_dao.recordServerId(id, serverId);
+    co_await sendUpdate(id);
 }
 
 PriceListModel PricelistRepository::updatePricelist(const PriceListModel &pricelist)

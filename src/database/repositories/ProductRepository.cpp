@@ -70,10 +70,23 @@ ProductModel ProductRepository::createProduct(const QString &category, const QSt
 
 QCoro::Task<> ProductRepository::sendCreate(qint64 id, QString name, double cost, QString category, int quantity)
 {
+    const auto sent = m_dao.getById(id);
     if (!co_await m_connectivity.isConnected())
         co_return;
     const qint64 serverId = co_await m_service.createProduct(name, cost, category, quantity);
-    m_dao.markSynced(id, serverId);
+    // The row may have been edited or deleted while the create was on its way
+    // (the reachability check alone can take seconds).
+    const auto now = m_dao.getById(id);
+    if (!now) {
+        co_await m_service.deleteProduct(serverId);
+        co_return;
+    }
+    if (now == sent) {
+        m_dao.markSynced(id, serverId);
+        co_return;
+    }
+    m_dao.recordServerId(id, serverId);
+    co_await sendUpdate(id);
 }
 
 ProductModel ProductRepository::updateProduct(const ProductModel &product)

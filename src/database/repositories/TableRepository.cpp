@@ -62,10 +62,23 @@ TableModel TableRepository::createTable(const QString &tableName, std::optional<
 
 QCoro::Task<> TableRepository::sendCreate(qint64 id, QString tableName, std::optional<int> defaultMinutes)
 {
+    const auto sent = m_dao.getById(id);
     if (!co_await m_connectivity.isConnected())
         co_return;
     const qint64 serverId = co_await m_service.createTable(tableName, defaultMinutes);
-    m_dao.markSynced(id, serverId);
+    // The row may have been edited or deleted while the create was on its way
+    // (the reachability check alone can take seconds).
+    const auto now = m_dao.getById(id);
+    if (!now) {
+        co_await m_service.deleteTable(serverId);
+        co_return;
+    }
+    if (now == sent) {
+        m_dao.markSynced(id, serverId);
+        co_return;
+    }
+    m_dao.recordServerId(id, serverId);
+    co_await sendUpdate(id);
 }
 
 TableModel TableRepository::updateTable(const TableModel &table)
