@@ -28,14 +28,14 @@ qint64 AccountStore::create(const NewAccount &account)
                        QStringLiteral("password"));
     if (findByEmail(email))
         throw ApiError(422, QStringLiteral("The email has already been taken."), QStringLiteral("email"));
-    const QString hash = crypto::hashPassword(account.password);
+    const QString hash = crypto::hashPassword(account.password, m_ctx.config.lightPasswordHashing);
     if (hash.isEmpty())
         throw ApiError(500, QStringLiteral("Server error"));
     const QString now = m_ctx.timestamp();
     QSqlQuery q = m_ctx.db.exec(
         QStringLiteral("INSERT INTO accounts (email, email_key, username, phone, password_hash, club_name, "
                        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {email, emailKey(email), account.username.trimmed(), account.phone.trimmed(), hash,
+        {email, emailKey(email), account.username.trimmed(), account.phone.isEmpty() ? QStringLiteral("") : account.phone.trimmed(), hash,
          account.clubName.trimmed(), now, now});
     return q.lastInsertId().toLongLong();
 }
@@ -48,13 +48,20 @@ std::optional<qint64> AccountStore::findByEmail(const QString &email) const
     return id.toLongLong();
 }
 
+QString AccountStore::dummyHash() const
+{
+    if (m_dummyHash.isEmpty())
+        m_dummyHash = crypto::hashPassword(crypto::randomPassword(), m_ctx.config.lightPasswordHashing);
+    return m_dummyHash;
+}
+
 std::optional<qint64> AccountStore::checkCredentials(const QString &email, const QString &password) const
 {
     QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT id, password_hash, status FROM accounts WHERE email_key = ?"),
                                 {emailKey(email)});
     if (!q.next()) {
         // Spend the same time as for a known address, so timing does not tell which exist.
-        static const QString dummy = crypto::hashPassword(crypto::randomPassword());
+        const QString dummy = dummyHash();
         crypto::verifyPassword(dummy, password);
         return std::nullopt;
     }
@@ -71,7 +78,7 @@ bool AccountStore::checkPassword(qint64 accountId, const QString &password) cons
 
 void AccountStore::setPassword(qint64 accountId, const QString &password)
 {
-    const QString hash = crypto::hashPassword(password);
+    const QString hash = crypto::hashPassword(password, m_ctx.config.lightPasswordHashing);
     if (hash.isEmpty())
         throw ApiError(500, QStringLiteral("Server error"));
     m_ctx.db.exec(QStringLiteral("UPDATE accounts SET password_hash = ?, updated_at = ? WHERE id = ?"),

@@ -47,5 +47,8 @@ public:
     static constexpr int kMaxPasswordLength = 256;
 
 private:
+    QString dummyHash() const;
+
     ServiceContext &m_ctx;
+    mutable QString m_dummyHash;
 };

@@ -324,7 +324,9 @@ Reply AccountsApi::updateClub(Request &r)
     const auto take = [&fields](const QString &key, int maxLength, bool required) -> std::optional<QString> {
         if (!fields.contains(key))
             return std::nullopt;
-        const QString value = fields.value(key).trimmed();
+        QString value = fields.value(key).trimmed();
+        if (value.isNull())
+            value = QStringLiteral(""); // bound as an empty text, not as NULL
         if (required && value.isEmpty())
             throw ApiError(422, QStringLiteral("The %1 field is required.").arg(JsonInput::label(key)), key);
         if (value.size() > maxLength)

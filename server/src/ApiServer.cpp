@@ -15,7 +15,7 @@ const char *const kRejectedProperty = "tavrelRejected";
 qint64 announcedLength(const QByteArray &head)
 {
     const qsizetype end = head.indexOf("\r\n\r\n");
-    const QByteArray headers = (end < 0 ? head : head.left(end)).toLower();
+    const QByteArray headers = (end < 0 ? head : head.left(end + 2)).toLower();
     const qsizetype at = headers.indexOf("\r\ncontent-length:");
     if (at < 0)
         return -1;

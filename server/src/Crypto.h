@@ -11,7 +11,8 @@ namespace crypto {
 bool init();
 
 // argon2id, in libsodium's self-describing text form (algorithm, limits and salt included).
-QString hashPassword(const QString &password);
+// `light` uses libsodium's minimum cost: for test runs only, where hundreds of hashes are made.
+QString hashPassword(const QString &password, bool light = false);
 bool verifyPassword(const QString &hash, const QString &password);
 
 // 32 random bytes as 64 hex digits: bearer tokens and reset tokens.

@@ -170,7 +170,7 @@ Reply GamesApi::store(Request &r)
     const QString products = productsText(in);
     const QString memberIds = memberIdsText(in);
     const QString gameType = in.requiredText(QStringLiteral("game_type"), 100);
-    const QString playerMode = in.optionalText(QStringLiteral("player_mode"), 20).value_or(QString());
+    const QString playerMode = in.optionalText(QStringLiteral("player_mode"), 20).value_or(QStringLiteral(""));
     const QString status =
         oneOf(in, QStringLiteral("status"), {QStringLiteral("unpaid"), QStringLiteral("paid")}).value_or(QStringLiteral("unpaid"));
     const std::optional<QString> paymentMode =

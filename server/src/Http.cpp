@@ -92,7 +92,10 @@ std::optional<QString> JsonInput::optionalText(const QString &key, int maxLength
     const QJsonValue v = m_object.value(key);
     if (!v.isString())
         throw ApiError(422, QStringLiteral("The %1 field must be text.").arg(label(key)), key);
-    const QString text = v.toString().trimmed();
+    QString text = v.toString().trimmed();
+    // A null QString is bound as SQL NULL; an empty text must stay an empty text.
+    if (text.isNull())
+        text = QStringLiteral("");
     if (text.size() > maxLength)
         throw ApiError(422, QStringLiteral("The %1 field may not be longer than %2 characters.")
                                 .arg(label(key)).arg(maxLength), key);

@@ -27,6 +27,7 @@ struct ServiceConfig
     QString publicUrl;               // base of links the service writes; default http://host:port
 
     int tokenLifetimeDays = 30;
+    bool lightPasswordHashing = false; // tests only: argon2id at its minimum cost
     qint64 maxJsonBody = 1 << 20;    // 1 MiB
     qint64 maxUploadBody = 3 << 20;  // the club form with its logo
     qint64 maxLogoBytes = 2 << 20;   // what the program's logo picker promises: max 2 MB
