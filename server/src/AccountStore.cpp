@@ -87,6 +87,8 @@ void AccountStore::setPassword(qint64 accountId, const QString &password)
 
 QByteArray AccountStore::issueToken(qint64 accountId)
 {
+    // Tokens that were never presented again after expiring would otherwise stay forever.
+    m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {m_ctx.now().toSecsSinceEpoch()});
     const QByteArray token = crypto::randomToken();
     const qint64 expires = m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toSecsSinceEpoch();
     m_ctx.db.exec(QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at) VALUES (?, ?, ?, ?)"),

@@ -146,6 +146,8 @@ Reply AccountsApi::forgotPassword(Request &r)
     if (!AccountStore::isValidEmail(email))
         throw ApiError(422, QStringLiteral("The email field must be a valid email address."), QStringLiteral("email"));
     // Known and unknown addresses get the same answer, so the form tells nobody who has an account.
+    m_ctx.db.exec(QStringLiteral("DELETE FROM password_resets WHERE used = 1 OR expires_at <= ?"),
+                  {m_ctx.now().toSecsSinceEpoch()});
     if (const std::optional<qint64> id = m_accounts.findByEmail(email)) {
         const QByteArray token = crypto::randomToken();
         m_ctx.db.exec(QStringLiteral("INSERT INTO password_resets (account_id, token_hash, expires_at) VALUES (?, ?, ?)"),
