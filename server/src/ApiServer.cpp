@@ -4,7 +4,10 @@
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QTcpSocket>
+
+Q_LOGGING_CATEGORY(lcHttp, "tavrel.http")
 
 namespace {
 
@@ -101,6 +104,8 @@ bool ApiServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     r.body = request.body();
 
     const Reply reply = m_dispatch(r);
+    // Path only: a query may carry a reset token, and bodies carry passwords.
+    qCInfo(lcHttp).noquote() << r.method << r.path << reply.status;
     QHttpServerResponse response(reply.contentType, reply.body,
                                  static_cast<QHttpServerResponse::StatusCode>(reply.status));
     for (const auto &header : reply.headers)

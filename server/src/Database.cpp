@@ -134,8 +134,11 @@ bool Database::open(const QString &path, QString *error)
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-    if (path != QLatin1String(":memory:"))
+    if (path != QLatin1String(":memory:")) {
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // With WAL this still never corrupts the file; a power cut may lose the last commits.
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
     return createSchema(error);
 }
 

@@ -44,22 +44,6 @@ Reply html(int status, const QString &page)
     return r;
 }
 
-QByteArray statusText(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    default: return "Error";
-    }
-}
-
 } // namespace http
 
 QString JsonInput::label(const QString &key)

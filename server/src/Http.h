@@ -63,7 +63,6 @@ Reply ok(const QJsonObject &fields);                  // 200, "status": true plu
 Reply created(const QJsonObject &fields);             // 201, "status": true plus fields
 Reply error(int status, const QString &message, const QString &field = {});
 Reply html(int status, const QString &page);
-QByteArray statusText(int status);
 } // namespace http
 
 // Reads the fields of a JSON body with the checks every endpoint needs. A check that fails

@@ -421,6 +421,45 @@ private slots:
         QCOMPARE(QDir(m_svc->service().config().storageDir + QStringLiteral("/logos")).entryList(QDir::Files).size(), 0);
     }
 
+    void updateClubMalformedForms_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QByteArray field = "--b1\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nChanged\r\n";
+        QTest::newRow("no boundary") << QByteArray("multipart/form-data") << field + "--b1--\r\n" << "The form could not be read.";
+        QTest::newRow("never closed") << QByteArray("multipart/form-data; boundary=b1") << field << "The form could not be read.";
+        QTest::newRow("other boundary") << QByteArray("multipart/form-data; boundary=zz") << field + "--b1--\r\n" << "The form could not be read.";
+        QTest::newRow("part without name") << QByteArray("multipart/form-data; boundary=b1")
+            << QByteArray("--b1\r\nContent-Disposition: form-data\r\n\r\nx\r\n--b1--\r\n") << "The form could not be read.";
+        QTest::newRow("headers never end") << QByteArray("multipart/form-data; boundary=b1")
+            << QByteArray("--b1\r\nContent-Disposition: form-data; name=\"username\"") << "The form could not be read.";
+        QTest::newRow("JSON with a number") << QByteArray("application/json") << QByteArray("{\"username\": 7}") << "The username field must be text.";
+        QTest::newRow("not a form at all") << QByteArray("text/plain") << QByteArray("username=Changed") << "The request must be a form or a JSON object.";
+    }
+    void updateClubMalformedForms()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        const ApiResult r = m_svc->raw("POST", QStringLiteral("/api/update-club"), body, contentType, m_token);
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.message(), message);
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data")).toObject()
+                     .value(QStringLiteral("username")).toString(), QStringLiteral("owner"));
+    }
+
+    void updateClubAcceptsAQuotedBoundary()
+    {
+        // Quotes around the boundary belong to the header, not to the delimiter.
+        const ApiResult r = m_svc->raw("POST", QStringLiteral("/api/update-club"),
+                                       "--b1\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nChanged\r\n--b1--\r\n",
+                                       "multipart/form-data; boundary=\"b1\"", m_token);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data")).toObject()
+                     .value(QStringLiteral("username")).toString(), QStringLiteral("Changed"));
+    }
+
     void storageServesOnlyItsFolder_data()
     {
         QTest::addColumn<QString>("path");

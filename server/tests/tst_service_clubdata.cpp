@@ -250,6 +250,10 @@ private slots:
             QCOMPARE(list(path, m_a).size(), 1);
             QCOMPARE(list(path, m_b).size(), 0);
         }
+        // The profile answered is always the token's own club.
+        for (const auto &[token, email] : {qMakePair(m_a, QStringLiteral("a@club.pk")), qMakePair(m_b, QStringLiteral("b@club.pk"))})
+            QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, token).json.value(QStringLiteral("data")).toObject()
+                         .value(QStringLiteral("email")).toString(), email);
     }
 
     void badInput_data()

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,6 +14,8 @@
 
 TestService::TestService(ServiceConfig config) : m_nam(std::make_unique<QNetworkAccessManager>())
 {
+    // One line per request would bury a failing test's own output.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=false"));
     config.host = QStringLiteral("127.0.0.1");
     config.port = 0;
     config.dataDir = m_dir.path();
