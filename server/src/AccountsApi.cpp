@@ -190,7 +190,10 @@ Reply AccountsApi::resetPasswordForm(Request &r)
 
 Reply AccountsApi::resetPassword(Request &r)
 {
-    const QUrlQuery form(QString::fromUtf8(r.body));
+    // Browsers encode spaces in form fields as "+", which QUrlQuery would keep as a plus.
+    QByteArray encoded = r.body;
+    encoded.replace('+', "%20");
+    const QUrlQuery form(QString::fromUtf8(encoded));
     const auto field = [&form](const char *key) {
         return form.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
     };

@@ -4,6 +4,7 @@
 
 #include <QAtomicInteger>
 #include <QDebug>
+#include <QFile>
 #include <QSqlError>
 #include <QStringList>
 
@@ -123,6 +124,13 @@ Database::~Database() { close(); }
 
 bool Database::open(const QString &path, QString *error)
 {
+    // Hashes, tokens and the club's records: readable by the service's user alone. SQLite gives
+    // its -wal and -shm files the rights of the database file.
+    if (path != QLatin1String(":memory:") && !QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     m_connectionName = QStringLiteral("tavrel-service-%1").arg(s_connectionCounter.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(path);

@@ -187,19 +187,18 @@ private slots:
         QVERIFY(page.body.contains("name=\"password\""));
 
         const auto reset = [this, &token](const QString &password, const QString &confirmation) {
-            QUrlQuery form;
-            form.addQueryItem(QStringLiteral("token"), QString::fromLatin1(token));
-            form.addQueryItem(QStringLiteral("password"), password);
-            form.addQueryItem(QStringLiteral("password_confirmation"), confirmation);
-            return m_svc->raw("POST", QStringLiteral("/reset-password"), form.toString(QUrl::FullyEncoded).toUtf8(),
+            // Encoded as a browser sends a form: spaces as "+", a plus as "%2B".
+            const auto field = [](const QString &v) { return QUrl::toPercentEncoding(v).replace("%20", "+"); };
+            return m_svc->raw("POST", QStringLiteral("/reset-password"),
+                              "token=" + token + "&password=" + field(password) + "&password_confirmation=" + field(confirmation),
                               "application/x-www-form-urlencoded");
         };
         QCOMPARE(reset(QStringLiteral("newpass1"), QStringLiteral("newpass2")).status, 422);
         QCOMPARE(reset(QStringLiteral("short"), QStringLiteral("short")).status, 422);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")).size(), 64); // nothing changed yet
-        QCOMPARE(reset(QStringLiteral("newpass1"), QStringLiteral("newpass1")).status, 200);
+        QCOMPARE(reset(QStringLiteral("new pass+1"), QStringLiteral("new pass+1")).status, 200);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")), QByteArray());
-        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("newpass1")).size(), 64);
+        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("new pass+1")).size(), 64);
         // The link works once, and the old sessions are over.
         QCOMPARE(reset(QStringLiteral("another1"), QStringLiteral("another1")).status, 422);
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 401);
@@ -300,10 +299,12 @@ private slots:
         QVERIFY(!box.isEmpty());
         QVERIFY(!box.contains(QStringLiteral("4321")));
         QVERIFY(!QByteArray::fromBase64(box.toLatin1()).contains("4321"));
-        const QFileInfo key(m_svc->service().config().keyFile);
-        QVERIFY(key.exists());
-        QCOMPARE(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        for (const QString &path : {m_svc->service().config().keyFile, m_svc->service().config().dbPath}) {
+            const QFileInfo file(path);
+            QVERIFY(file.exists());
+            QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
+        }
     }
 
     void pinNeedsTheSameKey()
