@@ -14,13 +14,17 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifdef Q_OS_UNIX
 int s_signalPipe[2] = {-1, -1};
 
 void onSignal(int)
@@ -47,6 +51,9 @@ void installStopSignals(QCoreApplication &app)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+#else
+void installStopSignals(QCoreApplication &) {}
+#endif
 
 void out(const QString &line)
 {
