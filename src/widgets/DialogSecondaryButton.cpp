@@ -1,0 +1,51 @@
+#include "widgets/DialogSecondaryButton.h"
+
+#include "core/theme/AppTextStyles.h"
+
+#include <QPainter>
+
+DialogSecondaryButton::DialogSecondaryButton(const QString &text, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setText(text);
+    setFont(AppTextStyles::font(14, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize DialogSecondaryButton::sizeHint() const
+{
+    const int w = fontMetrics().horizontalAdvance(text()) + 2 * 20;
+    return {qMax(w, 88), 42};
+}
+
+void DialogSecondaryButton::enterEvent(QEnterEvent *event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DialogSecondaryButton::leaveEvent(QEvent *event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void DialogSecondaryButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_hover && isEnabled() ? QColor(0xE2E8F0) : QColor(0xF1F5F9));
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    p.setPen(isEnabled() ? QColor(0x475569) : QColor(0xCBD5E1));
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(0x94A3B8), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
+    }
+}
