@@ -98,6 +98,13 @@ AppPhoneField::AppPhoneField(QWidget *parent)
     restyle();
 }
 
+// See ~AppTextField: a focused input reports to its half-destroyed owner otherwise.
+AppPhoneField::~AppPhoneField()
+{
+    m_edit->removeEventFilter(this);
+    disconnect(m_edit, nullptr, this, nullptr);
+}
+
 AppPhoneField *AppPhoneField::form(QWidget *parent)
 {
     auto *field = new AppPhoneField(parent);

@@ -24,6 +24,7 @@ class AppPhoneField : public QWidget
     Q_OBJECT
 public:
     explicit AppPhoneField(QWidget *parent = nullptr);
+    ~AppPhoneField() override;
     // The sign-up form's variant: labelled, validated with the Pakistani number
     // rule as the user types, Return moves to the next field.
     static AppPhoneField *form(QWidget *parent = nullptr);

@@ -49,6 +49,14 @@ AppTextField::AppTextField(QWidget *parent)
     restyle();
 }
 
+// The input outlives this part of the object while QWidget deletes its children;
+// a focused input then reports editingFinished and focus-out to a half-destroyed field.
+AppTextField::~AppTextField()
+{
+    m_edit->removeEventFilter(this);
+    disconnect(m_edit, nullptr, this, nullptr);
+}
+
 void AppTextField::setLabel(const QString &label)
 {
     m_label->setText(label);

@@ -29,6 +29,7 @@ public:
     enum class InputAction { Next, Done };
 
     explicit AppTextField(QWidget *parent = nullptr);
+    ~AppTextField() override;
 
     void setLabel(const QString &label);
     QString label() const;

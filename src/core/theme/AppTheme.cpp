@@ -188,7 +188,7 @@ QPushButton:hover { background-color: %primaryHover; }
 QPushButton:disabled { background-color: %primaryDisabled; color: rgba(255, 255, 255, 0.6); }
 QPushButton[variant="outlined"] { background-color: transparent; color: %primary; border: 2px solid %primary; }
 QPushButton[variant="outlined"]:hover { background-color: %primaryTint; }
-QPushButton[variant="text"] { background-color: transparent; color: %primary; border: none; min-height: 0px;
+QPushButton[variant="text"] { background-color: transparent; color: %primary; border: none; min-height: 20px;
     padding: 4px 6px; font-size: 14px; font-weight: 600; }
 QPushButton[variant="text"]:hover { text-decoration: underline; }
 
