@@ -22,32 +22,14 @@ constexpr int sideGap = 24;     // between the card and the window's left and ri
 constexpr int verticalGap = 32; // and its top and bottom edges
 constexpr int contentMargin = 24;
 
-// A scroll area that asks for its content's full height, so the card is as
-// tall as its content until the window runs out of room.
-class ContentScroll : public QScrollArea
+// Height a widget wants at a width, honouring word-wrapped text.
+int wantedHeight(QWidget *widget, int width)
 {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        if (!widget())
-            return {0, 0};
-        const QSize hint = widget()->sizeHint();
-        return {hint.width(), contentHeight(viewport()->width() > 0 ? viewport()->width() : hint.width())};
-    }
-    QSize minimumSizeHint() const override { return {0, 0}; }
-    bool hasHeightForWidth() const override { return widget() != nullptr; }
-    int heightForWidth(int width) const override { return widget() ? contentHeight(width) : 0; }
-
-private:
-    int contentHeight(int width) const
-    {
-        QWidget *w = widget();
-        if (w->hasHeightForWidth())
-            return w->heightForWidth(width);
-        return w->sizeHint().height();
-    }
-};
+    if (!widget || widget->isHidden())
+        return 0;
+    const int wanted = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    return qMax(wanted, widget->minimumSizeHint().height());
+}
 
 // Carries the dialog's answer to the waiting coroutine. It lives apart from the
 // dialog so that a dialog destroyed before answering still wakes the waiter.
@@ -77,7 +59,7 @@ AppDialog::AppDialog(QWidget *parent)
     , m_subtitle(new QLabel(m_header))
     , m_close(new QToolButton(m_header))
     , m_headerDivider(divider(m_frame))
-    , m_scroll(new ContentScroll(m_frame))
+    , m_scroll(new QScrollArea(m_frame))
     , m_footerDivider(divider(m_frame))
     , m_footer(new QWidget(m_frame))
     , m_footerLayout(new QHBoxLayout(m_footer))
@@ -186,11 +168,11 @@ void AppDialog::setContent(QWidget *content)
         return;
     auto *pad = new QWidget;
     pad->setObjectName(QStringLiteral("dialogContent"));
-    pad->setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(pad);
     layout->setContentsMargins(contentMargin, 20, contentMargin, 20);
     layout->addWidget(content);
     m_scroll->setWidget(pad);
+    pad->setAutoFillBackground(false); // setWidget turns it on; the card's white must show
     placeFrame();
 }
 
@@ -265,9 +247,8 @@ void AppDialog::placeFrame()
 {
     const int available = qMax(0, width() - 2 * sideGap);
     const int w = qMin(m_maxWidth, available);
-    QLayout *layout = m_frame->layout();
-    layout->activate();
-    int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
+    int h = wantedHeight(m_header, w) + wantedHeight(m_headerDivider, w) + wantedHeight(m_scroll->widget(), w)
+            + wantedHeight(m_footerDivider, w) + wantedHeight(m_footer, w);
     h = qMin(h, qMax(0, height() - 2 * verticalGap));
     m_frame->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }

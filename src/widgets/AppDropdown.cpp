@@ -224,11 +224,11 @@ void AppDropdown::showList()
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
         auto *content = new QWidget;
-        content->setAttribute(Qt::WA_TranslucentBackground);
         m_rows = new QVBoxLayout(content);
         m_rows->setContentsMargins(0, 4, 0, 4);
         m_rows->setSpacing(0);
         scroll->setWidget(content);
+        content->setAutoFillBackground(false);
         scroll->viewport()->setAutoFillBackground(false);
         auto *frameLayout = new QVBoxLayout(frame);
         frameLayout->setContentsMargins(1, 1, 1, 1);
