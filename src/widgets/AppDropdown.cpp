@@ -189,7 +189,10 @@ void AppDropdown::buildRows()
     }
     m_rows->addStretch(1);
 
-    const int listHeight = qMin(listMaxHeight, int(m_items.size()) * rowHeight + 8);
+    const int wanted = int(m_items.size()) * rowHeight + 8 + 2; // rows, padding, outline
+    const int listHeight = qMin(listMaxHeight, wanted);
+    if (auto *scroll = m_popup->findChild<QScrollArea *>())
+        scroll->setVerticalScrollBarPolicy(wanted > listMaxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const QPoint below = mapToGlobal(QPoint(0, height() + gap));
     m_popup->setGeometry(below.x() - shadowMargin, below.y() - shadowMargin / 2, width() + 2 * shadowMargin,
                          listHeight + shadowMargin + shadowMargin / 2);
