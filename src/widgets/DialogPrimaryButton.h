@@ -27,11 +27,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QColor m_color;
     bool m_loading = false;
     bool m_hover = false;
+    bool m_keyboardFocus = false; // the focus ring is for keyboard users only
     QVariantAnimation *m_spin;
     bool m_enabledBeforeLoading = true;
 };

@@ -2,6 +2,7 @@
 
 #include "core/theme/AppTextStyles.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 DialogSecondaryButton::DialogSecondaryButton(const QString &text, QWidget *parent)
@@ -43,9 +44,22 @@ void DialogSecondaryButton::paintEvent(QPaintEvent *)
     p.setPen(isEnabled() ? QColor(0x475569) : QColor(0xCBD5E1));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (m_keyboardFocus && hasFocus()) {
         p.setPen(QPen(QColor(0x94A3B8), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
     }
+}
+
+void DialogSecondaryButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+                      || event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void DialogSecondaryButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }

@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QKeyEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -156,7 +157,7 @@ void PrimaryButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 12, 12);
-    if (hasFocus() && isEnabled()) {
+    if (m_keyboardFocus && hasFocus() && isEnabled()) {
         p.setPen(QPen(QColor(255, 255, 255, 150), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 9, 9);
@@ -189,4 +190,17 @@ void PrimaryButton::paintEvent(QPaintEvent *)
             p.drawEllipse(QRectF(left + i * cell, y, dotSize, dotSize));
         }
     }
+}
+
+void PrimaryButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+                      || event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void PrimaryButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }

@@ -35,10 +35,13 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     bool m_busy = false;
     bool m_hover = false;
+    bool m_keyboardFocus = false; // the focus ring is for keyboard users only
     std::optional<AppIcons::Name> m_icon;
     QVariantAnimation *m_fade;  // 0 = label, 1 = dots
     QVariantAnimation *m_cycle; // bouncing dots, 0..1 per cycle
