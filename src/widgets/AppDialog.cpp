@@ -1,6 +1,7 @@
 #include "widgets/AppDialog.h"
 
 #include "core/theme/AppColorScheme.h"
+#include "core/theme/AppTheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
@@ -44,7 +45,6 @@ QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #E2E8F0; border: none;"));
     return line;
 }
 
@@ -71,8 +71,6 @@ AppDialog::AppDialog(QWidget *parent)
 
     m_frame->setObjectName(QStringLiteral("dialogFrame"));
     m_frame->setAttribute(Qt::WA_StyledBackground);
-    m_frame->setStyleSheet(
-        QStringLiteral("QFrame#dialogFrame { background-color: white; border-radius: 20px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(m_frame);
     shadow->setBlurRadius(40);
     shadow->setOffset(0, 12);
@@ -81,23 +79,16 @@ AppDialog::AppDialog(QWidget *parent)
 
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setFont(AppTextStyles::font(18, QFont::DemiBold));
-    m_title->setStyleSheet(QStringLiteral("color: #1E293B;"));
     m_title->setWordWrap(true);
     m_subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
     m_subtitle->setFont(AppTextStyles::font(13));
-    m_subtitle->setStyleSheet(QStringLiteral("color: #64748B;"));
     m_subtitle->hide();
 
     m_close->setObjectName(QStringLiteral("dialogCloseButton"));
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setFixedSize(32, 32);
-    m_close->setIcon(AppIcons::icon(AppIcons::Name::Close, QColor(0x64748B), 18));
     m_close->setIconSize(QSize(18, 18));
-    m_close->setStyleSheet(QStringLiteral(
-        "QToolButton { background-color: #F1F5F9; border: none; border-radius: 8px; }"
-        "QToolButton:hover { background-color: #E2E8F0; }"
-        "QToolButton:disabled { background-color: #F8FAFC; }"));
     m_close->hide();
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
 
@@ -135,8 +126,29 @@ AppDialog::AppDialog(QWidget *parent)
     frameLayout->addWidget(m_footer);
 
     refreshHeader();
+    restyle();
+    connect(&AppTheme::instance(), &AppTheme::changed, this, &AppDialog::restyle);
     if (m_window)
         m_window->installEventFilter(this);
+}
+
+// White card with dark slate text in the light scheme; the dark scheme's surface
+// in the dark one, so that themed fields inside stay readable.
+void AppDialog::restyle()
+{
+    const AppColorScheme &c = AppTheme::colors();
+    m_frame->setStyleSheet(QStringLiteral("QFrame#dialogFrame { background-color: %1; border-radius: 20px; }")
+                               .arg(c.surface.name()));
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(c.textPrimary.name()));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(c.textSecondary.name()));
+    for (QFrame *line : {m_headerDivider, m_footerDivider})
+        line->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(c.border.name()));
+    const QColor fill = AppTheme::isDark() ? c.card : QColor(0xF1F5F9);
+    m_close->setIcon(AppIcons::icon(AppIcons::Name::Close, c.textSecondary, 18));
+    m_close->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: none; border-radius: 8px; }"
+                                          "QToolButton:hover { background-color: %2; }"
+                                          "QToolButton:disabled { background-color: transparent; }")
+                               .arg(fill.name(), c.border.name()));
 }
 
 AppDialog::~AppDialog() = default;
@@ -172,7 +184,7 @@ void AppDialog::setContent(QWidget *content)
     layout->setContentsMargins(contentMargin, 20, contentMargin, 20);
     layout->addWidget(content);
     m_scroll->setWidget(pad);
-    pad->setAutoFillBackground(false); // setWidget turns it on; the card's white must show
+    pad->setAutoFillBackground(false); // setWidget turns it on; the card's colour must show
     placeFrame();
 }
 
@@ -249,7 +261,9 @@ void AppDialog::placeFrame()
     const int w = qMin(m_maxWidth, available);
     int h = wantedHeight(m_header, w) + wantedHeight(m_headerDivider, w) + wantedHeight(m_scroll->widget(), w)
             + wantedHeight(m_footerDivider, w) + wantedHeight(m_footer, w);
-    h = qMin(h, qMax(0, height() - 2 * verticalGap));
+    const int room = qMax(0, height() - 2 * verticalGap);
+    m_scroll->setVerticalScrollBarPolicy(h > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    h = qMin(h, room);
     m_frame->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 

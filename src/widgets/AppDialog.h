@@ -13,7 +13,8 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
-// The one dialog frame of the program: a white card with rounded corners and a
+// The one dialog frame of the program: a white card (the scheme's surface when
+// dark) with rounded corners and a
 // soft shadow over the whole window, dimmed behind it. Header (title, optional
 // subtitle, optional close button), a divider, the content in a vertically
 // scrolling area and, when actions were added, a divider and a right-aligned
@@ -83,6 +84,7 @@ private:
     void coverParentWindow();
     void placeFrame();
     void refreshHeader();
+    void restyle();
 
     QPointer<QWidget> m_window;
     QFrame *m_frame;

@@ -1,6 +1,7 @@
 #include "widgets/ConfirmDialog.h"
 
 #include "core/theme/AppTextStyles.h"
+#include "core/theme/AppTheme.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 
@@ -36,14 +37,14 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     auto *heading = new QLabel(title, body);
     heading->setObjectName(QStringLiteral("confirmTitle"));
     heading->setFont(AppTextStyles::font(18, QFont::DemiBold));
-    heading->setStyleSheet(QStringLiteral("color: #1E293B;"));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::colors().textPrimary.name()));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     layout->addWidget(heading);
     auto *text = new QLabel(message, body);
     text->setObjectName(QStringLiteral("confirmMessage"));
     text->setFont(AppTextStyles::font(14));
-    text->setStyleSheet(QStringLiteral("color: #64748B;"));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::colors().textSecondary.name()));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);

@@ -1,6 +1,7 @@
 #include "widgets/CountryPickerDialog.h"
 
 #include "core/theme/AppTextStyles.h"
+#include "core/theme/AppTheme.h"
 #include "widgets/AppIcons.h"
 #include "widgets/PhoneCountry.h"
 
@@ -25,13 +26,14 @@ CountryPickerDialog::CountryPickerDialog(QWidget *parent, const QString &current
 
     m_search->setObjectName(QStringLiteral("countrySearch"));
     m_search->setPlaceholderText(QStringLiteral("Search country"));
-    m_search->addAction(AppIcons::icon(AppIcons::Name::Search, QColor(0x64748B)), QLineEdit::LeadingPosition);
+    m_search->addAction(AppIcons::icon(AppIcons::Name::Search, AppTheme::colors().textSecondary), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
-    // The picker stays white in both schemes, like every dialog frame.
+    const AppColorScheme &c = AppTheme::colors();
     m_search->setStyleSheet(QStringLiteral(
-        "QLineEdit { background-color: white; color: #1E293B; border: 1px solid #E2E8F0; border-radius: 12px;"
+        "QLineEdit { background-color: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
         " min-height: 44px; padding: 0px 10px; font-size: 14px; }"
-        "QLineEdit:focus { border: 2px solid #10B981; padding: 0px 9px; }"));
+        "QLineEdit:focus { border: 2px solid %4; padding: 0px 9px; }")
+                                .arg(c.inputFill.name(), c.textPrimary.name(), c.border.name(), c.primary.name()));
     layout->addWidget(m_search);
 
     m_list->setObjectName(QStringLiteral("countryList"));
@@ -39,11 +41,12 @@ CountryPickerDialog::CountryPickerDialog(QWidget *parent, const QString &current
     m_list->setMinimumHeight(360);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral(
-        "QListWidget { background-color: white; color: #1E293B; border: none; outline: none; }"
-        "QListWidget::item { padding: 10px 4px; border-bottom: 1px solid #E2E8F0; color: #1E293B; }"
-        "QListWidget::item:selected { background-color: rgba(16, 185, 129, 0.08); color: #10B981; }"
-        "QListWidget::item:hover { background-color: #F8FAFC; }"));
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget { background-color: %1; color: %2; border: none; outline: none; }"
+                       "QListWidget::item { padding: 10px 4px; border-bottom: 1px solid %3; color: %2; }"
+                       "QListWidget::item:selected { background-color: rgba(16, 185, 129, 0.08); color: %4; }"
+                       "QListWidget::item:hover { background-color: %5; }")
+            .arg(c.surface.name(), c.textPrimary.name(), c.border.name(), c.primary.name(), c.background.name()));
     layout->addWidget(m_list);
     setContent(body);
 

@@ -1,6 +1,7 @@
 #include "widgets/DialogSecondaryButton.h"
 
 #include "core/theme/AppTextStyles.h"
+#include "core/theme/AppTheme.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -39,9 +40,13 @@ void DialogSecondaryButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_hover && isEnabled() ? QColor(0xE2E8F0) : QColor(0xF1F5F9));
+    const AppColorScheme &c = AppTheme::colors();
+    const bool dark = AppTheme::isDark();
+    const QColor fill = dark ? c.card : QColor(0xF1F5F9);
+    const QColor hover = dark ? c.border : QColor(0xE2E8F0);
+    p.setBrush(m_hover && isEnabled() ? hover : fill);
     p.drawRoundedRect(QRectF(rect()), 10, 10);
-    p.setPen(isEnabled() ? QColor(0x475569) : QColor(0xCBD5E1));
+    p.setPen(isEnabled() ? (dark ? c.textSecondary : QColor(0x475569)) : c.hint);
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
     if (m_keyboardFocus && hasFocus()) {
