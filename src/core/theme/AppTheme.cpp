@@ -158,7 +158,7 @@ QString AppTheme::styleSheetFor(const AppColorScheme &c)
     const QString chevron = writeGlyph(QStringLiteral("chevron"), c.textSecondary, drawChevronDown);
 
     QString css = QStringLiteral(R"(
-QMainWindow, QStackedWidget#pages { background-color: %background; }
+QMainWindow { background-color: %background; }
 QToolTip { background-color: %textPrimary; color: %background; border: none; padding: 4px 8px; border-radius: 6px; font-size: 12px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
