@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
-#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
