@@ -104,7 +104,14 @@ AppDropdown::AppDropdown(QWidget *parent)
     connect(&AppTheme::instance(), &AppTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
-AppDropdown::~AppDropdown() = default;
+// The list is our child and would report its hiding to a half-destroyed field.
+AppDropdown::~AppDropdown()
+{
+    if (m_popup) {
+        m_popup->removeEventFilter(this);
+        delete m_popup;
+    }
+}
 
 void AppDropdown::setItems(const QVariantList &items)
 {

@@ -8,7 +8,32 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int dialCodeRole = Qt::UserRole + 1;
+
+// Each row: the country's name, and its calling code at the right in grey.
+class CountryRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(AppTheme::colors().textSecondary);
+        painter->drawText(option.rect.adjusted(0, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight,
+                          index.data(dialCodeRole).toString());
+        painter->restore();
+    }
+};
+
+} // namespace
 
 CountryPickerDialog::CountryPickerDialog(QWidget *parent, const QString &currentRegion)
     : AppDialog(parent)
@@ -40,6 +65,7 @@ CountryPickerDialog::CountryPickerDialog(QWidget *parent, const QString &current
     m_list->setFont(AppTextStyles::font(14));
     m_list->setMinimumHeight(360);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setItemDelegate(new CountryRowDelegate(m_list));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(
         QStringLiteral("QListWidget { background-color: %1; color: %2; border: none; outline: none; }"
@@ -67,8 +93,9 @@ void CountryPickerDialog::fill(const QString &query)
 {
     m_list->clear();
     for (const PhoneCountry &c : PhoneCountry::search(query)) {
-        auto *item = new QListWidgetItem(c.name + QStringLiteral("   ") + c.dialCode(), m_list);
+        auto *item = new QListWidgetItem(c.name, m_list);
         item->setData(Qt::UserRole, c.region);
+        item->setData(dialCodeRole, c.dialCode());
         if (c.region == m_current)
             item->setSelected(true);
     }

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 class TestAppDropdown : public QObject
 {
@@ -136,6 +139,16 @@ private slots:
         const QWidget *frame = f.dropdown->listPopup()->findChild<QWidget *>(QStringLiteral("dropdownFrame"));
         QTRY_COMPARE(frame->height(), 260);
         QCOMPARE(f.rows().size(), 30);
+    }
+
+    void destroyedWhileOpen()
+    {
+        auto f = std::make_unique<Fixture>();
+        QTest::mouseClick(f->dropdown, Qt::LeftButton);
+        QTRY_VERIFY(f->dropdown->listPopup()->isVisible());
+        QPointer<QWidget> list = f->dropdown->listPopup();
+        f.reset();
+        QVERIFY(!list);
     }
 
     void screenshots()

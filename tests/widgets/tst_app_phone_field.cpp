@@ -168,7 +168,8 @@ private slots:
         QStringList names;
         for (int i = 0; i < picker->list()->count(); ++i)
             names << picker->list()->item(i)->text();
-        QVERIFY2(names.contains(QStringLiteral("United Kingdom   +44")), qPrintable(names.join(", ")));
+        QVERIFY2(names.contains(QStringLiteral("United Kingdom")), qPrintable(names.join(", ")));
+        QVERIFY(names.contains(QStringLiteral("United States")));
         QVERIFY(!names.join(QLatin1Char(',')).contains(QStringLiteral("Pakistan")));
 
         picker->searchField()->clear();
@@ -226,6 +227,16 @@ private slots:
             QTest::keyClicks(form->numberEdit(), QStringLiteral("3001234"));
             QVERIFY(grabToPng(&page, QStringLiteral("/tmp/theme-shots/phone-field-%1.png")
                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            if (dark) {
+                page.resize(700, 640);
+                QTest::mouseClick(plain->countryButton(), Qt::LeftButton);
+                QTRY_VERIFY(openPicker());
+                QTest::keyClicks(openPicker()->searchField(), QStringLiteral("pa"));
+                QTest::qWait(50);
+                QVERIFY(grabToPng(&page, QStringLiteral("/tmp/theme-shots/country-picker-dark.png")));
+                openPicker()->reject();
+                QTRY_VERIFY(!openPicker());
+            }
         }
         AppTheme::apply(*qApp, false);
     }

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QWidget>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
@@ -69,6 +71,22 @@ void drawChevronDown(QPainter &p, const QColor &c)
     p.drawPath(path);
 }
 
+// Fusion with the theme's icon sizes: 20 px for the icons inside inputs (the
+// prefix icon, the password eye), 22 px in top bars.
+class AppStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_SmallIconSize && widget && widget->inherits("QLineEdit"))
+            return 20;
+        if (metric == PM_ToolBarIconSize)
+            return 22;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 } // namespace
 
 AppTheme &AppTheme::instance()
@@ -108,8 +126,8 @@ void AppTheme::apply(QApplication &app, bool dark)
     self.m_dark = dark;
     self.m_colors = dark ? AppColorScheme::dark() : AppColorScheme::light();
 
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    if (!dynamic_cast<AppStyle *>(app.style()))
+        app.setStyle(new AppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     app.setFont(AppTextStyles::font(14));
     app.setPalette(paletteFor(self.m_colors));
     app.setStyleSheet(styleSheetFor(self.m_colors));
