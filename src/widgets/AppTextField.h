@@ -60,7 +60,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Adds a button at the end of the input (the password eye uses it).
     QAction *addTrailingAction(const QIcon &icon);
-    void refreshIcons();
+    // Recolours the icons: primary while the input has focus, else textSecondary.
+    virtual void refreshIcons();
     virtual void restyle();
 
 private:

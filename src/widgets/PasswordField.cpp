@@ -33,9 +33,16 @@ void PasswordField::restyle()
     refreshToggle();
 }
 
+void PasswordField::refreshIcons()
+{
+    AppTextField::refreshIcons();
+    refreshToggle();
+}
+
 void PasswordField::refreshToggle()
 {
     m_toggle->setIcon(AppIcons::icon(m_hidden ? AppIcons::Name::Eye : AppIcons::Name::EyeOff,
-                                     AppTheme::colors().textSecondary));
+                                     lineEdit()->hasFocus() ? AppTheme::colors().primary
+                                                            : AppTheme::colors().textSecondary));
     m_toggle->setToolTip(m_hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }

@@ -21,6 +21,7 @@ signals:
 
 protected:
     void restyle() override;
+    void refreshIcons() override;
 
 private:
     void refreshToggle();
