@@ -7,6 +7,7 @@
 #include "core/Logging.h"
 #include "core/Resources.h"
 #include "core/StackTrace.h"
+#include "core/network/ApiClient.h"
 #include "core/session/SessionManager.h"
 #include "database/db/DatabaseHelper.h"
 
@@ -56,6 +57,11 @@ int runTavrel(int argc, char **argv)
     logging::install(dataFolder);
     resources::init();
     resources::installInterFont();
+
+    // A service outside this machine is spoken to over https only. The program still
+    // starts (the club works from its own database); the client refuses every request
+    // to such an address and says why.
+    ApiClient::acceptServiceUrl(AppConfig::current().serviceBaseUrl);
 
     // 2. SQLite. 3. The stored session. A failure of either ends start-up.
     try {

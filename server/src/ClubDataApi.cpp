@@ -1,0 +1,202 @@
+#include "ClubDataApi.h"
+
+#include "Database.h"
+#include "Router.h"
+#include "ServiceContext.h"
+
+#include <QJsonArray>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+using Kind = ClubDataApi::Kind;
+
+QString columnList(const ClubDataApi::Entity &e)
+{
+    QStringList columns{QStringLiteral("id"), QStringLiteral("club_id")};
+    for (const ClubDataApi::Field &f : e.fields)
+        columns << QStringLiteral("\"%1\"").arg(f.key);
+    columns << QStringLiteral("created_at") << QStringLiteral("updated_at");
+    return columns.join(QStringLiteral(", "));
+}
+
+QJsonObject rowToJson(const ClubDataApi::Entity &e, const QSqlQuery &q)
+{
+    QJsonObject o{{QStringLiteral("id"), q.value(0).toLongLong()},
+                  {QStringLiteral("snooker_club_id"), q.value(1).toLongLong()}};
+    int column = 2;
+    for (const ClubDataApi::Field &f : e.fields) {
+        const QVariant v = q.value(column++);
+        if (v.isNull())
+            o.insert(f.key, QJsonValue::Null);
+        else if (f.kind == Kind::Text)
+            o.insert(f.key, v.toString());
+        else if (f.kind == Kind::Integer)
+            o.insert(f.key, v.toLongLong());
+        else
+            o.insert(f.key, v.toDouble());
+    }
+    o.insert(QStringLiteral("created_at"), q.value(column++).toString());
+    o.insert(QStringLiteral("updated_at"), q.value(column).toString());
+    return o;
+}
+
+} // namespace
+
+const QList<ClubDataApi::Entity> &ClubDataApi::entities()
+{
+    static const QList<Entity> all = {
+        {QStringLiteral("tables"), QStringLiteral("Table"),
+         QStringLiteral("/api/tables"), QStringLiteral("/api/tables"), QStringLiteral("/api/tables/{id}"),
+         QStringLiteral("/api/tables/{id}"), QStringLiteral("/api/tables/{id}"), QStringLiteral("id ASC"),
+         {{QStringLiteral("table_name"), Kind::Text, true, 0, 100, {}, {}},
+          // No limit (absent or 0) is the program's "no alert"; a week is more than any game.
+          {QStringLiteral("default_minutes"), Kind::Integer, false, 0, 7 * 24 * 60, {}, {}}}},
+        {QStringLiteral("pricelists"), QStringLiteral("Price list"),
+         QStringLiteral("/api/pricelists"), QStringLiteral("/api/pricelists"), QStringLiteral("/api/pricelists/{id}"),
+         QStringLiteral("/api/pricelists/{id}"), QStringLiteral("/api/pricelists/{id}"), QStringLiteral("id ASC"),
+         {{QStringLiteral("game_type"), Kind::Text, true, 0, 100, {}, {}},
+          {QStringLiteral("cost"), Kind::Number, true, 0, kMaxMoney, {}, {}},
+          {QStringLiteral("rate_type"), Kind::Text, false, 0, 20,
+           {QStringLiteral("fixed"), QStringLiteral("per_minute")}, QStringLiteral("fixed")}}},
+        {QStringLiteral("products"), QStringLiteral("Product"),
+         QStringLiteral("/api/products"), QStringLiteral("/api/products"), QStringLiteral("/api/products/{id}"),
+         QStringLiteral("/api/products/{id}"), QStringLiteral("/api/products/{id}"), QStringLiteral("id ASC"),
+         {{QStringLiteral("name"), Kind::Text, true, 0, 255, {}, {}},
+          {QStringLiteral("cost"), Kind::Number, true, 0, kMaxMoney, {}, {}},
+          {QStringLiteral("category"), Kind::Text, true, 0, 100, {}, {}},
+          {QStringLiteral("quantity"), Kind::Integer, true, 0, 1000000000, {}, {}}}},
+        {QStringLiteral("expenses"), QStringLiteral("Expense"),
+         QStringLiteral("/api/allexpenses"), QStringLiteral("/api/expenses"), QStringLiteral("/api/expenses/{id}"),
+         QStringLiteral("/api/updateexpenses/{id}"), QStringLiteral("/api/deleteexpenses/{id}"),
+         QStringLiteral("date DESC, id DESC"),
+         {{QStringLiteral("name"), Kind::Text, true, 0, 255, {}, {}},
+          {QStringLiteral("cost"), Kind::Number, true, 0, kMaxMoney, {}, {}},
+          {QStringLiteral("date"), Kind::Text, true, 0, 40, {}, {}}}},
+    };
+    return all;
+}
+
+ClubDataApi::ClubDataApi(ServiceContext &ctx) : m_ctx(ctx) {}
+
+void ClubDataApi::registerRoutes(Router &router)
+{
+    for (const Entity &e : entities()) {
+        const Entity *entity = &e;
+        router.add(QStringLiteral("GET"), e.listPath, Access::Account, Body::None,
+                   [this, entity](Request &r) { return list(*entity, r); });
+        router.add(QStringLiteral("POST"), e.createPath, Access::Account, Body::Json,
+                   [this, entity](Request &r) { return create(*entity, r); });
+        router.add(QStringLiteral("GET"), e.itemPath, Access::Account, Body::None,
+                   [this, entity](Request &r) { return show(*entity, r); });
+        router.add(QStringLiteral("PUT"), e.updatePath, Access::Account, Body::Json,
+                   [this, entity](Request &r) { return update(*entity, r); });
+        router.add(QStringLiteral("DELETE"), e.deletePath, Access::Account, Body::None,
+                   [this, entity](Request &r) { return remove(*entity, r); });
+    }
+}
+
+QVariantList ClubDataApi::readBody(const Entity &e, const QJsonObject &body) const
+{
+    const JsonInput in(body);
+    QVariantList values;
+    for (const Field &f : e.fields) {
+        switch (f.kind) {
+        case Kind::Text: {
+            const std::optional<QString> text =
+                f.required ? std::optional<QString>(in.requiredText(f.key, static_cast<int>(f.max)))
+                           : in.optionalText(f.key, static_cast<int>(f.max));
+            if (text && !f.choices.isEmpty() && !f.choices.contains(*text))
+                throw ApiError(422, QStringLiteral("The %1 field must be one of: %2.")
+                                        .arg(JsonInput::label(f.key), f.choices.join(QStringLiteral(", "))), f.key);
+            values << (text ? QVariant(*text) : f.fallback.toVariant());
+            break;
+        }
+        case Kind::Number: {
+            const std::optional<double> n = f.required ? std::optional<double>(in.requiredNumber(f.key, f.min, f.max))
+                                                       : in.optionalNumber(f.key, f.min, f.max);
+            values << (n ? QVariant(*n) : f.fallback.toVariant());
+            break;
+        }
+        case Kind::Integer: {
+            const auto min = static_cast<qint64>(f.min), max = static_cast<qint64>(f.max);
+            const std::optional<qint64> n = f.required ? std::optional<qint64>(in.requiredInteger(f.key, min, max))
+                                                       : in.optionalInteger(f.key, min, max);
+            values << (n ? QVariant(*n) : f.fallback.toVariant());
+            break;
+        }
+        }
+    }
+    return values;
+}
+
+QJsonObject ClubDataApi::fetch(const Entity &e, qint64 clubId, qint64 id) const
+{
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE id = ? AND club_id = ?").arg(columnList(e), e.table), {id, clubId});
+    // Another club's record answers exactly like one that does not exist.
+    if (!q.next())
+        throw ApiError(404, QStringLiteral("%1 not found.").arg(e.noun));
+    return rowToJson(e, q);
+}
+
+Reply ClubDataApi::list(const Entity &e, Request &r)
+{
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE club_id = ? ORDER BY %3").arg(columnList(e), e.table, e.orderBy),
+        {r.accountId});
+    QJsonArray data;
+    while (q.next())
+        data.append(rowToJson(e, q));
+    return http::ok({{QStringLiteral("data"), data}});
+}
+
+Reply ClubDataApi::show(const Entity &e, Request &r)
+{
+    return http::ok({{QStringLiteral("data"), fetch(e, r.accountId, r.idParam())}});
+}
+
+Reply ClubDataApi::create(const Entity &e, Request &r)
+{
+    QVariantList values = readBody(e, r.json);
+    QStringList columns{QStringLiteral("club_id")};
+    for (const Field &f : e.fields)
+        columns << QStringLiteral("\"%1\"").arg(f.key);
+    columns << QStringLiteral("created_at") << QStringLiteral("updated_at");
+    const QString now = m_ctx.timestamp();
+    values.prepend(r.accountId);
+    values << now << now;
+    const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(e.table, columns.join(QStringLiteral(", ")), placeholders),
+                                values);
+    const qint64 id = q.lastInsertId().toLongLong();
+    return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
+                          {QStringLiteral("data"), fetch(e, r.accountId, id)}});
+}
+
+Reply ClubDataApi::update(const Entity &e, Request &r)
+{
+    const qint64 id = r.idParam();
+    fetch(e, r.accountId, id); // 404 before any check of the body says whether the id exists
+    QVariantList values = readBody(e, r.json);
+    QStringList assignments;
+    for (const Field &f : e.fields)
+        assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
+    assignments << QStringLiteral("updated_at = ?");
+    values << m_ctx.timestamp() << id << r.accountId;
+    m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
+                      .arg(e.table, assignments.join(QStringLiteral(", "))),
+                  values);
+    return http::ok({{QStringLiteral("message"), QStringLiteral("%1 updated").arg(e.noun)},
+                     {QStringLiteral("data"), fetch(e, r.accountId, id)}});
+}
+
+Reply ClubDataApi::remove(const Entity &e, Request &r)
+{
+    const qint64 id = r.idParam();
+    fetch(e, r.accountId, id);
+    m_ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND club_id = ?").arg(e.table), {id, r.accountId});
+    return http::ok({{QStringLiteral("message"), QStringLiteral("%1 deleted").arg(e.noun)}});
+}

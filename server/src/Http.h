@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+// The service's own view of one HTTP exchange. Handlers never see QtHttpServer types, so
+// they can be driven directly and stay independent of the server library's version quirks.
+
+struct Request
+{
+    QString method;                 // upper case: GET, POST, PUT, DELETE, ...
+    QString path;                   // decoded path, no trailing slash (except "/")
+    QStringList params;             // values captured by the route's "{id}" / "{*rest}" pieces
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    QUrlQuery query;
+    QJsonObject json;               // the body, for routes that take JSON
+    qint64 accountId = 0;           // the signed-in club account, for routes that need one
+    QByteArray bearerToken;         // as presented by the client
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    qint64 idParam(int index = 0) const { return params.value(index).toLongLong(); }
+};
+
+struct Reply
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+// A failure a handler reports to the client; the dispatcher turns it into a JSON answer with
+// "status": false and "message" (plus "errors" when a field is at fault).
+class ApiError : public std::runtime_error
+{
+public:
+    ApiError(int status, const QString &message, const QString &field = {})
+        : std::runtime_error(message.toStdString()), m_status(status), m_message(message), m_field(field) {}
+    int status() const { return m_status; }
+    const QString &message() const { return m_message; }
+    const QString &field() const { return m_field; }
+
+private:
+    int m_status;
+    QString m_message;
+    QString m_field;
+};
+
+namespace http {
+Reply json(int status, const QJsonObject &body);
+Reply ok(const QJsonObject &fields);                  // 200, "status": true plus fields
+Reply created(const QJsonObject &fields);             // 201, "status": true plus fields
+Reply error(int status, const QString &message, const QString &field = {});
+Reply html(int status, const QString &page);
+} // namespace http
+
+// Reads the fields of a JSON body with the checks every endpoint needs. A check that fails
+// throws ApiError(422) with a message the program can show as it is.
+class JsonInput
+{
+public:
+    explicit JsonInput(const QJsonObject &object) : m_object(object) {}
+
+    bool has(const QString &key) const;   // present and not null
+    QString requiredText(const QString &key, int maxLength = 255) const;
+    std::optional<QString> optionalText(const QString &key, int maxLength = 255) const;
+    double requiredNumber(const QString &key, double min, double max) const;
+    std::optional<double> optionalNumber(const QString &key, double min, double max) const;
+    qint64 requiredInteger(const QString &key, qint64 min, qint64 max) const;
+    std::optional<qint64> optionalInteger(const QString &key, qint64 min, qint64 max) const;
+    QJsonValue value(const QString &key) const { return m_object.value(key); }
+
+    static QString label(const QString &key); // "table_name" -> "table name"
+
+private:
+    QJsonObject m_object;
+};
+
+// Largest amount of money the service accepts in one field; far above any club's figures and
+// well inside the range a double holds exactly in whole rupees and paisa.
+inline constexpr double kMaxMoney = 1e12;

@@ -1,0 +1,192 @@
+#include "MembersApi.h"
+
+#include "Database.h"
+#include "Router.h"
+#include "ServiceContext.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+// Money is kept to the paisa; smaller differences are rounding noise of the client's doubles.
+double roundMoney(double v) { return std::round(v * 100.0) / 100.0; }
+
+const QString kMemberColumns =
+    QStringLiteral("id, club_id, name, number, current_balance, created_at, updated_at");
+
+QJsonObject memberJson(const QSqlQuery &q, const QJsonArray &history)
+{
+    return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
+                       {QStringLiteral("snooker_club_id"), q.value(1).toLongLong()},
+                       {QStringLiteral("name"), q.value(2).toString()},
+                       {QStringLiteral("number"), q.value(3).isNull() ? QJsonValue() : QJsonValue(q.value(3).toString())},
+                       {QStringLiteral("current_balance"), q.value(4).toDouble()},
+                       {QStringLiteral("history_log"), history},
+                       {QStringLiteral("created_at"), q.value(5).toString()},
+                       {QStringLiteral("updated_at"), q.value(6).toString()}};
+}
+
+QJsonObject entryJson(const QSqlQuery &q)
+{
+    return QJsonObject{{QStringLiteral("date"), q.value(1).toString()},
+                       {QStringLiteral("type"), q.value(2).toString()},
+                       {QStringLiteral("amount"), q.value(3).toDouble()},
+                       {QStringLiteral("description"), q.value(4).toString()},
+                       {QStringLiteral("balance_after"), q.value(5).toDouble()}};
+}
+
+// Newest first: the program lists the entries as received, under "Recent Transactions".
+const QString kLedgerOrder = QStringLiteral(" ORDER BY id DESC");
+
+} // namespace
+
+void MembersApi::registerRoutes(Router &router)
+{
+    const auto bind = [this](Reply (MembersApi::*fn)(Request &)) {
+        return [this, fn](Request &r) { return (this->*fn)(r); };
+    };
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/allmembers"), Access::Account, Body::None, bind(&MembersApi::list));
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/singlemember/{id}"), Access::Account, Body::None,
+               bind(&MembersApi::show));
+    router.add(QStringLiteral("POST"), QStringLiteral("/api/memcreate"), Access::Account, Body::Json, bind(&MembersApi::create));
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/updatemem/{id}"), Access::Account, Body::Json,
+               bind(&MembersApi::update));
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/api/deletemember/{id}"), Access::Account, Body::None,
+               bind(&MembersApi::remove));
+    router.add(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/{id}"), Access::Account, Body::Json,
+               bind(&MembersApi::payment));
+}
+
+QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
+{
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT %1 FROM members WHERE id = ? AND club_id = ?").arg(kMemberColumns),
+                                {id, clubId});
+    if (!q.next())
+        throw ApiError(404, QStringLiteral("Member not found."));
+    QSqlQuery h = m_ctx.db.exec(QStringLiteral("SELECT member_id, date, type, amount, description, balance_after "
+                                               "FROM member_ledger WHERE member_id = ? AND club_id = ?")
+                                    + kLedgerOrder,
+                                {id, clubId});
+    QJsonArray history;
+    while (h.next())
+        history.append(entryJson(h));
+    return memberJson(q, history);
+}
+
+double MembersApi::balanceOf(qint64 clubId, qint64 id) const
+{
+    const QVariant balance = m_ctx.db.scalar(
+        QStringLiteral("SELECT current_balance FROM members WHERE id = ? AND club_id = ?"), {id, clubId});
+    if (!balance.isValid())
+        throw ApiError(404, QStringLiteral("Member not found."));
+    return balance.toDouble();
+}
+
+void MembersApi::addEntry(qint64 clubId, qint64 memberId, const QString &type, double amount,
+                          const QString &description, double balanceAfter)
+{
+    m_ctx.db.exec(QStringLiteral("INSERT INTO member_ledger (member_id, club_id, date, type, amount, description, "
+                                 "balance_after) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {memberId, clubId, m_ctx.localTime(), type, amount, description, balanceAfter});
+}
+
+Reply MembersApi::list(Request &r)
+{
+    QHash<qint64, QJsonArray> histories;
+    QSqlQuery h = m_ctx.db.exec(QStringLiteral("SELECT member_id, date, type, amount, description, balance_after "
+                                               "FROM member_ledger WHERE club_id = ?")
+                                    + kLedgerOrder,
+                                {r.accountId});
+    while (h.next())
+        histories[h.value(0).toLongLong()].append(entryJson(h));
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("SELECT %1 FROM members WHERE club_id = ? ORDER BY id ASC").arg(kMemberColumns), {r.accountId});
+    QJsonArray data;
+    while (q.next())
+        data.append(memberJson(q, histories.value(q.value(0).toLongLong())));
+    return http::ok({{QStringLiteral("data"), data}});
+}
+
+Reply MembersApi::show(Request &r)
+{
+    return http::ok({{QStringLiteral("data"), fetch(r.accountId, r.idParam())}});
+}
+
+Reply MembersApi::create(Request &r)
+{
+    const JsonInput in(r.json);
+    const QString name = in.requiredText(QStringLiteral("name"));
+    const std::optional<QString> number = in.optionalText(QStringLiteral("number"), 64);
+    const QString now = m_ctx.timestamp();
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("INSERT INTO members (club_id, name, number, current_balance, created_at, updated_at) "
+                       "VALUES (?, ?, ?, 0, ?, ?)"),
+        {r.accountId, name, number && !number->isEmpty() ? QVariant(*number) : QVariant(), now, now});
+    const qint64 id = q.lastInsertId().toLongLong();
+    return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
+                          {QStringLiteral("data"), fetch(r.accountId, id)}});
+}
+
+Reply MembersApi::update(Request &r)
+{
+    const qint64 id = r.idParam();
+    const double oldBalance = balanceOf(r.accountId, id);
+    const JsonInput in(r.json);
+    const QString name = in.requiredText(QStringLiteral("name"));
+    // The program leaves "number" out when the field is empty: that clears the number.
+    const std::optional<QString> number = in.optionalText(QStringLiteral("number"), 64);
+    const std::optional<double> balance = in.optionalNumber(QStringLiteral("current_balance"), -kMaxMoney, kMaxMoney);
+
+    const double newBalance = balance ? roundMoney(*balance) : oldBalance;
+    const double difference = roundMoney(newBalance - oldBalance);
+    Transaction tx(m_ctx.db);
+    m_ctx.db.exec(QStringLiteral("UPDATE members SET name = ?, number = ?, current_balance = ?, updated_at = ? "
+                                 "WHERE id = ? AND club_id = ?"),
+                  {name, number && !number->isEmpty() ? QVariant(*number) : QVariant(), newBalance, m_ctx.timestamp(),
+                   id, r.accountId});
+    // The program raises a balance when games are settled on khata and sends only the new
+    // balance; the ledger shows the difference so every rupee owed has its line.
+    if (difference > 0)
+        addEntry(r.accountId, id, QStringLiteral("khata"), difference, QStringLiteral("Khata debit"), newBalance);
+    else if (difference < 0)
+        // Only "payment" lines are shown as money off the dues; a lowered balance is one.
+        addEntry(r.accountId, id, QStringLiteral("payment"), -difference, QStringLiteral("Balance adjusted"),
+                 newBalance);
+    tx.commit();
+    return http::ok({{QStringLiteral("message"), QStringLiteral("Member updated")},
+                     {QStringLiteral("data"), fetch(r.accountId, id)}});
+}
+
+Reply MembersApi::remove(Request &r)
+{
+    const qint64 id = r.idParam();
+    balanceOf(r.accountId, id);
+    Transaction tx(m_ctx.db);
+    m_ctx.db.exec(QStringLiteral("DELETE FROM member_ledger WHERE member_id = ? AND club_id = ?"), {id, r.accountId});
+    m_ctx.db.exec(QStringLiteral("DELETE FROM members WHERE id = ? AND club_id = ?"), {id, r.accountId});
+    tx.commit();
+    return http::ok({{QStringLiteral("message"), QStringLiteral("Member deleted")}});
+}
+
+Reply MembersApi::payment(Request &r)
+{
+    const qint64 id = r.idParam();
+    const double oldBalance = balanceOf(r.accountId, id);
+    const JsonInput in(r.json);
+    const double amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), 0, kMaxMoney));
+    if (amount <= 0)
+        throw ApiError(422, QStringLiteral("The amount must be greater than 0."), QStringLiteral("amount"));
+    const double newBalance = roundMoney(oldBalance - amount);
+    Transaction tx(m_ctx.db);
+    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
+                  {newBalance, m_ctx.timestamp(), id, r.accountId});
+    addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance);
+    tx.commit();
+    return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
+                     {QStringLiteral("new_balance"), newBalance},
+                     {QStringLiteral("data"), fetch(r.accountId, id)}});
+}

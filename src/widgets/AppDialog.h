@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QPointer>
+
+class DialogPrimaryButton;
+class DialogSecondaryButton;
+class QAbstractButton;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The one dialog frame of the program: a white card (the scheme's surface when
+// dark) with rounded corners and a
+// soft shadow over the whole window, dimmed behind it. Header (title, optional
+// subtitle, optional close button), a divider, the content in a vertically
+// scrolling area and, when actions were added, a divider and a right-aligned
+// row of footer buttons.
+//
+// It is a frameless, window-modal, translucent QDialog laid exactly over the
+// window of its parent: the dimmed backdrop is its own painting, input to the
+// window beneath (shortcuts included) is blocked by the modality, and it works
+// the same on the offscreen platform the tests use.
+//
+// Never exec() it. Open it and wait for the answer, then let it go:
+//
+//   auto *dialog = new AppDialog(this);
+//   dialog->setTitle("Create New Table");
+//   …
+//   const int result = co_await dialog->openAndWait();
+//   dialog->deleteLater();
+//
+// Tapping the backdrop or pressing Escape rejects it unless setDismissible(false).
+class AppDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // `parent` is any widget of the window the dialog covers.
+    explicit AppDialog(QWidget *parent);
+    ~AppDialog() override;
+
+    void setTitle(const QString &title);
+    QString title() const;
+    // One line under the title; empty hides it.
+    void setSubtitle(const QString &subtitle);
+    // Takes ownership; shown in the scrolling area with 24 px side margins.
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+    // The cross at the right of the title; it rejects the dialog. Hidden by default.
+    void setCloseButtonVisible(bool visible);
+    QAbstractButton *closeButton() const;
+    // Maximum width of the card in logical pixels (default 480).
+    void setMaxWidth(int width);
+    // Whether a tap on the backdrop or Escape rejects the dialog (default true).
+    void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    bool isDismissible() const { return m_dismissible; }
+
+    // Footer buttons, right-aligned in the order added, 8 px apart.
+    void addFooterWidget(QWidget *widget);
+    DialogPrimaryButton *addPrimaryButton(const QString &text);
+    DialogSecondaryButton *addSecondaryButton(const QString &text);
+
+    // Opens the dialog (window-modal, no nested event loop) and resumes with the
+    // result code once it is finished. Should the dialog be destroyed before
+    // answering, the result is Rejected. The caller owns the dialog and deletes
+    // it (deleteLater) after the answer.
+    QCoro::Task<int> openAndWait();
+
+    // The card itself (object name "dialogFrame").
+    QFrame *frame() const { return m_frame; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void coverParentWindow();
+    void placeFrame();
+    void refreshHeader();
+    void restyle();
+
+    QPointer<QWidget> m_window;
+    QFrame *m_frame;
+    QWidget *m_header;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QAbstractButton *m_close;
+    QFrame *m_headerDivider;
+    QScrollArea *m_scroll;
+    QWidget *m_content = nullptr;
+    QFrame *m_footerDivider;
+    QWidget *m_footer;
+    QHBoxLayout *m_footerLayout;
+    int m_maxWidth = 480;
+    bool m_dismissible = true;
+};
