@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/ExpenseDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/ExpenseService.h"
@@ -131,7 +132,18 @@ QCoro::Task<> ExpenseRepository::sendDelete(qint64 id)
 
 QCoro::Task<> ExpenseRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of expenses (pending deletes, unsynced
-    // rows, then the pull). Until then this returns at once.
-    co_return;
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<ExpenseModel>{
+        .noun = QStringLiteral("expense"),
+        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .create = [this](const ExpenseModel &e) { return m_service.createExpense(e.name(), e.cost(), e.date()); },
+        .update = [this](qint64 serverId, const ExpenseModel &e) {
+            return m_service.updateExpense(serverId, e.name(), e.cost(), e.date());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deleteExpense(serverId); },
+        .fetch = [this] { return m_service.fetchExpenses(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            const ExpenseModel expense = expenseFromServer(item);
+            return localId ? expense.copyWith({.id = localId}) : expense;
+        },
+    });
 }

@@ -4,6 +4,7 @@
 #include "core/format/Format.h"
 #include "core/models/FieldReaders.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/MemberDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/MemberService.h"
@@ -182,8 +183,18 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(const Membe
 
 QCoro::Task<> MemberRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of members (pending deletes, unsynced
-    // rows, then the pull that skips rows with unsent changes). Until then this
-    // returns at once.
-    co_return;
+    // The ledger history is the service's: only name, number and balance go out.
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<MemberModel>{
+        .noun = QStringLiteral("member"),
+        .unsentRows = entitysync::UnsentRows::LocalWins,
+        .create = [this](const MemberModel &m) { return m_service.createMember(m.name(), m.number().value_or(QString())); },
+        .update = [this](qint64 serverId, const MemberModel &m) {
+            return m_service.updateMember(serverId, m.name(), m.number().value_or(QString()), m.currentBalance());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deleteMember(serverId); },
+        .fetch = [this] { return m_service.fetchMembers(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            return memberFromServer(item, localId);
+        },
+    });
 }

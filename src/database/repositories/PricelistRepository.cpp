@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
+#include "core/models/RecordReadError.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/PricelistDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/PricelistService.h"
@@ -133,7 +135,33 @@ QCoro::Task<> PricelistRepository::sendDelete(qint64 id)
 
 QCoro::Task<> PricelistRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of price lists (pending deletes,
-    // unsynced rows, then the pull). Until then this returns at once.
-    co_return;
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<PriceListModel>{
+        .noun = QStringLiteral("price list"),
+        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .create = [this](const PriceListModel &p) { return m_service.createPricelist(p.gameType(), p.cost(), p.rateType()); },
+        .update = [this](qint64 serverId, const PriceListModel &p) {
+            return m_service.updatePricelist(serverId, p.gameType(), p.cost(), p.rateType());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deletePricelist(serverId); },
+        .fetch = [this] { return m_service.fetchPricelists(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            // Unlike the first load, the merge takes a price only as a number: a
+            // price sent as text is a service fault, and a guess at it would set
+            // the wrong price on every game.
+            switch (item.value(QStringLiteral("cost")).metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+                break;
+            default:
+                throw RecordReadError(QStringLiteral("PriceListModel"), QStringLiteral("cost"),
+                                      QStringLiteral("must be a number"));
+            }
+            const PriceListModel pricelist = pricelistFromServer(item);
+            return localId ? pricelist.copyWith({.id = localId}) : pricelist;
+        },
+    });
 }
+

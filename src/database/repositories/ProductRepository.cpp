@@ -4,6 +4,7 @@
 #include "core/format/Format.h"
 #include "core/models/FieldReaders.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/ProductDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/ProductService.h"
@@ -138,7 +139,25 @@ QCoro::Task<> ProductRepository::sendDelete(qint64 id)
 
 QCoro::Task<> ProductRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of products (pending deletes, unsynced
-    // rows, then the pull). Until then this returns at once.
-    co_return;
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<ProductModel>{
+        .noun = QStringLiteral("product"),
+        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .create = [this](const ProductModel &p) {
+            return m_service.createProduct(p.name(), p.cost(), p.category(), p.quantity());
+        },
+        .update = [this](qint64 serverId, const ProductModel &p) {
+            return m_service.updateProduct(serverId, p.name(), p.cost(), p.category(), p.quantity());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deleteProduct(serverId); },
+        .fetch = [this] { return m_service.fetchProducts(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            // The first load's reading, with the service id the merge matches by
+            // (0 when "id" does not parse) and the local row's id.
+            QVariantMap map = productFromServer(item).toJson();
+            map.insert(QStringLiteral("server_id"), entitysync::serverIdOf(item));
+            map.insert(QStringLiteral("id"), fieldreaders::orNull(localId));
+            return ProductModel::fromJson(map);
+        },
+    });
 }
+
