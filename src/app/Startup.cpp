@@ -9,6 +9,7 @@
 #include "core/StackTrace.h"
 #include "core/network/ApiClient.h"
 #include "core/session/SessionManager.h"
+#include "core/theme/AppTheme.h"
 #include "database/db/DatabaseHelper.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ int runTavrel(int argc, char **argv)
     logging::install(dataFolder);
     resources::init();
     resources::installInterFont();
+    AppTheme::applyForSystem(app);
 
     // A service outside this machine is spoken to over https only. The program still
     // starts (the club works from its own database); the client refuses every request
