@@ -16,6 +16,7 @@
 #include <QCoroTask>
 #include <QDebug>
 #include <QDir>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -96,6 +97,10 @@ int runTavrel(int argc, char **argv)
             window->resize(wh[0].toInt(), wh[1].toInt());
             window->show();
         } else {
+            // The normal geometry is the whole work area, centred: a desktop without a
+            // window manager (a kiosk session) then still gets a full-size window.
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                window->setGeometry(screen->availableGeometry());
             window->showMaximized();
         }
         window->raise();
