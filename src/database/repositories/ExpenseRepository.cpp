@@ -104,7 +104,9 @@ QCoro::Task<> ExpenseRepository::sendUpdate(qint64 id)
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateExpense(*row->serverId(), row->name(), row->cost(), row->date());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void ExpenseRepository::deleteExpense(const ExpenseModel &expense)

@@ -120,7 +120,9 @@ QCoro::Task<> MemberRepository::sendUpdate(qint64 id)
         co_return;
     co_await m_service.updateMember(*row->serverId(), row->name(), row->number().value_or(QString()),
                                     row->currentBalance());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void MemberRepository::deleteMember(const MemberModel &member)

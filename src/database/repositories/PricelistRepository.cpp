@@ -106,7 +106,9 @@ QCoro::Task<> PricelistRepository::sendUpdate(qint64 id)
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updatePricelist(*row->serverId(), row->gameType(), row->cost(), row->rateType());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void PricelistRepository::deletePricelist(const PriceListModel &pricelist)

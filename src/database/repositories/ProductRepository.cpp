@@ -111,7 +111,9 @@ QCoro::Task<> ProductRepository::sendUpdate(qint64 id)
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateProduct(*row->serverId(), row->name(), row->cost(), row->category(), row->quantity());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void ProductRepository::deleteProduct(const ProductModel &product)
