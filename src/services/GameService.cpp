@@ -39,6 +39,13 @@ JsonBody GameService::gameBody(const GameUpload &game)
     body.add(QStringLiteral("game_type"), game.gameType);
     body.add(QStringLiteral("player_mode"), game.playerMode);
     body.add(QStringLiteral("price_per_minute"), game.pricePerMinute);
+    body.add(QStringLiteral("end_time"), game.endTime ? QJsonValue(*game.endTime) : QJsonValue());
+    body.add(QStringLiteral("status"), game.status);
+    body.add(QStringLiteral("payment_mode"), game.paymentMode ? QJsonValue(*game.paymentMode) : QJsonValue());
+    body.add(QStringLiteral("ticket_id"), game.ticketId ? QJsonValue(*game.ticketId) : QJsonValue());
+    body.add(QStringLiteral("table_id"), game.tableId);
+    if (game.serverId)
+        body.add(QStringLiteral("server_id"), *game.serverId);
     return body;
 }
 

@@ -23,7 +23,8 @@ public:
     QCoro::Task<> deleteGame(qint64 serverId);
 
     // "start_time", "game_total", "products", "member_ids", "game_type",
-    // "player_mode", "price_per_minute", in this order.
+    // "player_mode", "price_per_minute", "end_time", "status", "payment_mode",
+    // "ticket_id", "table_id", in this order, then "server_id" when the game has one.
     static JsonBody gameBody(const GameUpload &game);
 
 private:

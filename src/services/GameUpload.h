@@ -28,4 +28,15 @@ struct GameUpload
     QString gameType;
     QString playerMode;                // "Single" or "Double"
     double pricePerMinute = 0;
+
+    // The settlement and the table: a game's record on the service is replaced by
+    // what it was last sent, and the pull copies that back over synced local games,
+    // so everything that can change after the start goes out as well.
+    std::optional<QString> endTime;      // absent while the game runs
+    QString status = QStringLiteral("unpaid");
+    std::optional<QString> paymentMode;  // "cash" or "khata" once paid
+    std::optional<qint64> ticketId;
+    // The service's id once the game has been sent: a resend updates that record
+    // instead of creating a second one.
+    std::optional<qint64> serverId;
 };

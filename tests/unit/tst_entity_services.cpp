@@ -74,6 +74,10 @@ GameUpload sampleGame()
     game.gameType = QStringLiteral("Century");
     game.playerMode = QStringLiteral("Double");
     game.pricePerMinute = 12.5;
+    game.endTime = QStringLiteral("2025-03-07 10:15:30");
+    game.status = QStringLiteral("paid");
+    game.paymentMode = QStringLiteral("khata");
+    game.ticketId = 1741324530123;
     return game;
 }
 
@@ -149,7 +153,9 @@ QList<EndpointCase> endpointCases()
          "POST", "/api/gameend/2",
          "{\"start_time\":\"2025-03-07 09:05:00\",\"game_total\":730.5,"
          "\"products\":[{\"productId\":4,\"name\":\"Cola\",\"quantity\":2,\"unit_cost\":80.25,\"total_cost\":160.5}],"
-         "\"member_ids\":[3,11],\"game_type\":\"Century\",\"player_mode\":\"Double\",\"price_per_minute\":12.5}",
+         "\"member_ids\":[3,11],\"game_type\":\"Century\",\"player_mode\":\"Double\",\"price_per_minute\":12.5,"
+         "\"end_time\":\"2025-03-07 10:15:30\",\"status\":\"paid\",\"payment_mode\":\"khata\","
+         "\"ticket_id\":1741324530123,\"table_id\":2}",
          answer("{\"data\":{\"id\":88,\"table_id\":2}}"), "{\"id\":88,\"server_id\":88,\"table_id\":2}"},
         {"games: delete", [] { return result(GameService::instance().deleteGame(88)); },
          "DELETE", "/api/delete/88", "", answer(kDone), "null"},
@@ -333,7 +339,19 @@ private slots:
         game.playerMode = QStringLiteral("Single");
         QCOMPARE(GameService::gameBody(game).toJson(),
                  QByteArray("{\"start_time\":null,\"game_total\":0,\"products\":[],\"member_ids\":[],"
-                            "\"game_type\":\"Frame\",\"player_mode\":\"Single\",\"price_per_minute\":0}"));
+                            "\"game_type\":\"Frame\",\"player_mode\":\"Single\",\"price_per_minute\":0,"
+                            "\"end_time\":null,\"status\":\"unpaid\",\"payment_mode\":null,"
+                            "\"ticket_id\":null,\"table_id\":5}"));
+    }
+
+    // A game the service already holds names its record, so sending it again
+    // (after it ended, was paid or moved) updates that record.
+    void gameBodyOfASentGameCarriesItsServerId()
+    {
+        GameUpload game = sampleGame();
+        game.serverId = 88;
+        const QByteArray body = GameService::gameBody(game).toJson();
+        QVERIFY2(body.endsWith(",\"table_id\":2,\"server_id\":88}"), body.constData());
     }
 };
 

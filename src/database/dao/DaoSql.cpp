@@ -1,0 +1,90 @@
+#include "database/dao/DaoSql.h"
+
+#include "database/db/DatabaseError.h"
+#include "database/db/DatabaseHelper.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace daosql {
+
+QSqlQuery run(const QString &sql, const QVariantList &args)
+{
+    QSqlQuery query(DatabaseHelper::instance().database());
+    if (!query.prepare(sql))
+        throw DatabaseError(QStringLiteral("[DB] Cannot prepare \"%1\": %2").arg(sql, query.lastError().text()));
+    for (const QVariant &arg : args)
+        query.addBindValue(arg);
+    if (!query.exec())
+        throw DatabaseError(QStringLiteral("[DB] \"%1\" failed: %2").arg(sql, query.lastError().text()));
+    return query;
+}
+
+QList<QVariantMap> rows(QSqlQuery &query)
+{
+    QList<QVariantMap> result;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        QVariantMap row;
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), record.value(i));
+        result.append(row);
+    }
+    return result;
+}
+
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    marks.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QLatin1Char(','));
+}
+
+QList<QPair<QString, QVariant>> columnsOf(const QVariantMap &map, const QStringList &columns)
+{
+    QList<QPair<QString, QVariant>> entries;
+    for (const QString &column : columns) {
+        const auto it = map.constFind(column);
+        if (it != map.constEnd())
+            entries.append({column, it.value()});
+    }
+    return entries;
+}
+
+qint64 insertOrReplace(const QString &table, const QStringList &columns, const QVariantMap &map)
+{
+    const auto entries = columnsOf(map, columns);
+    QStringList names;
+    QVariantList values;
+    for (const auto &[name, value] : entries) {
+        names.append(name);
+        values.append(value);
+    }
+    QSqlQuery query = run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                              .arg(table, names.join(QStringLiteral(", ")), placeholders(names.size())),
+                          values);
+    return query.lastInsertId().toLongLong();
+}
+
+void updateById(const QString &table, const QStringList &columns, const QVariantMap &map, qint64 id)
+{
+    QStringList sets;
+    QVariantList values;
+    for (const auto &[name, value] : columnsOf(map, columns)) {
+        if (name == QLatin1String("id"))
+            continue;
+        if (name == QLatin1String("server_id"))
+            sets.append(QStringLiteral("server_id = COALESCE(?, server_id)"));
+        else
+            sets.append(name + QStringLiteral(" = ?"));
+        values.append(value);
+    }
+    if (sets.isEmpty())
+        return;
+    values.append(id);
+    run(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), values);
+}
+
+} // namespace daosql

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/models/GameModel.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// SQL of the "games" table. A game is active while end_time is NULL, finished and
+// unpaid once it has an end time, paid when status is 'paid'. Games have no soft
+// delete. Every change a settlement makes marks the row unsent, so the service
+// learns of it and the next pull does not undo it.
+//
+// Statement failures throw DatabaseError.
+class GameDao
+{
+public:
+    static GameDao &instance();
+
+    qint64 insertOrReplace(const GameModel &game) const;  // the new row id
+    QList<GameModel> getAll() const;                        // newest first
+    std::optional<GameModel> getById(qint64 id) const;
+    QList<GameModel> getByTableId(qint64 tableId) const;    // newest first
+    std::optional<GameModel> getActiveByTableId(qint64 tableId) const;
+    // Every game whose status is 'unpaid', running ones included; writes a trace
+    // of the raw rows and the parsed games to the debug log.
+    QList<GameModel> getUnpaidGames() const;
+    // Ends the game unpaid: a ticket or payment mode it had is cleared.
+    void endGame(qint64 id, const QString &endTime, const QString &memberIdsJson, const QString &productsJson,
+                 double totalPrice) const;
+    void updateMemberIds(qint64 id, const QList<qint64> &memberIds) const;
+    void markTicketPaid(const QString &paymentMode, qint64 ticketId) const;
+    // An empty list changes nothing.
+    void assignTicket(const QList<qint64> &gameIds, qint64 ticketId) const;
+    void deleteGame(qint64 id) const;  // "delete" is a C++ keyword
+    void migrateTableId(qint64 fromTableId, qint64 toTableId) const;
+    void markSynced(qint64 id, qint64 serverId) const;
+    // The service's id of a game that changed again while it was being sent: it
+    // stays unsent, and its next send updates that record.
+    void recordServerId(qint64 id, qint64 serverId) const;
+    QList<GameModel> getPendingSync() const;  // oldest first
+    int getPendingSyncCount() const;
+    std::optional<GameModel> getByServerId(qint64 serverId) const;
+    // Replaces the row with the service's copy, marked synced.
+    void updateFromServer(qint64 id, const GameModel &serverGame) const;
+    QSet<qint64> getAllServerIds() const;
+    void deleteByServerId(qint64 serverId) const;
+
+private:
+    GameDao() = default;
+
+    QList<GameModel> select(const QString &where, const QVariantList &args, const QString &orderBy,
+                            int limit = 0) const;
+};

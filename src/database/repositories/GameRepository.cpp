@@ -1,0 +1,201 @@
+#include "database/repositories/GameRepository.h"
+
+#include "core/Clock.h"
+#include "core/format/Format.h"
+#include "core/models/RecordReadError.h"
+#include "core/network/ApiException.h"
+#include "core/network/ConnectivityService.h"
+#include "database/dao/GameDao.h"
+#include "services/GameService.h"
+#include "services/GameUpload.h"
+
+#include <QtDebug>
+
+namespace {
+
+GameUpload uploadOf(const GameModel &game)
+{
+    GameUpload upload;
+    upload.tableId = game.tableId();
+    upload.startTime = game.startTime();
+    upload.totalPrice = game.totalPrice();
+    for (const GameProduct &line : game.productsList())
+        upload.products.append({line.productId(), line.name(), line.quantity(), line.unitCost(), line.totalCost()});
+    upload.memberIds = game.memberIdsList();
+    upload.gameType = game.gameType();
+    upload.playerMode = game.playerMode();
+    upload.pricePerMinute = game.pricePerMinute();
+    upload.endTime = game.endTime();
+    upload.status = game.status();
+    upload.paymentMode = game.paymentMode();
+    upload.ticketId = game.ticketId();
+    upload.serverId = game.serverId();
+    return upload;
+}
+
+QString describe(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const ApiException *>(&e))
+        return api->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+GameRepository &GameRepository::instance()
+{
+    static GameRepository repository;
+    return repository;
+}
+
+GameRepository::GameRepository()
+    : m_dao(GameDao::instance())
+    , m_service(GameService::instance())
+    , m_connectivity(ConnectivityService::instance())
+{
+}
+
+GameModel GameRepository::createGame(const GameModel &game)
+{
+    const QString now = format::isoTimestamp(Clock::now());
+    GameModel::Changes changes{.isSynced = 0};
+    if (!game.createdAt())
+        changes.createdAt = now;
+    if (!game.updatedAt())
+        changes.updatedAt = now;
+    const GameModel stored = game.copyWith(changes);
+    const qint64 id = m_dao.insertOrReplace(stored);
+    return stored.copyWith({.id = id});
+}
+
+QList<GameModel> GameRepository::getLocalGames()
+{
+    return m_dao.getAll();
+}
+
+QList<GameModel> GameRepository::getUnpaidGames()
+{
+    return m_dao.getUnpaidGames();
+}
+
+void GameRepository::endGame(const QString &endTime, qint64 id, const QString &memberIdsJson,
+                             const QString &productsJson, double totalPrice)
+{
+    m_dao.endGame(id, endTime, memberIdsJson, productsJson, totalPrice);
+}
+
+void GameRepository::updateMemberIds(qint64 id, const QList<qint64> &memberIds)
+{
+    m_dao.updateMemberIds(id, memberIds);
+}
+
+std::optional<GameModel> GameRepository::getActiveByTableId(qint64 tableId)
+{
+    return m_dao.getActiveByTableId(tableId);
+}
+
+void GameRepository::markTicketPaid(const QString &paymentMode, qint64 ticketId)
+{
+    m_dao.markTicketPaid(paymentMode, ticketId);
+}
+
+void GameRepository::assignTicket(const QList<qint64> &gameIds, qint64 ticketId)
+{
+    m_dao.assignTicket(gameIds, ticketId);
+}
+
+void GameRepository::deleteLocalGame(qint64 id)
+{
+    m_dao.deleteGame(id);
+}
+
+void GameRepository::migrateGames(qint64 fromTableId, qint64 toTableId)
+{
+    m_dao.migrateTableId(fromTableId, toTableId);
+}
+
+int GameRepository::getPendingSyncCount()
+{
+    return m_dao.getPendingSyncCount();
+}
+
+QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
+{
+    if (!co_await m_connectivity.isConnected())
+        co_return m_dao.getByTableId(tableId);
+    try {
+        const QList<QVariantMap> items = co_await m_service.fetchTableHistory(tableId);
+        for (const QVariantMap &item : items) {
+            const GameModel serverGame = GameModel::fromJson(item);
+            if (!serverGame.serverId())
+                throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
+                                      QStringLiteral("is missing in the table history"));
+            const auto local = m_dao.getByServerId(*serverGame.serverId());
+            if (!local) {
+                m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+            } else if (local->isSynced() == 1) {
+                m_dao.updateFromServer(*local->id(), serverGame);
+            }
+            // A local game with unsent changes (ended, settled, moved here) is
+            // newer than the service's copy and keeps its state until it is sent.
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[SYNC] Table history of %1 not merged: %2").arg(tableId).arg(describe(e));
+    }
+    co_return m_dao.getByTableId(tableId);
+}
+
+QCoro::Task<bool> GameRepository::deleteGame(const GameModel &game)
+{
+    try {
+        if (!co_await m_connectivity.isConnected())
+            co_return false;
+        if (!game.serverId())
+            co_return false;
+        co_await m_service.deleteGame(*game.serverId());
+        if (game.id())
+            m_dao.deleteGame(*game.id());
+        co_return true;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[SYNC] Game delete failed: %1").arg(describe(e));
+        co_return false;
+    }
+}
+
+QCoro::Task<int> GameRepository::syncPending()
+{
+    if (!co_await m_connectivity.isConnected())
+        co_return 0;
+    int sent = 0;
+    for (const GameModel &game : m_dao.getPendingSync()) {
+        const qint64 id = *game.id();
+        try {
+            const QVariantMap stored = co_await m_service.sendGameToServer(uploadOf(game));
+            const auto serverId = GameModel::fromJson(stored).serverId();
+            if (!serverId)
+                throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
+                                      QStringLiteral("is missing in the stored game"));
+            // A game that changed while it was on its way (it ended, or was paid)
+            // keeps its unsent mark so that the change goes out too; its server
+            // id is kept so that the next send updates the same record.
+            const auto now = m_dao.getById(id);
+            if (now && *now == game)
+                m_dao.markSynced(id, *serverId);
+            else if (now)
+                m_dao.recordServerId(id, *serverId);
+            ++sent;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("[SYNC ERROR] Game %1: %2").arg(id).arg(describe(e));
+        }
+    }
+    co_return sent;
+}
+
+QCoro::Task<> GameRepository::syncWithServer()
+{
+    // TODO(sync): the pull of games ("/api/all"): add the service's games we lack,
+    // replace synced local copies, leave games with unsent changes alone, and
+    // remove synced games the service no longer has. Until then this returns at
+    // once and changes nothing.
+    co_return;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/models/GameModel.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class ConnectivityService;
+class GameDao;
+class GameService;
+
+// The games. A game is written locally only; it reaches the service through
+// syncPending() (the monitoring screen's sync control) or the synchronisation.
+// Database errors reach the caller; service failures never do.
+class GameRepository
+{
+public:
+    static GameRepository &instance();
+
+    // Stores a new game unsent, with created and updated now when it has none.
+    GameModel createGame(const GameModel &game);
+    QList<GameModel> getLocalGames();
+    QList<GameModel> getUnpaidGames();
+    void endGame(const QString &endTime, qint64 id, const QString &memberIdsJson, const QString &productsJson,
+                 double totalPrice);
+    void updateMemberIds(qint64 id, const QList<qint64> &memberIds);
+    std::optional<GameModel> getActiveByTableId(qint64 tableId);
+    void markTicketPaid(const QString &paymentMode, qint64 ticketId);
+    void assignTicket(const QList<qint64> &gameIds, qint64 ticketId);
+    void deleteLocalGame(qint64 id);
+    void migrateGames(qint64 fromTableId, qint64 toTableId);
+    int getPendingSyncCount();
+
+    // The table's games, newest first. Online, the service's history is merged
+    // in first: a game it has that we lack is added, a synced local copy is
+    // replaced; a local game with unsent changes is left as it is. A failing
+    // fetch or an unusable answer ends the merge; what was merged stays.
+    QCoro::Task<QList<GameModel>> getTableHistory(qint64 tableId);
+    // Deletes the game on the service and then here. False when offline, when
+    // the service never had it, or on any failure.
+    QCoro::Task<bool> deleteGame(const GameModel &game);
+    // Sends every unsent game, oldest first, and marks each sent. A failing game
+    // is logged and left for the next run. Returns how many were sent.
+    QCoro::Task<int> syncPending();
+    // The pull of games from the service.
+    QCoro::Task<> syncWithServer();
+
+    GameRepository(const GameRepository &) = delete;
+    GameRepository &operator=(const GameRepository &) = delete;
+
+private:
+    GameRepository();
+
+    GameDao &m_dao;
+    GameService &m_service;
+    ConnectivityService &m_connectivity;
+};

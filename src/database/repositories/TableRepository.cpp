@@ -1,0 +1,140 @@
+#include "database/repositories/TableRepository.h"
+
+#include "core/Clock.h"
+#include "core/format/Format.h"
+#include "core/network/ConnectivityService.h"
+#include "database/dao/TableDao.h"
+#include "database/repositories/ServerItem.h"
+#include "services/TableService.h"
+
+TableRepository &TableRepository::instance()
+{
+    static TableRepository repository;
+    return repository;
+}
+
+TableRepository::TableRepository()
+    : m_dao(TableDao::instance())
+    , m_service(TableService::instance())
+    , m_connectivity(ConnectivityService::instance())
+{
+}
+
+QCoro::Task<QList<TableModel>> TableRepository::getTables()
+{
+    QList<TableModel> tables = m_dao.getAll();
+    if (!tables.isEmpty())
+        co_return tables;
+    co_await m_firstLoad.runOrJoin([this] { return fetchFromServerAndSave(); });
+    co_return m_dao.getAll();
+}
+
+TableModel TableRepository::tableFromServer(const QVariantMap &item)
+{
+    QVariantMap map{
+        {QStringLiteral("server_id"), serveritem::integerFromText(item.value(QStringLiteral("id"))).value_or(0)},
+        {QStringLiteral("snooker_club_id"), serveritem::clubId()},
+        {QStringLiteral("table_name"), item.value(QStringLiteral("table_name"))},
+        {QStringLiteral("default_minutes"), item.value(QStringLiteral("default_minutes"))},
+        {QStringLiteral("created_at"), item.value(QStringLiteral("created_at"))},
+        {QStringLiteral("updated_at"), item.value(QStringLiteral("updated_at"))},
+        {QStringLiteral("is_synced"), 1},
+    };
+    return TableModel::fromJson(map);
+}
+
+QCoro::Task<> TableRepository::fetchFromServerAndSave()
+{
+    const QList<QVariantMap> items = co_await m_service.fetchTables();
+    for (const QVariantMap &item : items)
+        m_dao.insert(tableFromServer(item));
+}
+
+TableModel TableRepository::createTable(const QString &tableName, std::optional<int> defaultMinutes)
+{
+    const QString now = format::isoTimestamp(Clock::now());
+    TableModel table({.snookerClubId = serveritem::clubId(), .tableName = tableName,
+                      .defaultMinutes = defaultMinutes, .createdAt = now, .updatedAt = now, .isSynced = 0});
+    const qint64 id = m_dao.insert(table);
+    m_background.start(sendCreate(id, tableName, defaultMinutes), QStringLiteral("Table create"));
+    return table.copyWith({.id = id});
+}
+
+QCoro::Task<> TableRepository::sendCreate(qint64 id, QString tableName, std::optional<int> defaultMinutes)
+{
+    const auto sent = m_dao.getById(id);
+    if (!co_await m_connectivity.isConnected())
+        co_return;
+    const qint64 serverId = co_await m_service.createTable(tableName, defaultMinutes);
+    // The row may have been edited or deleted while the create was on its way
+    // (the reachability check alone can take seconds).
+    const auto now = m_dao.getById(id);
+    if (!now) {
+        co_await m_service.deleteTable(serverId);
+        co_return;
+    }
+    if (now == sent) {
+        m_dao.markSynced(id, serverId);
+        co_return;
+    }
+    m_dao.recordServerId(id, serverId);
+    co_await sendUpdate(id);
+}
+
+TableModel TableRepository::updateTable(const TableModel &table)
+{
+    const TableModel changed = table.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
+    m_dao.update(changed);
+    if (changed.id())
+        m_background.start(sendUpdate(*changed.id()), QStringLiteral("Table update"));
+    return changed;
+}
+
+// The row, not the caller's copy, says what to send: a copy taken before the
+// background create answered has no server id although the row has one by now.
+QCoro::Task<> TableRepository::sendUpdate(qint64 id)
+{
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
+    if (!before || !before->serverId())
+        co_return;
+    if (!co_await m_connectivity.isConnected())
+        co_return;
+    const auto row = m_dao.getLiveById(id);
+    if (!row || !row->serverId())
+        co_return;
+    co_await m_service.updateTable(*row->serverId(), row->tableName(), row->defaultMinutes());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
+}
+
+void TableRepository::deleteTable(const TableModel &table)
+{
+    if (!table.id())
+        return;
+    m_dao.softDelete(*table.id());
+    m_background.start(sendDelete(*table.id()), QStringLiteral("Table delete"));
+}
+
+QCoro::Task<> TableRepository::sendDelete(qint64 id)
+{
+    const auto row = m_dao.getById(id);
+    if (!row)
+        co_return;
+    if (!row->serverId()) {
+        m_dao.hardDelete(id);
+        co_return;
+    }
+    if (!co_await m_connectivity.isConnected())
+        co_return;
+    co_await m_service.deleteTable(*row->serverId());
+    m_dao.hardDelete(id);
+}
+
+QCoro::Task<> TableRepository::syncWithServer()
+{
+    // TODO(sync): the full synchronisation of tables (pending deletes, unsynced
+    // rows, then the pull). Until then this returns at once and changes nothing.
+    co_return;
+}

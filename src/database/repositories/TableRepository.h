@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/models/TableModel.h"
+#include "database/repositories/BackgroundTasks.h"
+#include "database/repositories/FirstLoadGuard.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QVariantMap>
+
+#include <optional>
+
+class ConnectivityService;
+class TableDao;
+class TableService;
+
+// The club's tables, local first: every change is written to the database at once
+// and the caller gets the local result; the change then goes to the service in
+// the background (only when online; a failure leaves the row unsynced for the
+// synchronisation). Database errors reach the caller.
+class TableRepository
+{
+public:
+    static TableRepository &instance();
+
+    // The local tables; when there are none, the service's list is fetched and
+    // stored first. Overlapping calls share one fetch; its error reaches them all.
+    QCoro::Task<QList<TableModel>> getTables();
+    TableModel createTable(const QString &tableName, std::optional<int> defaultMinutes);
+    TableModel updateTable(const TableModel &table);
+    void deleteTable(const TableModel &table);
+    // The full synchronisation of tables with the service.
+    QCoro::Task<> syncWithServer();
+
+    // A service list item as the first load stores it (synced, the signed-in
+    // club's). Throws RecordReadError when "table_name" is missing or not a text.
+    static TableModel tableFromServer(const QVariantMap &item);
+
+    // Returns once every background step started so far has ended.
+    QCoro::Task<> waitForBackground() { return m_background.waitForIdle(); }
+
+    TableRepository(const TableRepository &) = delete;
+    TableRepository &operator=(const TableRepository &) = delete;
+
+private:
+    TableRepository();
+
+    QCoro::Task<> fetchFromServerAndSave();
+    QCoro::Task<> sendCreate(qint64 id, QString tableName, std::optional<int> defaultMinutes);
+    QCoro::Task<> sendUpdate(qint64 id);
+    QCoro::Task<> sendDelete(qint64 id);
+
+    TableDao &m_dao;
+    TableService &m_service;
+    ConnectivityService &m_connectivity;
+    BackgroundTasks m_background;
+    FirstLoadGuard m_firstLoad;
+};
