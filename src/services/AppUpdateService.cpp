@@ -61,7 +61,8 @@ bool isWebAddress(const QUrl &url)
 
 QString AppUpdateService::installedVersion()
 {
-    return QStringLiteral("1.1.0");
+    // The build's own version, set once in the project file.
+    return QStringLiteral(TAVREL_VERSION);
 }
 
 void AppUpdateService::resetRunFlagForTesting()

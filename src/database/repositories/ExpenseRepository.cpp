@@ -95,16 +95,19 @@ ExpenseModel ExpenseRepository::updateExpense(const ExpenseModel &expense)
 // The row, not the caller's copy, says what to send (see TableRepository).
 QCoro::Task<> ExpenseRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateExpense(*row->serverId(), row->name(), row->cost(), row->date());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void ExpenseRepository::deleteExpense(const ExpenseModel &expense)

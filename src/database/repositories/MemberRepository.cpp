@@ -110,17 +110,20 @@ MemberModel MemberRepository::updateMember(const MemberModel &member)
 // balance sent is the one the row holds.
 QCoro::Task<> MemberRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateMember(*row->serverId(), row->name(), row->number().value_or(QString()),
                                     row->currentBalance());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void MemberRepository::deleteMember(const MemberModel &member)

@@ -98,16 +98,19 @@ PriceListModel PricelistRepository::updatePricelist(const PriceListModel &pricel
 // The row, not the caller's copy, says what to send (see TableRepository).
 QCoro::Task<> PricelistRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updatePricelist(*row->serverId(), row->gameType(), row->cost(), row->rateType());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void PricelistRepository::deletePricelist(const PriceListModel &pricelist)

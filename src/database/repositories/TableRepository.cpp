@@ -95,16 +95,19 @@ TableModel TableRepository::updateTable(const TableModel &table)
 // background create answered has no server id although the row has one by now.
 QCoro::Task<> TableRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateTable(*row->serverId(), row->tableName(), row->defaultMinutes());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void TableRepository::deleteTable(const TableModel &table)
