@@ -120,8 +120,9 @@ private:
                 step = "update";
                 co_await m_steps.update(*sent->serverId(), *sent);
                 // A change made while the update was on its way is not in it: the
-                // row stays unsent and that change goes out after it.
-                if (const auto now = m_dao.getById(id); now && *now == *sent)
+                // row stays unsent and that change goes out after it. A row deleted
+                // meanwhile is the deletion's business.
+                if (const auto now = m_dao.getLiveById(id); now && *now == *sent)
                     m_dao.markSynced(id, *sent->serverId());
                 ++m_sent;
             } catch (const std::exception &e) {
