@@ -1,4 +1,8 @@
+#include "core/network/ConnectivityService.h"
 #include "core/session/SessionManager.h"
+#include "core/sync/SyncService.h"
+#include "database/dao/PricelistDao.h"
+#include "database/dao/TableDao.h"
 #include "database/dao/LockedAccountDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "fixtures/LiveService.h"
@@ -36,13 +40,16 @@ private slots:
         DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
         QCoro::waitFor(SessionManager::instance().init());
         fullSyncs = 0;
+        // The same hook start-up installs, counted.
         AuthService::instance().setFullSync([this]() -> QCoro::Task<> {
             ++fullSyncs;
-            co_return;
+            co_await SyncService::instance().syncAll();
         });
+        ConnectivityService::instance().setOverrideForTesting(true);
     }
     void cleanup()
     {
+        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
         AuthService::instance().setFullSync({});
         DatabaseHelper::instance().resetForTesting();
         env.reset();
@@ -59,6 +66,9 @@ private slots:
         QVERIFY(lock);
         QCOMPARE(lock->value(QStringLiteral("email")).toString(), service->demoEmail());
         QCOMPARE(fullSyncs, 1);
+        // The demo club's tables and price lists came down with the synchronisation.
+        QVERIFY(!TableDao::instance().getAll().isEmpty());
+        QVERIFY(!PricelistDao::instance().getAll().isEmpty());
     }
 
     void secondAccountIsRefusedWhileTheFirstExists()
