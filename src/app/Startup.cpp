@@ -9,12 +9,14 @@
 #include "core/StackTrace.h"
 #include "core/network/ApiClient.h"
 #include "core/session/SessionManager.h"
+#include "core/theme/AppTheme.h"
 #include "database/db/DatabaseHelper.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QDebug>
 #include <QDir>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -57,6 +59,7 @@ int runTavrel(int argc, char **argv)
     logging::install(dataFolder);
     resources::init();
     resources::installInterFont();
+    AppTheme::applyForSystem(app);
 
     // A service outside this machine is spoken to over https only. The program still
     // starts (the club works from its own database); the client refuses every request
@@ -94,6 +97,10 @@ int runTavrel(int argc, char **argv)
             window->resize(wh[0].toInt(), wh[1].toInt());
             window->show();
         } else {
+            // The normal geometry is the whole work area, centred: a desktop without a
+            // window manager (a kiosk session) then still gets a full-size window.
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                window->setGeometry(screen->availableGeometry());
             window->showMaximized();
         }
         window->raise();

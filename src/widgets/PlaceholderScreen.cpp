@@ -16,7 +16,7 @@ PlaceholderScreen::PlaceholderScreen(const QString &title, const QString &subtit
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("screenTitle"));
     QFont hf = heading->font();
-    hf.setPointSizeF(hf.pointSizeF() * 2.4);
+    hf.setPixelSize(34);
     hf.setWeight(QFont::Bold);
     heading->setFont(hf);
     heading->setAlignment(Qt::AlignCenter);
