@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     timeQuery("hasActiveGames", [&](int) { return provider.hasActiveGames() ? 1.0 : 0.0; });
     timeQuery("todaySales (system clock)", [&](int) { return provider.todaySales(); });
     Clock::set(QDateTime::currentDateTime());
-    timeQuery("todaySales (fixed clock: the lookup alone)", [&](int) { return provider.todaySales(); });
+    timeQuery("todaySales (clock pinned, as in tests)", [&](int) { return provider.todaySales(); });
     Clock::reset();
     std::printf("today's sales: %.1f\n", provider.todaySales());
 

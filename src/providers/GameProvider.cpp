@@ -507,7 +507,16 @@ void GameProvider::clearError()
 
 double GameProvider::todaySales() const
 {
-    return m_index.salesOn(Clock::now().date());
+    // Every card asks once a second, and a local date-time costs microseconds to
+    // make; the bounds of today are worked out once a day and compared in ms.
+    const qint64 ms = Clock::isFixed() ? Clock::currentMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    if (ms < m_todayStartMs || ms >= m_todayEndMs) {
+        const QDateTime now = Clock::now();
+        m_today = now.date();
+        m_todayStartMs = m_today.startOfDay().toMSecsSinceEpoch();
+        m_todayEndMs = m_today.addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    return m_index.salesOn(m_today);
 }
 
 // ── Selection and keyboard triggers ────────────────────────────────────────────

@@ -152,4 +152,8 @@ private:
     std::optional<qint64> m_assignMemberId;
     QHash<qint64, TableSession> m_sessions;
     qint64 m_lastTicketId = 0;
+    // Today, as todaySales last worked it out, and its bounds in ms since the epoch.
+    mutable QDate m_today;
+    mutable qint64 m_todayStartMs = 0;
+    mutable qint64 m_todayEndMs = 0;
 };
