@@ -9,8 +9,10 @@
 #include "core/StackTrace.h"
 #include "core/network/ApiClient.h"
 #include "core/session/SessionManager.h"
+#include "core/sync/SyncService.h"
 #include "core/theme/AppTheme.h"
 #include "database/db/DatabaseHelper.h"
+#include "services/AuthService.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -86,6 +88,9 @@ int runTavrel(int argc, char **argv)
         qCritical().noquote() << currentStackTrace();
         return 1;
     }
+
+    // Every login ends with a full synchronisation.
+    AuthService::instance().setFullSync([]() -> QCoro::Task<> { co_await SyncService::instance().syncAll(); });
 
     // 5. The window: maximised, focused, no smaller than 800 × 600.
     auto *window = new MainWindow;

@@ -379,6 +379,23 @@ private slots:
         }
     }
 
+    // A second edit made while the first is on its way, and not sent itself (the
+    // connection dropped), must stay unsent when the first answer comes back.
+    void editedAgainWhileAnUpdateIsOnItsWay_data() { entitiesColumn(); }
+    void editedAgainWhileAnUpdateIsOnItsWay()
+    {
+        const qint64 id = syncedRow();
+        m_fake->on("PUT", at(m_entity.itemPath, 31), FakeResponse::json(200, {{"status", true}}).after(250));
+        m_entity.update(id, false);
+        QTimer::singleShot(50, this, [this, id] {
+            ConnectivityService::instance().setOverrideForTesting(false);
+            m_entity.update(id, false);
+        });
+        settle();
+        QCOMPARE(m_fake->requests().size(), 1);
+        QCOMPARE(rowState(m_entity.table, id).isSynced, 0);
+    }
+
     void backgroundDelete_data()
     {
         QTest::addColumn<QString>("entity");

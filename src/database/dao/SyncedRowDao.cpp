@@ -55,6 +55,13 @@ std::optional<Model> SyncedRowDao<Model>::getById(qint64 id) const
 }
 
 template <typename Model>
+std::optional<Model> SyncedRowDao<Model>::getLiveById(qint64 id) const
+{
+    const auto found = select(QStringLiteral("id = ? AND is_deleted = 0"), {id}, {}, 1);
+    return found.isEmpty() ? std::nullopt : std::optional<Model>(found.first());
+}
+
+template <typename Model>
 qint64 SyncedRowDao<Model>::insert(const Model &record) const
 {
     if (record.serverId()) {

@@ -26,6 +26,8 @@ public:
     std::optional<Model> getByServerId(qint64 serverId) const;
     // Deleted rows included: the stores use it to see a row's current state.
     std::optional<Model> getById(qint64 id) const;
+    // The row only while it is not deleted.
+    std::optional<Model> getLiveById(qint64 id) const;
     // A record that carries a server id already held by a live row updates that
     // row; anything else becomes a new row. Returns the row id.
     qint64 insert(const Model &record) const;

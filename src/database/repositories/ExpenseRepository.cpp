@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/ExpenseDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/ExpenseService.h"
@@ -94,16 +95,19 @@ ExpenseModel ExpenseRepository::updateExpense(const ExpenseModel &expense)
 // The row, not the caller's copy, says what to send (see TableRepository).
 QCoro::Task<> ExpenseRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateExpense(*row->serverId(), row->name(), row->cost(), row->date());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void ExpenseRepository::deleteExpense(const ExpenseModel &expense)
@@ -131,7 +135,18 @@ QCoro::Task<> ExpenseRepository::sendDelete(qint64 id)
 
 QCoro::Task<> ExpenseRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of expenses (pending deletes, unsynced
-    // rows, then the pull). Until then this returns at once.
-    co_return;
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<ExpenseModel>{
+        .noun = QStringLiteral("expense"),
+        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .create = [this](const ExpenseModel &e) { return m_service.createExpense(e.name(), e.cost(), e.date()); },
+        .update = [this](qint64 serverId, const ExpenseModel &e) {
+            return m_service.updateExpense(serverId, e.name(), e.cost(), e.date());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deleteExpense(serverId); },
+        .fetch = [this] { return m_service.fetchExpenses(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            const ExpenseModel expense = expenseFromServer(item);
+            return localId ? expense.copyWith({.id = localId}) : expense;
+        },
+    });
 }

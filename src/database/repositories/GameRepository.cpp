@@ -9,6 +9,7 @@
 #include "services/GameService.h"
 #include "services/GameUpload.h"
 
+#include <QHash>
 #include <QtDebug>
 
 namespace {
@@ -193,9 +194,75 @@ QCoro::Task<int> GameRepository::syncPending()
 
 QCoro::Task<> GameRepository::syncWithServer()
 {
-    // TODO(sync): the pull of games ("/api/all"): add the service's games we lack,
-    // replace synced local copies, leave games with unsent changes alone, and
-    // remove synced games the service no longer has. Until then this returns at
-    // once and changes nothing.
-    co_return;
+    try {
+        if (!co_await m_connectivity.isConnected())
+            co_return;
+
+        // Games that were synced before the list was asked for: only those can be
+        // judged by their absence from it (a game sent meanwhile may be missing
+        // from a list the service made before it arrived).
+        QHash<qint64, qint64> syncedBefore;
+        for (const GameModel &game : m_dao.getAll()) {
+            if (game.isSynced() == 1 && game.serverId())
+                syncedBefore.insert(*game.id(), *game.serverId());
+        }
+
+        const QList<QVariantMap> items = co_await m_service.fetchAllGames();
+
+        // Every game must carry its service id before anything is merged.
+        QList<GameModel> games;
+        QSet<qint64> serviceIds;
+        for (const QVariantMap &item : items) {
+            const GameModel game = GameModel::fromJson(item);
+            if (!game.serverId())
+                throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
+                                      QStringLiteral("is missing in the game list"));
+            games.append(game);
+            serviceIds.insert(*game.serverId());
+        }
+
+        // Nothing below waits, so the rows cannot change under the merge.
+        int merged = 0;
+        for (qsizetype i = 0; i < games.size(); ++i) {
+            const GameModel &serverGame = games.at(i);
+            const auto local = m_dao.getByServerId(*serverGame.serverId());
+            if (!local) {
+                m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+                ++merged;
+            } else if (local->isSynced() == 1) {
+                // The settlement the service does not report is kept rather than
+                // reset: a paid game must not come back unpaid, nor a finished
+                // one start running again on its table card.
+                QVariantMap item = items.at(i);
+                const QVariantMap mine = local->toJson();
+                for (const char *key : {"end_time", "status", "payment_mode", "ticket_id"}) {
+                    if (!item.contains(QLatin1String(key)))
+                        item.insert(QLatin1String(key), mine.value(QLatin1String(key)));
+                }
+                m_dao.updateFromServer(*local->id(), GameModel::fromJson(item));
+                ++merged;
+            } else {
+                // Ended, settled or moved here and not sent yet: newer than the
+                // service's copy, and kept until it has been sent.
+                qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(*local->id());
+            }
+        }
+
+        // An empty list is more likely a service fault than a club without games.
+        int removed = 0;
+        if (!games.isEmpty()) {
+            for (auto it = syncedBefore.cbegin(); it != syncedBefore.cend(); ++it) {
+                if (serviceIds.contains(it.value()))
+                    continue;
+                const auto now = m_dao.getById(it.key());
+                if (now && now->isSynced() == 1 && now->serverId() == it.value()) {
+                    m_dao.deleteGame(it.key());
+                    ++removed;
+                }
+            }
+        }
+        qDebug().noquote() << QStringLiteral("[SYNC] game pull done: %1 merged, %2 removed").arg(merged).arg(removed);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[SYNC ERROR] game pull ended: %1").arg(describe(e));
+    }
 }

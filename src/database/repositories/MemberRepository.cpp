@@ -4,6 +4,7 @@
 #include "core/format/Format.h"
 #include "core/models/FieldReaders.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/MemberDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/MemberService.h"
@@ -109,17 +110,20 @@ MemberModel MemberRepository::updateMember(const MemberModel &member)
 // balance sent is the one the row holds.
 QCoro::Task<> MemberRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateMember(*row->serverId(), row->name(), row->number().value_or(QString()),
                                     row->currentBalance());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void MemberRepository::deleteMember(const MemberModel &member)
@@ -182,8 +186,18 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(const Membe
 
 QCoro::Task<> MemberRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of members (pending deletes, unsynced
-    // rows, then the pull that skips rows with unsent changes). Until then this
-    // returns at once.
-    co_return;
+    // The ledger history is the service's: only name, number and balance go out.
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<MemberModel>{
+        .noun = QStringLiteral("member"),
+        .unsentRows = entitysync::UnsentRows::LocalWins,
+        .create = [this](const MemberModel &m) { return m_service.createMember(m.name(), m.number().value_or(QString())); },
+        .update = [this](qint64 serverId, const MemberModel &m) {
+            return m_service.updateMember(serverId, m.name(), m.number().value_or(QString()), m.currentBalance());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deleteMember(serverId); },
+        .fetch = [this] { return m_service.fetchMembers(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            return memberFromServer(item, localId);
+        },
+    });
 }

@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
+#include "core/models/RecordReadError.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/PricelistDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/PricelistService.h"
@@ -96,16 +98,19 @@ PriceListModel PricelistRepository::updatePricelist(const PriceListModel &pricel
 // The row, not the caller's copy, says what to send (see TableRepository).
 QCoro::Task<> PricelistRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updatePricelist(*row->serverId(), row->gameType(), row->cost(), row->rateType());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void PricelistRepository::deletePricelist(const PriceListModel &pricelist)
@@ -133,7 +138,33 @@ QCoro::Task<> PricelistRepository::sendDelete(qint64 id)
 
 QCoro::Task<> PricelistRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of price lists (pending deletes,
-    // unsynced rows, then the pull). Until then this returns at once.
-    co_return;
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<PriceListModel>{
+        .noun = QStringLiteral("price list"),
+        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .create = [this](const PriceListModel &p) { return m_service.createPricelist(p.gameType(), p.cost(), p.rateType()); },
+        .update = [this](qint64 serverId, const PriceListModel &p) {
+            return m_service.updatePricelist(serverId, p.gameType(), p.cost(), p.rateType());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deletePricelist(serverId); },
+        .fetch = [this] { return m_service.fetchPricelists(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            // Unlike the first load, the merge takes a price only as a number: a
+            // price sent as text is a service fault, and a guess at it would set
+            // the wrong price on every game.
+            switch (item.value(QStringLiteral("cost")).metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+                break;
+            default:
+                throw RecordReadError(QStringLiteral("PriceListModel"), QStringLiteral("cost"),
+                                      QStringLiteral("must be a number"));
+            }
+            const PriceListModel pricelist = pricelistFromServer(item);
+            return localId ? pricelist.copyWith({.id = localId}) : pricelist;
+        },
+    });
 }
+

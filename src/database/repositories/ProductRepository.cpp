@@ -4,6 +4,7 @@
 #include "core/format/Format.h"
 #include "core/models/FieldReaders.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/ProductDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/ProductService.h"
@@ -101,16 +102,19 @@ ProductModel ProductRepository::updateProduct(const ProductModel &product)
 // The row, not the caller's copy, says what to send (see TableRepository).
 QCoro::Task<> ProductRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateProduct(*row->serverId(), row->name(), row->cost(), row->category(), row->quantity());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void ProductRepository::deleteProduct(const ProductModel &product)
@@ -138,7 +142,25 @@ QCoro::Task<> ProductRepository::sendDelete(qint64 id)
 
 QCoro::Task<> ProductRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of products (pending deletes, unsynced
-    // rows, then the pull). Until then this returns at once.
-    co_return;
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<ProductModel>{
+        .noun = QStringLiteral("product"),
+        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .create = [this](const ProductModel &p) {
+            return m_service.createProduct(p.name(), p.cost(), p.category(), p.quantity());
+        },
+        .update = [this](qint64 serverId, const ProductModel &p) {
+            return m_service.updateProduct(serverId, p.name(), p.cost(), p.category(), p.quantity());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deleteProduct(serverId); },
+        .fetch = [this] { return m_service.fetchProducts(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            // The first load's reading, with the service id the merge matches by
+            // (0 when "id" does not parse) and the local row's id.
+            QVariantMap map = productFromServer(item).toJson();
+            map.insert(QStringLiteral("server_id"), entitysync::serverIdOf(item));
+            map.insert(QStringLiteral("id"), fieldreaders::orNull(localId));
+            return ProductModel::fromJson(map);
+        },
+    });
 }
+

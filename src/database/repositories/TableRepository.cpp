@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
 #include "database/dao/TableDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/TableService.h"
@@ -94,16 +95,19 @@ TableModel TableRepository::updateTable(const TableModel &table)
 // background create answered has no server id although the row has one by now.
 QCoro::Task<> TableRepository::sendUpdate(qint64 id)
 {
-    const auto before = m_dao.getById(id);
+    // A row deleted meanwhile is the delete's business.
+    const auto before = m_dao.getLiveById(id);
     if (!before || !before->serverId())
         co_return;
     if (!co_await m_connectivity.isConnected())
         co_return;
-    const auto row = m_dao.getById(id);
+    const auto row = m_dao.getLiveById(id);
     if (!row || !row->serverId())
         co_return;
     co_await m_service.updateTable(*row->serverId(), row->tableName(), row->defaultMinutes());
-    m_dao.markSynced(id, *row->serverId());
+    // A change written while this one was on its way is still unsent.
+    if (m_dao.getLiveById(id) == row)
+        m_dao.markSynced(id, *row->serverId());
 }
 
 void TableRepository::deleteTable(const TableModel &table)
@@ -131,7 +135,18 @@ QCoro::Task<> TableRepository::sendDelete(qint64 id)
 
 QCoro::Task<> TableRepository::syncWithServer()
 {
-    // TODO(sync): the full synchronisation of tables (pending deletes, unsynced
-    // rows, then the pull). Until then this returns at once and changes nothing.
-    co_return;
+    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<TableModel>{
+        .noun = QStringLiteral("table"),
+        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .create = [this](const TableModel &t) { return m_service.createTable(t.tableName(), t.defaultMinutes()); },
+        .update = [this](qint64 serverId, const TableModel &t) {
+            return m_service.updateTable(serverId, t.tableName(), t.defaultMinutes());
+        },
+        .remove = [this](qint64 serverId) { return m_service.deleteTable(serverId); },
+        .fetch = [this] { return m_service.fetchTables(); },
+        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
+            const TableModel table = tableFromServer(item);
+            return localId ? table.copyWith({.id = localId}) : table;
+        },
+    });
 }

@@ -1,0 +1,76 @@
+#include "core/sync/EntitySync.h"
+
+#include "core/network/ApiException.h"
+#include "database/repositories/ServerItem.h"
+
+#include <QtDebug>
+
+namespace entitysync {
+
+qint64 serverIdOf(const QVariantMap &item)
+{
+    return serveritem::integerFromText(item.value(QStringLiteral("id"))).value_or(0);
+}
+
+bool isTransportFailure(const std::exception &e)
+{
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    return api && (api->message() == ApiException::noConnectionText() || api->message() == ApiException::timedOutText());
+}
+
+QString describe(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const ApiException *>(&e))
+        return api->message();
+    return QString::fromUtf8(e.what());
+}
+
+void logRowFailure(const QString &noun, qint64 localId, const char *step, const std::exception &e)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC ERROR] %1 %2 %3: %4")
+                              .arg(noun, QString::number(localId), QLatin1String(step), describe(e));
+}
+
+void logRunEnded(const QString &noun, const std::exception &e)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC ERROR] %1 synchronisation ended: %2").arg(noun, describe(e));
+}
+
+void logKeptUnsent(const QString &noun, qint64 localId)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for %1 %2 (unsynced local)").arg(noun).arg(localId);
+}
+
+void logKeptDeleted(const QString &noun, qint64 localId)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED service copy of %1 %2 (deleted here, deletion not sent yet)")
+                              .arg(noun)
+                              .arg(localId);
+}
+
+void logServiceWon(const QString &noun, qint64 localId)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] %1 %2: the service refused the local change; its copy is kept")
+                              .arg(noun)
+                              .arg(localId);
+}
+
+void logDuplicateCreate(const QString &noun, qint64 localId, qint64 serverId)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] %1 %2 was created on the service meanwhile; removing the second copy %3")
+                              .arg(noun)
+                              .arg(localId)
+                              .arg(serverId);
+}
+
+void logSummary(const QString &noun, int sent, int failed, int merged, int removed)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] %1 synchronisation done: %2 sent, %3 failed, %4 merged, %5 removed")
+                              .arg(noun)
+                              .arg(sent)
+                              .arg(failed)
+                              .arg(merged)
+                              .arg(removed);
+}
+
+} // namespace entitysync

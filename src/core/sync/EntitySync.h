@@ -1,0 +1,249 @@
+#pragma once
+
+#include "core/network/ConnectivityService.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+// One synchronisation run of a store whose rows carry the sync flags and a soft
+// delete (tables, price lists, members, products, expenses):
+//
+//   1. pending deletions go to the service, then the rows are removed here;
+//   2. unsent rows are created or updated on the service and marked synced;
+//   3. the service's list is merged in, and synced rows it no longer has are
+//      removed (only when it sent at least one row).
+//
+// A failing row in 1 or 2 is logged and stays for the next run. Anything else
+// that fails (the list fetch, an item that does not read as a record) ends the
+// run; what was merged until then stays. Nothing reaches the caller.
+//
+// What the merge never does, whatever the store: bring back a row that was
+// deleted here and whose deletion is still to be sent; remove a row with unsent
+// changes; remove a row that gained its service id while the list was on its
+// way (the list may predate it).
+namespace entitysync {
+
+// How the merge treats a local row with changes the service has not acknowledged.
+enum class UnsentRows {
+    // The local row wins until it has been sent (members: the balance is ours).
+    LocalWins,
+    // The service's copy wins over a change the service refused in this same
+    // run, so a change it will never take does not stay unsent for ever. A
+    // change that was not tried yet (made while the run was going) or that failed
+    // for want of a connection is kept and sent later.
+    ServiceWinsOverRefused,
+};
+
+template <typename Model>
+struct Steps
+{
+    QString noun;  // "table", "price list", … as the log lines name a row
+    UnsentRows unsentRows = UnsentRows::ServiceWinsOverRefused;
+    std::function<QCoro::Task<qint64>(const Model &)> create;  // returns the service's id
+    std::function<QCoro::Task<>(qint64 serverId, const Model &)> update;
+    std::function<QCoro::Task<>(qint64 serverId)> remove;
+    std::function<QCoro::Task<QList<QVariantMap>>()> fetch;
+    // A list item as the row to store (synced, with that local id when given).
+    // Throws when the item does not fit the store's rules.
+    std::function<Model(const QVariantMap &item, std::optional<qint64> localId)> fromItem;
+};
+
+// The service's id of a list item: its "id" read as text, 0 when that fails.
+qint64 serverIdOf(const QVariantMap &item);
+// A failure that says nothing about the change itself: no connection, no answer in time.
+bool isTransportFailure(const std::exception &e);
+QString describe(const std::exception &e);
+
+void logRowFailure(const QString &noun, qint64 localId, const char *step, const std::exception &e);
+void logRunEnded(const QString &noun, const std::exception &e);
+void logKeptUnsent(const QString &noun, qint64 localId);
+void logKeptDeleted(const QString &noun, qint64 localId);
+void logServiceWon(const QString &noun, qint64 localId);
+void logDuplicateCreate(const QString &noun, qint64 localId, qint64 serverId);
+void logSummary(const QString &noun, int sent, int failed, int merged, int removed);
+
+template <typename Model, typename Dao>
+class EntityRun
+{
+public:
+    EntityRun(Dao &dao, Steps<Model> steps) : m_dao(dao), m_steps(std::move(steps)) {}
+
+    QCoro::Task<> exec(ConnectivityService &connectivity)
+    {
+        try {
+            if (!co_await connectivity.isConnected())
+                co_return;
+            co_await sendPendingDeletes();
+            co_await sendChanges();
+            co_await pull();
+            logSummary(m_steps.noun, m_sent, m_failed, m_merged, m_removed);
+        } catch (const std::exception &e) {
+            logRunEnded(m_steps.noun, e);
+        }
+    }
+
+private:
+    QCoro::Task<> sendPendingDeletes()
+    {
+        for (const Model &row : m_dao.getPendingDeletes()) {
+            const qint64 id = *row.id();
+            try {
+                co_await m_steps.remove(*row.serverId());
+                m_dao.hardDelete(id);
+                ++m_sent;
+            } catch (const std::exception &e) {
+                ++m_failed;
+                logRowFailure(m_steps.noun, id, "delete", e);
+            }
+        }
+    }
+
+    QCoro::Task<> sendChanges()
+    {
+        for (const Model &row : m_dao.getUnsynced()) {
+            const qint64 id = *row.id();
+            const char *step = row.serverId() ? "update" : "create";
+            std::optional<Model> sent = row;
+            try {
+                if (!sent->serverId())
+                    sent = co_await create(id, *sent);
+                if (!sent)
+                    continue;
+                step = "update";
+                co_await m_steps.update(*sent->serverId(), *sent);
+                // A change made while the update was on its way is not in it: the
+                // row stays unsent and that change goes out after it. A row deleted
+                // meanwhile is the deletion's business.
+                if (const auto now = m_dao.getLiveById(id); now && *now == *sent)
+                    m_dao.markSynced(id, *sent->serverId());
+                ++m_sent;
+            } catch (const std::exception &e) {
+                ++m_failed;
+                logRowFailure(m_steps.noun, id, step, e);
+                if (sent && sent->serverId() && !isTransportFailure(e))
+                    m_refused.insert(id, *sent);
+            }
+        }
+    }
+
+    // Creates the row on the service. None when nothing more is to be sent; the
+    // row as it now stands (with its service id, still unsent) when it changed
+    // while the create was on its way, so that the change is sent too.
+    QCoro::Task<std::optional<Model>> create(qint64 id, Model sent)
+    {
+        const qint64 serverId = co_await m_steps.create(sent);
+        const auto now = m_dao.getById(id);
+        if (!now) {
+            // Deleted here meanwhile: the service must not keep a record nobody has.
+            co_await m_steps.remove(serverId);
+            co_return std::nullopt;
+        }
+        if (now->serverId()) {
+            // Another sender (the store's own background create, a second run)
+            // created it first; ours would come back as a duplicate row.
+            logDuplicateCreate(m_steps.noun, id, serverId);
+            co_await m_steps.remove(serverId);
+            co_return std::nullopt;
+        }
+        if (*now == sent) {
+            m_dao.markSynced(id, serverId);
+            ++m_sent;
+            co_return std::nullopt;
+        }
+        m_dao.recordServerId(id, serverId);
+        co_return m_dao.getById(id);
+    }
+
+    QCoro::Task<> pull()
+    {
+        // Rows that were synced before the list was asked for: only those can be
+        // judged by its absence from it.
+        QHash<qint64, qint64> syncedBefore;
+        for (const Model &row : m_dao.getAll()) {
+            if (row.isSynced() == 1 && row.serverId())
+                syncedBefore.insert(*row.id(), *row.serverId());
+        }
+
+        const QList<QVariantMap> items = co_await m_steps.fetch();
+
+        // Nothing below waits, so the rows cannot change under the merge.
+        QSet<qint64> serviceIds;
+        for (const QVariantMap &item : items)
+            serviceIds.insert(serverIdOf(item));
+        QHash<qint64, qint64> pendingDeletes;  // service id → local id
+        for (const Model &row : m_dao.getPendingDeletes())
+            pendingDeletes.insert(*row.serverId(), *row.id());
+
+        for (const QVariantMap &item : items) {
+            const qint64 serverId = serverIdOf(item);
+            if (pendingDeletes.contains(serverId)) {
+                logKeptDeleted(m_steps.noun, pendingDeletes.value(serverId));
+                continue;
+            }
+            const std::optional<Model> local = m_dao.getByServerId(serverId);
+            const Model record = m_steps.fromItem(item, local ? local->id() : std::nullopt);
+            if (!local) {
+                m_dao.insert(record);
+                ++m_merged;
+            } else if (local->isSynced() == 1) {
+                m_dao.update(record);
+                ++m_merged;
+            } else if (serviceWins(*local)) {
+                logServiceWon(m_steps.noun, *local->id());
+                m_dao.update(record);
+                ++m_merged;
+            } else {
+                logKeptUnsent(m_steps.noun, *local->id());
+            }
+        }
+
+        // An empty list is more likely a service fault than a club with nothing.
+        if (items.isEmpty())
+            co_return;
+        for (auto it = syncedBefore.cbegin(); it != syncedBefore.cend(); ++it) {
+            if (serviceIds.contains(it.value()))
+                continue;
+            const auto now = m_dao.getById(it.key());
+            if (now && now->isSynced() == 1 && now->serverId() == it.value()) {
+                m_dao.hardDelete(it.key());
+                ++m_removed;
+            }
+        }
+    }
+
+    bool serviceWins(const Model &local) const
+    {
+        if (m_steps.unsentRows != UnsentRows::ServiceWinsOverRefused)
+            return false;
+        const auto refused = m_refused.constFind(*local.id());
+        return refused != m_refused.cend() && *refused == local;
+    }
+
+    Dao &m_dao;
+    Steps<Model> m_steps;
+    // Rows whose change the service answered with a refusal in this run, as they
+    // were sent.
+    QHash<qint64, Model> m_refused;
+    int m_sent = 0;
+    int m_failed = 0;
+    int m_merged = 0;
+    int m_removed = 0;
+};
+
+// Runs one synchronisation of the store behind dao. Never throws.
+template <typename Model, typename Dao>
+QCoro::Task<> run(Dao &dao, ConnectivityService &connectivity, Steps<Model> steps)
+{
+    EntityRun<Model, Dao> state(dao, std::move(steps));
+    co_await state.exec(connectivity);
+}
+
+} // namespace entitysync

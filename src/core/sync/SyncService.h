@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Brings every store and the service together in one go: tables, price lists,
+// expenses, members and products are synchronised and games pulled, all six side
+// by side. One run at a time; a second request while one runs is refused.
+class SyncService
+{
+public:
+    static SyncService &instance();
+
+    // False at once while a run is busy. Otherwise runs the six synchronisations
+    // at the same time and returns true once all have ended. Should one of them
+    // raise, the others are still waited for, then busy is cleared and the first
+    // error reaches the caller.
+    QCoro::Task<bool> syncAll();
+    bool isBusy() const { return m_busy; }
+
+    using Run = std::function<QCoro::Task<>()>;
+    // Tests put their own runs in place of the six stores'; nullopt restores them.
+    void setRunsForTesting(std::optional<std::vector<Run>> runs) { m_testRuns = std::move(runs); }
+
+    SyncService(const SyncService &) = delete;
+    SyncService &operator=(const SyncService &) = delete;
+
+private:
+    SyncService() = default;
+
+    std::vector<Run> runs() const;
+
+    bool m_busy = false;
+    std::optional<std::vector<Run>> m_testRuns;
+};

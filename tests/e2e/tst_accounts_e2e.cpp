@@ -1,0 +1,98 @@
+#include "core/session/SessionManager.h"
+#include "database/dao/LockedAccountDao.h"
+#include "database/db/DatabaseHelper.h"
+#include "fixtures/LiveService.h"
+#include "fixtures/TestEnv.h"
+#include "providers/AuthProvider.h"
+#include "services/AuthService.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <memory>
+
+// Sign-in against a running club service, on a device that starts new.
+class TestAccountsE2E : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LiveService> service;
+    std::unique_ptr<TestEnv> env;
+    int fullSyncs = 0;
+
+private slots:
+    void initTestCase()
+    {
+        service = std::make_unique<LiveService>();
+        QVERIFY2(service->start(), qPrintable(service->error()));
+    }
+    void cleanupTestCase() { service.reset(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        service->useAsService();
+        DatabaseHelper::instance().resetForTesting();
+        DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
+        QCoro::waitFor(SessionManager::instance().init());
+        fullSyncs = 0;
+        AuthService::instance().setFullSync([this]() -> QCoro::Task<> {
+            ++fullSyncs;
+            co_return;
+        });
+    }
+    void cleanup()
+    {
+        AuthService::instance().setFullSync({});
+        DatabaseHelper::instance().resetForTesting();
+        env.reset();
+    }
+
+    void firstLoginLocksTheDeviceAndSynchronises()
+    {
+        AuthProvider auth;
+        QVERIFY(QCoro::waitFor(auth.login(service->demoEmail(), service->demoPassword())));
+        QVERIFY(!auth.errorMessage());
+        QVERIFY(SessionManager::instance().isLoggedIn());
+        QVERIFY(!SessionManager::instance().token().isEmpty());
+        const auto lock = LockedAccountDao::instance().getLockedAccount();
+        QVERIFY(lock);
+        QCOMPARE(lock->value(QStringLiteral("email")).toString(), service->demoEmail());
+        QCOMPARE(fullSyncs, 1);
+    }
+
+    void secondAccountIsRefusedWhileTheFirstExists()
+    {
+        AuthProvider auth;
+        QVERIFY(QCoro::waitFor(auth.login(service->demoEmail(), service->demoPassword())));
+        QCoro::waitFor(auth.logout());
+        QVERIFY(!SessionManager::instance().isLoggedIn());
+
+        const QString other = QStringLiteral("second-%1@club.pk").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString password = service->createAccount(other, QStringLiteral("Second Club"), QStringLiteral("Second"));
+        QVERIFY(!password.isEmpty());
+        QVERIFY(!QCoro::waitFor(auth.login(other, password)));
+        QCOMPARE(auth.errorMessage(), std::optional<QString>(AuthService::lockedDeviceText(service->demoEmail())));
+        QVERIFY(!SessionManager::instance().isLoggedIn());
+        QCOMPARE(LockedAccountDao::instance().getLockedAccount()->value(QStringLiteral("email")).toString(),
+                 service->demoEmail());
+        QCOMPARE(fullSyncs, 1);
+
+        // The device's own account still signs in.
+        QVERIFY(QCoro::waitFor(auth.login(service->demoEmail(), service->demoPassword())));
+    }
+
+    void wrongPasswordShowsTheServiceMessage()
+    {
+        AuthProvider auth;
+        QVERIFY(!QCoro::waitFor(auth.login(service->demoEmail(), QStringLiteral("not-the-password"))));
+        QVERIFY(auth.errorMessage().has_value());
+        QVERIFY(!auth.errorMessage()->isEmpty());
+        QVERIFY(!SessionManager::instance().isLoggedIn());
+        QVERIFY(!LockedAccountDao::instance().getLockedAccount());
+        QCOMPARE(fullSyncs, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountsE2E)
+#include "tst_accounts_e2e.moc"

@@ -1,0 +1,103 @@
+#include "core/network/ConnectivityService.h"
+#include "core/session/SessionManager.h"
+#include "database/db/DatabaseHelper.h"
+#include "database/repositories/MemberRepository.h"
+#include "fixtures/LiveService.h"
+#include "fixtures/RunTask.h"
+#include "fixtures/TestEnv.h"
+#include "services/MemberService.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <memory>
+
+// A member's khata against a running club service.
+class TestKhataE2E : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LiveService> service;
+    std::unique_ptr<TestEnv> env;
+
+    static std::optional<MemberModel> local(qint64 id)
+    {
+        const auto members = runTask(MemberRepository::instance().getMembers());
+        for (const MemberModel &m : *members.value)
+            if (m.id() == id)
+                return m;
+        return std::nullopt;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        service = std::make_unique<LiveService>();
+        QVERIFY2(service->start(), qPrintable(service->error()));
+    }
+    void cleanupTestCase() { service.reset(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        service->useAsService();
+        DatabaseHelper::instance().resetForTesting();
+        DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
+        QCoro::waitFor(SessionManager::instance().init());
+        QVERIFY(service->signIn(service->demoEmail(), service->demoPassword()));
+        ConnectivityService::instance().setOverrideForTesting(true);
+    }
+    void cleanup()
+    {
+        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
+        DatabaseHelper::instance().resetForTesting();
+        env.reset();
+    }
+
+    void paymentAfterAnOfflineDebitKeepsBoth()
+    {
+        auto &repo = MemberRepository::instance();
+        const MemberModel created = repo.createMember(QStringLiteral("Khata Member"), QStringLiteral("03001112222"));
+        QCoro::waitFor(repo.waitForBackground());
+        const auto synced = local(*created.id());
+        QVERIFY(synced && synced->serverId());
+        QCOMPARE(synced->isSynced(), 1);
+
+        // The network drops; a game is settled on khata: the balance rises locally only.
+        ConnectivityService::instance().setOverrideForTesting(false);
+        repo.updateMember(synced->copyWith({.currentBalance = 500.0}));
+        QCoro::waitFor(repo.waitForBackground());
+        QCOMPARE(local(*created.id())->isSynced(), 0);
+
+        // Back online, cash comes in against the khata.
+        ConnectivityService::instance().setOverrideForTesting(true);
+        const auto paid = runTask(repo.addPayment(*local(*created.id()), 200));
+        QVERIFY2(!paid.threw, qPrintable(paid.error));
+        QVERIFY(paid.value && paid.value->has_value());
+        QCOMPARE(paid.value->value().currentBalance(), 300.0);
+
+        const auto mine = local(*created.id());
+        QCOMPARE(mine->currentBalance(), 300.0);
+        QCOMPARE(mine->isSynced(), 1);
+
+        const auto onService = runTask(MemberService::instance().fetchMember(*synced->serverId()));
+        QVERIFY2(!onService.threw, qPrintable(onService.error));
+        QCOMPARE(onService.value->value(QStringLiteral("current_balance")).toString().toDouble(), 300.0);
+        // Both lines are in the ledger: the debit and the payment.
+        const QVariantList history = onService.value->value(QStringLiteral("history_log")).toList();
+        double debits = 0, payments = 0;
+        for (const QVariant &e : history) {
+            const QVariantMap entry = e.toMap();
+            if (entry.value(QStringLiteral("type")).toString() == QLatin1String("payment"))
+                payments += entry.value(QStringLiteral("amount")).toDouble();
+            else
+                debits += entry.value(QStringLiteral("amount")).toDouble();
+        }
+        QCOMPARE(debits, 500.0);
+        QCOMPARE(payments, 200.0);
+        QCOMPARE(mine->historyLog().size(), history.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKhataE2E)
+#include "tst_khata_e2e.moc"

@@ -1,0 +1,210 @@
+// Synchronisation against a running tavrel-service: what is done while the
+// service cannot be reached gets there later, and a settled game comes back from
+// the service as it left.
+#include "core/network/ConnectivityService.h"
+#include "core/session/SessionManager.h"
+#include "core/sync/SyncService.h"
+#include "database/dao/ExpenseDao.h"
+#include "database/dao/GameDao.h"
+#include "database/dao/MemberDao.h"
+#include "database/dao/PricelistDao.h"
+#include "database/dao/ProductDao.h"
+#include "database/dao/TableDao.h"
+#include "database/db/DatabaseHelper.h"
+#include "database/repositories/ExpenseRepository.h"
+#include "database/repositories/GameRepository.h"
+#include "database/repositories/MemberRepository.h"
+#include "database/repositories/PricelistRepository.h"
+#include "database/repositories/ProductRepository.h"
+#include "database/repositories/TableRepository.h"
+#include "fixtures/LiveService.h"
+#include "fixtures/RunTask.h"
+#include "fixtures/TestEnv.h"
+#include "services/ExpenseService.h"
+#include "services/GameService.h"
+#include "services/MemberService.h"
+#include "services/PricelistService.h"
+#include "services/ProductService.h"
+#include "services/TableService.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+template <typename T>
+QList<T> fetched(QCoro::Task<QList<T>> task)
+{
+    auto outcome = runTask(std::move(task));
+    return outcome.value.value_or(QList<T>());
+}
+
+std::optional<QVariantMap> withId(const QList<QVariantMap> &items, qint64 id)
+{
+    for (const QVariantMap &item : items)
+        if (item.value(QStringLiteral("id")).toLongLong() == id)
+            return item;
+    return std::nullopt;
+}
+
+void settleStores()
+{
+    QCoro::waitFor(TableRepository::instance().waitForBackground());
+    QCoro::waitFor(PricelistRepository::instance().waitForBackground());
+    QCoro::waitFor(MemberRepository::instance().waitForBackground());
+    QCoro::waitFor(ProductRepository::instance().waitForBackground());
+    QCoro::waitFor(ExpenseRepository::instance().waitForBackground());
+}
+
+bool syncAll()
+{
+    const auto outcome = runTask(SyncService::instance().syncAll());
+    return !outcome.threw && outcome.value == std::optional<bool>(true);
+}
+
+} // namespace
+
+class TestSyncLive : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LiveService> m_service;
+    std::unique_ptr<TestEnv> m_env;
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        m_service = std::make_unique<LiveService>();
+        QVERIFY2(m_service->start(), qPrintable(m_service->error()));
+        m_service->useAsService();
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
+        QCoro::waitFor(SessionManager::instance().init());
+        QVERIFY(m_service->signIn(m_service->demoEmail(), m_service->demoPassword()));
+        // The service runs on this machine; the name lookup adds nothing here.
+        ConnectivityService::instance().setOverrideForTesting(true);
+        QVERIFY(syncAll());
+    }
+    void cleanup()
+    {
+        settleStores();
+        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
+        m_service.reset();
+        DatabaseHelper::instance().resetForTesting();
+        m_env.reset();
+    }
+
+    void editsWhileStoppedArriveAtTheNextSync()
+    {
+        QVERIFY(!TableDao::instance().getAll().isEmpty());
+        QVERIFY(!PricelistDao::instance().getAll().isEmpty());
+        QVERIFY(!ProductDao::instance().getAll().isEmpty());
+        QVERIFY(!MemberDao::instance().getAll().isEmpty());
+        const PriceListModel pricelist = PricelistDao::instance().getAll().first();
+        const ProductModel product = ProductDao::instance().getAll().first();
+        const MemberModel member = MemberDao::instance().getAll().first();
+
+        m_service->stop();
+        const qint64 table = *TableRepository::instance().createTable(QStringLiteral("Offline table"), 30).id();
+        PricelistRepository::instance().updatePricelist(pricelist.copyWith({.cost = pricelist.cost() + 55}));
+        ProductRepository::instance().deleteProduct(product);
+        MemberRepository::instance().updateMember(member.copyWith({.currentBalance = member.currentBalance() + 120}));
+        const qint64 expense = *ExpenseRepository::instance().createExpense(QStringLiteral("2025-03-07"),
+                                                                             QStringLiteral("Cue tips"), 900).id();
+        settleStores();
+        QCOMPARE(TableDao::instance().getUnsynced().size(), 1);
+        QCOMPARE(PricelistDao::instance().getUnsynced().size(), 1);
+        QCOMPARE(ProductDao::instance().getPendingDeletes().size(), 1);
+        QCOMPARE(MemberDao::instance().getUnsynced().size(), 1);
+        QCOMPARE(ExpenseDao::instance().getUnsynced().size(), 1);
+
+        QVERIFY2(m_service->start(), qPrintable(m_service->error()));
+        m_service->useAsService();
+        QVERIFY(syncAll());
+
+        const auto tableRow = TableDao::instance().getById(table);
+        QVERIFY(tableRow && tableRow->serverId() && tableRow->isSynced() == 1);
+        const auto tableThere = withId(fetched(TableService::instance().fetchTables()), *tableRow->serverId());
+        QVERIFY(tableThere);
+        QCOMPARE(tableThere->value(QStringLiteral("table_name")).toString(), QStringLiteral("Offline table"));
+
+        const auto pricelistThere = withId(fetched(PricelistService::instance().fetchPricelists()), *pricelist.serverId());
+        QVERIFY(pricelistThere);
+        QCOMPARE(pricelistThere->value(QStringLiteral("cost")).toDouble(), pricelist.cost() + 55);
+
+        QVERIFY(!withId(fetched(ProductService::instance().fetchProducts()), *product.serverId()));
+        QVERIFY(ProductDao::instance().getPendingDeletes().isEmpty());
+        QVERIFY(!ProductDao::instance().getById(*product.id()));
+
+        const auto memberThere = withId(fetched(MemberService::instance().fetchMembers()), *member.serverId());
+        QVERIFY(memberThere);
+        QCOMPARE(memberThere->value(QStringLiteral("current_balance")).toDouble(), member.currentBalance() + 120);
+        QCOMPARE(MemberDao::instance().getById(*member.id())->currentBalance(), member.currentBalance() + 120);
+
+        const auto expenseRow = ExpenseDao::instance().getById(expense);
+        QVERIFY(expenseRow && expenseRow->serverId() && expenseRow->isSynced() == 1);
+        const auto expenseThere = withId(fetched(ExpenseService::instance().fetchExpenses()), *expenseRow->serverId());
+        QVERIFY(expenseThere);
+        QCOMPARE(expenseThere->value(QStringLiteral("name")).toString(), QStringLiteral("Cue tips"));
+
+        QVERIFY(TableDao::instance().getUnsynced().isEmpty());
+        QVERIFY(PricelistDao::instance().getUnsynced().isEmpty());
+        QVERIFY(MemberDao::instance().getUnsynced().isEmpty());
+        QVERIFY(ExpenseDao::instance().getUnsynced().isEmpty());
+    }
+
+    // Sent while it runs, then ended, settled and sent again: the service keeps
+    // one record, and pulling it back changes nothing here.
+    void settledGameSurvivesThePull()
+    {
+        GameRepository &games = GameRepository::instance();
+        const qint64 tableId = *TableDao::instance().getAll().first().id();
+        const QString start = QStringLiteral("2025-03-07 09:05:00");
+        const qint64 id = *games.createGame(GameModel({.tableId = tableId, .snookerClubId = 1,
+                                                       .gameType = QStringLiteral("Frame"),
+                                                       .playerMode = QStringLiteral("Single"), .startTime = start,
+                                                       .pricePerMinute = 300}))
+                               .id();
+        QCOMPARE(QCoro::waitFor(games.syncPending()), 1);
+        const std::optional<qint64> serverId = GameDao::instance().getById(id)->serverId();
+        QVERIFY(serverId);
+
+        games.endGame(QStringLiteral("2025-03-07 09:40:00"), id, QStringLiteral("[]"), QStringLiteral("[]"), 300);
+        const qint64 ticket = 1741330000000LL;
+        games.assignTicket({id}, ticket);
+        games.markTicketPaid(QStringLiteral("cash"), ticket);
+        QCOMPARE(QCoro::waitFor(games.syncPending()), 1);
+        const GameModel settled = *GameDao::instance().getById(id);
+        QCOMPARE(settled.serverId(), serverId);
+        QCOMPARE(settled.isSynced(), 1);
+
+        QVERIFY(syncAll());
+
+        // The service's copy replaces the row (its own timestamps included); what
+        // the counter relies on must come back as it left.
+        const GameModel pulled = *GameDao::instance().getById(id);
+        QCOMPARE(pulled.serverId(), serverId);
+        QCOMPARE(pulled.isSynced(), 1);
+        QCOMPARE(pulled.tableId(), tableId);
+        QCOMPARE(pulled.startTime(), settled.startTime());
+        QCOMPARE(pulled.endTime(), settled.endTime());
+        QCOMPARE(pulled.totalPrice(), settled.totalPrice());
+        QCOMPARE(pulled.status(), QStringLiteral("paid"));
+        QCOMPARE(pulled.paymentMode(), std::optional<QString>(QStringLiteral("cash")));
+        QCOMPARE(pulled.ticketId(), std::optional<qint64>(ticket));
+        QCOMPARE(pulled.gameType(), settled.gameType());
+        QCOMPARE(pulled.pricePerMinute(), settled.pricePerMinute());
+        int mine = 0;
+        for (const GameModel &g : GameDao::instance().getAll())
+            mine += g.startTime() == start ? 1 : 0;
+        QCOMPARE(mine, 1);
+        int there = 0;
+        for (const QVariantMap &g : fetched(GameService::instance().fetchAllGames()))
+            there += g.value(QStringLiteral("start_time")).toString() == start ? 1 : 0;
+        QCOMPARE(there, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncLive)
+#include "tst_sync_live.moc"

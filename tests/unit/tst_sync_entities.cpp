@@ -1,0 +1,488 @@
+// The synchronisation of the five record stores (tables, price lists, members,
+// products, expenses) against the scripted service: every case runs on each.
+#include "core/network/ApiClient.h"
+#include "core/network/ConnectivityService.h"
+#include "core/session/SessionManager.h"
+#include "database/db/DatabaseHelper.h"
+#include "database/repositories/ExpenseRepository.h"
+#include "database/repositories/MemberRepository.h"
+#include "database/repositories/PricelistRepository.h"
+#include "database/repositories/ProductRepository.h"
+#include "database/repositories/TableRepository.h"
+#include "fixtures/FakeHttpServer.h"
+#include "fixtures/TestEnv.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Entity
+{
+    QString table;       // SQL table
+    QString noun;        // as the log lines name a row
+    QString label;       // the text column the cases change
+    QByteArray listPath;
+    QByteArray createPath;
+    QByteArray updatePath;  // "%1" is the server id
+    QByteArray deletePath;  // "%1" is the server id
+    QVariantMap row;        // the other columns of a local row
+    QJsonObject item;       // the other keys of a service item
+    QJsonObject badItem;    // an item the merge cannot take (label "Bad")
+    std::function<QCoro::Task<>()> sync;
+    std::function<QCoro::Task<>()> background;
+};
+
+Entity entityNamed(const QString &name)
+{
+    if (name == QLatin1String("tables")) {
+        auto &r = TableRepository::instance();
+        return {"tables", "table", "table_name", "/api/tables", "/api/tables", "/api/tables/%1", "/api/tables/%1",
+                {{"snooker_club_id", 7}, {"default_minutes", 45}},
+                {{"default_minutes", 60}},
+                {{"default_minutes", 60}, {"table_name", QJsonValue::Null}},
+                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+    }
+    if (name == QLatin1String("pricelists")) {
+        auto &r = PricelistRepository::instance();
+        return {"pricelists", "price list", "game_type", "/api/pricelists", "/api/pricelists", "/api/pricelists/%1",
+                "/api/pricelists/%1",
+                {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}},
+                {{"cost", 300.5}, {"rate_type", "per_minute"}},
+                {{"cost", "300"}, {"rate_type", "fixed"}},
+                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+    }
+    if (name == QLatin1String("members")) {
+        auto &r = MemberRepository::instance();
+        return {"members", "member", "name", "/api/allmembers", "/api/memcreate", "/api/updatemem/%1",
+                "/api/deletemember/%1",
+                {{"snooker_club_id", 7}, {"number", "03001234567"}, {"current_balance", 150.0}, {"history_log", "[]"}},
+                {{"number", "03007654321"}, {"current_balance", "250"}, {"history_log", QJsonArray{}}},
+                {{"current_balance", "250"}, {"name", 12}},
+                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+    }
+    if (name == QLatin1String("products")) {
+        auto &r = ProductRepository::instance();
+        return {"products", "product", "name", "/api/products", "/api/products", "/api/products/%1",
+                "/api/products/%1",
+                {{"snooker_club_id", 7}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}},
+                {{"cost", 50}, {"category", "Snacks"}, {"quantity", "12"}},
+                {{"cost", 50}, {"quantity", 3}},
+                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+    }
+    auto &r = ExpenseRepository::instance();
+    return {"expenses", "expense", "name", "/api/allexpenses", "/api/expenses", "/api/updateexpenses/%1",
+            "/api/deleteexpenses/%1",
+            {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}},
+            {{"cost", "1200"}, {"date", "2025-03-06"}},
+            {{"cost", "1200"}},
+            [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+}
+
+const QStringList kEntities = {"tables", "pricelists", "members", "products", "expenses"};
+
+QSqlQuery exec(const QString &sql, const QVariantList &args = {})
+{
+    QSqlQuery query(DatabaseHelper::instance().database());
+    query.prepare(sql);
+    for (const QVariant &a : args)
+        query.addBindValue(a);
+    if (!query.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    return query;
+}
+
+struct Row
+{
+    bool exists = false;
+    QString label;
+    QVariant serverId;
+    int isSynced = -1;
+    int isDeleted = -1;
+};
+
+} // namespace
+
+class TestSyncEntities : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<FakeHttpServer> m_fake;
+    Entity m_e;
+
+    void entitiesColumn()
+    {
+        QTest::addColumn<QString>("entity");
+        for (const QString &name : kEntities)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // A local row in one of the row states, written directly.
+    qint64 addRow(const QString &label, std::optional<qint64> serverId, int isSynced, int isDeleted = 0)
+    {
+        QVariantMap map = m_e.row;
+        map.insert(m_e.label, label);
+        map.insert(QStringLiteral("server_id"), serverId ? QVariant(*serverId) : QVariant());
+        map.insert(QStringLiteral("is_synced"), isSynced);
+        map.insert(QStringLiteral("is_deleted"), isDeleted);
+        map.insert(QStringLiteral("created_at"), QStringLiteral("2025-03-07T09:00:00.000"));
+        map.insert(QStringLiteral("updated_at"), QStringLiteral("2025-03-07T09:00:00.000"));
+        QStringList marks;
+        for (qsizetype i = 0; i < map.size(); ++i)
+            marks << QStringLiteral("?");
+        const QSqlQuery q = exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(m_e.table, map.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                 map.values());
+        return q.lastInsertId().toLongLong();
+    }
+
+    Row row(qint64 id)
+    {
+        QSqlQuery q = exec(QStringLiteral("SELECT %1, server_id, is_synced, is_deleted FROM %2 WHERE id = ?")
+                               .arg(m_e.label, m_e.table),
+                           {id});
+        if (!q.next())
+            return {};
+        return {true, q.value(0).toString(), q.value(1), q.value(2).toInt(), q.value(3).toInt()};
+    }
+
+    QList<qint64> idsWithServerId(qint64 serverId, bool deleted)
+    {
+        QSqlQuery q = exec(QStringLiteral("SELECT id FROM %1 WHERE server_id = ? AND is_deleted = ? ORDER BY id")
+                               .arg(m_e.table),
+                           {serverId, deleted ? 1 : 0});
+        QList<qint64> ids;
+        while (q.next())
+            ids.append(q.value(0).toLongLong());
+        return ids;
+    }
+
+    QString dump()
+    {
+        QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(m_e.table));
+        QStringList lines;
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i)
+                fields << q.value(i).toString();
+            lines << fields.join(QLatin1Char('|'));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    int liveRows()
+    {
+        QSqlQuery q = exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE is_deleted = 0").arg(m_e.table));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    QJsonObject item(qint64 serverId, const QString &label)
+    {
+        QJsonObject o = m_e.item;
+        o.insert(QStringLiteral("id"), serverId);
+        o.insert(m_e.label, label);
+        return o;
+    }
+
+    FakeResponse list(const QList<QJsonObject> &items)
+    {
+        QJsonArray data;
+        for (const QJsonObject &o : items)
+            data.append(o);
+        return FakeResponse::json(200, {{"status", true}, {"data", data}});
+    }
+
+    QByteArray at(const QByteArray &pattern, qint64 serverId)
+    {
+        return QString::fromLatin1(pattern).arg(serverId).toLatin1();
+    }
+
+    QList<QByteArray> requestLines()
+    {
+        QList<QByteArray> lines;
+        for (const FakeRequest &r : m_fake->requests())
+            lines.append(r.method + ' ' + r.path);
+        return lines;
+    }
+
+    void sync() { QCoro::waitFor(m_e.sync()); }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
+        QCoro::waitFor(SessionManager::instance().init());
+        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
+                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
+        ApiClient::instance().resetSettingsForTesting();
+        m_fake = std::make_unique<FakeHttpServer>();
+        QVERIFY(m_fake->isListening());
+        m_fake->useAsService();
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_e = entityNamed(QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0));
+        DatabaseHelper::instance().database();
+    }
+    void cleanup()
+    {
+        QCoro::waitFor(m_e.background());
+        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
+        ApiClient::instance().resetSettingsForTesting();
+        m_fake.reset();
+        DatabaseHelper::instance().resetForTesting();
+        m_env.reset();
+    }
+
+    void offlineChangesNothing_data() { entitiesColumn(); }
+    void offlineChangesNothing()
+    {
+        addRow(QStringLiteral("New"), std::nullopt, 0);
+        addRow(QStringLiteral("Edited"), 12, 0);
+        addRow(QStringLiteral("Synced"), 13, 1);
+        addRow(QStringLiteral("Deleted"), 14, 0, 1);
+        const QString before = dump();
+        ConnectivityService::instance().setOverrideForTesting(false);
+
+        sync();
+
+        QCOMPARE(m_fake->requests().size(), 0);
+        QCOMPARE(dump(), before);
+    }
+
+    // Deletions, then changes, then the list: every row state ends where it should.
+    void oneRunInOrder_data() { entitiesColumn(); }
+    void oneRunInOrder()
+    {
+        const qint64 deleted = addRow(QStringLiteral("Gone"), 11, 0, 1);
+        const qint64 fresh = addRow(QStringLiteral("Fresh"), std::nullopt, 0);
+        const qint64 edited = addRow(QStringLiteral("Edited"), 12, 0);
+        const qint64 synced = addRow(QStringLiteral("Synced"), 13, 1);
+        const qint64 dropped = addRow(QStringLiteral("Dropped on the service"), 14, 1);
+        m_fake->on("DELETE", at(m_e.deletePath, 11), FakeResponse::json(200, {{"status", true}}));
+        m_fake->on("POST", m_e.createPath, FakeResponse::json(201, {{"status", true}, {"data", QJsonObject{{"id", 21}}}}));
+        m_fake->on("PUT", at(m_e.updatePath, 12), FakeResponse::json(200, {{"status", true}}));
+        m_fake->on("GET", m_e.listPath,
+                   list({item(12, "Edited"), item(13, "Renamed there"), item(21, "Fresh"), item(31, "Made there")}));
+
+        sync();
+
+        QCOMPARE(requestLines(), (QList<QByteArray>{"DELETE " + at(m_e.deletePath, 11), "POST " + m_e.createPath,
+                                                    "PUT " + at(m_e.updatePath, 12), "GET " + m_e.listPath}));
+        QCOMPARE(m_fake->requests().at(1).json().value(m_e.label).toString(), QStringLiteral("Fresh"));
+        QCOMPARE(m_fake->requests().at(2).json().value(m_e.label).toString(), QStringLiteral("Edited"));
+        QVERIFY(!row(deleted).exists);
+        QCOMPARE(row(fresh).serverId.toLongLong(), 21);
+        QCOMPARE(row(fresh).isSynced, 1);
+        QCOMPARE(row(edited).isSynced, 1);
+        QCOMPARE(row(synced).label, QStringLiteral("Renamed there"));
+        QCOMPARE(row(synced).isSynced, 1);
+        QVERIFY(!row(dropped).exists);
+        const QList<qint64> made = idsWithServerId(31, false);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(row(made.first()).label, QStringLiteral("Made there"));
+        QCOMPARE(row(made.first()).isSynced, 1);
+        QCOMPARE(liveRows(), 4);
+    }
+
+    // A row the service does not take stays for the next run; the others go on,
+    // and rows never sent are not removed by the list.
+    void failingRowsStay_data() { entitiesColumn(); }
+    void failingRowsStay()
+    {
+        const qint64 stuckDelete = addRow(QStringLiteral("Stuck"), 11, 0, 1);
+        const qint64 goneDelete = addRow(QStringLiteral("Gone"), 12, 0, 1);
+        const qint64 refusedNew = addRow(QStringLiteral("Refused"), std::nullopt, 0);
+        const qint64 acceptedNew = addRow(QStringLiteral("Accepted"), std::nullopt, 0);
+        m_fake->enqueue(FakeResponse::json(500, {{"message", "Database busy"}}));
+        m_fake->enqueue(FakeResponse::json(200, {{"status", true}}));
+        m_fake->enqueue(FakeResponse::json(422, {{"message", "The name is taken."}}));
+        m_fake->enqueue(FakeResponse::json(201, {{"data", QJsonObject{{"id", 22}}}}));
+        m_fake->enqueue(list({item(22, "Accepted"), item(40, "Other")}));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 delete: Database busy").arg(m_e.noun).arg(stuckDelete)));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 create: The name is taken.").arg(m_e.noun).arg(refusedNew)));
+
+        sync();
+
+        QCOMPARE(m_fake->requests().size(), 5);
+        QCOMPARE(row(stuckDelete).isDeleted, 1);
+        QVERIFY(!row(goneDelete).exists);
+        QCOMPARE(row(refusedNew).isSynced, 0);
+        QVERIFY(row(refusedNew).serverId.isNull());
+        QCOMPARE(row(acceptedNew).serverId.toLongLong(), 22);
+        QCOMPARE(row(acceptedNew).isSynced, 1);
+        QCOMPARE(idsWithServerId(40, false).size(), 1);
+        // The stuck deletion is not brought back by the list either.
+        QCOMPARE(idsWithServerId(11, false).size(), 0);
+    }
+
+    void emptyListRemovesNothing_data() { entitiesColumn(); }
+    void emptyListRemovesNothing()
+    {
+        const qint64 a = addRow(QStringLiteral("A"), 13, 1);
+        const qint64 b = addRow(QStringLiteral("B"), 14, 1);
+        m_fake->on("GET", m_e.listPath, list({}));
+
+        sync();
+
+        QVERIFY(row(a).exists);
+        QVERIFY(row(b).exists);
+    }
+
+    // A local change the service has not taken meets the service's copy. A change
+    // the service refused gives way (for members the local row always wins until
+    // sent); one that could not be sent for want of a connection is kept.
+    void unsentChangeMeetsServiceCopy_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("serviceWins");
+        for (const QString &name : kEntities) {
+            const bool members = name == QLatin1String("members");
+            QTest::addRow("%s refused", qPrintable(name)) << name << "refused" << !members;
+            QTest::addRow("%s timed out", qPrintable(name)) << name << "timeout" << false;
+        }
+    }
+    void unsentChangeMeetsServiceCopy()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, serviceWins);
+        const qint64 id = addRow(QStringLiteral("Local edit"), 12, 0);
+        if (failure == QLatin1String("refused")) {
+            m_fake->on("PUT", at(m_e.updatePath, 12), FakeResponse::json(422, {{"message", "The name is taken."}}));
+        } else {
+            ApiClient::instance().setTimeout(std::chrono::milliseconds(300));
+            m_fake->on("PUT", at(m_e.updatePath, 12), FakeResponse::json(200, {}).after(3000));
+        }
+        m_fake->on("GET", m_e.listPath, list({item(12, "Service copy")}));
+        if (!serviceWins)
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] SKIPPED overwrite for %1 %2 (unsynced local)").arg(m_e.noun).arg(id)));
+
+        sync();
+
+        QCOMPARE(row(id).label, serviceWins ? QStringLiteral("Service copy") : QStringLiteral("Local edit"));
+        QCOMPARE(row(id).isSynced, serviceWins ? 1 : 0);
+        QCOMPARE(liveRows(), 1);
+    }
+
+    // Changes made while the list is on its way are newer than it: an edit is kept,
+    // and a row that learnt its service id meanwhile is not taken for one the
+    // service dropped.
+    void changesDuringTheListFetch_data() { entitiesColumn(); }
+    void changesDuringTheListFetch()
+    {
+        const qint64 edited = addRow(QStringLiteral("Before"), 12, 1);
+        const qint64 fresh = addRow(QStringLiteral("Fresh"), std::nullopt, 0);
+        m_fake->on("POST", m_e.createPath, FakeResponse::json(422, {{"message", "Try later"}}));
+        m_fake->on("GET", m_e.listPath, list({item(12, "Service copy"), item(40, "Other")}).after(300));
+
+        QCoro::Task<> running = m_e.sync();
+        QVERIFY(m_fake->waitForRequests(2));
+        exec(QStringLiteral("UPDATE %1 SET %2 = 'During', is_synced = 0 WHERE id = ?").arg(m_e.table, m_e.label), {edited});
+        exec(QStringLiteral("UPDATE %1 SET server_id = 33, is_synced = 1 WHERE id = ?").arg(m_e.table), {fresh});
+        QCoro::waitFor(std::move(running));
+
+        QCOMPARE(row(edited).label, QStringLiteral("During"));
+        QCOMPARE(row(edited).isSynced, 0);
+        QVERIFY(row(fresh).exists);
+    }
+
+    // The service creates the row while something happens to it here.
+    void whileTheCreateIsOnItsWay_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QString>("meanwhile");
+        for (const QString &name : kEntities) {
+            QTest::addRow("%s edited", qPrintable(name)) << name << "edited";
+            QTest::addRow("%s created by another sender", qPrintable(name)) << name << "created elsewhere";
+            QTest::addRow("%s deleted", qPrintable(name)) << name << "deleted";
+        }
+    }
+    void whileTheCreateIsOnItsWay()
+    {
+        QFETCH(QString, meanwhile);
+        const qint64 id = addRow(QStringLiteral("First"), std::nullopt, 0);
+        m_fake->on("POST", m_e.createPath, FakeResponse::json(201, {{"data", QJsonObject{{"id", 42}}}}).after(300));
+        m_fake->on("PUT", at(m_e.updatePath, 42), FakeResponse::json(200, {}));
+        m_fake->on("DELETE", at(m_e.deletePath, 42), FakeResponse::json(200, {}));
+        m_fake->on("GET", m_e.listPath, list({}));
+
+        QCoro::Task<> running = m_e.sync();
+        QVERIFY(m_fake->waitForRequests(1));
+        if (meanwhile == QLatin1String("edited"))
+            exec(QStringLiteral("UPDATE %1 SET %2 = 'Second' WHERE id = ?").arg(m_e.table, m_e.label), {id});
+        else if (meanwhile == QLatin1String("created elsewhere"))
+            exec(QStringLiteral("UPDATE %1 SET server_id = 41, is_synced = 1 WHERE id = ?").arg(m_e.table), {id});
+        else
+            exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_e.table), {id});
+        QCoro::waitFor(std::move(running));
+
+        const QList<QByteArray> lines = requestLines();
+        if (meanwhile == QLatin1String("edited")) {
+            // The change goes out to the record just made, and only then is the row synced.
+            QCOMPARE(lines.at(1), "PUT " + at(m_e.updatePath, 42));
+            QCOMPARE(m_fake->requests().at(1).json().value(m_e.label).toString(), QStringLiteral("Second"));
+            QCOMPARE(row(id).serverId.toLongLong(), 42);
+            QCOMPARE(row(id).isSynced, 1);
+        } else if (meanwhile == QLatin1String("created elsewhere")) {
+            // The second record would come back as a duplicate row.
+            QCOMPARE(lines.at(1), "DELETE " + at(m_e.deletePath, 42));
+            QCOMPARE(row(id).serverId.toLongLong(), 41);
+            QCOMPARE(row(id).isSynced, 1);
+        } else {
+            QCOMPARE(lines.at(1), "DELETE " + at(m_e.deletePath, 42));
+            QVERIFY(!row(id).exists);
+        }
+    }
+
+    // A deletion the service did not take yet is not undone by the list, which
+    // still has the record: no second row, no revived one.
+    void pendingDeleteStaysDeleted_data() { entitiesColumn(); }
+    void pendingDeleteStaysDeleted()
+    {
+        const qint64 id = addRow(QStringLiteral("Deleted here"), 11, 0, 1);
+        m_fake->on("DELETE", at(m_e.deletePath, 11), FakeResponse::json(500, {{"message", "Down for upkeep"}}));
+        m_fake->on("GET", m_e.listPath, list({item(11, "Still there"), item(12, "Other")}));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 delete: Down for upkeep").arg(m_e.noun).arg(id)));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] SKIPPED service copy of %1 %2 (deleted here, deletion not sent yet)").arg(m_e.noun).arg(id)));
+
+        sync();
+
+        QCOMPARE(idsWithServerId(11, true), QList<qint64>{id});
+        QCOMPARE(idsWithServerId(11, false), QList<qint64>{});
+        QCOMPARE(row(id).label, QStringLiteral("Deleted here"));
+        QCOMPARE(liveRows(), 1);
+    }
+
+    // An item that does not fit ends the run: what was merged before it stays,
+    // nothing after it is merged, and nothing is removed.
+    void unfitItemEndsTheRun_data() { entitiesColumn(); }
+    void unfitItemEndsTheRun()
+    {
+        const qint64 synced = addRow(QStringLiteral("Not on the list"), 15, 1);
+        QJsonObject bad = m_e.badItem;
+        bad.insert(QStringLiteral("id"), 13);
+        if (!bad.contains(m_e.label))
+            bad.insert(m_e.label, QStringLiteral("Bad"));
+        m_fake->on("GET", m_e.listPath, list({item(12, "Good"), bad, item(14, "After")}));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\[SYNC ERROR\\] %1 synchronisation ended: ").arg(m_e.noun)));
+
+        sync();
+
+        QCOMPARE(idsWithServerId(12, false).size(), 1);
+        QCOMPARE(idsWithServerId(13, false).size(), 0);
+        QCOMPARE(idsWithServerId(14, false).size(), 0);
+        QVERIFY(row(synced).exists);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncEntities)
+#include "tst_sync_entities.moc"
