@@ -1,6 +1,571 @@
 #include "providers/GameProvider.h"
 
+#include "core/Clock.h"
+#include "core/format/Format.h"
+#include "core/network/ApiException.h"
+#include "core/session/Preferences.h"
+#include "database/repositories/GameRepository.h"
+
+#include <QtDebug>
+
+#include <exception>
+
+namespace {
+
+GameRepository &repository() { return GameRepository::instance(); }
+
+// The text kept in error(): the service client's message is written for the staff;
+// anything else says what the store said.
+QString describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+QString logValueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("null");
+    const int type = value.metaType().id();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList) {
+        QStringList parts;
+        for (const QVariant &element : value.toList())
+            parts.append(logValueText(element));
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+} // namespace
+
 GameProvider::GameProvider(QObject *parent)
     : QObject(parent)
 {
+}
+
+GameProvider::~GameProvider() = default;
+
+QString GameProvider::now() const
+{
+    return formatTime(Clock::now());
+}
+
+void GameProvider::fail(const QString &text)
+{
+    m_error = text;
+    emit changed();
+}
+
+void GameProvider::setGames(const QList<GameModel> &games)
+{
+    m_games = games;
+    m_index.reset(m_games);
+}
+
+void GameProvider::refreshPendingCount()
+{
+    m_pendingSyncCount = repository().getPendingSyncCount();
+}
+
+// ── Table sessions ─────────────────────────────────────────────────────────────
+
+QString GameProvider::sessionKey(qint64 tableId)
+{
+    return QStringLiteral("table_session_%1").arg(tableId);
+}
+
+void GameProvider::startSession(qint64 tableId, const QString &gameType, double rate, const QString &mode)
+{
+    const QString at = now();
+    TableSession session;
+    session.types = {gameType};
+    session.cost = rate;
+    session.count = 1;
+    session.startTimes = {at};
+    session.endTimes = {std::nullopt};
+    session.modes = {mode};
+    session.gameCosts = {rate};
+    m_sessions.insert(tableId, session);
+    saveSession(tableId);
+    emit changed();
+}
+
+void GameProvider::addGame(qint64 tableId, const QString &gameType, double rate, const QString &mode)
+{
+    const QString at = now();
+    TableSession &session = m_sessions[tableId];
+    for (qsizetype i = session.endTimes.size() - 1; i >= 0; --i) {
+        if (!session.endTimes.at(i)) {
+            session.endTimes[i] = at;
+            break;
+        }
+    }
+    session.types.append(gameType);
+    session.cost += rate;
+    session.count += 1;
+    session.startTimes.append(at);
+    session.endTimes.append(std::nullopt);
+    session.modes.append(mode);
+    session.gameCosts.append(rate);
+    saveSession(tableId);
+    emit changed();
+}
+
+void GameProvider::finalizeSession(qint64 tableId)
+{
+    const auto found = m_sessions.find(tableId);
+    if (found == m_sessions.end())
+        return;
+    const QString at = now();
+    for (auto &end : found->endTimes)
+        if (!end)
+            end = at;
+    saveSession(tableId);
+}
+
+void GameProvider::clearSession(qint64 tableId)
+{
+    m_sessions.remove(tableId);
+    try {
+        Preferences::instance().remove(sessionKey(tableId));
+        Preferences::instance().sync();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[GAME] Session of table %1 not removed: %2").arg(tableId).arg(
+            QString::fromUtf8(e.what()));
+    }
+    emit changed();
+}
+
+void GameProvider::saveSession(qint64 tableId)
+{
+    // Written through at once: a save that waited for the next idle moment would be
+    // lost by a crash, and the database already holds the game it belongs to.
+    try {
+        const auto found = m_sessions.constFind(tableId);
+        if (found == m_sessions.cend())
+            return;
+        Preferences::instance().setString(sessionKey(tableId), found->toJsonText());
+        Preferences::instance().sync();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[GAME] Session of table %1 not saved: %2").arg(tableId).arg(
+            QString::fromUtf8(e.what()));
+    }
+}
+
+void GameProvider::loadSession(qint64 tableId)
+{
+    const auto text = Preferences::instance().getString(sessionKey(tableId));
+    if (!text)
+        return;
+    const auto session = TableSession::fromJsonText(*text);
+    if (!session) {
+        qWarning().noquote() << QStringLiteral("[GAME] Saved session of table %1 is unreadable; ignored").arg(tableId);
+        return;
+    }
+
+    // A session lives exactly as long as the table's game runs. If the program ended
+    // between a start's two writes (session saved, game not yet stored) or a stop's
+    // (game ended, session not yet removed), the saved session describes no game:
+    // restoring it would charge its games again on the next start.
+    try {
+        if (!repository().getActiveByTableId(tableId)) {
+            qDebug().noquote()
+                << QStringLiteral("[GAME] Saved session of table %1 has no running game; dropped").arg(tableId);
+            m_sessions.remove(tableId);
+            Preferences::instance().remove(sessionKey(tableId));
+            Preferences::instance().sync();
+            emit changed();
+            return;
+        }
+    } catch (const std::exception &e) {
+        // Without the database to ask, the saved session is the best we know.
+        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2").arg(tableId).arg(
+            QString::fromUtf8(e.what()));
+    }
+
+    m_sessions.insert(tableId, *session);
+    log(QStringLiteral("SESSION RESTORED"), {{QStringLiteral("tableId"), tableId},
+                                             {QStringLiteral("types"), session->types},
+                                             {QStringLiteral("totalCost"), session->cost},
+                                             {QStringLiteral("gameCount"), session->count}});
+    emit changed();
+}
+
+std::optional<TableSession> GameProvider::session(qint64 tableId) const
+{
+    const auto found = m_sessions.constFind(tableId);
+    if (found == m_sessions.cend())
+        return std::nullopt;
+    return *found;
+}
+
+double GameProvider::getTotalCost(qint64 tableId) const
+{
+    const auto found = m_sessions.constFind(tableId);
+    return found == m_sessions.cend() ? 0.0 : found->cost;
+}
+
+int GameProvider::getGameCount(qint64 tableId) const
+{
+    const auto found = m_sessions.constFind(tableId);
+    return found == m_sessions.cend() ? 0 : found->count;
+}
+
+QStringList GameProvider::getGameTypes(qint64 tableId) const
+{
+    const auto found = m_sessions.constFind(tableId);
+    return found == m_sessions.cend() ? QStringList() : found->types;
+}
+
+QList<QVariantMap> GameProvider::getSessionBreakdown(qint64 tableId) const
+{
+    QList<QVariantMap> breakdown;
+    const auto found = m_sessions.constFind(tableId);
+    if (found == m_sessions.cend())
+        return breakdown;
+    const TableSession &s = *found;
+    for (qsizetype i = 0; i < s.types.size(); ++i) {
+        QVariantMap game;
+        game.insert(QStringLiteral("type"), s.types.at(i));
+        game.insert(QStringLiteral("mode"), i < s.modes.size() ? s.modes.at(i) : QStringLiteral("Single"));
+        game.insert(QStringLiteral("cost"), i < s.gameCosts.size() ? s.gameCosts.at(i) : 0.0);
+        game.insert(QStringLiteral("start"), i < s.startTimes.size() ? QVariant(s.startTimes.at(i)) : QVariant());
+        const bool hasEnd = i < s.endTimes.size() && s.endTimes.at(i);
+        game.insert(QStringLiteral("end"), hasEnd ? QVariant(*s.endTimes.at(i)) : QVariant());
+        breakdown.append(game);
+    }
+    return breakdown;
+}
+
+QString GameProvider::formatTime(const QDateTime &dateTime)
+{
+    return format::gameTime(dateTime);
+}
+
+void GameProvider::log(const QString &title, const LogValues &values)
+{
+    static const QString rule = QString(28, QChar(0x2501));  // ━
+    qDebug().noquote() << rule;
+    qDebug().noquote() << QStringLiteral("🔥 ") + title;
+    for (const auto &[key, value] : values)
+        qDebug().noquote() << QStringLiteral("👉 ") + key + QStringLiteral(": ") + logValueText(value);
+    qDebug().noquote() << rule;
+}
+
+// ── Charging ───────────────────────────────────────────────────────────────────
+
+double GameProvider::gameRate(double priceListCost, PlayerMode mode)
+{
+    return priceListCost * costMultiplier(mode);
+}
+
+double GameProvider::chargeAtStop(qint64 tableId, const QList<GameProduct> &canteenLines) const
+{
+    double canteen = 0;
+    for (const GameProduct &line : canteenLines)
+        canteen += line.unitCost() * line.quantity();
+    return getTotalCost(tableId) + canteen;
+}
+
+// ── Game records ───────────────────────────────────────────────────────────────
+
+QCoro::Task<> GameProvider::loadGames()
+{
+    m_isLoading = true;
+    m_error.reset();
+    emit changed();
+    try {
+        setGames(repository().getLocalGames());
+        refreshPendingCount();
+        m_isLoading = false;
+        emit changed();
+
+        co_await repository().syncWithServer();
+        setGames(repository().getLocalGames());
+        refreshPendingCount();
+        emit changed();
+    } catch (...) {
+        m_error = describe(std::current_exception());
+        m_isLoading = false;
+        emit changed();
+    }
+}
+
+std::optional<GameModel> GameProvider::createGame(const GameModel &game)
+{
+    m_error.reset();
+    try {
+        const GameModel stored = repository().createGame(game);
+        m_games.prepend(stored);
+        m_index.prepend(stored);
+        m_unpaidGames.prepend(stored);
+        refreshPendingCount();
+        emit changed();
+        return stored;
+    } catch (...) {
+        fail(describe(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+void GameProvider::endGame(const QString &endTime, qint64 gameId, const QString &memberIdsJson,
+                           const QString &productsJson, double totalPrice)
+{
+    m_error.reset();
+    try {
+        repository().endGame(endTime, gameId, memberIdsJson, productsJson, totalPrice);
+        const GameModel::Changes ended{.memberIdsRaw = memberIdsJson,
+                                       .productsRaw = productsJson,
+                                       .endTime = endTime,
+                                       .totalPrice = totalPrice,
+                                       .isSynced = 0};
+        for (qsizetype i = 0; i < m_games.size(); ++i) {
+            if (m_games.at(i).id() != gameId)
+                continue;
+            GameModel::Changes withStatus = ended;
+            withStatus.status = QStringLiteral("unpaid");
+            m_games[i] = m_games.at(i).copyWith(withStatus);
+            m_index.replace(i, m_games.at(i));
+        }
+        for (GameModel &game : m_tableHistory)
+            if (game.id() == gameId)
+                game = game.copyWith(ended);
+        refreshPendingCount();
+        emit changed();
+    } catch (...) {
+        fail(describe(std::current_exception()));
+    }
+}
+
+void GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
+{
+    m_error.reset();
+    try {
+        const auto active = repository().getActiveByTableId(tableId);
+        if (!active || !active->id()) {
+            fail(QStringLiteral("No active game found for table"));
+            return;
+        }
+        QList<qint64> memberIds = active->memberIdsList();
+        memberIds.append(memberId);
+        repository().updateMemberIds(*active->id(), memberIds);
+        const QString raw = GameModel::encodeMemberIds(memberIds);
+        for (qsizetype i = 0; i < m_games.size(); ++i) {
+            if (m_games.at(i).id() == active->id()) {
+                m_games[i] = m_games.at(i).copyWith({.memberIdsRaw = raw});
+                m_index.replace(i, m_games.at(i));
+            }
+        }
+        emit changed();
+    } catch (...) {
+        fail(describe(std::current_exception()));
+    }
+}
+
+void GameProvider::loadUnpaidGames()
+{
+    try {
+        m_unpaidGames = repository().getUnpaidGames();
+        emit changed();
+    } catch (...) {
+        fail(describe(std::current_exception()));
+    }
+}
+
+std::optional<qint64> GameProvider::mergeGames(const QList<qint64> &gameIds)
+{
+    // Two tickets must never share an id (marking one paid would mark both), even
+    // when they are made within one millisecond or the clock steps back.
+    const qint64 ticketId = std::max(Clock::currentMSecsSinceEpoch(), m_lastTicketId + 1);
+    try {
+        repository().assignTicket(gameIds, ticketId);
+    } catch (...) {
+        fail(describe(std::current_exception()));
+        return std::nullopt;
+    }
+    m_lastTicketId = ticketId;
+    loadUnpaidGames();
+    return ticketId;
+}
+
+QCoro::Task<bool> GameProvider::finalizePayment(const QString &paymentMode, qint64 ticketId)
+{
+    try {
+        repository().markTicketPaid(paymentMode, ticketId);
+    } catch (...) {
+        fail(describe(std::current_exception()));
+        co_return false;
+    }
+    loadUnpaidGames();
+    co_await loadGames();
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<> GameProvider::loadTableHistory(qint64 tableId)
+{
+    m_isLoading = true;
+    emit changed();
+    m_error.reset();
+    try {
+        m_tableHistory = co_await repository().getTableHistory(tableId);
+    } catch (...) {
+        m_error = describe(std::current_exception());
+    }
+    m_isLoading = false;
+    emit changed();
+}
+
+void GameProvider::removeGameEverywhere(qint64 id)
+{
+    for (qsizetype i = m_games.size() - 1; i >= 0; --i) {
+        if (m_games.at(i).id() == id) {
+            m_games.removeAt(i);
+            m_index.removeAt(i);
+        }
+    }
+    m_tableHistory.removeIf([id](const GameModel &g) { return g.id() == id; });
+    // A deleted game must not stay on the unpaid list, where it could be settled.
+    m_unpaidGames.removeIf([id](const GameModel &g) { return g.id() == id; });
+}
+
+QCoro::Task<bool> GameProvider::deleteGame(const GameModel &game)
+{
+    m_isLoading = true;
+    emit changed();
+    m_error.reset();
+    try {
+        const bool deleted = co_await repository().deleteGame(game);
+        if (deleted) {
+            if (game.id())
+                removeGameEverywhere(*game.id());
+        } else {
+            m_error = QStringLiteral("Delete failed (check internet)");
+        }
+        // Cleared before the notice so that no observer is left showing a load.
+        m_isLoading = false;
+        emit changed();
+        co_return deleted;
+    } catch (...) {
+        m_error = describe(std::current_exception());
+        m_isLoading = false;
+        emit changed();
+        co_return false;
+    }
+}
+
+void GameProvider::deleteLocalOnly(const GameModel &game)
+{
+    if (!game.id())
+        return;
+    try {
+        repository().deleteLocalGame(*game.id());
+        removeGameEverywhere(*game.id());
+        refreshPendingCount();
+        emit changed();
+    } catch (...) {
+        fail(describe(std::current_exception()));
+    }
+}
+
+QCoro::Task<> GameProvider::syncPending()
+{
+    if (m_isSyncing)
+        co_return;
+    m_isSyncing = true;
+    m_error.reset();
+    emit changed();
+    try {
+        const int sent = co_await repository().syncPending();
+        setGames(repository().getLocalGames());
+        refreshPendingCount();
+        if (sent == 0)
+            m_error = QStringLiteral("No games synced (check internet)");
+    } catch (...) {
+        m_error = describe(std::current_exception());
+    }
+    m_isSyncing = false;
+    emit changed();
+}
+
+void GameProvider::clearError()
+{
+    m_error.reset();
+    emit changed();
+}
+
+// ── Live queries ───────────────────────────────────────────────────────────────
+
+double GameProvider::todaySales() const
+{
+    // Every card asks once a second, and a local date-time costs microseconds to
+    // make; the bounds of today are worked out once a day and compared in ms.
+    const qint64 ms = Clock::isFixed() ? Clock::currentMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    if (ms < m_todayStartMs || ms >= m_todayEndMs) {
+        const QDateTime now = Clock::now();
+        m_today = now.date();
+        m_todayStartMs = m_today.startOfDay().toMSecsSinceEpoch();
+        m_todayEndMs = m_today.addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    return m_index.salesOn(m_today);
+}
+
+// ── Selection and keyboard triggers ────────────────────────────────────────────
+
+void GameProvider::setSelectedTable(qint64 tableId)
+{
+    m_selectedTableId = tableId;
+    emit changed();
+}
+
+void GameProvider::clearSelectedTable()
+{
+    m_selectedTableId.reset();
+    emit changed();
+}
+
+void GameProvider::triggerStartFromShortcut(qint64 tableId)
+{
+    m_startTrigger = tableId;
+    emit changed();
+}
+
+void GameProvider::clearStartTrigger()
+{
+    m_startTrigger.reset();
+    emit changed();
+}
+
+void GameProvider::triggerStopFromShortcut(qint64 tableId)
+{
+    m_stopTrigger = tableId;
+    emit changed();
+}
+
+void GameProvider::clearStopTrigger()
+{
+    m_stopTrigger.reset();
+    emit changed();
+}
+
+void GameProvider::triggerAssignMember(qint64 tableId, qint64 memberId)
+{
+    m_assignMemberTableId = tableId;
+    m_assignMemberId = memberId;
+    emit changed();
+}
+
+void GameProvider::clearAssignMemberTrigger()
+{
+    m_assignMemberTableId.reset();
+    m_assignMemberId.reset();
 }

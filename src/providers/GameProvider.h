@@ -1,14 +1,159 @@
 #pragma once
 
-#include <QObject>
+#include "core/models/GameModel.h"
+#include "core/models/PlayerMode.h"
+#include "providers/GameIndex.h"
+#include "providers/TableSession.h"
 
-// Shared state object; screens observe changed().
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// The shared state of play: the games (in the local database through
+// GameRepository), which tables run, what each table's running session has cost so
+// far, and which games wait for payment. One instance for the whole run; screens
+// observe changed(). Failures become the text in error(); nothing is thrown.
+//
+// A table session (the games played on a table since its session began) lives in
+// memory and is saved to the preference "table_session_<table id>" after every
+// change, written through at once, so that a running session survives a restart.
 class GameProvider : public QObject
 {
     Q_OBJECT
 public:
+    // Entries of a framed log block, in the order they are written.
+    using LogValues = QList<QPair<QString, QVariant>>;
+
     explicit GameProvider(QObject *parent = nullptr);
+    ~GameProvider() override;
+
+    // ── State ──
+    QList<GameModel> games() const { return m_games; }            // newest first
+    QList<GameModel> tableHistory() const { return m_tableHistory; }
+    QList<GameModel> unpaidGames() const { return m_unpaidGames; } // newest first
+    bool isLoading() const { return m_isLoading; }
+    bool isSyncing() const { return m_isSyncing; }
+    std::optional<QString> error() const { return m_error; }
+    int pendingSyncCount() const { return m_pendingSyncCount; }
+    bool hasPendingSync() const { return m_pendingSyncCount > 0; }
+    std::optional<qint64> selectedTableId() const { return m_selectedTableId; }
+    std::optional<qint64> startTrigger() const { return m_startTrigger; }
+    std::optional<qint64> stopTrigger() const { return m_stopTrigger; }
+    std::optional<qint64> assignMemberTableId() const { return m_assignMemberTableId; }
+    std::optional<qint64> assignMemberId() const { return m_assignMemberId; }
+
+    // ── Table sessions ──
+    // A new one-game session, replacing any earlier session of the table.
+    void startSession(qint64 tableId, const QString &gameType, double rate,
+                      const QString &mode = QStringLiteral("Single"));
+    // Closes the game that is still open (the last without an end time) at now and
+    // opens the new one; a table without a session gets a one-game session.
+    void addGame(qint64 tableId, const QString &gameType, double rate, const QString &mode = QStringLiteral("Single"));
+    // Gives every open game of the session the end time now. Does not notify.
+    void finalizeSession(qint64 tableId);
+    // Forgets the session and its saved copy.
+    void clearSession(qint64 tableId);
+    // Writes the session's saved form and flushes it to disk.
+    void saveSession(qint64 tableId);
+    // Brings back the saved session of the table, read leniently, and logs
+    // "SESSION RESTORED". A saved session whose table has no running game in the
+    // database is left over from a run that ended between the two writes of a start
+    // or a stop; it is dropped instead, so both stores tell the same story.
+    void loadSession(qint64 tableId);
+    std::optional<TableSession> session(qint64 tableId) const;
+    double getTotalCost(qint64 tableId) const;
+    int getGameCount(qint64 tableId) const;
+    QStringList getGameTypes(qint64 tableId) const;
+    // One map per game of the session: "type", "mode", "cost", "start", "end".
+    QList<QVariantMap> getSessionBreakdown(qint64 tableId) const;
+
+    // "yyyy-MM-dd HH:mm:ss", local.
+    static QString formatTime(const QDateTime &dateTime);
+    // A framed block in the debug log: rule, "🔥 " title, "👉 key: value" lines, rule.
+    static void log(const QString &title, const LogValues &values);
+    // Name of the preference that keeps a table's session.
+    static QString sessionKey(qint64 tableId);
+
+    // ── Charging ──
+    // A game's rate: the price list's cost, doubled for a Double game.
+    static double gameRate(double priceListCost, PlayerMode mode);
+    // What a stop charges: the session cost plus unit cost × quantity of each line.
+    double chargeAtStop(qint64 tableId, const QList<GameProduct> &canteenLines) const;
+
+    // ── Game records ──
+    // Loads the local games, then pulls the service's and loads again.
+    QCoro::Task<> loadGames();
+    // Stores a new game; the stored game (with its id) or none on failure.
+    std::optional<GameModel> createGame(const GameModel &game);
+    void endGame(const QString &endTime, qint64 gameId, const QString &memberIdsJson, const QString &productsJson,
+                 double totalPrice);
+    void assignMemberToGame(qint64 tableId, qint64 memberId);
+    void loadUnpaidGames();
+    // Puts the games on one new ticket and answers its id (the time in ms since the
+    // Unix epoch); none when the store refused.
+    std::optional<qint64> mergeGames(const QList<qint64> &gameIds);
+    // Marks the ticket's games paid ("cash" or "khata") and reloads; false when the
+    // store refused, so that a settlement never shows a receipt for unpaid games.
+    QCoro::Task<bool> finalizePayment(const QString &paymentMode, qint64 ticketId);
+    QCoro::Task<> loadTableHistory(qint64 tableId);
+    // Deletes the game on the service and here; false (with the error text) when
+    // that is not possible.
+    QCoro::Task<bool> deleteGame(const GameModel &game);
+    void deleteLocalOnly(const GameModel &game);
+    // Sends the pending games; ignored while a sending runs.
+    QCoro::Task<> syncPending();
+    void clearError();
+
+    // ── Live queries (asked by every card once a second; answered from an index) ──
+    bool isTableActive(qint64 tableId) const { return m_index.isTableActive(tableId); }
+    bool hasActiveGames() const { return m_index.hasActiveGames(); }
+    double todaySales() const;
+
+    // ── Selection and keyboard triggers ──
+    void setSelectedTable(qint64 tableId);
+    void clearSelectedTable();
+    void triggerStartFromShortcut(qint64 tableId);
+    void clearStartTrigger();
+    void triggerStopFromShortcut(qint64 tableId);
+    void clearStopTrigger();
+    void triggerAssignMember(qint64 tableId, qint64 memberId);
+    void clearAssignMemberTrigger();  // does not notify
 
 signals:
     void changed();
+
+private:
+    void setGames(const QList<GameModel> &games);
+    void removeGameEverywhere(qint64 id);
+    void refreshPendingCount();
+    void fail(const QString &text);
+    QString now() const;
+
+    QList<GameModel> m_games;
+    QList<GameModel> m_tableHistory;
+    QList<GameModel> m_unpaidGames;
+    GameIndex m_index;
+    bool m_isLoading = false;
+    bool m_isSyncing = false;
+    std::optional<QString> m_error;
+    int m_pendingSyncCount = 0;
+    std::optional<qint64> m_selectedTableId;
+    std::optional<qint64> m_startTrigger;
+    std::optional<qint64> m_stopTrigger;
+    std::optional<qint64> m_assignMemberTableId;
+    std::optional<qint64> m_assignMemberId;
+    QHash<qint64, TableSession> m_sessions;
+    qint64 m_lastTicketId = 0;
+    // Today, as todaySales last worked it out, and its bounds in ms since the epoch.
+    mutable QDate m_today;
+    mutable qint64 m_todayStartMs = 0;
+    mutable qint64 m_todayEndMs = 0;
 };
