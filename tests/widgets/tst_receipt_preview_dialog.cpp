@@ -82,7 +82,12 @@ class TestReceiptPreviewDialog : public QObject
     void openWindow(int width, int height)
     {
         window = std::make_unique<QWidget>();
-        window->setStyleSheet(u"background: #0D1321;"_s);
+        // The monitoring screen's dark panel behind the dialog (a palette, so
+        // nothing cascades into the dialog the way a style sheet would).
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor(0x0D, 0x13, 0x21));
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
         window->resize(width, height);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -237,16 +242,19 @@ private slots:
         QPointer<ThermalReceiptPreviewDialog> dialog = open(network(u"127.0.0.1:%1"_s.arg(port)));
         QTRY_VERIFY(dialog->isVisible());
         QTest::mouseClick(printButton(dialog), Qt::LeftButton);
-        const QString failure = u"❌ Printer at 127.0.0.1:%1 refused the connection. Is it switched on?"_s.arg(port);
-        QTRY_COMPARE(dialog->statusText(), failure);
+        const QString failure = u"Printer at 127.0.0.1:%1 refused the connection. Is it switched on?"_s.arg(port);
+        QTRY_COMPARE(dialog->failureText(), failure);
+        QCOMPARE(dialog->statusText(), u"Print failed"_s);
         QCOMPARE(dialog->state(), ThermalReceiptPreviewDialog::State::Failed);
+        QVERIFY(dialog->findChild<QWidget *>(u"previewFailure"_s)->isVisible());
         QVERIFY(printButton(dialog)->isEnabled());
         QCOMPARE(printButton(dialog)->text(), u"Print"_s);
         QTest::qWait(1300);
         QVERIFY(dialog->isVisible()); // no closing on a failure: the staff must see it
         QTest::mouseClick(printButton(dialog), Qt::LeftButton);
         QTRY_COMPARE(jobsStarted(), 2);
-        QTRY_COMPARE(dialog->statusText(), failure);
+        QTRY_COMPARE(dialog->state(), ThermalReceiptPreviewDialog::State::Failed);
+        QCOMPARE(dialog->failureText(), failure);
         delete dialog;
     }
 

@@ -223,7 +223,6 @@ QWidget *ThermalReceiptPreviewDialog::buildPaper()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(500);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border-radius: 6px; }").arg(kPaper.name()));
 
     auto *paper = new QWidget;
@@ -307,6 +306,8 @@ QWidget *ThermalReceiptPreviewDialog::buildPaper()
     centred(AppConfig::current().supportEmail);
 
     scroll->setWidget(paper);
+    // As tall as the paper, up to 500 px; beyond that the paper scrolls.
+    scroll->setFixedHeight(qMin(500, paper->sizeHint().height()));
     holderLayout->addWidget(scroll);
     return holder;
 }
@@ -315,9 +316,37 @@ QWidget *ThermalReceiptPreviewDialog::buildFooter()
 {
     auto *footer = new QWidget;
     footer->setObjectName(QStringLiteral("previewFooter"));
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(18, 12, 14, 14);
+    auto *column = new QVBoxLayout(footer);
+    column->setContentsMargins(18, 12, 14, 14);
+    column->setSpacing(10);
+
+    // Why the last print failed, across the whole footer so that a long reason
+    // (an address, a device path) stays readable.
+    m_failure = new QWidget(footer);
+    m_failure->setObjectName(QStringLiteral("previewFailure"));
+    m_failure->setAttribute(Qt::WA_StyledBackground);
+    m_failure->setStyleSheet(QStringLiteral("QWidget#previewFailure { background: rgba(239, 68, 68, 0.12);"
+                                            " border: 1px solid rgba(239, 68, 68, 0.45); border-radius: 8px; }"));
+    auto *failureRow = new QHBoxLayout(m_failure);
+    failureRow->setContentsMargins(10, 8, 10, 8);
+    failureRow->setSpacing(8);
+    auto *failureIcon = new QLabel(m_failure);
+    failureIcon->setPixmap(AppIcons::pixmap(AppIcons::Name::AlertCircle, kFailure, 16));
+    failureIcon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    failureRow->addWidget(failureIcon, 0, Qt::AlignTop);
+    m_failureText = new QLabel(m_failure);
+    m_failureText->setObjectName(QStringLiteral("previewFailureText"));
+    m_failureText->setFont(AppTextStyles::font(12));
+    m_failureText->setWordWrap(true);
+    m_failureText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_failureText->setStyleSheet(QStringLiteral("color: #FCA5A5; background: transparent; border: none;"));
+    failureRow->addWidget(m_failureText, 1);
+    m_failure->hide();
+    column->addWidget(m_failure);
+
+    auto *row = new QHBoxLayout;
     row->setSpacing(10);
+    column->addLayout(row);
 
     m_status = new QLabel(footer);
     m_status->setObjectName(QStringLiteral("previewStatus"));
@@ -348,6 +377,11 @@ QString ThermalReceiptPreviewDialog::statusText() const
     return m_status ? m_status->text() : QString();
 }
 
+QString ThermalReceiptPreviewDialog::failureText() const
+{
+    return m_failureText ? m_failureText->text() : QString();
+}
+
 void ThermalReceiptPreviewDialog::setState(State state, const QString &failure)
 {
     m_state = state;
@@ -365,12 +399,18 @@ void ThermalReceiptPreviewDialog::setState(State state, const QString &failure)
         color = QColor(0x6E, 0xE7, 0xB7);
         break;
     case State::Failed:
-        text = QStringLiteral("❌ ") + failure;
+        text = QStringLiteral("Print failed");
         color = kFailure;
         break;
     }
     m_status->setText(text);
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    const bool failed = state == State::Failed;
+    m_failureText->setText(failed ? failure : QString());
+    if (m_failure->isHidden() == failed) {
+        m_failure->setVisible(failed);
+        setMaxWidth(380); // lays the card out again for the taller footer
+    }
 }
 
 void ThermalReceiptPreviewDialog::startPrint()

@@ -31,7 +31,11 @@ public:
     static QCoro::Task<> show(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club);
 
     State state() const { return m_state; }
+    // The footer's status at the left: "Debug: prints to console", "✅ Sent to
+    // console log", "Printer: …", "✅ Sent to printer" or "Print failed".
     QString statusText() const;
+    // Why the last print failed (shown above the buttons); empty otherwise.
+    QString failureText() const;
 
 signals:
     void printFinished(const PrintResult &result);
@@ -49,5 +53,7 @@ private:
     PrinterSettings m_printer;
     State m_state = State::Ready;
     QLabel *m_status = nullptr;
+    QWidget *m_failure = nullptr;
+    QLabel *m_failureText = nullptr;
     QAbstractButton *m_printButton = nullptr;
 };
