@@ -319,6 +319,17 @@ private slots:
             QFile file(capture);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(job.text.toUtf8());
+            // The logo as the printer gets it, bands stacked, for looking at.
+            QImage logo(576, 192, QImage::Format_RGB32);
+            logo.fill(Qt::white);
+            QPainter p(&logo);
+            int top = 0;
+            for (const QImage &band : job.rasters) {
+                p.drawImage(0, top, band);
+                top += band.height();
+            }
+            p.end();
+            QVERIFY(logo.save(capture + u".logo.png"_s));
         }
     }
 
