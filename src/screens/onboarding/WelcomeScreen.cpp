@@ -3,6 +3,7 @@
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
 #include "core/theme/AppTextStyles.h"
+#include "core/theme/AppTheme.h"
 #include "widgets/auth/ArrowButton.h"
 #include "widgets/auth/AuthFooter.h"
 #include "widgets/auth/AuthStyle.h"
@@ -140,7 +141,7 @@ QWidget *WelcomeScreen::buildDesktop()
     col->addWidget(AuthStyle::label(kTagline, AppTextStyles::font(15), c.textSecondary, column, Qt::AlignCenter));
     col->addSpacing(40);
     col->addWidget(loginButton(column));
-    column->setMaximumWidth(360);
+    column->setFixedWidth(360);
     p->addWidget(column, 0, Qt::AlignHCenter);
     p->addStretch(1);
     p->addWidget(new AuthFooter(c, panel));
@@ -172,8 +173,9 @@ QWidget *WelcomeScreen::buildMobile()
     pills->setVerticalSpacing(10);
     const QString texts[] = {QStringLiteral("📊 Live Monitoring"), QStringLiteral("💳 Auto Billing"),
                              QStringLiteral("👥 Member Khata"), QStringLiteral("📈 Reports")};
+    const auto tone = AppTheme::isDark() ? FeaturePill::Tone::OnDark : FeaturePill::Tone::OnLight;
     for (int i = 0; i < 4; ++i)
-        pills->addWidget(new FeaturePill(texts[i], std::nullopt, FeaturePill::Tone::OnLight, column), i / 2, i % 2,
+        pills->addWidget(new FeaturePill(texts[i], std::nullopt, tone, column), i / 2, i % 2,
                          i % 2 ? Qt::AlignLeft : Qt::AlignRight);
     col->addLayout(pills);
     col->addSpacing(36);

@@ -7,12 +7,12 @@
 #include <optional>
 
 // A rounded chip with an optional icon and a short text: white on the green
-// brand panels, green on a light page.
+// brand panels, green on a light or a dark page.
 class FeaturePill : public QFrame
 {
     Q_OBJECT
 public:
-    enum class Tone { OnBrand, OnLight };
+    enum class Tone { OnBrand, OnLight, OnDark };
 
     FeaturePill(const QString &text, std::optional<AuthIcons::Name> icon, Tone tone, QWidget *parent = nullptr);
 

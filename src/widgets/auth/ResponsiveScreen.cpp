@@ -60,6 +60,9 @@ void ResponsiveScreen::rebuildPage()
     if (m_desktop && AppTheme::isDark())
         AuthStyle::useLightScheme(m_page);
     m_layout->addWidget(m_page);
+    // At once, not on the next turn of the loop, so that nothing can reach the
+    // new page's controls while they are still hidden.
+    m_page->show();
     pageBuilt();
     setUpdatesEnabled(true);
 
