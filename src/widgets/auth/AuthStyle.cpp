@@ -117,6 +117,8 @@ QScrollArea *centeredScroll(QWidget *column, int maxWidth, QWidget *parent)
     rows->addLayout(middle);
     rows->addStretch(1);
     scroll->setWidget(inner);
+    // setWidget() turns the fill on; the page behind shows through instead.
+    inner->setAutoFillBackground(false);
     return scroll;
 }
 
