@@ -159,6 +159,9 @@ QWidget *ForgotPasswordScreen::buildPage(bool desktop)
     back->setToolTip(QStringLiteral("Back"));
     back->setCursor(Qt::PointingHandCursor);
     back->setAutoRaise(true);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
+                                       "QToolButton:hover { background-color: %1; }")
+                            .arg(c.background.name()));
     back->setIcon(QIcon(AuthIcons::pixmap(AuthIcons::Name::ArrowBack, c.textPrimary, 22)));
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);
@@ -166,7 +169,9 @@ QWidget *ForgotPasswordScreen::buildPage(bool desktop)
     barRow->addWidget(back);
     barRow->addStretch(1);
     col->addWidget(bar);
-    col->addWidget(AuthStyle::centeredScroll(m_sent ? buildMobileSent(nullptr) : buildMobileForm(nullptr), 400, page),
+    // The sent view is wider so that its message need not wrap.
+    col->addWidget(m_sent ? AuthStyle::centeredScroll(buildMobileSent(nullptr), 600, page)
+                          : AuthStyle::centeredScroll(buildMobileForm(nullptr), 400, page),
                    1);
     return page;
 }
