@@ -216,6 +216,23 @@ private slots:
         QTRY_COMPARE(host->banner(), QStringLiteral("Invalid email or password."));
     }
 
+    // Return in the e-mail field moves on to the password, in either layout and
+    // after a switch between them.
+    void returnInEmailMovesToPassword()
+    {
+        QVERIFY(host->open({AppRoutes::login}, 1440));
+        host->nav->activateWindow();
+        for (int width : {1440, 800, 1440}) {
+            host->nav->resize(width, 900);
+            QTRY_COMPARE(screen()->isDesktopLayout(), width >= 1200);
+            email()->lineEdit()->setFocus();
+            QTRY_VERIFY(email()->lineEdit()->hasFocus());
+            QTest::keyClick(email()->lineEdit(), Qt::Key_Return);
+            QTRY_VERIFY(password()->lineEdit()->hasFocus());
+        }
+        QCOMPARE(host->fake->requests().size(), 0);
+    }
+
     void forgotPasswordOpensRecoveryOnTop()
     {
         QVERIFY(host->open({AppRoutes::login}, 1440));

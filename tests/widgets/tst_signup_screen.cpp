@@ -134,6 +134,33 @@ private slots:
         QCOMPARE(Toast::currentText(), SignupScreen::unavailableText());
     }
 
+    // Return walks the fields in reading order and the last one submits.
+    void returnWalksTheFormInOrder_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1440;
+        QTest::newRow("mobile") << 800;
+    }
+    void returnWalksTheFormInOrder()
+    {
+        QFETCH(int, width);
+        QVERIFY(host->open({AppRoutes::signup}, width));
+        host->nav->activateWindow();
+        const QList<QLineEdit *> order{field("usernameField")->lineEdit(), phone()->numberEdit(),
+                                       field("emailField")->lineEdit(), field("passwordField")->lineEdit(),
+                                       field("confirmPasswordField")->lineEdit(), field("clubNameField")->lineEdit(),
+                                       field("clubAddressField")->lineEdit()};
+        order.first()->setFocus();
+        QTRY_VERIFY(order.first()->hasFocus());
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(order[i - 1], Qt::Key_Return);
+            QTRY_VERIFY2(order[i]->hasFocus(), qPrintable(QString::number(i)));
+        }
+        QTest::keyClick(order.last(), Qt::Key_Return);
+        // Submitted: the empty form shows its messages.
+        QCOMPARE(field("usernameField")->errorText(), QStringLiteral("This field is required"));
+    }
+
     void liveSwitchKeepsTheForm()
     {
         QVERIFY(host->open({AppRoutes::signup}, 1440));

@@ -180,6 +180,7 @@ void ForgotPasswordScreen::pageBuilt()
 {
     if (auto *label = m_email->findChild<QLabel *>(QStringLiteral("fieldLabel")))
         AppTextStyles::labelOf(scheme()).applyTo(label);
+    QWidget::setTabOrder(m_email->lineEdit(), m_button);
 }
 
 QWidget *ForgotPasswordScreen::buildDesktopForm(QWidget *parent)

@@ -14,6 +14,7 @@
 #include "widgets/auth/AuthStyle.h"
 #include "widgets/auth/BrandPanel.h"
 #include "widgets/auth/FeaturePill.h"
+#include "widgets/CheckboxCustom.h"
 #include "widgets/auth/RememberMeRow.h"
 
 #include <QApplication>
@@ -147,6 +148,14 @@ void LoginScreen::pageBuilt()
     for (AppTextField *field : {m_email, static_cast<AppTextField *>(m_password)})
         if (auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel")))
             AppTextStyles::labelOf(c).applyTo(label);
+    // In reading order, whatever order the page's pieces were made in; Return in
+    // the e-mail field follows it too.
+    QWidget::setTabOrder(m_email->lineEdit(), m_password->lineEdit());
+    if (m_remember && m_forgot) {
+        QWidget::setTabOrder(m_password->lineEdit(), m_remember->box());
+        QWidget::setTabOrder(m_remember->box(), m_forgot);
+        QWidget::setTabOrder(m_forgot, m_button);
+    }
 }
 
 QWidget *LoginScreen::buildBrand(QWidget *parent)
@@ -224,12 +233,14 @@ QWidget *LoginScreen::buildForm(bool desktop, QWidget *parent)
 
     auto *options = new QHBoxLayout;
     auto *remember = new RememberMeRow(c, form);
+    m_remember = remember;
     remember->setChecked(m_keepLoggedIn);
     connect(remember, &RememberMeRow::toggled, this, [this](bool on) { m_keepLoggedIn = on; });
     options->addWidget(remember);
     options->addStretch(1);
     auto *forgot = AuthStyle::link(QStringLiteral("Forgot Password?"), form);
     forgot->setObjectName(QStringLiteral("forgotPasswordLink"));
+    m_forgot = forgot;
     connect(forgot, &QPushButton::clicked, this, &LoginScreen::openForgotPassword);
     options->addWidget(forgot);
     col->addLayout(options);

@@ -10,6 +10,8 @@ class AuthBanner;
 class AuthProvider;
 class PasswordField;
 class PrimaryButton;
+class QPushButton;
+class RememberMeRow;
 class SettingsProvider;
 
 // Sign-in with the club account's e-mail and password. On success the club's
@@ -39,5 +41,7 @@ private:
     AppTextField *m_email;
     PasswordField *m_password;
     PrimaryButton *m_button;
+    QPointer<RememberMeRow> m_remember; // of the page on screen
+    QPointer<QPushButton> m_forgot;
     bool m_keepLoggedIn = false; // not read: the session lasts until logout
 };

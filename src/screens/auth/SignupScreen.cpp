@@ -154,6 +154,12 @@ void SignupScreen::pageBuilt()
     for (AppTextField *field : textFields())
         if (auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel")))
             AppTextStyles::labelOf(c).applyTo(label);
+    // Reading order, which Return ("next") follows from field to field.
+    const QList<QWidget *> order{m_username->lineEdit(), m_phone->numberEdit(), m_email->lineEdit(),
+                                 m_password->lineEdit(), m_confirm->lineEdit(), m_clubName->lineEdit(),
+                                 m_clubAddress->lineEdit(), m_button};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget *SignupScreen::buildBrand(QWidget *parent)
