@@ -114,6 +114,14 @@ struct SignInHost
         return b && b->isVisibleTo(nav.get()) ? b->text() : QString();
     }
 
+    // Renders the window once pending layout work has run (shown error texts
+    // re-lay the form on the next turn of the loop).
+    bool shoot(const QString &name)
+    {
+        QTest::qWait(100);
+        return grabToPng(nav.get(), shotPath(name));
+    }
+
     static QString shotPath(const QString &name)
     {
         return qEnvironmentVariable("TAVREL_SHOTS_DIR", QStringLiteral("/tmp/tavrel-shots"))

@@ -226,8 +226,7 @@ private slots:
             QTest::mouseClick(button(), Qt::LeftButton);
             QTRY_VERIFY(!host->auth->isLoading() && recoveryRequests() == 1);
         }
-        QVERIFY(grabToPng(host->nav.get(),
-                          SignInHost::shotPath(QStringLiteral("forgot-password-%1").arg(QTest::currentDataTag()))));
+        QVERIFY(host->shoot(QStringLiteral("forgot-password-%1").arg(QTest::currentDataTag())));
     }
 };
 

@@ -326,7 +326,7 @@ private slots:
             fill(QStringLiteral("owner@club"), QStringLiteral("123"));
             QTest::mouseClick(button(), Qt::LeftButton);
         }
-        QVERIFY(grabToPng(host->nav.get(), SignInHost::shotPath(QStringLiteral("login-%1").arg(QTest::currentDataTag()))));
+        QVERIFY(host->shoot(QStringLiteral("login-%1").arg(QTest::currentDataTag())));
         AppTheme::apply(*qApp, false);
     }
 };

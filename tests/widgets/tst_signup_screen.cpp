@@ -197,7 +197,7 @@ private slots:
             QTest::keyClicks(phone()->numberEdit(), QStringLiteral("300 12"));
             QTest::mouseClick(button(), Qt::LeftButton);
         }
-        QVERIFY(grabToPng(host->nav.get(), SignInHost::shotPath(QStringLiteral("signup-%1").arg(QTest::currentDataTag()))));
+        QVERIFY(host->shoot(QStringLiteral("signup-%1").arg(QTest::currentDataTag())));
     }
 };
 

@@ -122,7 +122,7 @@ private slots:
         QFETCH(bool, dark);
         AppTheme::apply(*qApp, dark);
         QVERIFY(host->open({AppRoutes::welcome}, width));
-        QVERIFY(grabToPng(host->nav.get(), SignInHost::shotPath(QStringLiteral("welcome-%1").arg(QTest::currentDataTag()))));
+        QVERIFY(host->shoot(QStringLiteral("welcome-%1").arg(QTest::currentDataTag())));
         AppTheme::apply(*qApp, false);
     }
 };

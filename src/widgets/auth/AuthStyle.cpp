@@ -111,7 +111,8 @@ QScrollArea *centeredScroll(QWidget *column, int maxWidth, QWidget *parent)
     auto *middle = new QHBoxLayout;
     middle->addStretch(1);
     column->setMaximumWidth(maxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Never squeezed below its natural height: a form taller than the window scrolls.
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     middle->addWidget(column, 100);
     middle->addStretch(1);
     rows->addLayout(middle);
