@@ -109,8 +109,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption tokenDays(QStringLiteral("token-days"), QStringLiteral("Days a sign-in stays valid (default 30)."),
                                        QStringLiteral("days"), QStringLiteral("30"));
     const QCommandLineOption seedDemo(QStringLiteral("seed-demo"), QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
-    const QCommandLineOption demoEmail(QStringLiteral("demo-email"), QStringLiteral("E-mail of the demo club (default demo@tavrel.local)."),
-                                       QStringLiteral("email"), QStringLiteral("demo@tavrel.local"));
+    const QCommandLineOption demoEmail(QStringLiteral("demo-email"), QStringLiteral("E-mail of the demo club (default demo@tavrel.test)."),
+                                       QStringLiteral("email"), QStringLiteral("demo@tavrel.test"));
     const QCommandLineOption demoPasswordFile(QStringLiteral("demo-password-file"),
                                               QStringLiteral("Write the demo password to this file (mode 0600) instead of printing it."),
                                               QStringLiteral("file"));

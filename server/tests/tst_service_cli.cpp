@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(QFileInfo(pwFile).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::Permissions());
 
-        const QByteArray token = login(base, QStringLiteral("demo@tavrel.local"), password);
+        const QByteArray token = login(base, QStringLiteral("demo@tavrel.test"), password);
         QCOMPARE(token.size(), 64);
         const Answer tables = request(m_nam, "GET", base + QStringLiteral("/api/tables"), {}, token);
         QCOMPARE(tables.status, 200);
@@ -137,8 +137,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString password2 = QString::fromUtf8(file.readAll()).trimmed();
         QVERIFY(password2 != password);
-        QVERIFY(login(base2, QStringLiteral("demo@tavrel.local"), password).isEmpty());
-        QCOMPARE(login(base2, QStringLiteral("demo@tavrel.local"), password2).size(), 64);
+        QVERIFY(login(base2, QStringLiteral("demo@tavrel.test"), password).isEmpty());
+        QCOMPARE(login(base2, QStringLiteral("demo@tavrel.test"), password2).size(), 64);
         const Answer tables2 = request(m_nam, "GET", base2 + QStringLiteral("/api/tables"), {}, token);
         QCOMPARE(tables2.status, 200);
         QCOMPARE(tables2.json.value(QStringLiteral("data")).toArray().size(), demoTables);

@@ -11,7 +11,7 @@
 #include "screens/shell/MainShell.h"
 
 #include <QCoroTask>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,7 +124,7 @@ private slots:
     void welcomeLoginButtonOpensLogin()
     {
         startRoot();
-        auto *button = nav()->currentScreen()->findChild<QPushButton *>(QStringLiteral("welcomeLoginButton"));
+        auto *button = nav()->currentScreen()->findChild<QAbstractButton *>(QStringLiteral("welcomeLoginButton"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(nav()->routeStack(), (QStringList{AppRoutes::welcome, AppRoutes::login}));

@@ -1,5 +1,7 @@
 #include "core/routes/AppRoutes.h"
 
+#include "app/MyApp.h"
+
 #include "screens/auth/ForgotPasswordScreen.h"
 #include "screens/auth/LoginScreen.h"
 #include "screens/auth/SignupScreen.h"
@@ -19,9 +21,17 @@ const QMap<QString, Factory> &routes()
 {
     static const QMap<QString, Factory> table = {
         {welcome, [] { return new WelcomeScreen; }},
-        {login, [] { return new LoginScreen; }},
+        {login,
+         []() -> QWidget * {
+             const MyApp *app = MyApp::instance();
+             return app ? new LoginScreen(app->authProvider(), app->settingsProvider()) : nullptr;
+         }},
         {signup, [] { return new SignupScreen; }},
-        {forgotPassword, [] { return new ForgotPasswordScreen; }},
+        {forgotPassword,
+         []() -> QWidget * {
+             const MyApp *app = MyApp::instance();
+             return app ? new ForgotPasswordScreen(app->authProvider()) : nullptr;
+         }},
         {pinVerification, [] { return new PinVerificationScreen; }},
     };
     return table;
