@@ -5,7 +5,9 @@
 #include "screens/auth/SignupScreen.h"
 #include "screens/dashboard/tabs/pin_lock/PinVerificationScreen.h"
 #include "screens/onboarding/WelcomeScreen.h"
+#include "app/MyApp.h"
 #include "screens/shell/MainShell.h"
+#include "screens/shell/StateObjects.h"
 
 #include <QMap>
 #include <functional>
@@ -15,6 +17,17 @@ namespace AppRoutes {
 namespace {
 using Factory = std::function<QWidget *()>;
 
+// The screens work with the state objects of the running root.
+StateObjects stateObjects()
+{
+    const MyApp *app = MyApp::instance();
+    if (!app)
+        return {};
+    return {app->authProvider(),    app->tableProvider(),   app->pricelistProvider(),
+            app->expenseProvider(), app->memberProvider(),  app->productProvider(),
+            app->gameProvider(),    app->settingsProvider(), app->dashboardProvider()};
+}
+
 const QMap<QString, Factory> &routes()
 {
     static const QMap<QString, Factory> table = {
@@ -22,18 +35,11 @@ const QMap<QString, Factory> &routes()
         {login, [] { return new LoginScreen; }},
         {signup, [] { return new SignupScreen; }},
         {forgotPassword, [] { return new ForgotPasswordScreen; }},
-        {pinVerification, [] { return new PinVerificationScreen; }},
+        {pinVerification, [] { return new PinVerificationScreen(stateObjects().settings); }},
     };
     return table;
 }
 
-int initialTabOf(const QVariantMap &args)
-{
-    const QVariant v = args.value(QStringLiteral("initialTab"));
-    bool ok = false;
-    const int tab = v.toInt(&ok);
-    return ok && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) ? tab : 0;
-}
 } // namespace
 
 QStringList routeNames()
@@ -43,10 +49,11 @@ QStringList routeNames()
 
 QWidget *build(const QString &name, const QVariantMap &args)
 {
+    // Both open the shell on the dashboard; the dashboard reads "initialTab".
     if (name == dashboard)
-        return new MainShell(initialTabOf(args));
+        return new MainShell(MainShell::DashboardPage, stateObjects(), args);
     if (name == monitoring)
-        return new MainShell(0);
+        return new MainShell(MainShell::DashboardPage, stateObjects());
     const auto it = routes().constFind(name);
     return it == routes().constEnd() ? nullptr : (*it)();
 }

@@ -41,13 +41,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor color = m_selected ? AppTheme::colors().primary : AppColors::mutedSlate;
-        constexpr int iconSize = 22;
-        const int top = (height() - iconSize - 4 - 14) / 2;
-        p.drawPixmap(QRect((width() - iconSize) / 2, top, iconSize, iconSize),
-                     ShellIcons::pixmap(m_item.icon, color, iconSize, devicePixelRatioF()));
+        constexpr int kIconSize = 22;
+        const int top = (height() - kIconSize - 4 - 14) / 2;
+        p.drawPixmap(QRect((width() - kIconSize) / 2, top, kIconSize, kIconSize),
+                     ShellIcons::pixmap(m_item.icon, color, kIconSize, devicePixelRatioF()));
         p.setPen(color);
         p.setFont(AppTextStyles::font(10, m_selected ? QFont::DemiBold : QFont::Normal));
-        p.drawText(QRect(0, top + iconSize + 4, width(), 14), Qt::AlignCenter, text());
+        p.drawText(QRect(0, top + kIconSize + 4, width(), 14), Qt::AlignCenter, text());
     }
 
 private:

@@ -8,7 +8,7 @@
 
 namespace {
 constexpr int rowHeight = 40;
-constexpr int iconSize = 20;
+constexpr int kIconSize = 20;
 const QColor slateIcon(0x64748B);
 } // namespace
 
@@ -74,8 +74,8 @@ void NavEntry::paintEvent(QPaintEvent *)
         iconColor = textColor = m_fixedColor;
 
     const int left = 12;
-    const QRect iconRect(left, (height() - iconSize) / 2, iconSize, iconSize);
-    p.drawPixmap(iconRect, ShellIcons::pixmap(m_icon, iconColor, iconSize, devicePixelRatioF()));
+    const QRect iconRect(left, (height() - kIconSize) / 2, kIconSize, kIconSize);
+    p.drawPixmap(iconRect, ShellIcons::pixmap(m_icon, iconColor, kIconSize, devicePixelRatioF()));
     p.setPen(textColor);
     p.setFont(font());
     const QRect textRect(iconRect.right() + 13, 0, width() - iconRect.right() - 13 - 8, height());
