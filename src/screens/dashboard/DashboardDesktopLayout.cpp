@@ -136,9 +136,10 @@ DashboardDesktopLayout::DashboardDesktopLayout(const StateObjects &state, QWidge
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 1, 12);
     sideLayout->setSpacing(0);
-    auto *mark = new WordMark(20, side);
-    mark->setContentsMargins(24, 22, 0, 14);
-    sideLayout->addWidget(mark);
+    auto *markRow = new QHBoxLayout;
+    markRow->setContentsMargins(24, 22, 0, 16);
+    markRow->addWidget(new WordMark(20, side));
+    sideLayout->addLayout(markRow);
 
     auto *scroll = new QScrollArea(side);
     scroll->setFrameShape(QFrame::NoFrame);

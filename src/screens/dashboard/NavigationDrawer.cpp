@@ -41,9 +41,10 @@ NavigationDrawer::NavigationDrawer(QWidget *parent)
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(0);
-    auto *mark = new WordMark(20, m_panel);
-    mark->setContentsMargins(24, 22, 0, 16);
-    layout->addWidget(mark);
+    auto *markRow = new QHBoxLayout;
+    markRow->setContentsMargins(24, 22, 0, 18);
+    markRow->addWidget(new WordMark(20, m_panel));
+    layout->addLayout(markRow);
     layout->addWidget(divider(m_panel));
     auto *scroll = new QScrollArea(m_panel);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -32,6 +32,7 @@ NavigationList::NavigationList(QWidget *parent)
         layout->addWidget(entry);
         m_entries.append(entry);
     }
+    layout->addStretch(1);
 }
 
 void NavigationList::setSelectedIndex(int index)

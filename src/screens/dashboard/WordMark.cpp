@@ -13,5 +13,4 @@ WordMark::WordMark(int pixelSize, QWidget *parent)
     setText(QStringLiteral("<span style=\"color:%1\">Tav</span><span style=\"color:%2\">rel</span>")
                 .arg(AppColors::darkSlate.name(), AppTheme::colors().primary.name()));
     setAccessibleName(QStringLiteral("Tavrel"));
-    setStyleSheet(QStringLiteral("background: transparent;"));
 }
