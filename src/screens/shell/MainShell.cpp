@@ -117,16 +117,21 @@ void MainShell::onWindowEvent(const QString &name)
 
 QCoro::Task<> MainShell::maybeCheckForUpdate()
 {
-    QPointer<MainShell> self(this);
-    AppUpdateService service;
-    const AppUpdateInfo info = co_await service.checkOncePerRun();
-    if (!self || !info.available)
-        co_return;
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(800ms);
-    co_await pause;
-    if (!self)
-        co_return;
-    co_await AppUpdateDialog::show(self, info);
+    // Started without waiting: its failures end here.
+    try {
+        QPointer<MainShell> self(this);
+        AppUpdateService service;
+        const AppUpdateInfo info = co_await service.checkOncePerRun();
+        if (!self || !info.available)
+            co_return;
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(800ms);
+        co_await pause;
+        if (!self)
+            co_return;
+        co_await AppUpdateDialog::show(self, info);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[UPDATE] Could not offer the update:" << e.what();
+    }
 }
