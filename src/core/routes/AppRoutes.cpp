@@ -1,11 +1,12 @@
 #include "core/routes/AppRoutes.h"
 
+#include "app/MyApp.h"
+
 #include "screens/auth/ForgotPasswordScreen.h"
 #include "screens/auth/LoginScreen.h"
 #include "screens/auth/SignupScreen.h"
 #include "screens/dashboard/tabs/pin_lock/PinVerificationScreen.h"
 #include "screens/onboarding/WelcomeScreen.h"
-#include "app/MyApp.h"
 #include "screens/shell/MainShell.h"
 #include "screens/shell/StateObjects.h"
 
