@@ -76,7 +76,7 @@ void DashboardMobileLayout::changeTab(int index)
 
 void DashboardMobileLayout::openDrawer()
 {
-    m_drawer->open();
+    m_drawer->openDrawer();
 }
 
 bool DashboardMobileLayout::isDrawerOpen() const

@@ -78,11 +78,11 @@ NavigationDrawer::NavigationDrawer(QWidget *parent)
 
     // The drawer closes first; then the tab changes underneath.
     connect(m_nav, &NavigationList::itemActivated, this, [this](int tab) {
-        close();
+        closeDrawer();
         emit itemActivated(tab);
     });
     connect(signOut, &QAbstractButton::clicked, this, [this] {
-        close();
+        closeDrawer();
         emit signOutRequested();
     });
 
@@ -90,7 +90,7 @@ NavigationDrawer::NavigationDrawer(QWidget *parent)
     hide();
 }
 
-void NavigationDrawer::open()
+void NavigationDrawer::openDrawer()
 {
     if (m_open)
         return;
@@ -107,7 +107,7 @@ void NavigationDrawer::open()
     m_slide->start();
 }
 
-void NavigationDrawer::close()
+void NavigationDrawer::closeDrawer()
 {
     if (!m_open)
         return;
@@ -145,14 +145,14 @@ void NavigationDrawer::paintEvent(QPaintEvent *)
 void NavigationDrawer::mousePressEvent(QMouseEvent *event)
 {
     if (!m_panel->geometry().contains(event->position().toPoint()))
-        close();
+        closeDrawer();
     event->accept();
 }
 
 void NavigationDrawer::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        closeDrawer();
         event->accept();
         return;
     }

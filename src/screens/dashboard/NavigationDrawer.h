@@ -15,8 +15,8 @@ class NavigationDrawer : public QWidget
 public:
     explicit NavigationDrawer(QWidget *parent);
 
-    void open();
-    void close();
+    void openDrawer();
+    void closeDrawer();
     bool isOpen() const { return m_open; }
 
     NavigationList *navigation() const { return m_nav; }
