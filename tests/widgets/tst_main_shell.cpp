@@ -241,6 +241,24 @@ private slots:
         QTRY_VERIFY(window->isVisible());
     }
 
+    // The window takes the focus back only from other programs: a window of our
+    // own (a dialog, a popup) keeps it while games run.
+    void ownWindowsKeepTheFocusWhileAGameRuns()
+    {
+        QVERIFY(openShell());
+        startGame();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget other;
+        other.resize(300, 200);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::qWait(50);
+        QVERIFY(other.isActiveWindow());
+        QVERIFY(!window->isActiveWindow());
+    }
+
     void withoutGamesMinimiseAndHideAreAllowed()
     {
         QVERIFY(openShell());
