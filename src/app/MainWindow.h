@@ -1,23 +1,47 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 
-#include <functional>
+class WindowListener;
 
-// The program's one top-level window.
+// The program's one top-level window. Listeners (the signed-in shells) hear its
+// close requests, minimising, loss of focus and every other window event, and
+// may keep it open and on screen.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
-    // Asked before the window closes; returning false keeps it open. The signed-in
-    // shell uses it to keep the window up while games run.
-    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    void addWindowListener(WindowListener *listener);
+    void removeWindowListener(WindowListener *listener);
+    QList<WindowListener *> windowListeners() const { return m_listeners; }
+
+    // With the mode on, a close request is handed to the listeners instead of
+    // closing the window. It has no effect while nobody listens, so a signed-out
+    // window still closes.
+    void setPreventClose(bool prevent) { m_preventClose = prevent; }
+    bool preventsClose() const { return m_preventClose; }
+
+    // Closes the window for good, whatever the mode (the program ends with it).
+    void destroyWindow();
+    // Brings the window back: un-minimised, shown, raised and focused.
+    void restoreAndFocus();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    std::function<bool()> m_closeGuard;
+    void notify(void (WindowListener::*handler)());
+    void notifyEvent(const QString &name);
+
+    QList<WindowListener *> m_listeners;
+    bool m_preventClose = false;
+    bool m_destroying = false;
+    bool m_restorePending = false;
 };

@@ -70,6 +70,11 @@ void AppUpdateService::resetRunFlagForTesting()
     s_checkedThisRun = false;
 }
 
+void AppUpdateService::markCheckedForTesting()
+{
+    s_checkedThisRun = true;
+}
+
 QCoro::Task<AppUpdateInfo> AppUpdateService::checkOncePerRun()
 {
     if (s_checkedThisRun)

@@ -33,6 +33,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{6000};
 
     static void resetRunFlagForTesting();
+    // As if this run had asked already: screens built in a test then send nothing.
+    static void markCheckedForTesting();
 
 private:
     static AppUpdateInfo read(const QJsonObject &data);

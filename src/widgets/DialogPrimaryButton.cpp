@@ -47,7 +47,8 @@ void DialogPrimaryButton::setColor(const QColor &color)
 
 QSize DialogPrimaryButton::sizeHint() const
 {
-    const int w = fontMetrics().horizontalAdvance(text()) + 2 * 20;
+    const int iconRoom = icon().isNull() ? 0 : iconSize().width() + 8;
+    const int w = fontMetrics().horizontalAdvance(text()) + iconRoom + 2 * 20;
     return {qMax(w, 96), 42};
 }
 
@@ -85,7 +86,16 @@ void DialogPrimaryButton::paintEvent(QPaintEvent *)
     }
     p.setPen(Qt::white);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    if (icon().isNull()) {
+        p.drawText(rect(), Qt::AlignCenter, text());
+    } else {
+        // An icon (drawn as given, usually white) before the label, centred together.
+        const QSize is = iconSize();
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        const int left = (width() - (is.width() + 8 + textWidth)) / 2;
+        p.drawPixmap(QRect(QPoint(left, (height() - is.height()) / 2), is), icon().pixmap(is, devicePixelRatioF()));
+        p.drawText(QRect(left + is.width() + 8, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
     if (m_keyboardFocus && hasFocus()) {
         p.setPen(QPen(QColor(255, 255, 255, 140), 1.5));
         p.setBrush(Qt::NoBrush);

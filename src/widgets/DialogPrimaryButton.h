@@ -8,7 +8,7 @@ class QVariantAnimation;
 // The filled action button of AppDialog's footer: white label on green (or on
 // the colour given, for example red for a destructive action), at least 42 px
 // high. While loading it is disabled and shows a small white spinner in place of
-// its label.
+// its label. An icon given with setIcon() is drawn before the label.
 class DialogPrimaryButton : public QAbstractButton
 {
     Q_OBJECT

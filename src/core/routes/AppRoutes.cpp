@@ -8,6 +8,7 @@
 #include "screens/dashboard/tabs/pin_lock/PinVerificationScreen.h"
 #include "screens/onboarding/WelcomeScreen.h"
 #include "screens/shell/MainShell.h"
+#include "screens/shell/StateObjects.h"
 
 #include <QMap>
 #include <functional>
@@ -16,6 +17,17 @@ namespace AppRoutes {
 
 namespace {
 using Factory = std::function<QWidget *()>;
+
+// The screens work with the state objects of the running root.
+StateObjects stateObjects()
+{
+    const MyApp *app = MyApp::instance();
+    if (!app)
+        return {};
+    return {app->authProvider(),    app->tableProvider(),   app->pricelistProvider(),
+            app->expenseProvider(), app->memberProvider(),  app->productProvider(),
+            app->gameProvider(),    app->settingsProvider(), app->dashboardProvider()};
+}
 
 const QMap<QString, Factory> &routes()
 {
@@ -32,18 +44,11 @@ const QMap<QString, Factory> &routes()
              const MyApp *app = MyApp::instance();
              return app ? new ForgotPasswordScreen(app->authProvider()) : nullptr;
          }},
-        {pinVerification, [] { return new PinVerificationScreen; }},
+        {pinVerification, [] { return new PinVerificationScreen(stateObjects().settings); }},
     };
     return table;
 }
 
-int initialTabOf(const QVariantMap &args)
-{
-    const QVariant v = args.value(QStringLiteral("initialTab"));
-    bool ok = false;
-    const int tab = v.toInt(&ok);
-    return ok && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) ? tab : 0;
-}
 } // namespace
 
 QStringList routeNames()
@@ -53,10 +58,11 @@ QStringList routeNames()
 
 QWidget *build(const QString &name, const QVariantMap &args)
 {
+    // Both open the shell on the dashboard; the dashboard reads "initialTab".
     if (name == dashboard)
-        return new MainShell(initialTabOf(args));
+        return new MainShell(MainShell::DashboardPage, stateObjects(), args);
     if (name == monitoring)
-        return new MainShell(0);
+        return new MainShell(MainShell::DashboardPage, stateObjects());
     const auto it = routes().constFind(name);
     return it == routes().constEnd() ? nullptr : (*it)();
 }

@@ -28,6 +28,15 @@ bool Navigator::pushNamed(const QString &name, const QVariantMap &args)
     return true;
 }
 
+void Navigator::push(const QString &name, QWidget *screen, const QVariantMap &args)
+{
+    if (!screen)
+        return;
+    m_stack.append({name, args, screen});
+    addWidget(screen);
+    showTop();
+}
+
 bool Navigator::pushReplacementNamed(const QString &name, const QVariantMap &args)
 {
     QWidget *screen = build(name, args);

@@ -21,6 +21,9 @@ public:
     bool pushReplacementNamed(const QString &name, const QVariantMap &args = {});
     // Opens the screen and removes every other one from the stack.
     bool pushNamedAndRemoveAll(const QString &name, const QVariantMap &args = {});
+    // Puts a screen built by the caller on top, under the given route name (for
+    // screens that need more than the route table can give them). Takes ownership.
+    void push(const QString &name, QWidget *screen, const QVariantMap &args = {});
     bool canPop() const;
     void pop();
 

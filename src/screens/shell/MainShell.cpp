@@ -1,11 +1,137 @@
 #include "screens/shell/MainShell.h"
 
+#include "app/MainWindow.h"
+#include "providers/GameProvider.h"
+#include "screens/dashboard/DashboardScreen.h"
+#include "screens/shell/MonitoringPage.h"
+#include "services/AppUpdateService.h"
+#include "widgets/Toast.h"
+#include "widgets/update/AppUpdateDialog.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QDebug>
+#include <QEvent>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-MainShell::MainShell(int initialTab, QWidget *parent)
-    : PlaceholderScreen(QStringLiteral("Dashboard"), QStringLiteral("Signed in."), parent)
-    , m_initialTab(initialTab)
+using namespace std::chrono_literals;
+
+MainShell::MainShell(int index, const StateObjects &state, const QVariantMap &routeArgs, QWidget *parent)
+    : QWidget(parent)
+    , m_index(index == MonitoringPage ? MonitoringPage : DashboardPage)
+    , m_state(state)
+    , m_routeArgs(routeArgs)
+    , m_pages(new QStackedWidget(this))
+    , m_dashboard(new DashboardScreen(state, routeArgs, m_pages))
+    , m_monitoring(createMonitoringPage(state, m_pages))
 {
     setObjectName(QStringLiteral("MainShell"));
-    contentLayout()->addStretch(2);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+    m_pages->addWidget(m_dashboard);
+    m_pages->addWidget(m_monitoring);
+    m_pages->setCurrentIndex(m_index);
+
+    attachToWindow();
+    maybeCheckForUpdate();
+}
+
+MainShell::~MainShell()
+{
+    if (m_window)
+        m_window->removeWindowListener(this);
+}
+
+int MainShell::initialTab() const
+{
+    return DashboardScreen::initialTabFrom(m_routeArgs).value_or(0);
+}
+
+bool MainShell::event(QEvent *event)
+{
+    // The shell is usually built before it is placed in the window.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        attachToWindow();
+    return QWidget::event(event);
+}
+
+void MainShell::attachToWindow()
+{
+    auto *window = qobject_cast<MainWindow *>(this->window());
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeWindowListener(this);
+    m_window = window;
+    if (window) {
+        window->addWindowListener(this);
+        window->setPreventClose(true);
+    }
+}
+
+bool MainShell::gamesRunning() const
+{
+    return m_state.games && m_state.games->hasActiveGames();
+}
+
+void MainShell::onWindowClose()
+{
+    if (!m_window)
+        return;
+    if (gamesRunning()) {
+        Toast::show(m_window, QStringLiteral("Active game running.\nPlease end all sessions before closing app."),
+                    Toast::Kind::Info, 3000);
+        return;
+    }
+    m_window->destroyWindow();
+}
+
+void MainShell::onWindowMinimize()
+{
+    if (!m_window || !gamesRunning())
+        return;
+    m_window->restoreAndFocus();
+    Toast::show(m_window, QStringLiteral("Cannot minimize while games are active."), Toast::Kind::Info, 3000);
+}
+
+void MainShell::onWindowBlur()
+{
+    if (!m_window || !gamesRunning())
+        return;
+    // Only when the focus went to another program: our own dialogs and popups
+    // take it while they are open and must keep it.
+    if (QApplication::activeWindow() == nullptr)
+        m_window->restoreAndFocus();
+}
+
+void MainShell::onWindowEvent(const QString &name)
+{
+    if (!m_window || !gamesRunning())
+        return;
+    if (name.contains(QLatin1String("hide")) || name.contains(QLatin1String("minimize")))
+        m_window->restoreAndFocus();
+}
+
+QCoro::Task<> MainShell::maybeCheckForUpdate()
+{
+    // Started without waiting: its failures end here.
+    try {
+        QPointer<MainShell> self(this);
+        AppUpdateService service;
+        const AppUpdateInfo info = co_await service.checkOncePerRun();
+        if (!self || !info.available)
+            co_return;
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(800ms);
+        co_await pause;
+        if (!self)
+            co_return;
+        co_await AppUpdateDialog::show(self, info);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[UPDATE] Could not offer the update:" << e.what();
+    }
 }

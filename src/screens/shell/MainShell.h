@@ -1,15 +1,57 @@
 #pragma once
 
-#include "widgets/PlaceholderScreen.h"
+#include "app/WindowListener.h"
+#include "screens/shell/StateObjects.h"
 
-// The signed-in shell: the management dashboard and the monitoring screen.
-class MainShell : public PlaceholderScreen
+#include <QCoroTask>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+class DashboardScreen;
+class MainWindow;
+class QStackedWidget;
+
+// The signed-in shell. It keeps the management dashboard and the live monitoring
+// page alive side by side and shows the one chosen at creation. While it exists
+// it guards the program's window: with a game running, the window can be neither
+// closed nor minimised nor hidden. The first shell of a run also asks the club
+// service once whether a newer version is published.
+class MainShell : public QWidget, public WindowListener
 {
     Q_OBJECT
 public:
-    explicit MainShell(int initialTab = 0, QWidget *parent = nullptr);
-    int initialTab() const { return m_initialTab; }
+    enum Page { DashboardPage = 0, MonitoringPage = 1 };
+
+    // `routeArgs` go to the dashboard (its "initialTab").
+    MainShell(int index, const StateObjects &state, const QVariantMap &routeArgs = {}, QWidget *parent = nullptr);
+    ~MainShell() override;
+
+    int index() const { return m_index; }
+    // The dashboard tab the route asked for (0 when it asked for none).
+    int initialTab() const;
+    DashboardScreen *dashboard() const { return m_dashboard; }
+    QWidget *monitoringPage() const { return m_monitoring; }
+
+    // WindowListener
+    void onWindowClose() override;
+    void onWindowMinimize() override;
+    void onWindowBlur() override;
+    void onWindowEvent(const QString &name) override;
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
-    int m_initialTab;
+    void attachToWindow();
+    bool gamesRunning() const;
+    QCoro::Task<> maybeCheckForUpdate();
+
+    int m_index;
+    StateObjects m_state;
+    QVariantMap m_routeArgs;
+    QStackedWidget *m_pages;
+    DashboardScreen *m_dashboard;
+    QWidget *m_monitoring;
+    QPointer<MainWindow> m_window;
 };

@@ -1,0 +1,121 @@
+#include "screens/dashboard/DashboardScreen.h"
+
+#include "core/routes/AppRoutes.h"
+#include "core/routes/Navigator.h"
+#include "core/theme/Responsive.h"
+#include "core/theme/ResponsiveWatcher.h"
+#include "providers/AuthProvider.h"
+#include "providers/GameProvider.h"
+#include "screens/dashboard/DashboardDesktopLayout.h"
+#include "screens/dashboard/DashboardMobileLayout.h"
+#include "screens/dashboard/NavItem.h"
+#include "screens/shell/MainShell.h"
+#include "widgets/Toast.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QVBoxLayout>
+
+DashboardScreen::DashboardScreen(const StateObjects &state, const QVariantMap &routeArgs, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_routeArgs(routeArgs)
+    , m_watcher(new ResponsiveWatcher(this))
+{
+    setObjectName(QStringLiteral("DashboardScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(m_watcher, &ResponsiveWatcher::layoutModeChanged, this, [this](bool desktop) {
+        if (m_layout && desktop != m_layoutDesktop)
+            buildLayout(desktop);
+    });
+}
+
+std::optional<int> DashboardScreen::initialTabFrom(const QVariantMap &routeArgs)
+{
+    const auto it = routeArgs.constFind(QStringLiteral("initialTab"));
+    if (it == routeArgs.constEnd())
+        return std::nullopt;
+    switch (it->typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        break;
+    default:
+        return std::nullopt; // a text or a fraction is not a tab index
+    }
+    if (it->typeId() == QMetaType::ULongLong)
+        return int(std::min<qulonglong>(it->toULongLong(), kDashboardTabCount - 1));
+    return int(std::clamp<qlonglong>(it->toLongLong(), 0, kDashboardTabCount - 1));
+}
+
+void DashboardScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ensureLayout();
+}
+
+void DashboardScreen::ensureLayout()
+{
+    if (!m_layout)
+        buildLayout(Responsive::isDesktop(this));
+}
+
+void DashboardScreen::buildLayout(bool desktop)
+{
+    if (m_layout) {
+        // The old layout goes with its tabs; the new one starts afresh.
+        m_layout->hide();
+        m_layout->deleteLater();
+        m_layout = nullptr;
+    }
+    m_layoutDesktop = desktop;
+    if (desktop) {
+        auto *d = new DashboardDesktopLayout(m_state, this);
+        connect(d, &DashboardDesktopLayout::monitoringRequested, this, &DashboardScreen::openMonitoring);
+        m_layout = d;
+    } else {
+        m_layout = new DashboardMobileLayout(m_state, this);
+    }
+    connect(m_layout, &DashboardLayout::signOutRequested, this, [this] { doLogout(); });
+    m_layout->applyInitialTab(initialTabFrom(m_routeArgs));
+    this->layout()->addWidget(m_layout);
+    m_layout->show();
+}
+
+void DashboardScreen::openMonitoring()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    nav->push(AppRoutes::monitoring, new MainShell(MainShell::MonitoringPage, m_state));
+}
+
+QCoro::Task<> DashboardScreen::doLogout()
+{
+    if (m_signingOut)
+        co_return;
+    if (m_state.games && m_state.games->hasActiveGames()) {
+        Toast::show(this, QStringLiteral("Active game is running. Please end all sessions before logout."),
+                    Toast::Kind::Info, 3000);
+        co_return;
+    }
+    QPointer<DashboardScreen> self(this);
+    m_signingOut = true;
+    try {
+        if (m_state.auth)
+            co_await m_state.auth->logout();
+    } catch (const std::exception &e) {
+        // Logout clears the local session whatever the service says; keep going.
+        qWarning().noquote() << "[AUTH] Logout:" << e.what();
+    }
+    if (!self)
+        co_return;
+    m_signingOut = false;
+    if (Navigator *nav = Navigator::of(this))
+        nav->pushNamedAndRemoveAll(AppRoutes::welcome);
+}

@@ -1,0 +1,25 @@
+#include "screens/dashboard/DashboardTabs.h"
+
+#include "screens/dashboard/NavItem.h"
+#include "widgets/PlaceholderScreen.h"
+
+#include <QVBoxLayout>
+
+namespace {
+class TabPlaceholder : public PlaceholderScreen
+{
+public:
+    TabPlaceholder(const QString &title, QWidget *parent)
+        : PlaceholderScreen(title, QStringLiteral("Coming soon."), parent)
+    {
+        contentLayout()->addStretch(1);
+    }
+};
+} // namespace
+
+QWidget *createDashboardTab(int index, const StateObjects &, QWidget *parent)
+{
+    auto *tab = new TabPlaceholder(navTitle(index), parent);
+    tab->setObjectName(QStringLiteral("dashboardTab%1").arg(index));
+    return tab;
+}

@@ -1,0 +1,207 @@
+#include "widgets/update/AppUpdateDialog.h"
+
+#include "core/theme/AppColorScheme.h"
+#include "core/theme/AppTextStyles.h"
+#include "core/theme/AppTheme.h"
+#include "services/AppUpdateService.h"
+#include "widgets/AppIcons.h"
+#include "widgets/DialogPrimaryButton.h"
+#include "widgets/DialogSecondaryButton.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace {
+
+AppUpdateDialog::UrlOpener &urlOpener()
+{
+    static AppUpdateDialog::UrlOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+// The two drawings this dialog needs, in the same line style as the shared icons.
+QPixmap lineIcon(const char *shape, const QColor &color, int size, qreal dpr = 2.0)
+{
+    const QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
+                                             "fill=\"none\" stroke=\"")
+                           + color.name(QColor::HexRgb).toLatin1()
+                           + QByteArrayLiteral("\" stroke-width=\"2\" stroke-linecap=\"round\" "
+                                               "stroke-linejoin=\"round\">")
+                           + QByteArray(shape) + QByteArrayLiteral("</svg>");
+    QSvgRenderer renderer(svg);
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    renderer.render(&p);
+    p.end();
+    pm.setDevicePixelRatio(dpr);
+    return pm;
+}
+
+const char *updateShape = R"(<path d="M20.5 12a8.5 8.5 0 1 1-2.5-6"/><path d="M20.5 3.5V8H16"/><path d="M12 8v6"/><path d="M9 11.5l3 3 3-3"/>)";
+const char *downloadShape = R"(<path d="M12 3.5v11"/><path d="M7.5 10.5L12 15l4.5-4.5"/><path d="M4 17.5v1.5a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-1.5"/>)";
+const char *arrowShape = R"(<path d="M5 12h14"/><path d="M13 6l6 6-6 6"/>)";
+
+QLabel *text(const QString &value, int px, QFont::Weight weight, const QColor &color, QWidget *parent,
+             qreal spacing = 0)
+{
+    auto *label = new QLabel(value, parent);
+    label->setFont(AppTextStyles::font(px, weight, spacing));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget *labelledValue(const QString &caption, const QString &value, const QString &name, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    layout->addWidget(text(caption, 10, QFont::Bold, AppColors::mutedSlate, box, 0.8), 0, Qt::AlignHCenter);
+    QLabel *v = text(value, 16, QFont::DemiBold, AppColors::darkSlate, box);
+    v->setObjectName(name);
+    layout->addWidget(v, 0, Qt::AlignHCenter);
+    return box;
+}
+
+} // namespace
+
+AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
+    : AppDialog(parent)
+    , m_info(info)
+{
+    setObjectName(QStringLiteral("appUpdateDialog"));
+    setMaxWidth(440);
+    setDismissible(!info.forceUpdate);
+    const AppColorScheme &c = AppTheme::colors();
+    const QString version = info.version.value_or(QString());
+
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(0);
+
+    auto *badge = new QLabel(body);
+    badge->setObjectName(QStringLiteral("updateIcon"));
+    badge->setFixedSize(64, 64);
+    badge->setAlignment(Qt::AlignCenter);
+    QColor tint = c.primary;
+    tint.setAlphaF(0.12);
+    badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
+    badge->setPixmap(lineIcon(updateShape, c.primary, 32));
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+
+    QLabel *title = text(info.forceUpdate ? QStringLiteral("Required Update") : QStringLiteral("Update Available"),
+                         20, QFont::DemiBold, AppColors::darkSlate, body);
+    title->setObjectName(QStringLiteral("updateTitle"));
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    QLabel *subtitle = text(QStringLiteral("Tavrel ") + version, 14, QFont::Normal, c.textSecondary, body);
+    subtitle->setObjectName(QStringLiteral("updateSubtitle"));
+    layout->addWidget(subtitle, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
+
+    // Installed → new, and what is new.
+    auto *box = new QFrame(body);
+    box->setObjectName(QStringLiteral("updateVersions"));
+    box->setStyleSheet(QStringLiteral("QFrame#updateVersions { background-color: #F8FAFC; border: 1px solid %1;"
+                                      " border-radius: 12px; }")
+                           .arg(c.border.name()));
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(16, 14, 16, 14);
+    boxLayout->setSpacing(0);
+    auto *versions = new QHBoxLayout;
+    versions->setSpacing(12);
+    versions->addWidget(labelledValue(QStringLiteral("INSTALLED"), AppUpdateService::installedVersion(),
+                                      QStringLiteral("installedVersion"), box),
+                        1);
+    auto *arrow = new QLabel(box);
+    arrow->setPixmap(lineIcon(arrowShape, AppColors::mutedSlate, 20));
+    arrow->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    versions->addWidget(arrow);
+    versions->addWidget(labelledValue(QStringLiteral("NEW"), version.isEmpty() ? QStringLiteral("—") : version,
+                                      QStringLiteral("newVersion"), box),
+                        1);
+    boxLayout->addLayout(versions);
+
+    const QString notes = info.releaseNotes.value_or(QString()).trimmed();
+    if (!notes.isEmpty()) {
+        boxLayout->addSpacing(14);
+        auto *line = new QFrame(box);
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(c.border.name()));
+        boxLayout->addWidget(line);
+        boxLayout->addSpacing(12);
+        QLabel *heading = text(QStringLiteral("WHAT'S NEW"), 10, QFont::Bold, AppColors::mutedSlate, box, 0.8);
+        heading->setObjectName(QStringLiteral("whatsNewHeading"));
+        boxLayout->addWidget(heading);
+        boxLayout->addSpacing(6);
+        QLabel *notesLabel = text(notes, 13, QFont::Normal, AppColors::bodyGrey, box);
+        notesLabel->setObjectName(QStringLiteral("releaseNotes"));
+        notesLabel->setWordWrap(true);
+        boxLayout->addWidget(notesLabel);
+    }
+    layout->addWidget(box);
+
+    if (info.forceUpdate) {
+        layout->addSpacing(14);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *icon = new QLabel(body);
+        icon->setPixmap(AppIcons::pixmap(AppIcons::Name::Warning, c.warning, 16));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        QLabel *warning = text(QStringLiteral("This update is required to continue using the app."), 13,
+                               QFont::Medium, QColor(0xB45309), body);
+        warning->setObjectName(QStringLiteral("requiredWarning"));
+        warning->setWordWrap(true);
+        row->addWidget(warning, 1);
+        layout->addLayout(row);
+    }
+    setContent(body);
+
+    if (!info.forceUpdate) {
+        m_later = addSecondaryButton(QStringLiteral("Later"));
+        m_later->setObjectName(QStringLiteral("updateLaterButton"));
+        connect(m_later, &QAbstractButton::clicked, this, &QDialog::reject);
+    }
+    m_download = addPrimaryButton(QStringLiteral("Download Update"));
+    m_download->setObjectName(QStringLiteral("downloadUpdateButton"));
+    m_download->setIcon(QIcon(lineIcon(downloadShape, Qt::white, 18)));
+    m_download->setIconSize(QSize(18, 18));
+    connect(m_download, &QAbstractButton::clicked, this, &AppUpdateDialog::download);
+}
+
+void AppUpdateDialog::setUrlOpenerForTesting(UrlOpener opener)
+{
+    urlOpener() = opener ? std::move(opener)
+                         : UrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+}
+
+void AppUpdateDialog::download()
+{
+    if (m_info.downloadUrl) {
+        const QUrl url(*m_info.downloadUrl);
+        if (!urlOpener()(url))
+            qWarning().noquote() << "[UPDATE] Could not open the download address";
+    }
+    if (!m_info.forceUpdate)
+        accept();
+}
+
+QCoro::Task<> AppUpdateDialog::show(QWidget *parent, AppUpdateInfo info)
+{
+    if (!info.available || !parent)
+        co_return;
+    QPointer<AppUpdateDialog> dialog = new AppUpdateDialog(parent, info);
+    co_await dialog->openAndWait();
+    if (dialog)
+        dialog->deleteLater();
+}

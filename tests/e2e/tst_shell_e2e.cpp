@@ -1,0 +1,89 @@
+#include "app/MainWindow.h"
+#include "app/MyApp.h"
+#include "core/Resources.h"
+#include "core/routes/AppRoutes.h"
+#include "core/routes/Navigator.h"
+#include "core/session/SessionManager.h"
+#include "core/theme/AppTheme.h"
+#include "database/db/DatabaseHelper.h"
+#include "fixtures/LiveService.h"
+#include "fixtures/Screenshot.h"
+#include "fixtures/TestEnv.h"
+#include "providers/AuthProvider.h"
+#include "screens/shell/MainShell.h"
+#include "services/AppUpdateService.h"
+#include "widgets/update/AppUpdateDialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+// Against the real club service: the demo club signs in, the signed-in shell
+// opens (asking the service once about updates), and signs out again.
+class TestShellE2e : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<LiveService> service;
+
+private slots:
+    void initTestCase()
+    {
+        resources::installInterFont();
+        AppTheme::apply(*qApp, false);
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
+        QCoro::waitFor(SessionManager::instance().init());
+        service = std::make_unique<LiveService>();
+        QVERIFY2(service->start(), qPrintable(service->error()));
+        service->useAsService();
+    }
+
+    void cleanup()
+    {
+        service.reset();
+        DatabaseHelper::instance().resetForTesting();
+        env.reset();
+        AppUpdateService::resetRunFlagForTesting();
+    }
+
+    void demoClubSignsInToTheShellAndOut()
+    {
+        MainWindow window;
+        window.resize(1440, 900);
+        MyApp root(&window);
+        root.build();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(root.rootNavigator()->currentRoute(), AppRoutes::welcome);
+
+        QVERIFY(QCoro::waitFor(root.authProvider()->login(service->demoEmail(), service->demoPassword())));
+        AppUpdateService::resetRunFlagForTesting(); // this shell is the run's first
+        root.rootNavigator()->pushNamedAndRemoveAll(AppRoutes::dashboard);
+        auto *shell = qobject_cast<MainShell *>(root.rootNavigator()->currentScreen());
+        QVERIFY(shell);
+        QCOMPARE(window.windowListeners().size(), 1);
+        // The reference service publishes nothing newer than this build.
+        QTest::qWait(1500);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<AppUpdateDialog *>(w) && w->isVisible()));
+        QVERIFY(grabToPng(&window, QStringLiteral("/work/shots/shell/e2e_signed_in_1440.png")));
+
+        auto *signOut = shell->findChild<QAbstractButton *>(QStringLiteral("signOutButton"));
+        QVERIFY(signOut);
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QTRY_COMPARE(root.rootNavigator()->routeStack(), QStringList{AppRoutes::welcome});
+        QVERIFY(!SessionManager::instance().isLoggedIn());
+        QTRY_VERIFY(window.windowListeners().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestShellE2e)
+#include "tst_shell_e2e.moc"
