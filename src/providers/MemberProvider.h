@@ -1,14 +1,44 @@
 #pragma once
 
-#include <QObject>
+#include "core/models/MemberModel.h"
+#include "providers/CatalogueProvider.h"
 
-// Shared state object; screens observe changed().
-class MemberProvider : public QObject
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The club's members and their khata balances, loaded once per run from
+// MemberRepository (again when forced). Nothing is thrown.
+class MemberProvider : public CatalogueProvider
 {
     Q_OBJECT
 public:
     explicit MemberProvider(QObject *parent = nullptr);
 
-signals:
-    void changed();
+    QList<MemberModel> members() const { return m_list.items(); }
+    int unsyncedCount() const { return m_list.unsyncedCount(); }
+    bool hasLoaded() const { return m_hasLoaded; }
+
+    // Skipped once loaded, unless forced.
+    QCoro::Task<> loadMembers(bool force = false);
+    std::optional<MemberModel> addMember(const QString &name, const QString &number);
+    std::optional<MemberModel> editMember(const MemberModel &member);
+    // Takes the member off the list at once; true after a short pause once the
+    // store has deleted it; false (and the list reloaded) when the store refused.
+    QCoro::Task<bool> removeMember(MemberModel member);
+    QCoro::Task<> syncNow();
+    std::optional<MemberModel> getById(qint64 id) const { return m_list.findById(id); }
+    // Adds a khata debit to the member's balance and stores it (unsent). The
+    // stored record, or none when the store refused (the list is then put back).
+    std::optional<MemberModel> addKhataDebt(const MemberModel &member, double amount);
+    // Records a payment on the service; the member as the service now has it, or
+    // none when offline, not yet on the service, or on failure.
+    QCoro::Task<std::optional<MemberModel>> receivePayment(MemberModel member, double amount);
+
+private:
+    QString logName() const override;
+    RecordList<MemberModel> m_list;
+    bool m_hasLoaded = false;
 };

@@ -1,14 +1,40 @@
 #pragma once
 
-#include <QObject>
+#include "core/models/ProductModel.h"
+#include "providers/CatalogueProvider.h"
 
-// Shared state object; screens observe changed().
-class ProductProvider : public QObject
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The canteen's products and their stock, loaded from ProductRepository. Unlike
+// the other catalogues, failures are kept as a text in error().
+class ProductProvider : public CatalogueProvider
 {
     Q_OBJECT
 public:
     explicit ProductProvider(QObject *parent = nullptr);
 
-signals:
-    void changed();
+    QList<ProductModel> products() const { return m_list.items(); }
+    int unsyncedCount() const { return m_list.unsyncedCount(); }
+    std::optional<QString> error() const { return m_error; }
+
+    QCoro::Task<> loadProducts();
+    std::optional<ProductModel> addProduct(const QString &category, const QString &name, int quantity, double cost);
+    std::optional<ProductModel> editProduct(const ProductModel &product);
+    // Takes the product off the list at once; when the store refuses, the list is
+    // reloaded, error() says why, and the answer is false.
+    QCoro::Task<bool> removeProduct(ProductModel product);
+    QCoro::Task<> syncNow();
+    std::optional<ProductModel> getById(qint64 id) const { return m_list.findById(id); }
+    void clearError();
+
+private:
+    QString logName() const override;
+    void fail(const QString &text);
+
+    RecordList<ProductModel> m_list;
+    std::optional<QString> m_error;
 };

@@ -1,12 +1,244 @@
 #include "providers/SettingsProvider.h"
 
+#include "core/network/ApiException.h"
+#include "core/session/Preferences.h"
+#include "core/session/SessionManager.h"
+#include "database/dao/UserPinDao.h"
+#include "database/db/PinHash.h"
+#include "services/SettingsService.h"
+#include "services/SettingsServiceError.h"
+
+#include <QPointer>
+#include <QtDebug>
+
+namespace {
+
+const QString kPinLockKey = QStringLiteral("pin_lock_enabled");
+
+bool isTrue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+// A JSON value that is present and not null, as text.
+std::optional<QString> textOf(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+// The service's own words when its answer has a "message", else the fallback.
+QString messageOr(const QVariantMap &answer, const QString &fallback)
+{
+    return textOf(answer, QStringLiteral("message")).value_or(fallback);
+}
+
+} // namespace
+
 SettingsProvider::SettingsProvider(QObject *parent)
     : QObject(parent)
+    , m_service(std::make_unique<SettingsService>())
 {
+}
+
+SettingsProvider::~SettingsProvider() = default;
+
+void SettingsProvider::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    emit changed();
+}
+
+QString SettingsProvider::parseError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SettingsServiceError &e) {
+        const QVariantMap body = e.body().toMap();
+        if (body.contains(QStringLiteral("message")))
+            return body.value(QStringLiteral("message")).toString();
+        if (!e.text().isEmpty())
+            return e.text();
+    } catch (const ApiException &e) {
+        if (!e.message().isEmpty())
+            return e.message();
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        if (!text.isEmpty())
+            return text;
+    } catch (...) {
+    }
+    return QStringLiteral("Something went wrong");
 }
 
 QCoro::Task<> SettingsProvider::fetchUserData()
 {
-    // The club profile arrives with the settings screens; nothing to load yet.
-    co_return;
+    m_message.reset();
+    setLoading(true);
+    const QPointer<SettingsProvider> self(this);
+    try {
+        const QVariantMap answer = co_await m_service->fetchUserData();
+        if (!self)
+            co_return;
+        if (isTrue(answer.value(QStringLiteral("status")))) {
+            const QVariantMap data = answer.value(QStringLiteral("data")).toMap();
+            const QVariantMap club = data.value(QStringLiteral("snooker_club")).toMap();
+            const QString username = textOf(data, QStringLiteral("username"))
+                                         .value_or(textOf(data, QStringLiteral("name")).value_or(QString()));
+            m_club = ClubSettingsModel({
+                .clubName = textOf(club, QStringLiteral("name")).value_or(QString()),
+                .username = username,
+                .phone = textOf(data, QStringLiteral("phone")).value_or(QString()),
+                .email = textOf(data, QStringLiteral("email")).value_or(QString()),
+                .address = textOf(club, QStringLiteral("address")).value_or(QString()),
+                .logo = textOf(club, QStringLiteral("logo")),
+            });
+            const QVariant pin = data.value(QStringLiteral("pin"));
+            if (pin.typeId() == QMetaType::QString && !pin.toString().trimmed().isEmpty())
+                saveLocalPin(pin.toString().trimmed());
+        } else {
+            m_message = messageOr(answer, QStringLiteral("Failed to load data"));
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_message = parseError(std::current_exception());
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<bool> SettingsProvider::updateClub(QString name, QString username, QString phone, QString email,
+                                               QString address, std::optional<QString> logoFile)
+{
+    m_message.reset();
+    setLoading(true);
+    const QPointer<SettingsProvider> self(this);
+    bool ok = false;
+    try {
+        const QVariantMap answer =
+            co_await m_service->updateClub(name, username, phone, email, address, logoFile);
+        if (!self)
+            co_return false;
+        if (isTrue(answer.value(QStringLiteral("status")))) {
+            co_await fetchUserData();
+            ok = true;
+        } else {
+            m_message = messageOr(answer, QStringLiteral("Update failed"));
+        }
+    } catch (...) {
+        if (self)
+            m_message = parseError(std::current_exception());
+    }
+    if (self)
+        setLoading(false);
+    co_return ok;
+}
+
+QCoro::Task<bool> SettingsProvider::updatePassword(QString oldPassword, QString newPassword, QString confirmation)
+{
+    m_message.reset();
+    setLoading(true);
+    const QPointer<SettingsProvider> self(this);
+    bool ok = false;
+    try {
+        const QVariantMap answer = co_await m_service->updatePassword(oldPassword, newPassword, confirmation);
+        if (!self)
+            co_return false;
+        if (isTrue(answer.value(QStringLiteral("status"))))
+            ok = true;
+        else
+            m_message = messageOr(answer, QStringLiteral("Password update failed"));
+    } catch (...) {
+        if (self)
+            m_message = parseError(std::current_exception());
+    }
+    if (self)
+        setLoading(false);
+    co_return ok;
+}
+
+QCoro::Task<bool> SettingsProvider::updatePin(QString currentPin, QString newPin, QString confirmation)
+{
+    m_message.reset();
+    setLoading(true);
+    const QPointer<SettingsProvider> self(this);
+    bool ok = false;
+    try {
+        const QVariantMap answer = co_await m_service->updatePin(currentPin, newPin, confirmation);
+        if (!self)
+            co_return false;
+        if (isTrue(answer.value(QStringLiteral("status")))) {
+            saveLocalPin(newPin);
+            ok = true;
+        } else {
+            m_message = messageOr(answer, QStringLiteral("PIN update failed"));
+        }
+    } catch (...) {
+        if (self)
+            m_message = parseError(std::current_exception());
+    }
+    if (self)
+        setLoading(false);
+    co_return ok;
+}
+
+void SettingsProvider::saveLocalPin(const QString &pin) const
+{
+    const QString digits = pin.trimmed();
+    const std::optional<qint64> userId = SessionManager::instance().userId();
+    // A blank PIN is no PIN: storing its hash would lock the dashboard behind
+    // an empty entry.
+    if (!userId || digits.isEmpty())
+        return;
+    try {
+        const SessionManager &session = SessionManager::instance();
+        UserPinDao::instance().savePinHash(*userId, PinHash::hash(digits), session.username().value_or(QString()),
+                                           session.email().value_or(QString()),
+                                           session.role().value_or(QStringLiteral("user")));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[DB] The PIN could not be stored: %1").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<QString> SettingsProvider::getLocalPin() const
+{
+    const std::optional<qint64> userId = SessionManager::instance().userId();
+    if (!userId)
+        return std::nullopt;
+    try {
+        return UserPinDao::instance().getPinHash(*userId);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[DB] The PIN could not be read: %1").arg(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+bool SettingsProvider::hasPin() const
+{
+    return getLocalPin().has_value();
+}
+
+bool SettingsProvider::verifyPin(const QString &pin) const
+{
+    const QString digits = pin.trimmed();
+    if (digits.isEmpty())
+        return false;
+    const std::optional<QString> stored = getLocalPin();
+    return stored && PinHash::verify(digits, *stored);
+}
+
+void SettingsProvider::setPinLockEnabled(bool enabled)
+{
+    m_pinLockEnabled = enabled;
+    emit changed();
+    Preferences::instance().setBool(kPinLockKey, enabled);
+}
+
+void SettingsProvider::loadPinLockSetting()
+{
+    m_pinLockEnabled = Preferences::instance().getBool(kPinLockKey).value_or(false);
+    emit changed();
 }

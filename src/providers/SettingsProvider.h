@@ -1,24 +1,71 @@
 #pragma once
 
+#include "core/models/ClubSettingsModel.h"
+
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
+#include <QVariant>
 
-// The club's profile and PIN, loaded from the service.
+#include <exception>
+#include <memory>
+#include <optional>
+
+class SettingsService;
+
+// The club's profile from the service, password and PIN changes, the locally kept
+// PIN and the PIN-lock switch. Failures become the text in message(); nothing is
+// thrown.
+//
+// The PIN lives in the users table under the signed-in user's id, only ever as
+// an argon2id hash; a blank PIN counts as none.
 class SettingsProvider : public QObject
 {
     Q_OBJECT
 public:
     explicit SettingsProvider(QObject *parent = nullptr);
+    ~SettingsProvider() override;
+
+    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> message() const { return m_message; }
+    std::optional<ClubSettingsModel> club() const { return m_club; }
+    bool pinLockEnabled() const { return m_pinLockEnabled; }
+    // True once the club record has been loaded in this run.
+    bool isClubLoaded() const { return m_club.has_value(); }
 
     // Loads the user's and club's data from the service and keeps the club's PIN
-    // locally. Failures stay in this object; nothing is thrown.
+    // locally.
     QCoro::Task<> fetchUserData();
-    // True once the club record has been loaded in this run.
-    bool isClubLoaded() const { return m_clubLoaded; }
+    // Sends the club's profile (and the logo file, when one is chosen); reloads on
+    // success.
+    QCoro::Task<bool> updateClub(QString name, QString username, QString phone, QString email, QString address,
+                                 std::optional<QString> logoFile);
+    QCoro::Task<bool> updatePassword(QString oldPassword, QString newPassword, QString confirmation);
+    // On success the new PIN is kept locally as well.
+    QCoro::Task<bool> updatePin(QString currentPin, QString newPin, QString confirmation);
+
+    bool hasPin() const;
+    // False whenever no PIN is stored.
+    bool verifyPin(const QString &pin) const;
+
+    void setPinLockEnabled(bool enabled);
+    void loadPinLockSetting();
+
+    // The text kept in message() for a failure: the service's "message" when its
+    // answer carries one, else the error's text form.
+    static QString parseError(const std::exception_ptr &error);
 
 signals:
     void changed();
 
 private:
-    bool m_clubLoaded = false;
+    void setLoading(bool loading);
+    void saveLocalPin(const QString &pin) const;
+    std::optional<QString> getLocalPin() const;
+
+    std::unique_ptr<SettingsService> m_service;
+    bool m_isLoading = false;
+    std::optional<QString> m_message;
+    std::optional<ClubSettingsModel> m_club;
+    bool m_pinLockEnabled = false;
 };

@@ -1,14 +1,35 @@
 #pragma once
 
-#include <QObject>
+#include "core/models/TableModel.h"
+#include "providers/CatalogueProvider.h"
 
-// Shared state object; screens observe changed().
-class TableProvider : public QObject
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The club's tables as the screens see them, loaded from TableRepository. Failed
+// loads keep the old list; failed changes leave it as it was. Nothing is thrown.
+class TableProvider : public CatalogueProvider
 {
     Q_OBJECT
 public:
     explicit TableProvider(QObject *parent = nullptr);
 
-signals:
-    void changed();
+    QList<TableModel> tables() const { return m_list.items(); }
+    int unsyncedCount() const { return m_list.unsyncedCount(); }
+
+    QCoro::Task<> loadTables();
+    // The stored table, or none when the store refused.
+    std::optional<TableModel> addTable(const QString &tableName, std::optional<int> defaultMinutes);
+    std::optional<TableModel> editTable(const TableModel &table);
+    // False when the store refused; the list is then unchanged.
+    bool removeTable(const TableModel &table);
+    // Synchronises tables with the service and reloads; ignored while one runs.
+    QCoro::Task<> syncNow();
+
+private:
+    QString logName() const override;
+    RecordList<TableModel> m_list;
 };
