@@ -721,7 +721,6 @@ void TableCard::refreshRunning()
         m_addGame->setText(addText);
     if (m_member) {
         set(m_memberChip, m_member->name());
-        m_memberChip->setPixmap(QPixmap());
         m_memberChip->show();
     } else {
         m_memberChip->hide();

@@ -1,0 +1,264 @@
+#include "screens/monitoring/MonitoringScreen.h"
+
+#include "core/routes/AppRoutes.h"
+#include "core/routes/Navigator.h"
+#include "core/theme/AppTextStyles.h"
+#include "core/theme/Responsive.h"
+#include "core/theme/ResponsiveWatcher.h"
+#include "providers/GameProvider.h"
+#include "providers/MemberProvider.h"
+#include "providers/PricelistProvider.h"
+#include "providers/ProductProvider.h"
+#include "providers/TableProvider.h"
+#include "screens/monitoring/MonitoringChips.h"
+#include "screens/monitoring/TableGrid.h"
+#include "widgets/monitoring/CreateTableDialog.h"
+#include "widgets/monitoring/DashboardGate.h"
+#include "widgets/monitoring/MonitoringIcons.h"
+#include "widgets/monitoring/ShortcutHelpDialog.h"
+#include "widgets/monitoring/TableCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGreen(0x10, 0xB9, 0x81);
+const QColor kIndigo(0x63, 0x66, 0xF1);
+
+MonitoringScreen::PanelFactory &panelFactory()
+{
+    static MonitoringScreen::PanelFactory factory;
+    return factory;
+}
+
+// The word mark in two halves, the second first.
+QLabel *wordMark(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("wordMark"));
+    label->setFont(AppTextStyles::font(20, QFont::Bold));
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<span style='color:#FFFFFF'>rel</span><span style='color:#10B981'>Tav</span>"));
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+// A layout page that hands a tap on its bare background to the screen.
+class Page : public QWidget
+{
+public:
+    explicit Page(std::function<void()> onBackgroundTap)
+        : m_onTap(std::move(onBackgroundTap))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+        event->accept();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+void MonitoringScreen::setUnpaidPanelFactory(PanelFactory factory)
+{
+    panelFactory() = std::move(factory);
+}
+
+MonitoringScreen::MonitoringScreen(const MonitoringProviders &providers, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_watcher(new ResponsiveWatcher(this))
+    , m_stack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("MonitoringScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#MonitoringScreen { background-color: #0D1321; }"));
+    connect(m_watcher, &ResponsiveWatcher::layoutModeChanged, this, [this](bool desktop) {
+        if (desktop != m_desktop || !m_current)
+            build(desktop);
+    });
+    build(m_watcher->isDesktop());
+}
+
+MonitoringScreen::~MonitoringScreen() = default;
+
+TableGrid *MonitoringScreen::grid() const
+{
+    return m_grid;
+}
+
+TableCard *MonitoringScreen::cardFor(qint64 tableId) const
+{
+    return m_grid ? m_grid->cardFor(tableId) : nullptr;
+}
+
+void MonitoringScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const bool desktop = Responsive::isDesktop(this);
+    if (desktop != m_desktop)
+        build(desktop);
+    loadOnEntry();
+}
+
+void MonitoringScreen::build(bool desktop)
+{
+    QWidget *old = m_current;
+    m_desktop = desktop;
+    m_current = desktop ? buildDesktop() : buildMobile();
+    m_stack->addWidget(m_current);
+    m_stack->setCurrentWidget(m_current);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    if (isVisible())
+        loadOnEntry();
+}
+
+void MonitoringScreen::loadOnEntry()
+{
+    bool &done = m_desktop ? m_loadedDesktop : m_loadedMobile;
+    if (done)
+        return;
+    done = true;
+    // Right after the first frame: the screen shows at once, the data follow.
+    QTimer::singleShot(0, this, [providers = m_providers] {
+        if (providers.tables)
+            providers.tables->loadTables();
+        if (providers.pricelists)
+            providers.pricelists->loadPricelists();
+        if (providers.members)
+            providers.members->loadMembers();
+        if (providers.products)
+            providers.products->loadProducts();
+        if (providers.games)
+            providers.games->loadGames();
+    });
+}
+
+QWidget *MonitoringScreen::buildTopBar(bool desktop)
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("monitoringTopBar"));
+    bar->setFixedHeight(64);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("QWidget#monitoringTopBar { background-color: #0A0F1A;"
+                                      " border-bottom: 1px solid rgba(255,255,255,0.06); }"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setSpacing(10);
+    layout->addWidget(wordMark(bar));
+    layout->addStretch(1);
+
+    layout->addWidget(new SyncChip(m_providers.games, !desktop, bar));
+    auto *reg = MonitoringChips::action(QStringLiteral("registerChip"), QStringLiteral("Register"),
+                                        MonitoringIcons::icon(MonitoringIcons::Name::Plus, kGreen, 16), kGreen, false,
+                                        bar);
+    connect(reg, &QPushButton::clicked, this, [this] { openCreateTable(); });
+    layout->addWidget(reg);
+    if (desktop) {
+        auto *keys = MonitoringChips::action(QStringLiteral("shortcutsChip"), QStringLiteral("Shortcuts"),
+                                             MonitoringIcons::icon(MonitoringIcons::Name::Keyboard, kIndigo, 16),
+                                             kIndigo, false, bar);
+        connect(keys, &QPushButton::clicked, this, [this] { openShortcutHelp(); });
+        layout->addWidget(keys);
+    }
+    auto *dash = MonitoringChips::action(QStringLiteral("dashboardChip"), QStringLiteral("Dashboard"),
+                                         MonitoringIcons::icon(MonitoringIcons::Name::Dashboard, Qt::white, 16),
+                                         kGreen, true, bar);
+    connect(dash, &QPushButton::clicked, this, [this] { openDashboard(); });
+    layout->addWidget(dash);
+    return bar;
+}
+
+QWidget *MonitoringScreen::buildDesktop()
+{
+    GameProvider *games = m_providers.games;
+    auto *page = new Page([games] { games->clearSelectedTable(); });
+    page->setObjectName(QStringLiteral("MonitoringDesktop"));
+    page->setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopBar(true));
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    m_grid = new TableGrid(TableGrid::Mode::Grid, m_providers, &m_memory, page);
+    connect(m_grid, &TableGrid::createTableRequested, this, [this] { openCreateTable(); });
+    connect(m_grid, &TableGrid::backgroundTapped, games, &GameProvider::clearSelectedTable);
+    row->addWidget(m_grid, 1);
+
+    auto *column = new QWidget(page);
+    column->setObjectName(QStringLiteral("unpaidColumn"));
+    column->setFixedWidth(320);
+    column->setAttribute(Qt::WA_StyledBackground);
+    column->setStyleSheet(QStringLiteral("QWidget#unpaidColumn { background: transparent;"
+                                         " border-left: 1px solid rgba(255,255,255,0.06); }"));
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    if (panelFactory())
+        if (QWidget *panel = panelFactory()(m_providers, column))
+            columnLayout->addWidget(panel);
+    row->addWidget(column);
+    layout->addLayout(row, 1);
+
+    QTimer::singleShot(0, page, [page] { page->setFocus(Qt::OtherFocusReason); });
+    return page;
+}
+
+QWidget *MonitoringScreen::buildMobile()
+{
+    GameProvider *games = m_providers.games;
+    auto *page = new Page([games] { games->clearSelectedTable(); });
+    page->setObjectName(QStringLiteral("MonitoringMobile"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopBar(false));
+    m_grid = new TableGrid(TableGrid::Mode::List, m_providers, &m_memory, page);
+    connect(m_grid, &TableGrid::createTableRequested, this, [this] { openCreateTable(); });
+    connect(m_grid, &TableGrid::backgroundTapped, games, &GameProvider::clearSelectedTable);
+    layout->addWidget(m_grid, 1);
+    return page;
+}
+
+// ── Actions ──────────────────────────────────────────────────────────────────
+
+QCoro::Task<> MonitoringScreen::openDashboard()
+{
+    const QPointer<MonitoringScreen> self(this);
+    const bool passed = co_await DashboardGate::check(this);
+    if (!passed || !self || !self->isVisible())
+        co_return;
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pushNamed(AppRoutes::dashboard);
+}
+
+QCoro::Task<> MonitoringScreen::openCreateTable()
+{
+    co_await CreateTableDialog::show(this, m_providers.tables);
+}
+
+QCoro::Task<> MonitoringScreen::openShortcutHelp()
+{
+    co_await ShortcutHelpDialog::show(this);
+}
+
+void MonitoringScreen::syncGames()
+{
+    m_providers.games->syncPending();
+}
