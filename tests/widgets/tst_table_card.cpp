@@ -255,8 +255,9 @@ private slots:
         QCOMPARE(lines.at(1).productId(), cola.id().value());
         QCOMPARE(bed->games->getGameCount(table.id().value()), 0);
         QVERIFY(!Preferences::instance().getString(GameProvider::sessionKey(table.id().value())));
-        QTRY_VERIFY(std::any_of(bed->games->unpaidGames().begin(), bed->games->unpaidGames().end(),
-                                [&](const GameModel &g) { return g.id() == gameId && g.totalPrice() == 950; }));
+        const QList<GameModel> unpaid = bed->games->unpaidGames();
+        QVERIFY(std::any_of(unpaid.begin(), unpaid.end(),
+                            [&](const GameModel &g) { return g.id() == gameId && g.totalPrice() == 950; }));
         QTRY_VERIFY(card->findChild<QWidget *>(QStringLiteral("liveBadge"))->isHidden());
     }
 
