@@ -19,17 +19,18 @@ QPushButton *action(const QString &name, const QString &text, const QIcon &icon,
     chip->setCursor(Qt::PointingHandCursor);
     chip->setFocusPolicy(Qt::NoFocus);
     chip->setFont(AppTextStyles::font(13, QFont::DemiBold));
+    chip->setFixedHeight(36);
     const QString c = color.name();
     if (filled) {
-        chip->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid %1;"
-                                           " border-radius: 10px; padding: 7px 14px; }"
+        chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: white; background: %1; border: 1px solid %1;"
+                                           " border-radius: 10px; padding: 0px 14px; }"
                                            "QPushButton:hover { background: %2; }")
                                 .arg(c, color.darker(112).name()));
     } else {
         QColor tint = color;
         tint.setAlpha(30);
-        chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
-                                           " border-radius: 10px; padding: 7px 14px; }"
+        chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: %1; background: transparent; border: 1px solid %1;"
+                                           " border-radius: 10px; padding: 0px 14px; }"
                                            "QPushButton:hover { background: %2; }")
                                 .arg(c, QStringLiteral("rgba(%1,%2,%3,0.15)")
                                             .arg(color.red())
@@ -51,6 +52,7 @@ SyncChip::SyncChip(GameProvider *games, bool compact, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setFont(AppTextStyles::font(13, QFont::DemiBold));
+    setFixedHeight(36);
     m_spinner->hide();
     connect(this, &QPushButton::clicked, this, [this] {
         if (!m_games->isSyncing())
@@ -84,8 +86,8 @@ void SyncChip::refresh()
                             .arg(color.alphaF());
     // The spinner takes the icon's place while syncing.
     const QString padLeft = syncing ? QStringLiteral("30px") : QStringLiteral("12px");
-    setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
-                                 " border-radius: 10px; padding: 7px 14px 7px %2; }"
+    setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: %1; background: transparent; border: 1px solid %1;"
+                                 " border-radius: 10px; padding: 0px 14px 0px %2; }"
                                  "QPushButton:hover { background: rgba(255,255,255,0.06); }")
                       .arg(css, padLeft));
     if (text != this->text())
@@ -93,5 +95,5 @@ void SyncChip::refresh()
     setIcon(syncing ? QIcon() : MonitoringIcons::icon(MonitoringIcons::Name::Sync, color, 16));
     setEnabled(!syncing);
     m_spinner->setVisible(syncing);
-    m_spinner->move(11, (sizeHint().height() - m_spinner->height()) / 2);
+    m_spinner->move(11, (36 - m_spinner->height()) / 2);
 }

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,6 +59,7 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0x0D, 0x13, 0x21)); }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && m_onTap)
@@ -83,8 +85,10 @@ MonitoringScreen::MonitoringScreen(const MonitoringProviders &providers, QWidget
     , m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("MonitoringScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#MonitoringScreen { background-color: #0D1321; }"));
+    QPalette navy = palette();
+    navy.setColor(QPalette::Window, QColor(0x0D, 0x13, 0x21));
+    setPalette(navy);
+    setAutoFillBackground(true);
     connect(m_watcher, &ResponsiveWatcher::layoutModeChanged, this, [this](bool desktop) {
         if (desktop != m_desktop || !m_current)
             build(desktop);
@@ -198,6 +202,7 @@ QWidget *MonitoringScreen::buildDesktop()
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     m_grid = new TableGrid(TableGrid::Mode::Grid, m_providers, &m_memory, page);
+    m_grid->viewport()->setAutoFillBackground(true);
     connect(m_grid, &TableGrid::createTableRequested, this, [this] { openCreateTable(); });
     connect(m_grid, &TableGrid::backgroundTapped, games, &GameProvider::clearSelectedTable);
     row->addWidget(m_grid, 1);
@@ -230,6 +235,7 @@ QWidget *MonitoringScreen::buildMobile()
     layout->setSpacing(0);
     layout->addWidget(buildTopBar(false));
     m_grid = new TableGrid(TableGrid::Mode::List, m_providers, &m_memory, page);
+    m_grid->viewport()->setAutoFillBackground(true);
     connect(m_grid, &TableGrid::createTableRequested, this, [this] { openCreateTable(); });
     connect(m_grid, &TableGrid::backgroundTapped, games, &GameProvider::clearSelectedTable);
     layout->addWidget(m_grid, 1);

@@ -34,15 +34,17 @@ TableGrid::TableGrid(Mode mode, const MonitoringProviders &providers, TableCardM
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                 "QScrollBar:vertical { background: transparent; width: 8px; }"
+    setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; }"
                                  "QScrollBar::handle:vertical { background: rgba(255,255,255,0.18);"
                                  " border-radius: 4px; min-height: 40px; }"
                                  "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     m_canvas->setObjectName(QStringLiteral("tableGridCanvas"));
-    m_canvas->setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
+    QPalette navy = palette();
+    navy.setColor(QPalette::Window, QColor(0x0D, 0x13, 0x21));
+    viewport()->setPalette(navy);
+    viewport()->setAutoFillBackground(true);
     setWidget(m_canvas);
+    m_canvas->setPalette(navy);  // the scroll area makes its widget fill itself
     m_canvas->installEventFilter(this);
     viewport()->installEventFilter(this);
     connect(m_create, &CreateTableCard::clicked, this, &TableGrid::createTableRequested);

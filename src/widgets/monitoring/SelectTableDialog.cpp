@@ -36,7 +36,7 @@ SelectTableDialog::SelectTableDialog(QWidget *parent, TableProvider *tables, con
         tile->setIcon(MonitoringIcons::icon(MonitoringIcons::Name::Table, QColor(0x10B981), 18));
         tile->setLayoutDirection(Qt::LeftToRight);
         tile->setStyleSheet(QStringLiteral(
-            "QPushButton { color: white; text-align: left; padding: 12px 14px; background: rgba(255,255,255,0.05);"
+            "QPushButton { min-height: 0px; font-size: 14px; font-weight: 600; color: white; text-align: left; padding: 12px 14px; background: rgba(255,255,255,0.05);"
             " border: 1px solid rgba(255,255,255,0.08); border-radius: 12px; }"
             "QPushButton:hover { background: rgba(16,185,129,0.25); border: 1px solid #10B981; }"));
         auto *arrow = new QLabel(tile);

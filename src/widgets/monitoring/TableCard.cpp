@@ -50,6 +50,15 @@ const QPixmap &tablePicture()
     return picture;
 }
 
+// The table seen from above, turned to lie along the card's longer side.
+const QPixmap &tablePictureUpright()
+{
+    static const QPixmap picture = tablePicture().isNull()
+                                       ? QPixmap()
+                                       : tablePicture().transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+    return picture;
+}
+
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -70,31 +79,32 @@ QLabel *chip(const QString &name, QWidget *parent)
     return label;
 }
 
-QPushButton *button(const QString &name, const QString &text, const QString &css, QWidget *parent)
+QPushButton *button(const QString &name, const QString &text, const QString &css, int height, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(AppTextStyles::font(13, QFont::Bold));
-    b->setStyleSheet(css);
+    // The application's button rule sets a height of its own; this one is the card's.
+    b->setStyleSheet(css + QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; }").arg(height));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
 const QString kGreenButton = QStringLiteral(
-    "QPushButton { color: white; background-color: #10B981; border: none; border-radius: 12px; padding: 11px 8px; }"
+    "QPushButton { font-size: 13px; font-weight: 700; color: white; background-color: #10B981; border: none; border-radius: 12px; padding: 0px 8px; }"
     "QPushButton:hover { background-color: #0EA572; }"
     "QPushButton:disabled { color: rgba(255,255,255,0.55); background-color: rgba(148,163,184,0.35); }");
 const QString kGlassButton = QStringLiteral(
-    "QPushButton { color: white; background-color: rgba(255,255,255,0.12); border: 1px solid rgba(255,255,255,0.22);"
-    " border-radius: 12px; padding: 11px 8px; }"
+    "QPushButton { font-size: 13px; font-weight: 700; color: white; background-color: rgba(255,255,255,0.12); border: 1px solid rgba(255,255,255,0.22);"
+    " border-radius: 12px; padding: 0px 8px; }"
     "QPushButton:hover { background-color: rgba(255,255,255,0.2); }");
 const QString kRedButton = QStringLiteral(
-    "QPushButton { color: white; background-color: #EF4444; border: none; border-radius: 12px; padding: 12px 8px; }"
+    "QPushButton { font-size: 13px; font-weight: 700; color: white; background-color: #EF4444; border: none; border-radius: 12px; padding: 0px 8px; }"
     "QPushButton:hover { background-color: #DC2626; }");
 const QString kPill = QStringLiteral(
-    "QPushButton { color: white; background-color: rgba(16,185,129,0.22); border: 1px solid rgba(16,185,129,0.7);"
-    " border-radius: 13px; padding: 4px 10px; }"
+    "QPushButton { font-size: 13px; font-weight: 700; color: white; background-color: rgba(16,185,129,0.22); border: 1px solid rgba(16,185,129,0.7);"
+    " border-radius: 13px; padding: 0px 10px; }"
     "QPushButton:hover { background-color: rgba(16,185,129,0.4); }");
 
 } // namespace
@@ -171,9 +181,9 @@ void TableCard::buildIdle(QWidget *page)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_start = button(QStringLiteral("startButton"), QStringLiteral("START (F1)"), kGreenButton, page);
+    m_start = button(QStringLiteral("startButton"), QStringLiteral("START (F1)"), kGreenButton, 44, page);
     connect(m_start, &QPushButton::clicked, this, &TableCard::startGame);
-    m_history = button(QStringLiteral("historyButton"), QStringLiteral("History (Ctrl+H)"), kGlassButton, page);
+    m_history = button(QStringLiteral("historyButton"), QStringLiteral("History (Ctrl+H)"), kGlassButton, 44, page);
     m_history->setIcon(MonitoringIcons::icon(MonitoringIcons::Name::History, Qt::white, 16));
     connect(m_history, &QPushButton::clicked, this, &TableCard::openTableHistory);
     buttons->addWidget(m_start, 2);
@@ -195,13 +205,14 @@ void TableCard::buildRunning(QWidget *page)
     m_runningName->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_runningName->setMinimumWidth(20);
     top->addWidget(m_runningName, 1);
-    m_addGame = button(QStringLiteral("addGamePill"), QString(), kPill, page);
+    m_addGame = button(QStringLiteral("addGamePill"), QString(), kPill, 28, page);
     m_addGame->setFont(AppTextStyles::font(12, QFont::Bold));
     connect(m_addGame, &QPushButton::clicked, this, [this] { addGameFromDialog(); });
     top->addWidget(m_addGame);
-    m_sessionGames = button(QStringLiteral("sessionGamesPill"), QString(), kPill, page);
+    m_sessionGames = button(QStringLiteral("sessionGamesPill"), QString(), kPill, 28, page);
     m_sessionGames->setIcon(MonitoringIcons::icon(MonitoringIcons::Name::History, Qt::white, 16));
     m_sessionGames->setToolTip(QStringLiteral("Session Games"));
+    m_sessionGames->setFixedWidth(36);
     connect(m_sessionGames, &QPushButton::clicked, this, [this] { openSessionGames(); });
     top->addWidget(m_sessionGames);
     layout->addLayout(top);
@@ -239,17 +250,17 @@ void TableCard::buildRunning(QWidget *page)
     m_canteenChip->hide();
     layout->addWidget(m_canteenChip);
 
-    m_stop = button(QStringLiteral("stopButton"), QStringLiteral("STOP GAME (F2)"), kRedButton, page);
+    m_stop = button(QStringLiteral("stopButton"), QStringLiteral("STOP GAME (F2)"), kRedButton, 44, page);
     m_stop->setFont(AppTextStyles::font(14, QFont::Bold));
     connect(m_stop, &QPushButton::clicked, this, &TableCard::stopGame);
     layout->addWidget(m_stop);
 
     auto *row3 = new QHBoxLayout;
     row3->setSpacing(8);
-    m_inventory = button(QStringLiteral("inventoryButton"), QString(), kGlassButton, page);
+    m_inventory = button(QStringLiteral("inventoryButton"), QString(), kGlassButton, 38, page);
     m_inventory->setFont(AppTextStyles::font(12, QFont::DemiBold));
     connect(m_inventory, &QPushButton::clicked, this, [this] { openInventory(); });
-    m_members = button(QStringLiteral("membersButton"), QString(), kGlassButton, page);
+    m_members = button(QStringLiteral("membersButton"), QString(), kGlassButton, 38, page);
     m_members->setFont(AppTextStyles::font(12, QFont::DemiBold));
     connect(m_members, &QPushButton::clicked, this, [this] { openMembers(); });
     row3->addWidget(m_inventory, 1);
@@ -785,7 +796,9 @@ void TableCard::rebuildBackground()
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     p.setClipPath(shape);
-    const QPixmap &picture = tablePicture();
+    const bool portrait = height() > width();
+    const QPixmap &landscape = tablePicture();
+    const QPixmap &picture = portrait && landscape.width() > landscape.height() ? tablePictureUpright() : landscape;
     if (picture.isNull()) {
         p.fillRect(rect(), kFeltGreen);
     } else {
