@@ -149,8 +149,12 @@ void TableHistoryDialog::refresh()
         return;
     }
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the dialog at once (the tapped button may be inside), gone later.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     for (const GameModel &game : games) {

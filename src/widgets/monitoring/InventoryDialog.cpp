@@ -109,8 +109,12 @@ void InventoryDialog::change(qint64 productId, int delta)
 void InventoryDialog::rebuild()
 {
     while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the dialog at once (the tapped button may be inside), gone later.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     const QList<ProductModel> products = m_products ? m_products->products() : QList<ProductModel>();
@@ -225,15 +229,17 @@ void InventoryDialog::rebuild()
         divider->setStyleSheet(QStringLiteral("background: #E2E8F0; border: none;"));
         m_bodyLayout->addSpacing(6);
         m_bodyLayout->addWidget(divider);
-        auto *totalRow = new QHBoxLayout;
+        auto *totalBox = new QWidget(m_body);
+        auto *totalRow = new QHBoxLayout(totalBox);
+        totalRow->setContentsMargins(0, 4, 0, 0);
         totalRow->addWidget(text(QStringLiteral("Canteen Total"), 15, QFont::DemiBold, QStringLiteral("#1E293B"),
-                                 m_body));
+                                 totalBox));
         totalRow->addStretch(1);
         auto *amount = text(QStringLiteral("PKR ") + monitoringText::whole(sum), 16, QFont::Bold,
-                            QStringLiteral("#10B981"), m_body);
+                            QStringLiteral("#10B981"), totalBox);
         amount->setObjectName(QStringLiteral("canteenTotal"));
         totalRow->addWidget(amount);
-        m_bodyLayout->addLayout(totalRow);
+        m_bodyLayout->addWidget(totalBox);
     }
     refreshFooter();
 }

@@ -95,8 +95,12 @@ void MembersDialog::choose(qint64 memberId)
 void MembersDialog::rebuild()
 {
     while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the dialog at once (the tapped button may be inside), gone later.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     auto *label = text(QStringLiteral("Members"), 13, QFont::DemiBold, QStringLiteral("#374151"), m_body);
