@@ -146,6 +146,7 @@ void TableHistoryDialog::refresh()
             games.append(game);
     if (games.isEmpty()) {
         m_states->setCurrentIndex(1);
+        setMaxWidth(560);
         return;
     }
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
@@ -206,6 +207,7 @@ void TableHistoryDialog::refresh()
     }
     m_rowsLayout->addStretch(1);
     m_states->setCurrentIndex(2);
+    setMaxWidth(560);  // fits the frame to the rows
 }
 
 QCoro::Task<> TableHistoryDialog::load()

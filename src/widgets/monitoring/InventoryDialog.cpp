@@ -162,6 +162,7 @@ void InventoryDialog::rebuild()
         row->setStyleSheet(QStringLiteral("QFrame#productRow_%1 { background: #F8FAFC; border: 1px solid #E2E8F0;"
                                           " border-radius: 12px; }")
                                .arg(id));
+        row->setMinimumHeight(60);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(10);
@@ -246,6 +247,7 @@ void InventoryDialog::rebuild()
 
 void InventoryDialog::refreshFooter()
 {
+    setMaxWidth(460);  // fits the frame to the rows as they are now
     const double sum = total();
     m_add->setText(sum > 0 ? QStringLiteral("Add to Bill  •  PKR ") + monitoringText::whole(sum)
                            : QStringLiteral("Add to Bill"));

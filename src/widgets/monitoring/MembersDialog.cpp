@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,6 +107,8 @@ void MembersDialog::rebuild()
     auto *label = text(QStringLiteral("Members"), 13, QFont::DemiBold, QStringLiteral("#374151"), m_body);
     m_bodyLayout->addWidget(label);
 
+    // Fits the frame to the tiles as they are once this returns.
+    QTimer::singleShot(0, this, [this] { setMaxWidth(440); });
     const QList<MemberModel> members = m_members ? m_members->members() : QList<MemberModel>();
     const auto current = chosen();
     m_assign->setEnabled(current.has_value());
@@ -137,6 +140,7 @@ void MembersDialog::rebuild()
                                 .arg(id)
                                 .arg(on ? QStringLiteral("rgba(16,185,129,0.10)") : QStringLiteral("#F8FAFC"),
                                      on ? QStringLiteral("1.5px solid #10B981") : QStringLiteral("1px solid #E2E8F0")));
+        tile->setMinimumHeight(58);
         auto *h = new QHBoxLayout(tile);
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(10);
