@@ -98,11 +98,10 @@ TableHistoryDialog::TableHistoryDialog(QWidget *parent, GameProvider *games, con
     header->addWidget(amountHeader);
     listLayout->addLayout(header);
     listLayout->addWidget(line(list));
-    auto *scroll = new QScrollArea(list);
+    auto *scroll = m_rowsArea = new QScrollArea(list);
     scroll->setObjectName(QStringLiteral("historyRowsArea"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(280);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_rows = new QWidget;
@@ -206,6 +205,8 @@ void TableHistoryDialog::refresh()
         m_rowsLayout->addWidget(line(m_rows));
     }
     m_rowsLayout->addStretch(1);
+    // As high as the rows, up to 280, scrolling beyond.
+    m_rowsArea->setFixedHeight(std::min(280, m_rows->sizeHint().height()));
     m_states->setCurrentIndex(2);
     setMaxWidth(560);  // fits the frame to the rows
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class GameProvider;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -33,6 +34,7 @@ private:
     bool m_loaded = false;
     bool m_viewFull = false;
     QStackedLayout *m_states;
+    QScrollArea *m_rowsArea;
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
 };
