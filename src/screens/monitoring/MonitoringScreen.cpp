@@ -1,6 +1,8 @@
 #include "screens/monitoring/MonitoringScreen.h"
 
 #include "core/routes/AppRoutes.h"
+#include "core/shortcuts/AppActions.h"
+#include "core/shortcuts/AppShortcuts.h"
 #include "core/routes/Navigator.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/Responsive.h"
@@ -13,7 +15,12 @@
 #include "screens/monitoring/MonitoringChips.h"
 #include "screens/monitoring/TableGrid.h"
 #include "widgets/monitoring/CreateTableDialog.h"
+#include "screens/monitoring/TableHistoryDialog.h"
+#include "widgets/Toast.h"
 #include "widgets/monitoring/DashboardGate.h"
+#include "widgets/monitoring/InventoryDialog.h"
+#include "widgets/monitoring/MembersDialog.h"
+#include "widgets/monitoring/SelectTableDialog.h"
 #include "widgets/monitoring/MonitoringIcons.h"
 #include "widgets/monitoring/ShortcutHelpDialog.h"
 #include "widgets/monitoring/TableCard.h"
@@ -21,6 +28,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
+#include <QtDebug>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -221,6 +230,7 @@ QWidget *MonitoringScreen::buildDesktop()
     row->addWidget(column);
     layout->addLayout(row, 1);
 
+    installShortcuts(page);
     QTimer::singleShot(0, page, [page] { page->setFocus(Qt::OtherFocusReason); });
     return page;
 }
@@ -267,4 +277,152 @@ QCoro::Task<> MonitoringScreen::openShortcutHelp()
 void MonitoringScreen::syncGames()
 {
     m_providers.games->syncPending();
+}
+
+// ── Keyboard ─────────────────────────────────────────────────────────────────
+
+void MonitoringScreen::installShortcuts(QWidget *page)
+{
+    AppActions::Handlers handlers;
+    handlers.startGame = [this] { startGameByKey(); };
+    handlers.endGame = [this] { endGameByKey(); };
+    handlers.addProduct = [this] { addProductByKey(); };
+    handlers.addMember = [this] { addMemberByKey(); };
+    handlers.openHistory = [this] { openHistoryByKey(); };
+    handlers.sync = [this] { syncGames(); };
+    handlers.openDashboard = [this] { openDashboard(); };
+    handlers.newTable = [this] { openCreateTable(); };
+    handlers.selectPrice = [this](int index) { selectPriceByKey(index); };
+    const auto actions = AppActions::build(handlers);
+    for (const AppShortcuts::Binding &binding : AppShortcuts::getShortcuts()) {
+        auto *shortcut = new QShortcut(binding.keys, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        const auto action = actions.value(binding.intent.type);
+        connect(shortcut, &QShortcut::activated, page,
+                [action, binding] { action(binding.intent, binding.caption); });
+    }
+}
+
+QList<qint64> MonitoringScreen::tableIds(bool running) const
+{
+    QList<qint64> ids;
+    for (const TableModel &table : m_providers.tables->tables())
+        if (table.id() && m_providers.games->isTableActive(*table.id()) == running)
+            ids.append(*table.id());
+    return ids;
+}
+
+QList<qint64> MonitoringScreen::allTableIds() const
+{
+    QList<qint64> ids;
+    for (const TableModel &table : m_providers.tables->tables())
+        if (table.id())
+            ids.append(*table.id());
+    return ids;
+}
+
+QCoro::Task<> MonitoringScreen::startGameByKey()
+{
+    const QList<qint64> idle = tableIds(false);
+    if (idle.isEmpty()) {
+        Toast::show(this, QStringLiteral("All tables are already running."), Toast::Kind::Info, 3000);
+        co_return;
+    }
+    if (idle.size() == 1) {
+        m_providers.games->triggerStartFromShortcut(idle.first());
+        co_return;
+    }
+    const QPointer<MonitoringScreen> self(this);
+    GameProvider *games = m_providers.games;
+    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("Start Game"),
+                                                         QStringLiteral("Select table to start game"), idle);
+    if (self && chosen)
+        games->triggerStartFromShortcut(*chosen);
+}
+
+QCoro::Task<> MonitoringScreen::endGameByKey()
+{
+    const QList<qint64> running = tableIds(true);
+    if (running.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("No active games");
+        co_return;
+    }
+    const QPointer<MonitoringScreen> self(this);
+    GameProvider *games = m_providers.games;
+    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("End Game"),
+                                                         QStringLiteral("Select table to stop session"), running);
+    if (self && chosen)
+        games->triggerStopFromShortcut(*chosen);
+}
+
+QCoro::Task<> MonitoringScreen::addProductByKey()
+{
+    const QList<qint64> running = tableIds(true);
+    if (running.isEmpty()) {
+        Toast::show(this, QStringLiteral("No active games running"), Toast::Kind::Info, 2000);
+        co_return;
+    }
+    const QPointer<MonitoringScreen> self(this);
+    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("Add Product"),
+                                                         QStringLiteral("Select table to add product"), running);
+    if (!self || !chosen)
+        co_return;
+    const auto items = co_await InventoryDialog::show(this, m_providers.products);
+    if (!self || !items || items->isEmpty())
+        co_return;
+    // The picked items go straight to the chosen table's card, as its own canteen
+    // button would hand them over.
+    TableCard *card = cardFor(*chosen);
+    if (!card || !card->attachCanteenItems(*items)) {
+        qWarning().noquote() << QStringLiteral("[GAME] Table %1 stopped before its canteen items arrived").arg(*chosen);
+        Toast::show(this, QStringLiteral("The game on that table has ended; items not added"), Toast::Kind::Error,
+                    3000);
+        co_return;
+    }
+    qDebug().noquote() << QStringLiteral("Product added to table %1").arg(*chosen);
+}
+
+QCoro::Task<> MonitoringScreen::addMemberByKey()
+{
+    const QList<qint64> running = tableIds(true);
+    if (running.isEmpty()) {
+        Toast::show(this, QStringLiteral("No active games running"), Toast::Kind::Info, 2000);
+        co_return;
+    }
+    const QPointer<MonitoringScreen> self(this);
+    GameProvider *games = m_providers.games;
+    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("Add Member"),
+                                                         QStringLiteral("Select table to add member"), running);
+    if (!self || !chosen)
+        co_return;
+    const auto member = co_await MembersDialog::show(this, m_providers.members);
+    if (!self || !member || !member->id())
+        co_return;
+    games->assignMemberToGame(*chosen, *member->id());
+    games->triggerAssignMember(*chosen, *member->id());
+}
+
+QCoro::Task<> MonitoringScreen::openHistoryByKey()
+{
+    const QList<qint64> all = allTableIds();
+    if (all.isEmpty()) {
+        Toast::show(this, QStringLiteral("No tables available"), Toast::Kind::Info, 4000);
+        co_return;
+    }
+    const QPointer<MonitoringScreen> self(this);
+    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("Session History"),
+                                                         QStringLiteral("Select table to view history"), all);
+    if (!self || !chosen)
+        co_return;
+    QString name;
+    for (const TableModel &table : m_providers.tables->tables())
+        if (table.id() == *chosen)
+            name = table.tableName();
+    showHistoryDialog(this, m_providers.games, name, *chosen);
+}
+
+void MonitoringScreen::selectPriceByKey(int priceIndex)
+{
+    qDebug().noquote() << QStringLiteral("Selected price: %1").arg(priceIndex);
 }

@@ -45,6 +45,14 @@ public:
     QCoro::Task<> openShortcutHelp();
     void syncGames();
 
+    // The keyboard's actions (desktop layout only).
+    QCoro::Task<> startGameByKey();
+    QCoro::Task<> endGameByKey();
+    QCoro::Task<> addProductByKey();
+    QCoro::Task<> addMemberByKey();
+    QCoro::Task<> openHistoryByKey();
+    void selectPriceByKey(int priceIndex);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -54,6 +62,9 @@ private:
     QWidget *buildMobile();
     QWidget *buildTopBar(bool desktop);
     void loadOnEntry();
+    void installShortcuts(QWidget *page);
+    QList<qint64> tableIds(bool running) const;
+    QList<qint64> allTableIds() const;
 
     MonitoringProviders m_providers;
     TableCardMemory m_memory;
