@@ -475,6 +475,15 @@ private slots:
         QTRY_VERIFY(!shownDialog<SessionHistoryDialog>());
     }
 
+    void soundThatCannotPlayIsOnlyLogged()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Sound error: ")));
+        MediaAlertSound sound(QUrl(QStringLiteral("qrc:/assets/no-such-beep.mp3")), nullptr);
+        sound.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!sound.lastError().isEmpty(), 8000);
+        sound.play();  // and again, without harm
+    }
+
     void storeFailureAtStartKeepsTheClockAndStopStillClears()
     {
         bed->addRule(QStringLiteral("Frame"), 200);

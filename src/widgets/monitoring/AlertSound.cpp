@@ -26,8 +26,21 @@ void AlertSound::setFactoryForTesting(Factory f)
 }
 
 MediaAlertSound::MediaAlertSound(QObject *parent)
-    : AlertSound(parent)
+    : MediaAlertSound(QUrl(QStringLiteral("qrc:/assets/beep.mp3")), parent)
 {
+}
+
+MediaAlertSound::MediaAlertSound(const QUrl &source, QObject *parent)
+    : AlertSound(parent)
+    , m_source(source)
+{
+}
+
+void MediaAlertSound::fail(const QString &text)
+{
+    // A beep that cannot sound must not stop the card: the border still blinks.
+    m_lastError = text.isEmpty() ? QStringLiteral("unknown") : text;
+    qWarning().noquote() << QStringLiteral("Sound error: ") + m_lastError;
 }
 
 void MediaAlertSound::play()
@@ -38,14 +51,12 @@ void MediaAlertSound::play()
             m_output = new QAudioOutput(this);
             m_player->setAudioOutput(m_output);
             connect(m_player, &QMediaPlayer::errorOccurred, this,
-                    [](QMediaPlayer::Error, const QString &text) {
-                        qWarning().noquote() << QStringLiteral("Sound error: ") + text;
-                    });
-            m_player->setSource(QUrl(QStringLiteral("qrc:/assets/beep.mp3")));
+                    [this](QMediaPlayer::Error, const QString &text) { fail(text); });
+            m_player->setSource(m_source);
         }
         m_player->setPosition(0);
         m_player->play();
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("Sound error: ") + QString::fromUtf8(e.what());
+        fail(QString::fromUtf8(e.what()));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -33,9 +34,17 @@ class MediaAlertSound : public AlertSound
     Q_OBJECT
 public:
     explicit MediaAlertSound(QObject *parent = nullptr);
+    // Another sound file (tests use one that cannot play).
+    MediaAlertSound(const QUrl &source, QObject *parent);
     void play() override;
+    // The text of the last failure, empty while none.
+    QString lastError() const { return m_lastError; }
 
 private:
+    void fail(const QString &text);
+
+    QUrl m_source;
+    QString m_lastError;
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
 };
