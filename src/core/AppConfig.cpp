@@ -66,6 +66,7 @@ AppConfig AppConfig::fromEnvironmentAndArguments(const QStringList &arguments)
     apply(c.reachabilityHost, "TAVREL_REACHABILITY_HOST", QStringLiteral("--reachability-host"));
     apply(c.supportPhone, "TAVREL_SUPPORT_PHONE", QStringLiteral("--support-phone"));
     apply(c.supportEmail, "TAVREL_SUPPORT_EMAIL", QStringLiteral("--support-email"));
+    apply(c.printer, "TAVREL_PRINTER", QStringLiteral("--printer"));
     c.serviceBaseUrl = stripTrailingSlash(c.serviceBaseUrl);
     return c;
 }

@@ -7,6 +7,7 @@
 //   --service-url URL / TAVREL_SERVICE_URL        base URL of the club service
 //   --reachability-host HOST / TAVREL_REACHABILITY_HOST
 //   --support-phone / --support-email             lines printed on receipts
+//   --printer none|PATH|HOST[:PORT] / TAVREL_PRINTER   receipt printer of this run
 // No secret is ever part of this.
 struct AppConfig
 {
@@ -14,6 +15,7 @@ struct AppConfig
     QString reachabilityHost; // empty → the service URL's host
     QString supportPhone;
     QString supportEmail;
+    QString printer; // empty → the printer kept in the preferences
 
     // Host looked up by the reachability check.
     QString effectiveReachabilityHost() const;
