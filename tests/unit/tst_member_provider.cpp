@@ -1,0 +1,275 @@
+#include "core/Clock.h"
+#include "core/network/ApiClient.h"
+#include "core/network/ConnectivityService.h"
+#include "core/session/SessionManager.h"
+#include "database/dao/MemberDao.h"
+#include "database/db/DatabaseHelper.h"
+#include "database/repositories/MemberRepository.h"
+#include "fixtures/FakeHttpServer.h"
+#include "fixtures/TestEnv.h"
+#include "providers/MemberProvider.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+void exec(const QString &sql)
+{
+    QSqlQuery query(DatabaseHelper::instance().database());
+    QVERIFY2(query.exec(sql), qPrintable(sql));
+}
+
+QStringList namesOf(const QList<MemberModel> &members)
+{
+    QStringList names;
+    for (const MemberModel &m : members)
+        names << m.name();
+    return names;
+}
+
+QJsonObject serviceMember(qint64 id, const QString &name, double balance)
+{
+    return {{"id", id}, {"name", name}, {"number", "03001234567"}, {"current_balance", balance},
+            {"history_log", QJsonArray{}}};
+}
+
+} // namespace
+
+class TestMemberProvider : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<MemberProvider> m_provider;
+
+    MemberProvider &provider() { return *m_provider; }
+    MemberRepository &repo() { return MemberRepository::instance(); }
+
+    void setSynced(qint64 id, qint64 serverId)
+    {
+        QSqlQuery query(DatabaseHelper::instance().database());
+        query.prepare(QStringLiteral("UPDATE members SET server_id = ?, is_synced = 1 WHERE id = ?"));
+        query.addBindValue(serverId);
+        query.addBindValue(id);
+        QVERIFY(query.exec());
+    }
+
+    MemberModel stored(qint64 id) { return *MemberDao::instance().getById(id); }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
+        QCoro::waitFor(SessionManager::instance().init());
+        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
+                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
+        ApiClient::instance().resetSettingsForTesting();
+        m_fake = std::make_unique<FakeHttpServer>();
+        m_fake->useAsService();
+        ConnectivityService::instance().setOverrideForTesting(false);
+        Clock::set(QDateTime(QDate(2025, 3, 7), QTime(18, 30)));
+        m_provider = std::make_unique<MemberProvider>();
+    }
+    void cleanup()
+    {
+        QCoro::waitFor(repo().waitForBackground());
+        m_provider.reset();
+        Clock::reset();
+        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
+        m_fake.reset();
+        DatabaseHelper::instance().resetForTesting();
+        m_env.reset();
+    }
+
+    // Members load once per run; force loads again.
+    void loadsOnceUnlessForced()
+    {
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("GET", "/api/allmembers",
+                   FakeResponse::json(200, {{"data", QJsonArray{serviceMember(11, "Bilal", 250)}}}));
+        QVERIFY(!provider().hasLoaded());
+        QCoro::waitFor(provider().loadMembers());
+        QVERIFY(provider().hasLoaded());
+        QCOMPARE(namesOf(provider().members()), QStringList{"Bilal"});
+
+        ConnectivityService::instance().setOverrideForTesting(false);
+        repo().createMember(QStringLiteral("Ali"), QString());
+        QSignalSpy spy(&provider(), &MemberProvider::changed);
+        QCoro::waitFor(provider().loadMembers());
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(namesOf(provider().members()), QStringList{"Bilal"});
+
+        QCoro::waitFor(provider().loadMembers(true));
+        QCOMPARE(namesOf(provider().members()), (QStringList{"Bilal", "Ali"}));
+        QCOMPARE(provider().unsyncedCount(), 1);
+        QCOMPARE(m_fake->requests().size(), 1);
+    }
+
+    // A first load that fails is tried again by the next call.
+    void failedLoadIsNotALoad()
+    {
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("GET", "/api/allmembers", FakeResponse::json(500, {{"message", "Down"}}));
+        QCoro::waitFor(provider().loadMembers());
+        QVERIFY(!provider().hasLoaded());
+        QVERIFY(!provider().isLoading());
+        m_fake->on("GET", "/api/allmembers",
+                   FakeResponse::json(200, {{"data", QJsonArray{serviceMember(11, "Bilal", 250)}}}));
+        QCoro::waitFor(provider().loadMembers());
+        QVERIFY(provider().hasLoaded());
+        QCOMPARE(namesOf(provider().members()), QStringList{"Bilal"});
+    }
+
+    void addAndEdit()
+    {
+        const auto added = provider().addMember(QStringLiteral("Ali"), QString());
+        QVERIFY(added && added->id());
+        QCOMPARE(added->currentBalance(), 0.0);
+        QCOMPARE(namesOf(provider().members()), QStringList{"Ali"});
+        const auto edited = provider().editMember(added->copyWith({.name = QStringLiteral("Ali Raza")}));
+        QVERIFY(edited);
+        QCOMPARE(namesOf(provider().members()), QStringList{"Ali Raza"});
+        QCOMPARE(stored(*added->id()).name(), QStringLiteral("Ali Raza"));
+
+        exec(QStringLiteral("DROP TABLE members"));
+        QVERIFY(!provider().addMember(QStringLiteral("Lost"), QString()));
+        QCOMPARE(namesOf(provider().members()), QStringList{"Ali Raza"});
+    }
+
+    // The list changes at once; the answer comes after the pause; a refused
+    // delete puts the member back.
+    void removeMember()
+    {
+        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
+        const MemberModel sara = *provider().addMember(QStringLiteral("Sara"), QString());
+
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::Task<bool> removal = provider().removeMember(ali);
+        QCOMPARE(namesOf(provider().members()), QStringList{"Sara"});
+        QVERIFY(!removal.isReady());
+        QVERIFY(QCoro::waitFor(std::move(removal)));
+        QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!MemberDao::instance().getLiveById(*ali.id()));
+
+        exec(QStringLiteral("CREATE TRIGGER no_delete BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        QVERIFY(!QCoro::waitFor(provider().removeMember(sara)));
+        QCOMPARE(namesOf(provider().members()), QStringList{"Sara"});
+    }
+
+    // A debit adds to the member's balance, unsent, in the list and the store.
+    void khataDebtOnAListedMember()
+    {
+        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
+        setSynced(*ali.id(), 11);
+        QCoro::waitFor(provider().loadMembers(true));
+        const MemberModel listed = provider().members().first();
+        QSignalSpy spy(&provider(), &MemberProvider::changed);
+
+        const auto debited = provider().addKhataDebt(listed, 450);
+        QVERIFY(debited);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(provider().members().first().currentBalance(), 450.0);
+        QCOMPARE(stored(*ali.id()).currentBalance(), 450.0);
+        QCOMPARE(stored(*ali.id()).isSynced(), 0);
+        QCOMPARE(stored(*ali.id()).updatedAt(), QStringLiteral("2025-03-07T18:30:00.000"));
+
+        // Matched by service id: a copy with another local id still finds the entry.
+        provider().addKhataDebt(listed.copyWith({.id = 999}), 50);
+        QCOMPARE(provider().members().first().currentBalance(), 500.0);
+        QCOMPARE(stored(*ali.id()).currentBalance(), 500.0);
+    }
+
+    // Not listed: the store still gets the new balance; no entry changes.
+    void khataDebtOnAMemberNotListed()
+    {
+        const MemberModel ali = repo().createMember(QStringLiteral("Ali"), QString());
+        QSignalSpy spy(&provider(), &MemberProvider::changed);
+        QVERIFY(provider().addKhataDebt(ali, 120));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(provider().members().isEmpty());
+        QCOMPARE(stored(*ali.id()).currentBalance(), 120.0);
+    }
+
+    // The balance grows from the stored one, not from a list that is behind it:
+    // two debits through different copies both count.
+    void khataDebtNeverDropsAnEarlierOne()
+    {
+        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
+        MemberDao::instance().update(stored(*ali.id()).copyWith({.currentBalance = 300}));  // changed elsewhere
+        QVERIFY(provider().addKhataDebt(ali, 100));
+        QCOMPARE(stored(*ali.id()).currentBalance(), 400.0);
+        QCOMPARE(provider().members().first().currentBalance(), 400.0);
+    }
+
+    void khataDebtRefusedByTheStore()
+    {
+        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
+        exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        QSignalSpy spy(&provider(), &MemberProvider::changed);
+        QVERIFY(!provider().addKhataDebt(ali, 100));
+        QCOMPARE(provider().members().first().currentBalance(), 0.0);
+        QCOMPARE(spy.count(), 2);  // the debit shown, then taken back
+        QCOMPARE(stored(*ali.id()).currentBalance(), 0.0);
+    }
+
+    void receivePaymentOfflineChangesNothing()
+    {
+        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
+        setSynced(*ali.id(), 11);
+        QCoro::waitFor(provider().loadMembers(true));
+        QSignalSpy spy(&provider(), &MemberProvider::changed);
+        QVERIFY(!QCoro::waitFor(provider().receivePayment(provider().members().first(), 100)));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(m_fake->requests().size(), 0);
+    }
+
+    // Online: the service's copy of the member replaces the list entry; a
+    // service failure answers none and changes nothing.
+    void receivePaymentOnline()
+    {
+        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
+        setSynced(*ali.id(), 11);
+        QCoro::waitFor(provider().loadMembers(true));
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 150}}));
+        m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 150)}}));
+
+        const auto paid = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100));
+        QVERIFY(paid);
+        QCOMPARE(paid->currentBalance(), 150.0);
+        QCOMPARE(provider().members().first().currentBalance(), 150.0);
+        QCOMPARE(stored(*ali.id()).currentBalance(), 150.0);
+
+        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(422, {{"message", "No"}}));
+        QVERIFY(!QCoro::waitFor(provider().receivePayment(provider().members().first(), 100)));
+        QCOMPARE(provider().members().first().currentBalance(), 150.0);
+    }
+
+    void syncNowMarksLoaded()
+    {
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("GET", "/api/allmembers",
+                   FakeResponse::json(200, {{"data", QJsonArray{serviceMember(11, "Bilal", 250)}}}).after(100));
+        QCoro::Task<> first = provider().syncNow();
+        QVERIFY(provider().isSyncing());
+        QCoro::waitFor(provider().syncNow());
+        QCoro::waitFor(std::move(first));
+        QVERIFY(!provider().isSyncing());
+        QVERIFY(provider().hasLoaded());
+        QCOMPARE(namesOf(provider().members()), QStringList{"Bilal"});
+        QCOMPARE(provider().getById(*provider().members().first().id())->name(), QStringLiteral("Bilal"));
+        QVERIFY(!provider().getById(12345));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMemberProvider)
+#include "tst_member_provider.moc"
