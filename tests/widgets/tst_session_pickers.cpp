@@ -114,6 +114,7 @@ private slots:
         QCOMPARE(label(dialog, "lineTotal_" + k)->text(), QStringLiteral("Rs 100"));
         QCOMPARE(label(dialog, QStringLiteral("canteenTotal"))->text(), QStringLiteral("PKR 100"));
         QCOMPARE(add->text(), QStringLiteral("Add to Bill  •  PKR 100"));
+        QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
         grabToPng(window.get(), kShots + QStringLiteral("dialog_canteen_inventory.png"));
 
         QTest::mouseClick(add, Qt::LeftButton);
@@ -194,6 +195,7 @@ private slots:
         QCOMPARE(label(dialog, QStringLiteral("udharNoticeText"))->text(),
                  QStringLiteral("Ali Raza has existing udhar of PKR 300"));
         QVERIFY(assign->isEnabled());
+        QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
         grabToPng(window.get(), kShots + QStringLiteral("dialog_assign_member.png"));
         QTest::mouseClick(assign, Qt::LeftButton);
         QTRY_VERIFY(answer->has_value());
@@ -210,6 +212,7 @@ private slots:
         SelectTableDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<SelectTableDialog>()));
         QCOMPARE(button(dialog, "tableTile_" + QString::number(t2.id().value()))->text(), QStringLiteral("Snooker A"));
+        QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
         grabToPng(window.get(), kShots + QStringLiteral("dialog_select_table.png"));
         QTest::mouseClick(button(dialog, "tableTile_" + QString::number(t2.id().value())), Qt::LeftButton);
         QTRY_VERIFY(answer->has_value());

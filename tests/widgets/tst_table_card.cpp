@@ -199,6 +199,7 @@ private slots:
         click(add, QStringLiteral("addGameButton"));  // nothing chosen yet: stays open
         QVERIFY(add->isVisible());
         clickRule(add->ruleSelector(), 1);
+        grabToPng(window.get(), QStringLiteral("/work/shots/monitoring/dialog_add_game.png"));
         click(add, QStringLiteral("addGameButton"));
         QTRY_COMPARE(textOf(card, QStringLiteral("costChip")), QStringLiteral("Cost: 800"));
         QCOMPARE(textOf(card, QStringLiteral("addGamePill")), QStringLiteral("+ Game (2)"));

@@ -509,7 +509,7 @@ void TableCard::stopGame()
                                      .name = item.product.name(),
                                      .quantity = item.quantity,
                                      .unitCost = item.product.cost(),
-                                     .totalCost = item.total()}));
+                                     .totalCost = item.lineTotal()}));
 
     if (!m_currentGameId) {
         qWarning().noquote() << QStringLiteral("[GAME STOP] WARNING: _currentGameId is null — endGame skipped!");
@@ -723,13 +723,18 @@ void TableCard::refreshRunning()
 {
     GameProvider *games = m_providers.games;
     const qint64 id = tableId();
-    auto set = [](QLabel *label, const QString &text) {
-        if (label->text() != text)
+    bool changed = false;
+    auto set = [&changed](QLabel *label, const QString &text) {
+        if (label->text() != text) {
             label->setText(text);
+            changed = true;
+        }
     };
     const QString addText = QStringLiteral("+ Game (%1)").arg(games->getGameCount(id));
-    if (m_addGame->text() != addText)
+    if (m_addGame->text() != addText) {
         m_addGame->setText(addText);
+        changed = true;
+    }
     if (m_member) {
         set(m_memberChip, m_member->name());
         m_memberChip->show();
@@ -757,6 +762,10 @@ void TableCard::refreshRunning()
                                          : QStringLiteral("Members (Ctrl+M)");
     if (m_members->text() != membersText)
         m_members->setText(membersText);
+    // A card built while hidden (the layout swap) must size its pills to the new
+    // texts now, not to the empty ones it was built with.
+    if (changed && m_pages->widget(1)->layout())
+        m_pages->widget(1)->layout()->invalidate();
 }
 
 void TableCard::refreshFrame()
