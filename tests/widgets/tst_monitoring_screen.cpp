@@ -265,6 +265,9 @@ private slots:
         window->resize(1440, 900);
         QTRY_VERIFY(screen->isDesktopLayout());
 
+        QTRY_COMPARE(screen->grid()->cards().size(), 8);
+        QTRY_VERIFY(screen->grid()->cards().at(4)->isRunning());
+        QTest::qWait(100);
         click(screen, QStringLiteral("shortcutsChip"));
         QTRY_VERIFY(shownDialog<ShortcutHelpDialog>());
         QTest::qWait(30);
