@@ -247,6 +247,9 @@ void InventoryDialog::rebuild()
 
 void InventoryDialog::refreshFooter()
 {
+    for (int i = 0; i < m_bodyLayout->count(); ++i)
+        if (QWidget *w = m_bodyLayout->itemAt(i)->widget())
+            w->show();  // shown now, so that they count in the frame's height
     setMaxWidth(460);  // fits the frame to the rows as they are now
     const double sum = total();
     m_add->setText(sum > 0 ? QStringLiteral("Add to Bill  •  PKR ") + monitoringText::whole(sum)

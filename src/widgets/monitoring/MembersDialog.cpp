@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTimer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -107,8 +107,13 @@ void MembersDialog::rebuild()
     auto *label = text(QStringLiteral("Members"), 13, QFont::DemiBold, QStringLiteral("#374151"), m_body);
     m_bodyLayout->addWidget(label);
 
-    // Fits the frame to the tiles as they are once this returns.
-    QTimer::singleShot(0, this, [this] { setMaxWidth(440); });
+    // Fits the frame to the tiles once they are all in.
+    const auto refit = qScopeGuard([this] {
+        for (int i = 0; i < m_bodyLayout->count(); ++i)
+            if (QWidget *w = m_bodyLayout->itemAt(i)->widget())
+                w->show();  // shown now, so that they count in the frame's height
+        setMaxWidth(440);
+    });
     const QList<MemberModel> members = m_members ? m_members->members() : QList<MemberModel>();
     const auto current = chosen();
     m_assign->setEnabled(current.has_value());
