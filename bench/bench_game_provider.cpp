@@ -18,6 +18,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -30,15 +31,36 @@ void print(const char *what, double value, const char *unit)
     std::printf("%-44s %12.1f %s\n", what, value, unit);
 }
 
+// The machine may be shared with other work: CPU time of this process says what
+// the work itself costs, wall time what a user would have waited.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+struct Span
+{
+    QElapsedTimer wall;
+    double cpu = cpuMs();
+    Span() { wall.start(); }
+    void print(const char *what, double scale, const char *unit) const
+    {
+        std::printf("%-44s %12.1f %s wall, %10.1f %s cpu\n", what, double(wall.nsecsElapsed()) / 1e6 * scale, unit,
+                    (cpuMs() - cpu) * scale, unit);
+    }
+};
+
 template<typename Query>
-void timeQuery(const char *what, Query query)
+void timeQuery(const char *what, Query query, int count = kQueries)
 {
     volatile double sink = 0;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < kQueries; ++i)
+    for (int i = 0; i < count; ++i)
         sink = sink + query(i);
-    print(what, double(timer.nsecsElapsed()) / kQueries, "ns/query");
+    print(what, double(timer.nsecsElapsed()) / count, "ns/query");
 }
 
 } // namespace
@@ -75,33 +97,56 @@ int main(int argc, char **argv)
     print("filling the database", double(timer.elapsed()), "ms");
 
     GameProvider provider;
-    timer.restart();
-    QCoro::waitFor(provider.loadGames());
-    const double reload = double(timer.elapsed());
-    std::printf("games loaded: %lld\n", qlonglong(provider.games().size()));
-    print("reloading games (loadGames: store + index)", reload, "ms");
+    {
+        const Span span;
+        QCoro::waitFor(provider.loadGames());
+        std::printf("games loaded: %lld\n", qlonglong(provider.games().size()));
+        span.print("reloading games (loadGames: store + index)", 1, "ms");
+    }
+    {
+        const Span span;
+        const QList<GameModel> again = GameDao::instance().getAll();
+        span.print("  of which reading the games once", 1, "ms");
+    }
 
+    // A screen holding a copy of the list, as the history tab does: every change
+    // to the provider's list then has to copy it.
     const QList<GameModel> games = provider.games();
-    GameIndex index;
-    timer.restart();
-    index.reset(games);
-    print("  of which rebuilding the index", double(timer.elapsed()), "ms");
+    {
+        GameIndex index;
+        const Span span;
+        index.reset(games);
+        span.print("  of which rebuilding the index", 1, "ms");
+    }
 
-    timer.restart();
-    const auto created = provider.createGame(GameModel({.tableId = 1, .gameType = QStringLiteral("Frame"),
-                                                        .playerMode = QStringLiteral("Single"),
-                                                        .startTime = GameProvider::formatTime(QDateTime::currentDateTime()),
-                                                        .pricePerMinute = 200}));
-    print("createGame (store + list + index)", double(timer.nsecsElapsed()) / 1000.0, "us");
-    timer.restart();
-    provider.endGame(GameProvider::formatTime(QDateTime::currentDateTime()), *created->id(), "[]", "[]", 200);
-    print("endGame (store + list + index)", double(timer.nsecsElapsed()) / 1000.0, "us");
+    std::optional<GameModel> created;
+    {
+        const Span span;
+        created = provider.createGame(GameModel({.tableId = 1, .gameType = QStringLiteral("Frame"),
+                                                 .playerMode = QStringLiteral("Single"),
+                                                 .startTime = GameProvider::formatTime(QDateTime::currentDateTime()),
+                                                 .pricePerMinute = 200}));
+        span.print("createGame (store + list + index)", 1000, "us");
+    }
+    {
+        const Span span;
+        provider.createGame(GameModel({.tableId = 2, .gameType = QStringLiteral("Frame"),
+                                       .playerMode = QStringLiteral("Single"),
+                                       .startTime = GameProvider::formatTime(QDateTime::currentDateTime()),
+                                       .pricePerMinute = 200}));
+        span.print("a second createGame", 1000, "us");
+    }
+    {
+        const Span span;
+        provider.endGame(GameProvider::formatTime(QDateTime::currentDateTime()), *created->id(), "[]", "[]", 200);
+        span.print("endGame (store + list + index)", 1000, "us");
+    }
 
     timeQuery("isTableActive", [&](int i) { return provider.isTableActive(i % kTables + 1) ? 1.0 : 0.0; });
     timeQuery("hasActiveGames", [&](int) { return provider.hasActiveGames() ? 1.0 : 0.0; });
     timeQuery("todaySales (system clock)", [&](int) { return provider.todaySales(); });
     Clock::set(QDateTime::currentDateTime());
-    timeQuery("todaySales (clock pinned, as in tests)", [&](int) { return provider.todaySales(); });
+    timeQuery("todaySales (clock pinned, as in tests)", [&](int) { return provider.todaySales(); }, kQueries / 20);
     Clock::reset();
     std::printf("today's sales: %.1f\n", provider.todaySales());
 

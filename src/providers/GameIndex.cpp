@@ -2,15 +2,70 @@
 
 #include "core/format/Format.h"
 
+#include <QDateTime>
+#include <QHash>
+
+namespace {
+
+int digits(const QChar *c, int n)
+{
+    int value = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t d = c[i].unicode();
+        if (d < u'0' || d > u'9')
+            return -1;
+        value = value * 10 + (d - u'0');
+    }
+    return value;
+}
+
+// True when the day's local time runs without a jump of the clock, so that every
+// time of that day exists as written and stays on that day.
+bool isPlainDay(const QDate &date)
+{
+    static QHash<qint64, bool> known;
+    const qint64 day = date.toJulianDay();
+    const auto found = known.constFind(day);
+    if (found != known.cend())
+        return *found;
+    const QDateTime start(date, QTime(0, 0), Qt::LocalTime);
+    const QDateTime end(date, QTime(23, 59, 59), Qt::LocalTime);
+    const bool plain = start.isValid() && end.isValid() && start.time() == QTime(0, 0)
+                       && end.date() == date && start.offsetFromUtc() == end.offsetFromUtc();
+    known.insert(day, plain);
+    return plain;
+}
+
+// The local date a game time falls on. A load reads hundreds of thousands of end
+// times, and the general parser costs microseconds each; the form the program
+// writes ("yyyy-MM-dd HH:mm:ss") on an ordinary day is read directly, anything
+// else goes through the general parser.
+std::optional<qint64> localDayOf(const QString &text)
+{
+    if (text.size() == 19 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' '
+        && text.at(13) == u':' && text.at(16) == u':') {
+        const QChar *c = text.constData();
+        const QDate date(digits(c, 4), digits(c + 5, 2), digits(c + 8, 2));
+        const QTime time(digits(c + 11, 2), digits(c + 14, 2), digits(c + 17, 2));
+        if (date.isValid() && time.isValid() && digits(c, 4) > 0 && isPlainDay(date))
+            return date.toJulianDay();
+    }
+    if (const auto end = format::parseGameTime(text))
+        return end->toLocalTime().date().toJulianDay();
+    return std::nullopt;
+}
+
+} // namespace
+
 GameIndex::Entry GameIndex::entryOf(const GameModel &game)
 {
     Entry entry;
     entry.tableId = game.tableId();
     entry.active = !game.endTime().has_value();
     if (game.endTime() && game.totalPrice()) {
-        if (const auto end = format::parseGameTime(*game.endTime())) {
+        if (const auto day = localDayOf(*game.endTime())) {
             entry.sold = true;
-            entry.day = end->toLocalTime().date().toJulianDay();
+            entry.day = *day;
             entry.total = *game.totalPrice();
         }
     }

@@ -289,9 +289,14 @@ QCoro::Task<> GameProvider::loadGames()
         m_isLoading = false;
         emit changed();
 
+        // Reading a long history again costs far more than asking whether the pull
+        // (or anything meanwhile) wrote to the database at all.
+        const daosql::ChangeStamp before = repository().changeStamp();
         co_await repository().syncWithServer();
-        setGames(repository().getLocalGames());
-        refreshPendingCount();
+        if (repository().changeStamp() != before) {
+            setGames(repository().getLocalGames());
+            refreshPendingCount();
+        }
         emit changed();
     } catch (...) {
         m_error = describe(std::current_exception());

@@ -532,6 +532,40 @@ private slots:
         QCOMPARE(provider().todaySales(), 1000.0);
     }
 
+    // End times in forms other than the one the program writes are still read as
+    // the general game-time reader reads them (the common form takes a shortcut).
+    void todaySalesReadsEveryEndTimeForm_data()
+    {
+        QTest::addColumn<QString>("endTime");
+        QTest::newRow("written form") << "2025-03-07 23:59:59";
+        QTest::newRow("midnight") << "2025-03-07 00:00:00";
+        QTest::newRow("with T") << "2025-03-07T10:00:00";
+        QTest::newRow("padded") << " 2025-03-07 10:00:00 ";
+        QTest::newRow("milliseconds") << "2025-03-07 10:00:00.500";
+        QTest::newRow("no seconds") << "2025-03-07 10:00";
+        QTest::newRow("24:00 is the next day") << "2025-03-06 24:00:00";
+        QTest::newRow("UTC, the day before here") << "2025-03-06T23:30:00Z";
+        QTest::newRow("offset") << "2025-03-07T01:00:00+14:00";
+        QTest::newRow("no such date") << "2025-02-30 10:00:00";
+        QTest::newRow("letters for the year") << "abcd-03-07 10:00:00";
+        QTest::newRow("hour 25") << "2025-03-07 25:00:00";
+        QTest::newRow("date only") << "2025-03-07";
+    }
+    void todaySalesReadsEveryEndTimeForm()
+    {
+        QFETCH(QString, endTime);
+        Clock::set(at(12, 0));
+        const auto general = [&] {
+            const auto end = format::parseGameTime(endTime);
+            return end && end->toLocalTime().date() == Clock::now().date();
+        };
+        repo().createGame(finished(1, endTime, 250));
+        QCoro::waitFor(provider().loadGames());
+        QCOMPARE(provider().todaySales(), general() ? 250.0 : 0.0);
+        provider().createGame(finished(2, endTime, 50));
+        QCOMPARE(provider().todaySales(), general() ? 300.0 : 0.0);
+    }
+
     // The index must give a scan's answer after any sequence of changes, down to the
     // rounding of the sums (0.1 + 0.2 + 0.3 differs by order).
     void liveQueriesMatchTheDefinitions()

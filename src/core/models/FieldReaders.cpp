@@ -166,7 +166,11 @@ double numberOr(const QVariantMap &map, const char *record, const char *key, dou
 
 std::optional<qint64> lenientId(const QVariantMap &map, const char *key)
 {
-    const QVariant value = valueOf(map, key);
+    return lenientId(valueOf(map, key));
+}
+
+std::optional<qint64> lenientId(const QVariant &value)
+{
     if (value.isNull())
         return std::nullopt;
     if (isNumber(value))
@@ -182,7 +186,11 @@ std::optional<qint64> lenientId(const QVariantMap &map, const char *key)
 
 std::optional<QString> lenientOptionalText(const QVariantMap &map, const char *key)
 {
-    const QVariant value = valueOf(map, key);
+    return lenientOptionalText(valueOf(map, key));
+}
+
+std::optional<QString> lenientOptionalText(const QVariant &value)
+{
     if (value.isNull())
         return std::nullopt;
     if (isText(value) || isNumber(value))

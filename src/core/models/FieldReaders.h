@@ -35,9 +35,11 @@ double numberOr(const QVariantMap &map, const char *record, const char *key, dou
 // Lenient readers for games: never throw.
 // An id "as given": whole numbers, integral reals and integer texts; otherwise none.
 std::optional<qint64> lenientId(const QVariantMap &map, const char *key);
+std::optional<qint64> lenientId(const QVariant &value);
 // A text, or the text form of a number; otherwise the fallback / none.
 QString lenientText(const QVariantMap &map, const char *key, const QString &fallback);
 std::optional<QString> lenientOptionalText(const QVariantMap &map, const char *key);
+std::optional<QString> lenientOptionalText(const QVariant &value);
 
 int clampToInt(qint64 value);
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+#include <memory>
 #include <optional>
 
 // One game played on one table. Games are read leniently: rows written by older
@@ -52,10 +54,23 @@ public:
         std::optional<QString> status;
     };
 
-    GameModel() = default;
-    explicit GameModel(Fields fields) : m_fields(std::move(fields)) {}
+    GameModel();
+    // Copies share the fields; a move copies too, so that no record is ever
+    // left without fields.
+    GameModel(const GameModel &) = default;
+    GameModel &operator=(const GameModel &) = default;
+    explicit GameModel(Fields fields) : m_fields(std::make_shared<const Fields>(std::move(fields))) {}
 
     static GameModel fromJson(const QVariantMap &map);
+
+    // The keys of a game's map, in a fixed order, so that a source that has the
+    // values at hand (a database row) can skip building the map.
+    static constexpr int kKeyCount = 18;
+    using Values = std::array<QVariant, kKeyCount>;
+    static const std::array<QString, kKeyCount> &keys();
+    // As fromJson, from the values in the order of keys(); an invalid QVariant
+    // stands for a missing key.
+    static GameModel fromValues(const Values &values);
     // "id" only when present, so an insert lets the database pick one; the list
     // columns as "[]" when absent.
     QVariantMap toJson() const;
@@ -65,24 +80,24 @@ public:
     static QString encodeMemberIds(const QList<qint64> &memberIds);
     static QString encodeProducts(const QList<GameProduct> &products);
 
-    std::optional<qint64> id() const { return m_fields.id; }
-    std::optional<qint64> serverId() const { return m_fields.serverId; }
-    qint64 tableId() const { return m_fields.tableId; }
-    qint64 snookerClubId() const { return m_fields.snookerClubId; }
-    std::optional<QString> memberIdsRaw() const { return m_fields.memberIdsRaw; }
-    std::optional<QString> productsRaw() const { return m_fields.productsRaw; }
-    QString gameType() const { return m_fields.gameType; }
-    QString playerMode() const { return m_fields.playerMode; }
-    std::optional<QString> startTime() const { return m_fields.startTime; }
-    std::optional<QString> endTime() const { return m_fields.endTime; }
-    double pricePerMinute() const { return m_fields.pricePerMinute; }
-    std::optional<double> totalPrice() const { return m_fields.totalPrice; }
-    std::optional<QString> createdAt() const { return m_fields.createdAt; }
-    std::optional<QString> updatedAt() const { return m_fields.updatedAt; }
-    int isSynced() const { return m_fields.isSynced; }
-    QString status() const { return m_fields.status; }
-    std::optional<QString> paymentMode() const { return m_fields.paymentMode; }
-    std::optional<qint64> ticketId() const { return m_fields.ticketId; }
+    std::optional<qint64> id() const { return m_fields->id; }
+    std::optional<qint64> serverId() const { return m_fields->serverId; }
+    qint64 tableId() const { return m_fields->tableId; }
+    qint64 snookerClubId() const { return m_fields->snookerClubId; }
+    std::optional<QString> memberIdsRaw() const { return m_fields->memberIdsRaw; }
+    std::optional<QString> productsRaw() const { return m_fields->productsRaw; }
+    QString gameType() const { return m_fields->gameType; }
+    QString playerMode() const { return m_fields->playerMode; }
+    std::optional<QString> startTime() const { return m_fields->startTime; }
+    std::optional<QString> endTime() const { return m_fields->endTime; }
+    double pricePerMinute() const { return m_fields->pricePerMinute; }
+    std::optional<double> totalPrice() const { return m_fields->totalPrice; }
+    std::optional<QString> createdAt() const { return m_fields->createdAt; }
+    std::optional<QString> updatedAt() const { return m_fields->updatedAt; }
+    int isSynced() const { return m_fields->isSynced; }
+    QString status() const { return m_fields->status; }
+    std::optional<QString> paymentMode() const { return m_fields->paymentMode; }
+    std::optional<qint64> ticketId() const { return m_fields->ticketId; }
 
     // Derived from the stored texts; unreadable JSON gives empty lists.
     QList<qint64> memberIdsList() const;
@@ -93,8 +108,14 @@ public:
     std::optional<qint64> duration() const;
     QString durationDisplay() const;
 
-    bool operator==(const GameModel &) const = default;
+    bool operator==(const GameModel &other) const
+    {
+        return m_fields == other.m_fields || *m_fields == *other.m_fields;
+    }
 
 private:
-    Fields m_fields;
+    // Records are immutable, so copies share one set of fields: a club's game list
+    // runs to hundreds of thousands, and copying it then costs a pointer per game
+    // instead of every text of every game.
+    std::shared_ptr<const Fields> m_fields;
 };

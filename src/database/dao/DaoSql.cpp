@@ -3,6 +3,7 @@
 #include "database/db/DatabaseError.h"
 #include "database/db/DatabaseHelper.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -11,6 +12,9 @@ namespace daosql {
 QSqlQuery run(const QString &sql, const QVariantList &args)
 {
     QSqlQuery query(DatabaseHelper::instance().database());
+    // Rows are read once, front to back: without this the driver keeps a copy of
+    // every row it has handed out.
+    query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw DatabaseError(QStringLiteral("[DB] Cannot prepare \"%1\": %2").arg(sql, query.lastError().text()));
     for (const QVariant &arg : args)
@@ -23,11 +27,15 @@ QSqlQuery run(const QString &sql, const QVariantList &args)
 QList<QVariantMap> rows(QSqlQuery &query)
 {
     QList<QVariantMap> result;
+    // The column names are the same for every row: asked once, not per row.
+    const QSqlRecord record = query.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
     while (query.next()) {
-        const QSqlRecord record = query.record();
         QVariantMap row;
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), record.value(i));
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i), query.value(i));
         result.append(row);
     }
     return result;
@@ -85,6 +93,19 @@ void updateById(const QString &table, const QStringList &columns, const QVariant
         return;
     values.append(id);
     run(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), values);
+}
+
+ChangeStamp changeStamp()
+{
+    ChangeStamp stamp;
+    QSqlDatabase db = DatabaseHelper::instance().database();
+    stamp.path = db.databaseName();
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && handle.data())
+        stamp.connection = reinterpret_cast<quintptr>(*static_cast<void *const *>(handle.constData()));
+    QSqlQuery query = run(QStringLiteral("SELECT total_changes()"));
+    stamp.changes = query.next() ? query.value(0).toLongLong() : -1;
+    return stamp;
 }
 
 } // namespace daosql

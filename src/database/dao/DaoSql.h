@@ -33,4 +33,17 @@ qint64 insertOrReplace(const QString &table, const QStringList &columns, const Q
 // carries none, and writing that back would make the row look new again.
 void updateById(const QString &table, const QStringList &columns, const QVariantMap &map, qint64 id);
 
+// Names one state of the shared connection's data: it changes with every row
+// this connection inserts, updates or deletes, and with a new connection. Equal
+// stamps mean nothing was written in between.
+struct ChangeStamp
+{
+    QString path;
+    quintptr connection = 0;
+    qint64 changes = -1;
+
+    bool operator==(const ChangeStamp &) const = default;
+};
+ChangeStamp changeStamp();
+
 } // namespace daosql

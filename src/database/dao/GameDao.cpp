@@ -3,6 +3,7 @@
 #include "database/dao/DaoSql.h"
 
 #include <QJsonDocument>
+#include <QSqlRecord>
 #include <QJsonObject>
 #include <QStringList>
 #include <QtDebug>
@@ -37,6 +38,27 @@ QString memberList(const QList<qint64> &ids)
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+// The games of an executed SELECT. The values go straight from the row into the
+// record, as GameModel::fromJson would read them from the row's map, without
+// building that map: with a long history this is most of the cost of a load.
+QList<GameModel> readGames(QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    const auto &keys = GameModel::keys();
+    std::array<int, GameModel::kKeyCount> columnOf{};
+    for (int i = 0; i < GameModel::kKeyCount; ++i)
+        columnOf[i] = record.indexOf(keys[i]);
+
+    QList<GameModel> games;
+    GameModel::Values values;
+    while (query.next()) {
+        for (int i = 0; i < GameModel::kKeyCount; ++i)
+            values[i] = columnOf[i] >= 0 ? query.value(columnOf[i]) : QVariant();
+        games.append(GameModel::fromValues(values));
+    }
+    return games;
+}
+
 } // namespace
 
 GameDao &GameDao::instance()
@@ -56,17 +78,28 @@ QList<GameModel> GameDao::select(const QString &where, const QVariantList &args,
     if (limit > 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
     QSqlQuery query = daosql::run(sql, args);
-    QList<GameModel> games;
-    for (const QVariantMap &row : daosql::rows(query))
-        games.append(GameModel::fromJson(row));
-    return games;
+    return readGames(query);
 }
 
 qint64 GameDao::insertOrReplace(const GameModel &game) const
 {
     QVariantMap map = game.toJson();
     map.remove(QStringLiteral("id"));
-    return daosql::insertOrReplace(kTable, columns(), map);
+    std::optional<PendingCount> carried;
+    if (m_pendingCount && m_pendingCount->stamp == daosql::changeStamp())
+        carried = m_pendingCount;
+    m_pendingCount.reset();
+    const qint64 id = daosql::insertOrReplace(kTable, columns(), map);
+    if (carried) {
+        // Without an id the insert conflicts with no row, so exactly one row was
+        // written, and it is this game.
+        daosql::ChangeStamp after = daosql::changeStamp();
+        daosql::ChangeStamp expected = carried->stamp;
+        expected.changes += 1;
+        if (after == expected)
+            m_pendingCount = PendingCount{after, carried->count + (game.isSynced() == 0 ? 1 : 0)};
+    }
+    return id;
 }
 
 QList<GameModel> GameDao::getAll() const
@@ -185,8 +218,13 @@ QList<GameModel> GameDao::getPendingSync() const
 
 int GameDao::getPendingSyncCount() const
 {
+    const daosql::ChangeStamp stamp = daosql::changeStamp();
+    if (m_pendingCount && m_pendingCount->stamp == stamp)
+        return m_pendingCount->count;
     QSqlQuery query = daosql::run(QStringLiteral("SELECT COUNT(*) as count FROM games WHERE is_synced = 0"));
-    return query.next() ? query.value(0).toInt() : 0;
+    const int count = query.next() ? query.value(0).toInt() : 0;
+    m_pendingCount = PendingCount{stamp, count};
+    return count;
 }
 
 std::optional<GameModel> GameDao::getByServerId(qint64 serverId) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/GameModel.h"
+#include "database/dao/DaoSql.h"
 
 #include <QList>
 #include <QSet>
@@ -50,6 +51,17 @@ public:
 
 private:
     GameDao() = default;
+
+    // The unsent count as last counted, and the state of the data it was counted
+    // in. Counting scans every game, and a start asks for the count after every
+    // insert; as long as nothing but our own inserts changed the data since, the
+    // count is carried forward instead.
+    struct PendingCount
+    {
+        daosql::ChangeStamp stamp;
+        int count = 0;
+    };
+    mutable std::optional<PendingCount> m_pendingCount;
 
     QList<GameModel> select(const QString &where, const QVariantList &args, const QString &orderBy,
                             int limit = 0) const;

@@ -115,6 +115,11 @@ void GameRepository::migrateGames(qint64 fromTableId, qint64 toTableId)
     m_dao.migrateTableId(fromTableId, toTableId);
 }
 
+daosql::ChangeStamp GameRepository::changeStamp() const
+{
+    return daosql::changeStamp();
+}
+
 int GameRepository::getPendingSyncCount()
 {
     return m_dao.getPendingSyncCount();

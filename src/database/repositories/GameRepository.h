@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/dao/DaoSql.h"
+
 #include "core/models/GameModel.h"
 
 #include <QCoroTask>
@@ -33,6 +35,9 @@ public:
     void deleteLocalGame(qint64 id);
     void migrateGames(qint64 fromTableId, qint64 toTableId);
     int getPendingSyncCount();
+    // Changes whenever anything is written to the local database (or another
+    // database is opened): equal stamps mean a reload would read the same games.
+    daosql::ChangeStamp changeStamp() const;
 
     // The table's games, newest first. Online, the service's history is merged
     // in first: a game it has that we lack is added, a synced local copy is

@@ -1,0 +1,99 @@
+#include "screens/monitoring/MonitoringChips.h"
+
+#include "core/theme/AppTextStyles.h"
+#include "providers/GameProvider.h"
+#include "widgets/monitoring/MonitoringIcons.h"
+#include "widgets/monitoring/Spinner.h"
+
+#include <QHBoxLayout>
+
+namespace MonitoringChips {
+
+QPushButton *action(const QString &name, const QString &text, const QIcon &icon, const QColor &color, bool filled,
+                    QWidget *parent)
+{
+    auto *chip = new QPushButton(text, parent);
+    chip->setObjectName(name);
+    chip->setIcon(icon);
+    chip->setIconSize(QSize(16, 16));
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFocusPolicy(Qt::NoFocus);
+    chip->setFont(AppTextStyles::font(13, QFont::DemiBold));
+    chip->setFixedHeight(36);
+    const QString c = color.name();
+    if (filled) {
+        chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: white; background: %1; border: 1px solid %1;"
+                                           " border-radius: 10px; padding: 0px 14px; }"
+                                           "QPushButton:hover { background: %2; }")
+                                .arg(c, color.darker(112).name()));
+    } else {
+        QColor tint = color;
+        tint.setAlpha(30);
+        chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: %1; background: transparent; border: 1px solid %1;"
+                                           " border-radius: 10px; padding: 0px 14px; }"
+                                           "QPushButton:hover { background: %2; }")
+                                .arg(c, QStringLiteral("rgba(%1,%2,%3,0.15)")
+                                            .arg(color.red())
+                                            .arg(color.green())
+                                            .arg(color.blue())));
+    }
+    return chip;
+}
+
+} // namespace MonitoringChips
+
+SyncChip::SyncChip(GameProvider *games, bool compact, QWidget *parent)
+    : QPushButton(parent)
+    , m_games(games)
+    , m_compact(compact)
+    , m_spinner(new Spinner(Qt::white, 14, this))
+{
+    setObjectName(QStringLiteral("syncChip"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFont(AppTextStyles::font(13, QFont::DemiBold));
+    setFixedHeight(36);
+    m_spinner->hide();
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (!m_games->isSyncing())
+            m_games->syncPending();
+    });
+    connect(m_games, &GameProvider::changed, this, &SyncChip::refresh);
+    refresh();
+}
+
+void SyncChip::refresh()
+{
+    const bool syncing = m_games->isSyncing();
+    const int pending = m_games->pendingSyncCount();
+    // The provider speaks often; restyle only when what the chip says has changed.
+    const int shown = syncing ? -1 : pending;
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    QString text;
+    if (syncing)
+        text = m_compact ? QStringLiteral("Syncing") : QStringLiteral("Syncing...");
+    else if (pending < 1)
+        text = m_compact ? QStringLiteral("✓") : QStringLiteral("Synced");
+    else
+        text = m_compact ? QString::number(pending) : QStringLiteral("Sync (%1)").arg(pending);
+    const QColor color = !syncing && pending >= 1 ? QColor(0xF5, 0x9E, 0x0B) : QColor(255, 255, 255, 200);
+    const QString css = QStringLiteral("rgba(%1,%2,%3,%4)")
+                            .arg(color.red())
+                            .arg(color.green())
+                            .arg(color.blue())
+                            .arg(color.alphaF());
+    // The spinner takes the icon's place while syncing.
+    const QString padLeft = syncing ? QStringLiteral("30px") : QStringLiteral("12px");
+    setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: %1; background: transparent; border: 1px solid %1;"
+                                 " border-radius: 10px; padding: 0px 14px 0px %2; }"
+                                 "QPushButton:hover { background: rgba(255,255,255,0.06); }")
+                      .arg(css, padLeft));
+    if (text != this->text())
+        setText(text);
+    setIcon(syncing ? QIcon() : MonitoringIcons::icon(MonitoringIcons::Name::Sync, color, 16));
+    setEnabled(!syncing);
+    m_spinner->setVisible(syncing);
+    m_spinner->move(11, (36 - m_spinner->height()) / 2);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "widgets/AppDialog.h"
+#include "widgets/monitoring/SelectedCanteenItem.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <optional>
+
+class DialogPrimaryButton;
+class ProductProvider;
+class QLabel;
+class QVBoxLayout;
+
+// "Canteen Inventory": the canteen products with a stepper each. "Add to Bill"
+// takes the chosen counts out of stock, one product after the other, and answers
+// the chosen items; the caller attaches them to its game.
+class InventoryDialog : public AppDialog
+{
+    Q_OBJECT
+public:
+    // The chosen items after "Add to Bill" (empty when nothing was chosen), or
+    // nothing when the picker was closed otherwise.
+    static QCoro::Task<std::optional<QList<SelectedCanteenItem>>> show(QWidget *parent, ProductProvider *products);
+
+    InventoryDialog(QWidget *parent, ProductProvider *products);
+
+    int countOf(qint64 productId) const { return m_counts.value(productId); }
+    double total() const;
+    QList<SelectedCanteenItem> chosenItems() const;
+    // Runs "Add to Bill"; answers the items when it closed the dialog.
+    QCoro::Task<> addToBill();
+    QList<SelectedCanteenItem> answer() const { return m_answer; }
+
+private:
+    void rebuild();
+    void change(qint64 productId, int delta);
+    void refreshFooter();
+
+    QPointer<ProductProvider> m_products;
+    QHash<qint64, int> m_counts;
+    QList<SelectedCanteenItem> m_answer;
+    QWidget *m_body;
+    QVBoxLayout *m_bodyLayout;
+    DialogPrimaryButton *m_add;
+    bool m_adding = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/models/MemberModel.h"
+#include "widgets/AppDialog.h"
+
+#include <QPointer>
+
+#include <optional>
+
+class DialogPrimaryButton;
+class MemberProvider;
+class QVBoxLayout;
+
+// "Assign Member": the club's members as tiles; a tap chooses one, "Assign"
+// answers it. Members who owe money show it, and choosing one says so.
+class MembersDialog : public AppDialog
+{
+    Q_OBJECT
+public:
+    static QCoro::Task<std::optional<MemberModel>> show(QWidget *parent, MemberProvider *members);
+
+    MembersDialog(QWidget *parent, MemberProvider *members);
+    void choose(qint64 memberId);
+    std::optional<MemberModel> chosen() const;
+
+private:
+    void rebuild();
+
+    QPointer<MemberProvider> m_members;
+    std::optional<qint64> m_chosenId;
+    QWidget *m_body;
+    QVBoxLayout *m_bodyLayout;
+    DialogPrimaryButton *m_assign;
+};
