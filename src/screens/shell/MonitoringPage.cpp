@@ -1,13 +1,32 @@
 #include "screens/shell/MonitoringPage.h"
 
+#include "screens/dashboard/tabs/pin_lock/PinVerificationScreen.h"
+#include "screens/monitoring/MonitoringScreen.h"
+#include "screens/shell/StateObjects.h"
+#include "providers/SettingsProvider.h"
 #include "widgets/PlaceholderScreen.h"
+#include "widgets/monitoring/DashboardGate.h"
 
 #include <QLayout>
+#include <QPointer>
 
-QWidget *createMonitoringPage(const StateObjects &, QWidget *parent)
+QWidget *createMonitoringPage(const StateObjects &state, QWidget *parent)
 {
-    auto *page = new PlaceholderScreen(QStringLiteral("Monitoring"), QStringLiteral("Live tables."), parent);
-    page->setObjectName(QStringLiteral("monitoringPage"));
-    page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    return page;
+    const MonitoringProviders providers{state.games, state.tables, state.pricelists, state.members,
+                                        state.products};
+    if (!providers.games || !providers.tables || !providers.pricelists || !providers.members
+        || !providers.products) {
+        // A shell built with only some of the state objects (a test of the shell
+        // itself) gets an empty page: the live screen needs all five.
+        auto *page = new PlaceholderScreen(QStringLiteral("Monitoring"), QStringLiteral("Live tables."), parent);
+        page->setObjectName(QStringLiteral("monitoringPage"));
+        page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+        return page;
+    }
+
+    // The "Dashboard" chip goes through the club's PIN.
+    DashboardGate::setPinCheck([settings = QPointer<SettingsProvider>(state.settings)](QWidget *caller) {
+        return PinVerificationScreen::checkAndShow(caller, settings.data());
+    });
+    return new MonitoringScreen(providers, parent);
 }
