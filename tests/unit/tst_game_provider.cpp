@@ -4,6 +4,7 @@
 #include "core/network/ConnectivityService.h"
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
+#include "database/dao/GameDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
 #include "fixtures/FakeHttpServer.h"
@@ -359,6 +360,48 @@ private slots:
         const auto row = repo().getLocalGames().at(1);
         QCOMPARE(row.endTime(), ended.endTime());
         QVERIFY(!row.ticketId());
+    }
+
+    // The count after a start is carried over from the last one only while nothing
+    // else wrote to the games; any other write is counted afresh.
+    void pendingCountStaysExact()
+    {
+        const auto counted = [] {
+            QSqlQuery query(DatabaseHelper::instance().database());
+            query.exec(QStringLiteral("SELECT COUNT(*) FROM games WHERE is_synced = 0"));
+            return query.next() ? query.value(0).toInt() : -1;
+        };
+        QCoro::waitFor(provider().loadGames());
+        const auto first = provider().createGame(runningGame(1));
+        provider().createGame(runningGame(2));
+        QCOMPARE(provider().pendingSyncCount(), 2);
+
+        // Written behind the provider's back: marked sent, then a table moved.
+        QSqlQuery(DatabaseHelper::instance().database())
+            .exec(QStringLiteral("UPDATE games SET is_synced = 1 WHERE id = %1").arg(*first->id()));
+        provider().createGame(runningGame(3));
+        QCOMPARE(provider().pendingSyncCount(), counted());
+        QCOMPARE(provider().pendingSyncCount(), 2);
+        GameDao::instance().markSynced(*first->id(), 50);
+        repo().migrateGames(1, 4);
+        provider().createGame(runningGame(5));
+        QCOMPARE(provider().pendingSyncCount(), counted());
+        QCOMPARE(provider().pendingSyncCount(), 4);
+
+        // A game stored already sent (as a pull stores it) does not count.
+        QCOMPARE(GameDao::instance().getPendingSyncCount(), 4);
+        GameDao::instance().insertOrReplace(finished(6, "2025-03-07 08:00:00", 100).copyWith({.isSynced = 1}));
+        QCOMPARE(GameDao::instance().getPendingSyncCount(), 4);
+        provider().createGame(runningGame(6));
+        QCOMPARE(provider().pendingSyncCount(), counted());
+        QCOMPARE(provider().pendingSyncCount(), 5);
+
+        // Another database (a new sign-in's, a test's): counted there, not carried.
+        const int before = provider().pendingSyncCount();
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("other.db")));
+        provider().createGame(runningGame(1));
+        QCOMPARE(provider().pendingSyncCount(), 1);
+        QVERIFY(before > 1);
     }
 
     void assignMember()
