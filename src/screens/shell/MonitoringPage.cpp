@@ -6,6 +6,7 @@
 #include "providers/SettingsProvider.h"
 #include "widgets/PlaceholderScreen.h"
 #include "widgets/monitoring/DashboardGate.h"
+#include "widgets/monitoring/UnpaidGamesPanel.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -28,5 +29,9 @@ QWidget *createMonitoringPage(const StateObjects &state, QWidget *parent)
     DashboardGate::setPinCheck([settings = QPointer<SettingsProvider>(state.settings)](QWidget *caller) {
         return PinVerificationScreen::checkAndShow(caller, settings.data());
     });
+    MonitoringScreen::setUnpaidPanelFactory(
+        [settings = QPointer<SettingsProvider>(state.settings)](const MonitoringProviders &p, QWidget *column) {
+            return new UnpaidGamesPanel(p, settings.data(), column);
+        });
     return new MonitoringScreen(providers, parent);
 }

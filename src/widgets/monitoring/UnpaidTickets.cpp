@@ -1,0 +1,163 @@
+#include "widgets/monitoring/UnpaidTickets.h"
+
+#include "core/Clock.h"
+#include "providers/MemberProvider.h"
+#include "providers/ProductProvider.h"
+#include "providers/TableProvider.h"
+#include "widgets/monitoring/MonitoringText.h"
+
+#include <QHash>
+
+namespace unpaidTickets {
+
+namespace {
+qint64 groupKey(const GameModel &game)
+{
+    if (game.ticketId())
+        return *game.ticketId();
+    return game.id().value_or(0);
+}
+
+bool finished(const GameModel &game)
+{
+    return game.endTime() && !game.endTime()->trimmed().isEmpty();
+}
+} // namespace
+
+QList<QList<GameModel>> group(const QList<GameModel> &games)
+{
+    // A ticket id is a time in ms and a local id a small counter, so the two kinds
+    // of key never meet; still, keep them apart so that a bogus ticket id 5 cannot
+    // swallow game 5.
+    QHash<QPair<bool, qint64>, qsizetype> index;
+    QList<QList<GameModel>> groups;
+    for (const GameModel &game : games) {
+        const QPair<bool, qint64> key{game.ticketId().has_value(), groupKey(game)};
+        const auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            index.insert(key, groups.size());
+            groups.append({game});
+        } else {
+            groups[*it].append(game);
+        }
+    }
+    return groups;
+}
+
+QList<qint64> gameIds(const QList<GameModel> &group)
+{
+    QList<qint64> ids;
+    for (const GameModel &game : group)
+        if (game.id())
+            ids.append(*game.id());
+    return ids;
+}
+
+double groupTotal(const QList<GameModel> &group)
+{
+    double sum = 0;
+    for (const GameModel &game : group)
+        sum += game.totalPrice().value_or(0);
+    return sum;
+}
+
+bool mergeAllowed(const QList<QList<GameModel>> &groups, const QSet<qint64> &selected)
+{
+    int touched = 0;
+    for (const QList<GameModel> &g : groups) {
+        bool hit = false;
+        for (const GameModel &game : g)
+            if (game.id() && selected.contains(*game.id()))
+                hit = true;
+        if (!hit)
+            continue;
+        ++touched;
+        for (const GameModel &game : g)
+            if (!finished(game))
+                return false;
+    }
+    return touched >= 2;
+}
+
+QDateTime readStoredTime(const std::optional<QString> &text)
+{
+    if (!text)
+        return {};
+    QString iso = text->trimmed();
+    iso.replace(QLatin1Char(' '), QLatin1Char('T'));
+    return QDateTime::fromString(iso, Qt::ISODate);
+}
+
+QString cardTime(const std::optional<QString> &text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return QStringLiteral("--");
+    const QDateTime time = readStoredTime(text);
+    return time.isValid() ? monitoringText::shortTime(time) : *text;
+}
+
+QString tableName(qint64 tableId, const TableProvider *tables)
+{
+    if (tables)
+        for (const TableModel &table : tables->tables())
+            if (table.id() == tableId)
+                return table.tableName();
+    return QStringLiteral("Table #%1").arg(tableId);
+}
+
+TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members, const ProductProvider *products,
+                   const TableProvider *tables)
+{
+    TicketBill t;
+    if (group.isEmpty())
+        return t;
+    t.ticketId = group.first().ticketId();
+    t.gameIds = gameIds(group);
+    t.bill = groupTotal(group);
+    t.tableName = tableName(group.first().tableId(), tables);
+
+    QList<qint64> memberIds;
+    QList<qint64> productOrder;
+    QHash<qint64, int> quantities;
+    for (const GameModel &game : group) {
+        t.breakdown.append(QVariantMap{
+            {QStringLiteral("type"), game.gameType()},
+            {QStringLiteral("mode"), game.playerMode()},
+            {QStringLiteral("cost"), game.totalPrice().value_or(0)},
+            {QStringLiteral("start"), game.startTime() ? QVariant(*game.startTime()) : QVariant()},
+            {QStringLiteral("end"), game.endTime() ? QVariant(*game.endTime()) : QVariant()},
+        });
+        for (qint64 id : game.memberIdsList())
+            if (!memberIds.contains(id))
+                memberIds.append(id);
+        for (const GameProduct &line : game.productsList()) {
+            if (!products || !products->getById(line.productId()))
+                continue;
+            if (!quantities.contains(line.productId()))
+                productOrder.append(line.productId());
+            quantities[line.productId()] += line.quantity();
+        }
+        const QDateTime start = readStoredTime(game.startTime());
+        if (start.isValid() && (!t.startTime.isValid() || start < t.startTime))
+            t.startTime = start;
+        const QDateTime end = readStoredTime(game.endTime());
+        if (end.isValid() && (!t.endTime.isValid() || end > t.endTime))
+            t.endTime = end;
+    }
+    for (qint64 id : memberIds)
+        if (members)
+            if (const auto member = members->getById(id))
+                t.members.append(*member);
+    if (!t.members.isEmpty())
+        t.member = t.members.first();
+    for (qint64 id : productOrder)
+        t.canteenItems.append(SelectedCanteenItem{*products->getById(id), quantities.value(id)});
+    const QDateTime now = Clock::now();
+    if (!t.startTime.isValid())
+        t.startTime = now;
+    if (!t.endTime.isValid())
+        t.endTime = now;
+    return t;
+}
+
+} // namespace unpaidTickets

@@ -1,0 +1,149 @@
+#include "MonitoringTestBed.h"
+
+#include "widgets/DialogPrimaryButton.h"
+#include "widgets/DialogSecondaryButton.h"
+#include "widgets/Toast.h"
+#include "widgets/monitoring/ConfirmAmountDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace {
+
+QCoro::Task<> answerInto(QCoro::Task<std::optional<ConfirmAmountDialog::Answer>> task,
+                         std::shared_ptr<std::optional<std::optional<ConfirmAmountDialog::Answer>>> out)
+{
+    *out = co_await std::move(task);
+}
+
+MemberModel member(const QString &name)
+{
+    return MemberModel(MemberModel::Fields{.id = 3, .name = name});
+}
+
+} // namespace
+
+class TestConfirmAmountDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> window;
+
+    ConfirmAmountDialog *open(double total, bool hasMember, std::optional<MemberModel> m,
+                              std::shared_ptr<std::optional<std::optional<ConfirmAmountDialog::Answer>>> out)
+    {
+        answerInto(ConfirmAmountDialog::show(window.get(), total, hasMember, std::move(m)), out);
+        ConfirmAmountDialog *dialog = nullptr;
+        [&] { QTRY_VERIFY((dialog = shownDialog<ConfirmAmountDialog>()) != nullptr); }();
+        return dialog;
+    }
+
+private slots:
+    void initTestCase() { prepareApplication(); }
+
+    void init()
+    {
+        Toast::dismiss();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        Toast::dismiss();
+        window.reset();
+    }
+
+    void startsFromTheRoundedBill_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("withMember");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("khataFirst");
+        QTest::newRow("member, fraction up") << 799.6 << true << u"800"_s << true;
+        QTest::newRow("walk-in, fraction down") << 1234.4 << false << u"1234"_s << false;
+    }
+
+    void startsFromTheRoundedBill()
+    {
+        QFETCH(double, total);
+        QFETCH(bool, withMember);
+        QFETCH(QString, shown);
+        QFETCH(bool, khataFirst);
+        auto out = std::make_shared<std::optional<std::optional<ConfirmAmountDialog::Answer>>>();
+        auto *dialog = open(total, withMember, withMember ? std::optional(member(u"Ali Raza"_s)) : std::nullopt, out);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), u"Confirm Amount"_s);
+        QVERIFY(!dialog->isDismissible());
+        QVERIFY(!dialog->closeButton()->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(u"systemBill"_s)->text(), u"PKR "_s + shown);
+        QCOMPARE(dialog->amountField()->text(), shown);
+        QCOMPARE(dialog->mode() == LocalPaymentMode::khata, khataFirst);
+        QCOMPARE(dialog->khataButton()->isEnabled(), withMember);
+        QCOMPARE(dialog->findChild<QWidget *>(u"memberNotice"_s) != nullptr, withMember);
+        auto *payer = dialog->findChild<QLabel *>(u"paymentFor"_s);
+        QCOMPARE(payer != nullptr, withMember);
+        if (payer)
+            QCOMPARE(payer->text(), u"Payment for <b>Ali Raza</b>"_s);
+
+        // Without a member the khata toggle is inert.
+        QTest::mouseClick(dialog->khataButton(), Qt::LeftButton);
+        QCOMPARE(dialog->mode(), withMember ? LocalPaymentMode::khata : LocalPaymentMode::cash);
+        QTest::mouseClick(dialog->cashButton(), Qt::LeftButton);
+        QCOMPARE(dialog->mode(), LocalPaymentMode::cash);
+        QVERIFY(dialog->cashButton()->isChecked());
+        QVERIFY(!dialog->khataButton()->isChecked());
+
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(out->has_value());
+        QVERIFY(!out->value().has_value());
+    }
+
+    void proceedsWithTheTypedAmount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<double>>("charged");
+        QTest::newRow("discount") << u"500"_s << std::optional<double>(500);
+        QTest::newRow("emptied field is the exact bill") << QString() << std::optional<double>(799.6);
+        QTest::newRow("zero refused") << u"0"_s << std::optional<double>();
+        QTest::newRow("zeros refused") << u"000"_s << std::optional<double>();
+        QTest::newRow("letters cannot be typed") << u"5a0b"_s << std::optional<double>(50);
+    }
+
+    void proceedsWithTheTypedAmount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<double>, charged);
+        auto out = std::make_shared<std::optional<std::optional<ConfirmAmountDialog::Answer>>>();
+        auto *dialog = open(799.6, true, member(u"Ali Raza"_s), out);
+        QVERIFY(dialog);
+        dialog->amountField()->clear();
+        QTest::keyClicks(dialog->amountField(), typed);
+        QTest::mouseClick(dialog->proceedButton(), Qt::LeftButton);
+        if (!charged) {
+            QCOMPARE(Toast::currentText(), u"Amount must be greater than 0 to print receipt."_s);
+            QVERIFY(dialog->isVisible());
+            QVERIFY(!out->has_value());
+            dialog->amountField()->setText(u"700"_s);
+            QTest::keyClick(dialog->amountField(), Qt::Key_Return);
+            QTRY_VERIFY(out->has_value());
+            QCOMPARE(out->value()->amount, 700.0);
+            return;
+        }
+        QTRY_VERIFY(out->has_value());
+        QVERIFY(out->value().has_value());
+        QCOMPARE(out->value()->amount, *charged);
+        QCOMPARE(out->value()->mode, LocalPaymentMode::khata);
+        QTRY_VERIFY(!shownDialog<ConfirmAmountDialog>());
+    }
+};
+
+QTEST_MAIN(TestConfirmAmountDialog)
+#include "tst_confirm_amount_dialog.moc"
