@@ -34,11 +34,16 @@ TableGrid::TableGrid(Mode mode, const MonitoringProviders &providers, TableCardM
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
-    setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; }"
+    // The application's style makes scroll areas transparent; this one keeps the
+    // screen's navy behind the cards, down to the bare canvas.
+    setStyleSheet(QStringLiteral("QScrollArea#tableGrid { background-color: #0D1321; }"
+                                 "QWidget#tableGridCanvas { background-color: #0D1321; }"
+                                 "QScrollBar:vertical { background: transparent; width: 8px; }"
                                  "QScrollBar::handle:vertical { background: rgba(255,255,255,0.18);"
                                  " border-radius: 4px; min-height: 40px; }"
                                  "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     m_canvas->setObjectName(QStringLiteral("tableGridCanvas"));
+    m_canvas->setAttribute(Qt::WA_StyledBackground);
     QPalette navy = palette();
     navy.setColor(QPalette::Window, QColor(0x0D, 0x13, 0x21));
     viewport()->setPalette(navy);
