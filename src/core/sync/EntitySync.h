@@ -246,4 +246,71 @@ QCoro::Task<> run(Dao &dao, ConnectivityService &connectivity, Steps<Model> step
     co_await state.exec(connectivity);
 }
 
+// The background steps after one change made here, shared by the stores. Each
+// sends what the row holds when it runs, not the caller's copy, and leaves a row
+// unsent when anything fails (the store's run of the whole list picks it up).
+// They throw what the service throws; the stores' background tasks log it.
+
+// Sends a row changed here, unless it has gone or has no service id yet (the
+// create sends it then).
+template <typename Model, typename Dao>
+QCoro::Task<> sendUpdate(Dao &dao, ConnectivityService &connectivity, Steps<Model> steps, qint64 id)
+{
+    // A row deleted meanwhile is the delete's business.
+    const auto before = dao.getLiveById(id);
+    if (!before || !before->serverId())
+        co_return;
+    if (!co_await connectivity.isConnected())
+        co_return;
+    const auto row = dao.getLiveById(id);
+    if (!row || !row->serverId())
+        co_return;
+    co_await steps.update(*row->serverId(), *row);
+    // A change written while this one was on its way is still unsent.
+    if (dao.getLiveById(id) == row)
+        dao.markSynced(id, *row->serverId());
+}
+
+// Sends a row created here.
+template <typename Model, typename Dao>
+QCoro::Task<> sendCreate(Dao &dao, ConnectivityService &connectivity, Steps<Model> steps, qint64 id)
+{
+    const auto sent = dao.getById(id);
+    if (!sent)
+        co_return;
+    if (!co_await connectivity.isConnected())
+        co_return;
+    const qint64 serverId = co_await steps.create(*sent);
+    // The row may have been edited or deleted while the create was on its way
+    // (the reachability check alone can take seconds).
+    const auto now = dao.getById(id);
+    if (!now) {
+        co_await steps.remove(serverId);
+        co_return;
+    }
+    if (now == sent) {
+        dao.markSynced(id, serverId);
+        co_return;
+    }
+    dao.recordServerId(id, serverId);
+    co_await sendUpdate(dao, connectivity, std::move(steps), id);
+}
+
+// Sends the deletion of a row deleted here; a row the service never had goes at once.
+template <typename Model, typename Dao>
+QCoro::Task<> sendDelete(Dao &dao, ConnectivityService &connectivity, Steps<Model> steps, qint64 id)
+{
+    const auto row = dao.getById(id);
+    if (!row)
+        co_return;
+    if (!row->serverId()) {
+        dao.hardDelete(id);
+        co_return;
+    }
+    if (!co_await connectivity.isConnected())
+        co_return;
+    co_await steps.remove(*row->serverId());
+    dao.hardDelete(id);
+}
+
 } // namespace entitysync

@@ -58,29 +58,8 @@ ExpenseModel ExpenseRepository::createExpense(const QString &date, const QString
     ExpenseModel expense({.snookerClubId = serveritem::clubId(), .name = name, .cost = cost, .date = date,
                           .createdAt = now, .updatedAt = now, .isSynced = 0});
     const qint64 id = m_dao.insert(expense);
-    m_background.start(sendCreate(id, name, cost, date), QStringLiteral("Expense create"));
+    m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Expense create"));
     return expense.copyWith({.id = id});
-}
-
-QCoro::Task<> ExpenseRepository::sendCreate(qint64 id, QString name, double cost, QString date)
-{
-    const auto sent = m_dao.getById(id);
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const qint64 serverId = co_await m_service.createExpense(name, cost, date);
-    // The row may have been edited or deleted while the create was on its way
-    // (the reachability check alone can take seconds).
-    const auto now = m_dao.getById(id);
-    if (!now) {
-        co_await m_service.deleteExpense(serverId);
-        co_return;
-    }
-    if (now == sent) {
-        m_dao.markSynced(id, serverId);
-        co_return;
-    }
-    m_dao.recordServerId(id, serverId);
-    co_await sendUpdate(id);
 }
 
 ExpenseModel ExpenseRepository::updateExpense(const ExpenseModel &expense)
@@ -88,26 +67,8 @@ ExpenseModel ExpenseRepository::updateExpense(const ExpenseModel &expense)
     const ExpenseModel changed = expense.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(sendUpdate(*changed.id()), QStringLiteral("Expense update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Expense update"));
     return changed;
-}
-
-// The row, not the caller's copy, says what to send (see TableRepository).
-QCoro::Task<> ExpenseRepository::sendUpdate(qint64 id)
-{
-    // A row deleted meanwhile is the delete's business.
-    const auto before = m_dao.getLiveById(id);
-    if (!before || !before->serverId())
-        co_return;
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const auto row = m_dao.getLiveById(id);
-    if (!row || !row->serverId())
-        co_return;
-    co_await m_service.updateExpense(*row->serverId(), row->name(), row->cost(), row->date());
-    // A change written while this one was on its way is still unsent.
-    if (m_dao.getLiveById(id) == row)
-        m_dao.markSynced(id, *row->serverId());
 }
 
 void ExpenseRepository::deleteExpense(const ExpenseModel &expense)
@@ -115,27 +76,18 @@ void ExpenseRepository::deleteExpense(const ExpenseModel &expense)
     if (!expense.id())
         return;
     m_dao.softDelete(*expense.id());
-    m_background.start(sendDelete(*expense.id()), QStringLiteral("Expense delete"));
-}
-
-QCoro::Task<> ExpenseRepository::sendDelete(qint64 id)
-{
-    const auto row = m_dao.getById(id);
-    if (!row)
-        co_return;
-    if (!row->serverId()) {
-        m_dao.hardDelete(id);
-        co_return;
-    }
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    co_await m_service.deleteExpense(*row->serverId());
-    m_dao.hardDelete(id);
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *expense.id()), QStringLiteral("Expense delete"));
 }
 
 QCoro::Task<> ExpenseRepository::syncWithServer()
 {
-    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<ExpenseModel>{
+    co_await entitysync::run(m_dao, m_connectivity, steps());
+}
+
+// How this store's rows travel to and from the service.
+entitysync::Steps<ExpenseModel> ExpenseRepository::steps()
+{
+    return entitysync::Steps<ExpenseModel>{
         .noun = QStringLiteral("expense"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
         .create = [this](const ExpenseModel &e) { return m_service.createExpense(e.name(), e.cost(), e.date()); },
@@ -148,5 +100,5 @@ QCoro::Task<> ExpenseRepository::syncWithServer()
             const ExpenseModel expense = expenseFromServer(item);
             return localId ? expense.copyWith({.id = localId}) : expense;
         },
-    });
+    };
 }

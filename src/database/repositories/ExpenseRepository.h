@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/ExpenseModel.h"
+#include "core/sync/EntitySync.h"
 #include "database/repositories/BackgroundTasks.h"
 #include "database/repositories/FirstLoadGuard.h"
 
@@ -44,9 +45,7 @@ private:
     ExpenseRepository();
 
     QCoro::Task<> fetchFromServerAndSave();
-    QCoro::Task<> sendCreate(qint64 id, QString name, double cost, QString date);
-    QCoro::Task<> sendUpdate(qint64 id);
-    QCoro::Task<> sendDelete(qint64 id);
+    entitysync::Steps<ExpenseModel> steps();
 
     ExpenseDao &m_dao;
     ExpenseService &m_service;

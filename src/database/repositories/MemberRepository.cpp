@@ -72,29 +72,8 @@ MemberModel MemberRepository::createMember(const QString &name, const QString &n
     MemberModel member({.snookerClubId = serveritem::clubId(), .name = name, .number = number,
                         .currentBalance = 0, .createdAt = now, .updatedAt = now, .isSynced = 0, .isDeleted = 0});
     const qint64 id = m_dao.insert(member);
-    m_background.start(sendCreate(id, name, number), QStringLiteral("Member create"));
+    m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Member create"));
     return member.copyWith({.id = id});
-}
-
-QCoro::Task<> MemberRepository::sendCreate(qint64 id, QString name, QString number)
-{
-    const auto sent = m_dao.getById(id);
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const qint64 serverId = co_await m_service.createMember(name, number);
-    // The row may have been edited or deleted while the create was on its way
-    // (the reachability check alone can take seconds).
-    const auto now = m_dao.getById(id);
-    if (!now) {
-        co_await m_service.deleteMember(serverId);
-        co_return;
-    }
-    if (now == sent) {
-        m_dao.markSynced(id, serverId);
-        co_return;
-    }
-    m_dao.recordServerId(id, serverId);
-    co_await sendUpdate(id);
 }
 
 MemberModel MemberRepository::updateMember(const MemberModel &member)
@@ -102,28 +81,8 @@ MemberModel MemberRepository::updateMember(const MemberModel &member)
     const MemberModel changed = member.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(sendUpdate(*changed.id()), QStringLiteral("Member update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Member update"));
     return changed;
-}
-
-// The row, not the caller's copy, says what to send (see TableRepository); the
-// balance sent is the one the row holds.
-QCoro::Task<> MemberRepository::sendUpdate(qint64 id)
-{
-    // A row deleted meanwhile is the delete's business.
-    const auto before = m_dao.getLiveById(id);
-    if (!before || !before->serverId())
-        co_return;
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const auto row = m_dao.getLiveById(id);
-    if (!row || !row->serverId())
-        co_return;
-    co_await m_service.updateMember(*row->serverId(), row->name(), row->number().value_or(QString()),
-                                    row->currentBalance());
-    // A change written while this one was on its way is still unsent.
-    if (m_dao.getLiveById(id) == row)
-        m_dao.markSynced(id, *row->serverId());
 }
 
 void MemberRepository::deleteMember(const MemberModel &member)
@@ -131,22 +90,7 @@ void MemberRepository::deleteMember(const MemberModel &member)
     if (!member.id())
         return;
     m_dao.softDelete(*member.id());
-    m_background.start(sendDelete(*member.id()), QStringLiteral("Member delete"));
-}
-
-QCoro::Task<> MemberRepository::sendDelete(qint64 id)
-{
-    const auto row = m_dao.getById(id);
-    if (!row)
-        co_return;
-    if (!row->serverId()) {
-        m_dao.hardDelete(id);
-        co_return;
-    }
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    co_await m_service.deleteMember(*row->serverId());
-    m_dao.hardDelete(id);
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *member.id()), QStringLiteral("Member delete"));
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(const MemberModel &member, double amount)
@@ -187,7 +131,13 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(const Membe
 QCoro::Task<> MemberRepository::syncWithServer()
 {
     // The ledger history is the service's: only name, number and balance go out.
-    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<MemberModel>{
+    co_await entitysync::run(m_dao, m_connectivity, steps());
+}
+
+// How this store's rows travel to and from the service.
+entitysync::Steps<MemberModel> MemberRepository::steps()
+{
+    return entitysync::Steps<MemberModel>{
         .noun = QStringLiteral("member"),
         .unsentRows = entitysync::UnsentRows::LocalWins,
         .create = [this](const MemberModel &m) { return m_service.createMember(m.name(), m.number().value_or(QString())); },
@@ -199,5 +149,5 @@ QCoro::Task<> MemberRepository::syncWithServer()
         .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
             return memberFromServer(item, localId);
         },
-    });
+    };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/MemberModel.h"
+#include "core/sync/EntitySync.h"
 #include "database/repositories/BackgroundTasks.h"
 #include "database/repositories/FirstLoadGuard.h"
 
@@ -53,9 +54,7 @@ private:
     MemberRepository();
 
     QCoro::Task<> fetchFromServerAndSave();
-    QCoro::Task<> sendCreate(qint64 id, QString name, QString number);
-    QCoro::Task<> sendUpdate(qint64 id);
-    QCoro::Task<> sendDelete(qint64 id);
+    entitysync::Steps<MemberModel> steps();
 
     MemberDao &m_dao;
     MemberService &m_service;

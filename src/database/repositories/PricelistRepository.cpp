@@ -60,29 +60,8 @@ PriceListModel PricelistRepository::createPricelist(const QString &gameType, con
     PriceListModel pricelist({.snookerClubId = serveritem::clubId(), .gameType = gameType, .cost = cost,
                               .rateType = rateType, .createdAt = now, .updatedAt = now, .isSynced = 0});
     const qint64 id = m_dao.insert(pricelist);
-    m_background.start(sendCreate(id, gameType, cost, rateType), QStringLiteral("Price list create"));
+    m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Price list create"));
     return pricelist.copyWith({.id = id});
-}
-
-QCoro::Task<> PricelistRepository::sendCreate(qint64 id, QString gameType, double cost, QString rateType)
-{
-    const auto sent = m_dao.getById(id);
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const qint64 serverId = co_await m_service.createPricelist(gameType, cost, rateType);
-    // The row may have been edited or deleted while the create was on its way
-    // (the reachability check alone can take seconds).
-    const auto now = m_dao.getById(id);
-    if (!now) {
-        co_await m_service.deletePricelist(serverId);
-        co_return;
-    }
-    if (now == sent) {
-        m_dao.markSynced(id, serverId);
-        co_return;
-    }
-    m_dao.recordServerId(id, serverId);
-    co_await sendUpdate(id);
 }
 
 PriceListModel PricelistRepository::updatePricelist(const PriceListModel &pricelist)
@@ -91,26 +70,8 @@ PriceListModel PricelistRepository::updatePricelist(const PriceListModel &pricel
         pricelist.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(sendUpdate(*changed.id()), QStringLiteral("Price list update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Price list update"));
     return changed;
-}
-
-// The row, not the caller's copy, says what to send (see TableRepository).
-QCoro::Task<> PricelistRepository::sendUpdate(qint64 id)
-{
-    // A row deleted meanwhile is the delete's business.
-    const auto before = m_dao.getLiveById(id);
-    if (!before || !before->serverId())
-        co_return;
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const auto row = m_dao.getLiveById(id);
-    if (!row || !row->serverId())
-        co_return;
-    co_await m_service.updatePricelist(*row->serverId(), row->gameType(), row->cost(), row->rateType());
-    // A change written while this one was on its way is still unsent.
-    if (m_dao.getLiveById(id) == row)
-        m_dao.markSynced(id, *row->serverId());
 }
 
 void PricelistRepository::deletePricelist(const PriceListModel &pricelist)
@@ -118,27 +79,18 @@ void PricelistRepository::deletePricelist(const PriceListModel &pricelist)
     if (!pricelist.id())
         return;
     m_dao.softDelete(*pricelist.id());
-    m_background.start(sendDelete(*pricelist.id()), QStringLiteral("Price list delete"));
-}
-
-QCoro::Task<> PricelistRepository::sendDelete(qint64 id)
-{
-    const auto row = m_dao.getById(id);
-    if (!row)
-        co_return;
-    if (!row->serverId()) {
-        m_dao.hardDelete(id);
-        co_return;
-    }
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    co_await m_service.deletePricelist(*row->serverId());
-    m_dao.hardDelete(id);
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *pricelist.id()), QStringLiteral("Price list delete"));
 }
 
 QCoro::Task<> PricelistRepository::syncWithServer()
 {
-    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<PriceListModel>{
+    co_await entitysync::run(m_dao, m_connectivity, steps());
+}
+
+// How this store's rows travel to and from the service.
+entitysync::Steps<PriceListModel> PricelistRepository::steps()
+{
+    return entitysync::Steps<PriceListModel>{
         .noun = QStringLiteral("price list"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
         .create = [this](const PriceListModel &p) { return m_service.createPricelist(p.gameType(), p.cost(), p.rateType()); },
@@ -165,6 +117,5 @@ QCoro::Task<> PricelistRepository::syncWithServer()
             const PriceListModel pricelist = pricelistFromServer(item);
             return localId ? pricelist.copyWith({.id = localId}) : pricelist;
         },
-    });
+    };
 }
-

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/PriceListModel.h"
+#include "core/sync/EntitySync.h"
 #include "database/repositories/BackgroundTasks.h"
 #include "database/repositories/FirstLoadGuard.h"
 
@@ -43,9 +44,7 @@ private:
     PricelistRepository();
 
     QCoro::Task<> fetchFromServerAndSave();
-    QCoro::Task<> sendCreate(qint64 id, QString gameType, double cost, QString rateType);
-    QCoro::Task<> sendUpdate(qint64 id);
-    QCoro::Task<> sendDelete(qint64 id);
+    entitysync::Steps<PriceListModel> steps();
 
     PricelistDao &m_dao;
     PricelistService &m_service;

@@ -9,7 +9,6 @@
 #include "database/repositories/ServerItem.h"
 #include "services/ProductService.h"
 
-
 ProductRepository &ProductRepository::instance()
 {
     static ProductRepository repository;
@@ -65,29 +64,8 @@ ProductModel ProductRepository::createProduct(const QString &category, const QSt
     ProductModel product({.snookerClubId = serveritem::clubId(), .name = name, .cost = cost, .category = category,
                           .quantity = quantity, .createdAt = now, .updatedAt = now, .isSynced = 0});
     const qint64 id = m_dao.insert(product);
-    m_background.start(sendCreate(id, name, cost, category, quantity), QStringLiteral("Product create"));
+    m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Product create"));
     return product.copyWith({.id = id});
-}
-
-QCoro::Task<> ProductRepository::sendCreate(qint64 id, QString name, double cost, QString category, int quantity)
-{
-    const auto sent = m_dao.getById(id);
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const qint64 serverId = co_await m_service.createProduct(name, cost, category, quantity);
-    // The row may have been edited or deleted while the create was on its way
-    // (the reachability check alone can take seconds).
-    const auto now = m_dao.getById(id);
-    if (!now) {
-        co_await m_service.deleteProduct(serverId);
-        co_return;
-    }
-    if (now == sent) {
-        m_dao.markSynced(id, serverId);
-        co_return;
-    }
-    m_dao.recordServerId(id, serverId);
-    co_await sendUpdate(id);
 }
 
 ProductModel ProductRepository::updateProduct(const ProductModel &product)
@@ -95,26 +73,8 @@ ProductModel ProductRepository::updateProduct(const ProductModel &product)
     const ProductModel changed = product.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(sendUpdate(*changed.id()), QStringLiteral("Product update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Product update"));
     return changed;
-}
-
-// The row, not the caller's copy, says what to send (see TableRepository).
-QCoro::Task<> ProductRepository::sendUpdate(qint64 id)
-{
-    // A row deleted meanwhile is the delete's business.
-    const auto before = m_dao.getLiveById(id);
-    if (!before || !before->serverId())
-        co_return;
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const auto row = m_dao.getLiveById(id);
-    if (!row || !row->serverId())
-        co_return;
-    co_await m_service.updateProduct(*row->serverId(), row->name(), row->cost(), row->category(), row->quantity());
-    // A change written while this one was on its way is still unsent.
-    if (m_dao.getLiveById(id) == row)
-        m_dao.markSynced(id, *row->serverId());
 }
 
 void ProductRepository::deleteProduct(const ProductModel &product)
@@ -122,27 +82,18 @@ void ProductRepository::deleteProduct(const ProductModel &product)
     if (!product.id())
         return;
     m_dao.softDelete(*product.id());
-    m_background.start(sendDelete(*product.id()), QStringLiteral("Product delete"));
-}
-
-QCoro::Task<> ProductRepository::sendDelete(qint64 id)
-{
-    const auto row = m_dao.getById(id);
-    if (!row)
-        co_return;
-    if (!row->serverId()) {
-        m_dao.hardDelete(id);
-        co_return;
-    }
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    co_await m_service.deleteProduct(*row->serverId());
-    m_dao.hardDelete(id);
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *product.id()), QStringLiteral("Product delete"));
 }
 
 QCoro::Task<> ProductRepository::syncWithServer()
 {
-    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<ProductModel>{
+    co_await entitysync::run(m_dao, m_connectivity, steps());
+}
+
+// How this store's rows travel to and from the service.
+entitysync::Steps<ProductModel> ProductRepository::steps()
+{
+    return entitysync::Steps<ProductModel>{
         .noun = QStringLiteral("product"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
         .create = [this](const ProductModel &p) {
@@ -161,6 +112,5 @@ QCoro::Task<> ProductRepository::syncWithServer()
             map.insert(QStringLiteral("id"), fieldreaders::orNull(localId));
             return ProductModel::fromJson(map);
         },
-    });
+    };
 }
-

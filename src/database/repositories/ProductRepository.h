@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/ProductModel.h"
+#include "core/sync/EntitySync.h"
 #include "database/repositories/BackgroundTasks.h"
 #include "database/repositories/FirstLoadGuard.h"
 
@@ -43,9 +44,7 @@ private:
     ProductRepository();
 
     QCoro::Task<> fetchFromServerAndSave();
-    QCoro::Task<> sendCreate(qint64 id, QString name, double cost, QString category, int quantity);
-    QCoro::Task<> sendUpdate(qint64 id);
-    QCoro::Task<> sendDelete(qint64 id);
+    entitysync::Steps<ProductModel> steps();
 
     ProductDao &m_dao;
     ProductService &m_service;

@@ -57,29 +57,8 @@ TableModel TableRepository::createTable(const QString &tableName, std::optional<
     TableModel table({.snookerClubId = serveritem::clubId(), .tableName = tableName,
                       .defaultMinutes = defaultMinutes, .createdAt = now, .updatedAt = now, .isSynced = 0});
     const qint64 id = m_dao.insert(table);
-    m_background.start(sendCreate(id, tableName, defaultMinutes), QStringLiteral("Table create"));
+    m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Table create"));
     return table.copyWith({.id = id});
-}
-
-QCoro::Task<> TableRepository::sendCreate(qint64 id, QString tableName, std::optional<int> defaultMinutes)
-{
-    const auto sent = m_dao.getById(id);
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const qint64 serverId = co_await m_service.createTable(tableName, defaultMinutes);
-    // The row may have been edited or deleted while the create was on its way
-    // (the reachability check alone can take seconds).
-    const auto now = m_dao.getById(id);
-    if (!now) {
-        co_await m_service.deleteTable(serverId);
-        co_return;
-    }
-    if (now == sent) {
-        m_dao.markSynced(id, serverId);
-        co_return;
-    }
-    m_dao.recordServerId(id, serverId);
-    co_await sendUpdate(id);
 }
 
 TableModel TableRepository::updateTable(const TableModel &table)
@@ -87,27 +66,8 @@ TableModel TableRepository::updateTable(const TableModel &table)
     const TableModel changed = table.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(sendUpdate(*changed.id()), QStringLiteral("Table update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Table update"));
     return changed;
-}
-
-// The row, not the caller's copy, says what to send: a copy taken before the
-// background create answered has no server id although the row has one by now.
-QCoro::Task<> TableRepository::sendUpdate(qint64 id)
-{
-    // A row deleted meanwhile is the delete's business.
-    const auto before = m_dao.getLiveById(id);
-    if (!before || !before->serverId())
-        co_return;
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    const auto row = m_dao.getLiveById(id);
-    if (!row || !row->serverId())
-        co_return;
-    co_await m_service.updateTable(*row->serverId(), row->tableName(), row->defaultMinutes());
-    // A change written while this one was on its way is still unsent.
-    if (m_dao.getLiveById(id) == row)
-        m_dao.markSynced(id, *row->serverId());
 }
 
 void TableRepository::deleteTable(const TableModel &table)
@@ -115,27 +75,18 @@ void TableRepository::deleteTable(const TableModel &table)
     if (!table.id())
         return;
     m_dao.softDelete(*table.id());
-    m_background.start(sendDelete(*table.id()), QStringLiteral("Table delete"));
-}
-
-QCoro::Task<> TableRepository::sendDelete(qint64 id)
-{
-    const auto row = m_dao.getById(id);
-    if (!row)
-        co_return;
-    if (!row->serverId()) {
-        m_dao.hardDelete(id);
-        co_return;
-    }
-    if (!co_await m_connectivity.isConnected())
-        co_return;
-    co_await m_service.deleteTable(*row->serverId());
-    m_dao.hardDelete(id);
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *table.id()), QStringLiteral("Table delete"));
 }
 
 QCoro::Task<> TableRepository::syncWithServer()
 {
-    co_await entitysync::run(m_dao, m_connectivity, entitysync::Steps<TableModel>{
+    co_await entitysync::run(m_dao, m_connectivity, steps());
+}
+
+// How this store's rows travel to and from the service.
+entitysync::Steps<TableModel> TableRepository::steps()
+{
+    return entitysync::Steps<TableModel>{
         .noun = QStringLiteral("table"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
         .create = [this](const TableModel &t) { return m_service.createTable(t.tableName(), t.defaultMinutes()); },
@@ -148,5 +99,5 @@ QCoro::Task<> TableRepository::syncWithServer()
             const TableModel table = tableFromServer(item);
             return localId ? table.copyWith({.id = localId}) : table;
         },
-    });
+    };
 }

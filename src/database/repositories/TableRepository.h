@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/TableModel.h"
+#include "core/sync/EntitySync.h"
 #include "database/repositories/BackgroundTasks.h"
 #include "database/repositories/FirstLoadGuard.h"
 
@@ -46,9 +47,7 @@ private:
     TableRepository();
 
     QCoro::Task<> fetchFromServerAndSave();
-    QCoro::Task<> sendCreate(qint64 id, QString tableName, std::optional<int> defaultMinutes);
-    QCoro::Task<> sendUpdate(qint64 id);
-    QCoro::Task<> sendDelete(qint64 id);
+    entitysync::Steps<TableModel> steps();
 
     TableDao &m_dao;
     TableService &m_service;
