@@ -80,6 +80,8 @@ QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
     if (deleted) {
         QTimer pause;
         pause.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the pause is a promise of at least 300 ms.
+        pause.setTimerType(Qt::PreciseTimer);
         pause.start(kRemovePause);
         co_await pause;
         co_return true;
