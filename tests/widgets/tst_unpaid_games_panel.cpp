@@ -352,7 +352,9 @@ private slots:
         QCOMPARE(receipt.canteenItems[0].lineTotal(), 300.0);
         QCOMPARE(receipt.canteenItems[1].product.name(), u"Chips"_s);
         QCOMPARE(receipt.games.size(), 2);
-        QCOMPARE(receipt.games[0].value(u"cost"_s).toDouble(), 500.0);
+        // A game's line is its play: its total less the canteen sold into it (listed apart).
+        QCOMPARE(receipt.games[0].value(u"cost"_s).toDouble(), 500.0 - 3 * 50);
+        QCOMPARE(receipt.games[1].value(u"cost"_s).toDouble(), 300.0 - 2 * 50 - 30);
         QCOMPARE(receipt.games[1].value(u"type"_s).toString(), u"Pool"_s);
         QCOMPARE(receipt.games[1].value(u"mode"_s).toString(), u"Double"_s);
         QCOMPARE(receipt.games[1].value(u"start"_s).toString(), u"2025-03-07 18:00:00"_s);

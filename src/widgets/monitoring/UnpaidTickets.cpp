@@ -105,6 +105,19 @@ QString tableName(qint64 tableId, const TableProvider *tables)
     return QStringLiteral("Table #%1").arg(tableId);
 }
 
+// What a game charged for play. Its stored total also holds the canteen sold
+// into it, which the receipt lists on lines of its own; the game's line shows the
+// rest, so the game lines add up to the receipt's session total.
+static double playCost(const GameModel &game)
+{
+    if (!game.totalPrice())
+        return 0;
+    double canteen = 0;
+    for (const GameProduct &line : game.productsList())
+        canteen += line.totalCost();
+    return qMax(0.0, *game.totalPrice() - canteen);
+}
+
 TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members, const ProductProvider *products,
                    const TableProvider *tables)
 {
@@ -123,7 +136,7 @@ TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members,
         t.breakdown.append(QVariantMap{
             {QStringLiteral("type"), game.gameType()},
             {QStringLiteral("mode"), game.playerMode()},
-            {QStringLiteral("cost"), game.totalPrice().value_or(0)},
+            {QStringLiteral("cost"), playCost(game)},
             {QStringLiteral("start"), game.startTime() ? QVariant(*game.startTime()) : QVariant()},
             {QStringLiteral("end"), game.endTime() ? QVariant(*game.endTime()) : QVariant()},
         });

@@ -47,7 +47,7 @@ struct TicketBill
     std::optional<qint64> ticketId;     // of the first game; absent until merged
     QList<qint64> gameIds;
     double bill = 0;
-    QList<QVariantMap> breakdown;       // "type", "mode", "cost", "start", "end"
+    QList<QVariantMap> breakdown;       // "type", "mode", "cost" (play, without its canteen), "start", "end"
     QList<MemberModel> members;         // distinct, found ones, in order of appearance
     std::optional<MemberModel> member;  // the first of them: whose khata can be charged
     QList<SelectedCanteenItem> canteenItems;
