@@ -245,6 +245,39 @@ private slots:
         QVERIFY(!env->secrets()->entries().contains(QStringLiteral("auth_token")));
     }
 
+    // Signed in on an earlier run whose token the secret store cannot give back
+    // (locked or gone): requests go without one, and the service's 401 asks for a
+    // new sign-in instead of failing every call for good. Signed out, a 401
+    // without a token stays the service's own message (see answerMapping).
+    void signedInWithoutAReadableTokenIsAnExpiredSession_data()
+    {
+        QTest::addColumn<bool>("storeReachable");
+        QTest::newRow("token gone from the store") << true;
+        QTest::newRow("store unreachable") << false;
+    }
+    void signedInWithoutAReadableTokenIsAnExpiredSession()
+    {
+        QFETCH(bool, storeReachable);
+        signIn(QStringLiteral("tok-1"));
+        if (storeReachable)
+            env->secrets()->entries().clear();
+        env->secrets()->setReachable(storeReachable);
+        if (!storeReachable)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
+        QTest::ignoreMessage(QtWarningMsg, "[SESSION] Signed in, but no token could be read; the service will ask for a new sign-in");
+        QCoro::waitFor(session().init());
+        QVERIFY(session().isLoggedIn());
+        QVERIFY(session().token().isEmpty());
+        fake->on("*", "/api/tables", FakeResponse::json(401, {{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}));
+
+        const auto r = runTask(api().get(QStringLiteral("/api/tables")));
+
+        QCOMPARE(r.error, QStringLiteral("Session expired. Please log in again."));
+        QCOMPARE(hookCalls, 1);
+        QVERIFY(!session().isLoggedIn());
+        QVERIFY(fake->requests().last().header("Authorization").isEmpty());
+    }
+
     void sessionExpiryWithoutHookStillClears()
     {
         AppHooks::onSessionExpired() = nullptr;

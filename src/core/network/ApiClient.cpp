@@ -212,11 +212,15 @@ QCoro::Task<QVariantMap> ApiClient::parse(int status, QByteArray body, QString s
     if (status >= 200 && status <= 299)
         co_return object.toVariantMap();
 
-    if (status == 401 && !sentToken.isEmpty()) {
+    SessionManager &session = SessionManager::instance();
+    // Signed in, but the token could not be read back from the secret store at
+    // start (the store was locked or missing): no request can succeed until the
+    // staff sign in again, so the service's 401 ends that session as well.
+    const bool tokenLost = sentToken.isEmpty() && session.token().isEmpty() && session.isLoggedIn();
+    if (status == 401 && (!sentToken.isEmpty() || tokenLost)) {
         // Several requests may come back 401 together: each one ends the session
         // and tells the root. But a sign-in made while this request was under way
         // holds a new token that this answer says nothing about; leave it alone.
-        SessionManager &session = SessionManager::instance();
         const QString current = session.token();
         if (current.isEmpty() || current == sentToken) {
             co_await session.clearSession();

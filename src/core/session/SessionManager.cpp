@@ -40,6 +40,7 @@ QCoro::Task<> SessionManager::init()
     Preferences &prefs = Preferences::instance();
     prefs.open();
 
+    m_token.clear();
     const SecretResult stored = co_await secretStore()->read(kToken);
     if (!stored.ok) {
         qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:"
@@ -62,6 +63,8 @@ QCoro::Task<> SessionManager::init()
         prefs.remove(kToken);
         prefs.sync();
     }
+    if (m_token.isEmpty() && isLoggedIn())
+        qWarning().noquote() << "[SESSION] Signed in, but no token could be read; the service will ask for a new sign-in";
     m_initialised = true;
 }
 
