@@ -405,6 +405,7 @@ private slots:
             QTest::addRow("%s online", qPrintable(name)) << name << "accepts";
             QTest::addRow("%s offline", qPrintable(name)) << name << "offline";
             QTest::addRow("%s refused", qPrintable(name)) << name << "refuses";
+            QTest::addRow("%s already gone there", qPrintable(name)) << name << "gone";
         }
     }
     void backgroundDelete()
@@ -421,7 +422,8 @@ private slots:
         if (service == QLatin1String("offline"))
             ConnectivityService::instance().setOverrideForTesting(false);
         m_fake->on("DELETE", at(m_entity.deletePath, 31),
-                   service == QLatin1String("refuses") ? FakeResponse::json(404, {{"message", "Gone"}})
+                   service == QLatin1String("refuses") ? FakeResponse::json(403, {{"message", "Not yours"}})
+                   : service == QLatin1String("gone")  ? FakeResponse::json(404, {{"message", "Not found."}})
                                                        : FakeResponse::json(200, {{"status", true}}));
 
         m_entity.remove(id);
@@ -430,7 +432,8 @@ private slots:
         settle();
 
         const RowState after = rowState(m_entity.table, id);
-        if (service == QLatin1String("accepts") || service == QLatin1String("no server id")) {
+        if (service == QLatin1String("accepts") || service == QLatin1String("no server id")
+            || service == QLatin1String("gone")) {
             QVERIFY(!after.exists);
         } else {
             QVERIFY(after.exists);
@@ -439,7 +442,7 @@ private slots:
             QCOMPARE(after.serverId.toLongLong(), 31);
         }
         QCOMPARE(m_fake->requests().size(),
-                 service == QLatin1String("accepts") || service == QLatin1String("refuses") ? 1 : 0);
+                 service == QLatin1String("offline") || service == QLatin1String("no server id") ? 0 : 1);
     }
 
     // Two screens asking for an empty list at once get one fetch between them, and

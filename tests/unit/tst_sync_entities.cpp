@@ -462,6 +462,24 @@ private slots:
         QCOMPARE(liveRows(), 1);
     }
 
+    // A deletion the service answers "not found" to was done elsewhere already:
+    // the row goes here too instead of waiting for a deletion for ever. Any other
+    // refusal keeps it (pendingDeleteStaysDeleted).
+    void deletionAlreadyDoneOnTheService_data() { entitiesColumn(); }
+    void deletionAlreadyDoneOnTheService()
+    {
+        const qint64 id = addRow(QStringLiteral("Deleted twice"), 11, 0, 1);
+        m_fake->on("DELETE", at(m_e.deletePath, 11), FakeResponse::json(404, {{"message", "Not found."}}));
+        m_fake->on("GET", m_e.listPath, list({item(12, "Other")}));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] %1 %2 was already gone from the service (11); removed here too").arg(m_e.noun).arg(id)));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] %1 synchronisation done: 1 sent, 0 failed, 1 merged, 0 removed").arg(m_e.noun)));
+
+        sync();
+
+        QVERIFY(!row(id).exists);
+        QCOMPARE(liveRows(), 1);
+    }
+
     // An item that does not fit ends the run: what was merged before it stays,
     // nothing after it is merged, and nothing is removed.
     void unfitItemEndsTheRun_data() { entitiesColumn(); }

@@ -228,14 +228,14 @@ QCoro::Task<QVariantMap> ApiClient::parse(int status, QByteArray body, QString s
             if (hook)
                 hook();
         }
-        throw ApiException(ApiException::sessionExpiredText());
+        throw ApiException(ApiException::sessionExpiredText(), status);
     }
 
     if (auto message = textField(object, QStringLiteral("message")))
-        throw ApiException(*message);
+        throw ApiException(*message, status);
     if (auto message = textField(object, QStringLiteral("error")))
-        throw ApiException(*message);
-    throw ApiException(ApiException::serverErrorText());
+        throw ApiException(*message, status);
+    throw ApiException(ApiException::serverErrorText(), status);
 }
 
 QCoro::Task<HttpAnswer> ApiClient::exchange(HttpCall call)

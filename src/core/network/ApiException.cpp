@@ -8,6 +8,13 @@ ApiException::ApiException(QString message)
 {
 }
 
+ApiException::ApiException(QString message, int status)
+    : m_message(std::move(message))
+    , m_utf8(m_message.toUtf8())
+    , m_status(status)
+{
+}
+
 QString ApiException::sessionExpiredText()
 {
     return QStringLiteral("Session expired. Please log in again.");

@@ -12,8 +12,13 @@ class ApiException : public std::exception
 {
 public:
     explicit ApiException(QString message);
+    // A refusal the service answered with that HTTP status.
+    ApiException(QString message, int status);
 
     const QString &message() const { return m_message; }
+    // The service's HTTP status; 0 when the failure had none (no connection,
+    // time-out, an answer we could not read).
+    int status() const { return m_status; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
     // Texts shown for failures that have no message of their own.
@@ -31,4 +36,5 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+    int m_status = 0;
 };

@@ -18,6 +18,12 @@ bool isTransportFailure(const std::exception &e)
     return api && (api->message() == ApiException::noConnectionText() || api->message() == ApiException::timedOutText());
 }
 
+bool isGoneFromService(const std::exception &e)
+{
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    return api && api->status() == 404;
+}
+
 QString describe(const std::exception &e)
 {
     if (const auto *api = dynamic_cast<const ApiException *>(&e))
@@ -58,6 +64,14 @@ void logServiceWon(const QString &noun, qint64 localId)
 void logDuplicateCreate(const QString &noun, qint64 localId, qint64 serverId)
 {
     qDebug().noquote() << QStringLiteral("[SYNC] %1 %2 was created on the service meanwhile; removing the second copy %3")
+                              .arg(noun)
+                              .arg(localId)
+                              .arg(serverId);
+}
+
+void logAlreadyGone(const QString &noun, qint64 localId, qint64 serverId)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] %1 %2 was already gone from the service (%3); removed here too")
                               .arg(noun)
                               .arg(localId)
                               .arg(serverId);

@@ -60,6 +60,9 @@ struct Steps
 qint64 serverIdOf(const QVariantMap &item);
 // A failure that says nothing about the change itself: no connection, no answer in time.
 bool isTransportFailure(const std::exception &e);
+// The service answered that the record is not there (404): a deletion of it has
+// nothing left to do.
+bool isGoneFromService(const std::exception &e);
 QString describe(const std::exception &e);
 
 void logRowFailure(const QString &noun, qint64 localId, const char *step, const std::exception &e);
@@ -68,6 +71,7 @@ void logKeptUnsent(const QString &noun, qint64 localId);
 void logKeptDeleted(const QString &noun, qint64 localId);
 void logServiceWon(const QString &noun, qint64 localId);
 void logDuplicateCreate(const QString &noun, qint64 localId, qint64 serverId);
+void logAlreadyGone(const QString &noun, qint64 localId, qint64 serverId);
 void logSummary(const QString &noun, int sent, int failed, int merged, int removed);
 
 template <typename Model, typename Dao>
@@ -100,6 +104,14 @@ private:
                 m_dao.hardDelete(id);
                 ++m_sent;
             } catch (const std::exception &e) {
+                if (isGoneFromService(e)) {
+                    // Removed there already (another counter, or the service's own
+                    // tidy-up): otherwise the row would wait for a deletion forever.
+                    logAlreadyGone(m_steps.noun, id, *row.serverId());
+                    m_dao.hardDelete(id);
+                    ++m_sent;
+                    continue;
+                }
                 ++m_failed;
                 logRowFailure(m_steps.noun, id, "delete", e);
             }
@@ -309,7 +321,13 @@ QCoro::Task<> sendDelete(Dao &dao, ConnectivityService &connectivity, Steps<Mode
     }
     if (!co_await connectivity.isConnected())
         co_return;
-    co_await steps.remove(*row->serverId());
+    try {
+        co_await steps.remove(*row->serverId());
+    } catch (const std::exception &e) {
+        if (!isGoneFromService(e))
+            throw;
+        logAlreadyGone(steps.noun, id, *row->serverId());
+    }
     dao.hardDelete(id);
 }
 
