@@ -1,3 +1,4 @@
+#include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "fixtures/TestEnv.h"
@@ -79,6 +80,52 @@ private slots:
         QVERIFY(!dao().getById(b));
         dao().deleteGame(a);
         QVERIFY(!dao().getById(a));
+    }
+
+    // The bulk read takes the values straight from SQLite; whatever a row holds
+    // (NULLs, numbers kept as text, text where numbers belong, raw bytes, texts
+    // that repeat) it must give the very games the general row reader gives.
+    void readsRowsAsTheGeneralReaderDoes_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::newRow("ordinary") << QStringLiteral(
+            "41, 3, 7, '[3]', '[{\"productId\":4,\"quantity\":2}]', 'Frame', 'Single', '2025-03-07 09:05:00', "
+            "'2025-03-07 09:30:00', 300, 460.5, 'paid', 'cash', 1741330000000, '2025-03-07T09:05:00.000', "
+            "'2025-03-07T09:30:00.000', 1");
+        QTest::newRow("nulls") << QStringLiteral(
+            "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0");
+        QTest::newRow("numbers as text, text as numbers") << QStringLiteral(
+            "'abc', '3x', ' 7', 5, 6, 42, 2.5, 20250307, 'later', 'n/a', '450.5', 0, 1, 'none', 17, 18.5, 1");
+        QTest::newRow("raw bytes") << QStringLiteral(
+            "NULL, 3, 7, X'5B5D', X'5B315D', X'46', 'Double', X'00', NULL, 0, 0, 'unpaid', NULL, NULL, '', '', 0");
+        QTest::newRow("non-ASCII and empty") << QStringLiteral(
+            "NULL, 3, 7, '[]', '[]', 'Snooker ⚡ خاص', '', '2025-03-07 09:05:00', '', -0.0, 1e300, '', '', 0, "
+            "'ä', 'ß', 0");
+    }
+    void readsRowsAsTheGeneralReaderDoes()
+    {
+        QFETCH(QString, values);
+        QSqlQuery insert(DatabaseHelper::instance().database());
+        const QString columns = QStringLiteral(
+            "server_id, table_id, snooker_club_id, member_ids, products, game_type, player_mode, start_time, end_time, "
+            "price_per_minute, total_price, status, payment_mode, ticket_id, created_at, updated_at, is_synced");
+        // The same row three times, so that repeated texts are shared between rows.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(insert.exec(QStringLiteral("INSERT INTO games (%1) VALUES (%2)").arg(columns, values)),
+                     qPrintable(insert.lastQuery()));
+
+        QSqlQuery select = daosql::run(QStringLiteral("SELECT * FROM games ORDER BY id DESC"));
+        QList<GameModel> expected;
+        for (const QVariantMap &row : daosql::rows(select))
+            expected.append(GameModel::fromJson(row));
+
+        const QList<GameModel> games = dao().getAll();
+        QCOMPARE(games.size(), 3);
+        for (qsizetype i = 0; i < games.size(); ++i) {
+            QCOMPARE(games.at(i).toJson(), expected.at(i).toJson());
+            QCOMPARE(games.at(i), expected.at(i));
+        }
+        QCOMPARE(dao().getById(*expected.first().id()), expected.first());
     }
 
     // A running game is unpaid too, and the trace shows raw rows and parsed games.

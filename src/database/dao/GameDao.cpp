@@ -1,12 +1,22 @@
 #include "database/dao/GameDao.h"
 
 #include "database/dao/DaoSql.h"
+#include "database/db/DatabaseError.h"
+#include "database/db/DatabaseHelper.h"
 
 #include <QJsonDocument>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QJsonObject>
 #include <QStringList>
 #include <QtDebug>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +51,141 @@ QString memberList(const QList<qint64> &ids)
 // The games of an executed SELECT. The values go straight from the row into the
 // record, as GameModel::fromJson would read them from the row's map, without
 // building that map: with a long history this is most of the cost of a load.
+// Texts that repeat across a long history (the game type, the mode, the status,
+// "[]" for no members) are handed out as one shared string instead of a new
+// allocation per row. Only a few values are remembered per column.
+class TextCache
+{
+public:
+    QString text(const char *bytes, int size)
+    {
+        for (const Entry &e : m_entries)
+            if (int(e.bytes.size()) == size && std::memcmp(e.bytes.data(), bytes, size_t(size)) == 0)
+                return e.text;
+        QString text = QString::fromUtf8(bytes, size);
+        if (m_entries.size() < kMaxEntries && size <= kMaxBytes)
+            m_entries.push_back({std::string(bytes, size_t(size)), text});
+        return text;
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 12;
+    static constexpr int kMaxBytes = 64;
+    struct Entry
+    {
+        std::string bytes;
+        QString text;
+    };
+    std::vector<Entry> m_entries;
+};
+
+struct StatementDeleter
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+
+// The open database's own handle, when the connection is SQLite's.
+sqlite3 *sqliteHandle()
+{
+    const QVariant handle = DatabaseHelper::instance().database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool bind(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, index, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
+    case QMetaType::QString: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default:
+        return false;
+    }
+}
+
+// Reads the games of a SELECT straight from SQLite, as the Qt driver would hand
+// them over (integers as qlonglong, reals as double, texts as QString, NULL as a
+// null text) but without its per-value conversions and copies: a long history is
+// hundreds of thousands of rows. Nothing when the statement cannot be run this
+// way (then the caller goes through QSqlQuery).
+std::optional<QList<GameModel>> readGamesDirect(const QString &sql, const QVariantList &args)
+{
+    sqlite3 *db = sqliteHandle();
+    if (!db)
+        return std::nullopt;
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("[DB] Cannot prepare \"%1\": %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
+    const std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
+    for (int i = 0; i < args.size(); ++i)
+        if (!bind(raw, i + 1, args.at(i)))
+            return std::nullopt;
+
+    const auto &keys = GameModel::keys();
+    std::array<int, GameModel::kKeyCount> columnOf{};
+    columnOf.fill(-1);
+    const int columnCount = sqlite3_column_count(raw);
+    for (int c = 0; c < columnCount; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(raw, c));
+        for (int i = 0; i < GameModel::kKeyCount; ++i)
+            if (keys[i] == name)
+                columnOf[i] = c;
+    }
+    std::array<TextCache, GameModel::kKeyCount> caches;
+    const QVariant nullText{QMetaType::fromType<QString>()};
+
+    QList<GameModel> games;
+    GameModel::Values values;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        for (int i = 0; i < GameModel::kKeyCount; ++i) {
+            const int c = columnOf[i];
+            if (c < 0) {
+                values[i] = QVariant();
+                continue;
+            }
+            switch (sqlite3_column_type(raw, c)) {
+            case SQLITE_INTEGER:
+                values[i] = QVariant(qlonglong(sqlite3_column_int64(raw, c)));
+                break;
+            case SQLITE_FLOAT:
+                values[i] = QVariant(sqlite3_column_double(raw, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
+                values[i] = QVariant(caches[i].text(bytes, sqlite3_column_bytes(raw, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(raw, c));
+                values[i] = QVariant(QByteArray(bytes, sqlite3_column_bytes(raw, c)));
+                break;
+            }
+            default:
+                values[i] = nullText;
+                break;
+            }
+        }
+        games.append(GameModel::fromValues(values));
+    }
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(QStringLiteral("[DB] \"%1\" failed: %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
+    return games;
+}
+
 QList<GameModel> readGames(QSqlQuery &query)
 {
     const QSqlRecord record = query.record();
@@ -77,6 +222,8 @@ QList<GameModel> GameDao::select(const QString &where, const QVariantList &args,
         sql += QStringLiteral(" ORDER BY ") + orderBy;
     if (limit > 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
+    if (std::optional<QList<GameModel>> direct = readGamesDirect(sql, args))
+        return std::move(*direct);
     QSqlQuery query = daosql::run(sql, args);
     return readGames(query);
 }
