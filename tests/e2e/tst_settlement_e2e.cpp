@@ -94,7 +94,7 @@ class TestSettlementE2e : public QObject
     std::unique_ptr<LiveService> service;
     std::unique_ptr<PrinterListener> printer;
 
-    // Lets a minute of play go by on the counter's clock.
+    // Lets some minutes of play go by on the counter's clock.
     static void play(int minutes)
     {
         Clock::advance(qint64(minutes) * 60 * 1000);
