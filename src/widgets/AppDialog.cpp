@@ -8,6 +8,7 @@
 #include "widgets/DialogSecondaryButton.h"
 
 #include <QCoroSignal>
+#include <QGuiApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +17,14 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#if defined(TAVREL_HAVE_XCB) && QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
 
 namespace {
 
@@ -274,10 +283,65 @@ bool AppDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+
+// Whether translucent windows show what lies behind them. Only X11 can say no:
+// there it takes a compositing manager, which owns the selection
+// "_NET_WM_CM_S<screen>".
+std::optional<bool> g_compositingForTesting;
+
+bool windowSystemComposites()
+{
+    if (g_compositingForTesting)
+        return *g_compositingForTesting;
+#if defined(TAVREL_HAVE_XCB) && QT_CONFIG(xcb)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
+    const QByteArray name = "_NET_WM_CM_S0";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()),
+                              nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;  // no compositing manager ever announced itself
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+void AppDialog::setCompositingForTesting(std::optional<bool> composites)
+{
+    g_compositingForTesting = composites;
+}
+
+void AppDialog::takeBackdropPicture()
+{
+    m_backdrop = QPixmap();
+    if (m_window && !windowSystemComposites())
+        m_backdrop = m_window->grab();
+}
+
+void AppDialog::paintBackdrop(QPainter &painter, int alpha)
+{
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(rect(), m_backdrop);
+    painter.fillRect(rect(), QColor(0, 0, 0, alpha));
+}
+
 void AppDialog::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138)); // black at 54 %
+    paintBackdrop(p, 138); // black at 54 %
 }
 
 void AppDialog::resizeEvent(QResizeEvent *event)
@@ -288,6 +352,7 @@ void AppDialog::resizeEvent(QResizeEvent *event)
 
 void AppDialog::showEvent(QShowEvent *event)
 {
+    takeBackdropPicture();
     coverParentWindow();
     QDialog::showEvent(event);
     placeFrame();

@@ -2,7 +2,10 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
+
+#include <optional>
 
 class DialogPrimaryButton;
 class DialogSecondaryButton;
@@ -72,6 +75,10 @@ public:
     // The card itself (object name "dialogFrame").
     QFrame *frame() const { return m_frame; }
 
+    // Tests decide whether the window system shows through translucent windows
+    // (nothing: ask it, as the program does).
+    static void setCompositingForTesting(std::optional<bool> composites);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -79,9 +86,15 @@ protected:
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Dims the window behind the card with black at `alpha` (0..255). Where the
+    // window system cannot show through a translucent window (X11 without a
+    // compositing manager) it paints a still picture of that window first, so
+    // the screen behind is dimmed rather than blacked out.
+    void paintBackdrop(QPainter &painter, int alpha);
 
 private:
     void coverParentWindow();
+    void takeBackdropPicture();
     void placeFrame();
     void refreshHeader();
     void restyle();
@@ -100,4 +113,5 @@ private:
     QHBoxLayout *m_footerLayout;
     int m_maxWidth = 480;
     bool m_dismissible = true;
+    QPixmap m_backdrop;
 };

@@ -142,6 +142,39 @@ private slots:
         delete dialog;
     }
 
+    // Where translucent windows show nothing behind them (X11 without a
+    // compositing manager) the dialog paints a picture of the window under its
+    // dim; elsewhere it paints the dim alone and the window shows through.
+    void backdropDimsTheWindowEvenWithoutCompositing_data()
+    {
+        QTest::addColumn<bool>("composites");
+        QTest::addColumn<QColor>("corner");
+        QTest::newRow("compositing") << true << QColor(0, 0, 0, 138);
+        QTest::newRow("no compositing") << false << QColor(0xDD * 117 / 255, 0x22 * 117 / 255, 0x22 * 117 / 255);
+    }
+    void backdropDimsTheWindowEvenWithoutCompositing()
+    {
+        QFETCH(bool, composites);
+        QFETCH(QColor, corner);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor(0xDD, 0x22, 0x22));
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
+        AppDialog::setCompositingForTesting(composites);
+        AppDialog *dialog = makeDialog();
+        auto answer = start(dialog->openAndWait());
+        QTRY_VERIFY(dialog->isVisible());
+
+        const QColor seen = dialog->grab().toImage().pixelColor(5, 5);
+        AppDialog::setCompositingForTesting(std::nullopt);
+        dialog->reject();
+        QTRY_VERIFY(answer->has_value());
+        delete dialog;
+        QVERIFY2(qAbs(seen.red() - corner.red()) <= 2 && qAbs(seen.green() - corner.green()) <= 2
+                     && qAbs(seen.blue() - corner.blue()) <= 2 && qAbs(seen.alpha() - corner.alpha()) <= 2,
+                 qPrintable(seen.name(QColor::HexArgb)));
+    }
+
     void headerShowsTitleSubtitleAndOptionalCloseButton()
     {
         AppDialog *dialog = makeDialog(QStringLiteral("Canteen Inventory"));
