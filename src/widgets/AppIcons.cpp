@@ -47,13 +47,14 @@ const char *shape(Name name)
 
 } // namespace
 
-QPixmap pixmap(Name name, const QColor &color, int size, qreal dpr)
+QPixmap linePixmap(const char *shape, const QColor &color, int size, qreal dpr)
 {
-    const QByteArray svg = QByteArrayLiteral(
-                               "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
-                               "stroke=\"C\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">")
-                               .replace("\"C\"", '"' + color.name(QColor::HexRgb).toLatin1() + '"')
-                           + QByteArray(shape(name)) + QByteArrayLiteral("</svg>");
+    const QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
+                                             "fill=\"none\" stroke=\"")
+                           + color.name(QColor::HexRgb).toLatin1()
+                           + QByteArrayLiteral("\" stroke-width=\"2\" stroke-linecap=\"round\" "
+                                               "stroke-linejoin=\"round\">")
+                           + QByteArray(shape) + QByteArrayLiteral("</svg>");
     QSvgRenderer renderer(svg);
     QPixmap pm(QSize(size, size) * dpr);
     pm.fill(Qt::transparent);
@@ -63,6 +64,11 @@ QPixmap pixmap(Name name, const QColor &color, int size, qreal dpr)
     p.end();
     pm.setDevicePixelRatio(dpr);
     return pm;
+}
+
+QPixmap pixmap(Name name, const QColor &color, int size, qreal dpr)
+{
+    return linePixmap(shape(name), color, size, dpr);
 }
 
 QIcon icon(Name name, const QColor &color, int size)

@@ -29,6 +29,11 @@ enum class Name {
 
 // A pixmap of `size` logical pixels for the given device pixel ratio.
 QPixmap pixmap(Name name, const QColor &color, int size, qreal devicePixelRatio = 2.0);
+
+// Any line drawing in the same style: `shape` is the SVG inside a 24-unit box,
+// stroked 2 units wide with round ends in `color` (its alpha as opacity). The
+// other icon sets of the program draw their own shapes through this.
+QPixmap linePixmap(const char *shape, const QColor &color, int size, qreal devicePixelRatio = 2.0);
 QIcon icon(Name name, const QColor &color, int size = 20);
 
 } // namespace AppIcons

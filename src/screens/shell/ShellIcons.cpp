@@ -1,7 +1,6 @@
 #include "screens/shell/ShellIcons.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "widgets/AppIcons.h"
 
 namespace ShellIcons {
 
@@ -49,21 +48,7 @@ const char *shape(Name name)
 
 QPixmap pixmap(Name name, const QColor &color, int size, qreal dpr)
 {
-    const QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
-                                             "fill=\"none\" stroke=\"")
-                           + color.name(QColor::HexRgb).toLatin1()
-                           + QByteArrayLiteral("\" stroke-width=\"2\" stroke-linecap=\"round\" "
-                                               "stroke-linejoin=\"round\">")
-                           + QByteArray(shape(name)) + QByteArrayLiteral("</svg>");
-    QSvgRenderer renderer(svg);
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setOpacity(color.alphaF());
-    renderer.render(&p);
-    p.end();
-    pm.setDevicePixelRatio(dpr);
-    return pm;
+    return AppIcons::linePixmap(shape(name), color, size, dpr);
 }
 
 QIcon icon(Name name, const QColor &color, int size)

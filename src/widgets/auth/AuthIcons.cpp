@@ -1,7 +1,6 @@
 #include "widgets/auth/AuthIcons.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "widgets/AppIcons.h"
 
 namespace AuthIcons {
 
@@ -40,20 +39,7 @@ const char *shape(Name name)
 
 QPixmap pixmap(Name name, const QColor &color, int size, qreal dpr)
 {
-    QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
-                                       "stroke=\"C\" stroke-width=\"2\" stroke-linecap=\"round\" "
-                                       "stroke-linejoin=\"round\">");
-    svg.replace("\"C\"", '"' + color.name(QColor::HexRgb).toLatin1() + '"');
-    svg += QByteArray(shape(name)) + QByteArrayLiteral("</svg>");
-    QSvgRenderer renderer(svg);
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setOpacity(color.alphaF());
-    renderer.render(&p);
-    p.end();
-    pm.setDevicePixelRatio(dpr);
-    return pm;
+    return AppIcons::linePixmap(shape(name), color, size, dpr);
 }
 
 } // namespace AuthIcons

@@ -12,9 +12,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,25 +23,7 @@ AppUpdateDialog::UrlOpener &urlOpener()
     return opener;
 }
 
-// The two drawings this dialog needs, in the same line style as the shared icons.
-QPixmap lineIcon(const char *shape, const QColor &color, int size, qreal dpr = 2.0)
-{
-    const QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
-                                             "fill=\"none\" stroke=\"")
-                           + color.name(QColor::HexRgb).toLatin1()
-                           + QByteArrayLiteral("\" stroke-width=\"2\" stroke-linecap=\"round\" "
-                                               "stroke-linejoin=\"round\">")
-                           + QByteArray(shape) + QByteArrayLiteral("</svg>");
-    QSvgRenderer renderer(svg);
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    renderer.render(&p);
-    p.end();
-    pm.setDevicePixelRatio(dpr);
-    return pm;
-}
-
+// The drawings this dialog needs, in the line style of the shared icons.
 const char *updateShape = R"(<path d="M20.5 12a8.5 8.5 0 1 1-2.5-6"/><path d="M20.5 3.5V8H16"/><path d="M12 8v6"/><path d="M9 11.5l3 3 3-3"/>)";
 const char *downloadShape = R"(<path d="M12 3.5v11"/><path d="M7.5 10.5L12 15l4.5-4.5"/><path d="M4 17.5v1.5a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-1.5"/>)";
 const char *arrowShape = R"(<path d="M5 12h14"/><path d="M13 6l6 6-6 6"/>)";
@@ -95,7 +75,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     QColor tint = c.primary;
     tint.setAlphaF(0.12);
     badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
-    badge->setPixmap(lineIcon(updateShape, c.primary, 32));
+    badge->setPixmap(AppIcons::linePixmap(updateShape, c.primary, 32));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
@@ -124,7 +104,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
                                       QStringLiteral("installedVersion"), box),
                         1);
     auto *arrow = new QLabel(box);
-    arrow->setPixmap(lineIcon(arrowShape, AppColors::mutedSlate, 20));
+    arrow->setPixmap(AppIcons::linePixmap(arrowShape, AppColors::mutedSlate, 20));
     arrow->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     versions->addWidget(arrow);
     versions->addWidget(labelledValue(QStringLiteral("NEW"), version.isEmpty() ? QStringLiteral("—") : version,
@@ -174,7 +154,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     }
     m_download = addPrimaryButton(QStringLiteral("Download Update"));
     m_download->setObjectName(QStringLiteral("downloadUpdateButton"));
-    m_download->setIcon(QIcon(lineIcon(downloadShape, Qt::white, 18)));
+    m_download->setIcon(QIcon(AppIcons::linePixmap(downloadShape, Qt::white, 18)));
     m_download->setIconSize(QSize(18, 18));
     connect(m_download, &QAbstractButton::clicked, this, &AppUpdateDialog::download);
 }
