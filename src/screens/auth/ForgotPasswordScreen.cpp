@@ -128,14 +128,7 @@ QWidget *ForgotPasswordScreen::buildPage(bool desktop)
         auto *row = new QHBoxLayout(page);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        auto *panel = new QFrame(page);
-        panel->setObjectName(QStringLiteral("formPanel"));
-        panel->setStyleSheet(QStringLiteral("QFrame#formPanel { background-color: %1; border: none; }")
-                                 .arg(scheme().surface.name()));
-        auto *p = new QVBoxLayout(panel);
-        p->setContentsMargins(0, 0, 0, 0);
-        p->addWidget(AuthStyle::centeredScroll(buildDesktopForm(nullptr), 380, panel));
-        row->addWidget(panel, 4);
+        row->addWidget(AuthStyle::formPanel(buildDesktopForm(nullptr), 380, scheme().surface, page), 4);
         row->addWidget(buildBrand(page), 6);
         return page;
     }

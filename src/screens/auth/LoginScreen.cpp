@@ -131,14 +131,7 @@ QWidget *LoginScreen::buildPage(bool desktop)
         return page;
     }
     row->addWidget(buildBrand(page), 6);
-    auto *panel = new QFrame(page);
-    panel->setObjectName(QStringLiteral("formPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#formPanel { background-color: %1; border: none; }")
-                             .arg(scheme().surface.name()));
-    auto *p = new QVBoxLayout(panel);
-    p->setContentsMargins(0, 0, 0, 0);
-    p->addWidget(AuthStyle::centeredScroll(buildForm(true, nullptr), 400, panel));
-    row->addWidget(panel, 4);
+    row->addWidget(AuthStyle::formPanel(buildForm(true, nullptr), 400, scheme().surface, page), 4);
     return page;
 }
 

@@ -137,14 +137,7 @@ QWidget *SignupScreen::buildPage(bool desktop)
         return page;
     }
     row->addWidget(buildBrand(page), 4);
-    auto *panel = new QFrame(page);
-    panel->setObjectName(QStringLiteral("formPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#formPanel { background-color: %1; border: none; }")
-                             .arg(scheme().surface.name()));
-    auto *p = new QVBoxLayout(panel);
-    p->setContentsMargins(0, 0, 0, 0);
-    p->addWidget(AuthStyle::centeredScroll(buildForm(true, nullptr), 640, panel));
-    row->addWidget(panel, 6);
+    row->addWidget(AuthStyle::formPanel(buildForm(true, nullptr), 640, scheme().surface, page), 6);
     return page;
 }
 

@@ -95,6 +95,18 @@ QPushButton *link(const QString &text, QWidget *parent, std::optional<AuthIcons:
     return b;
 }
 
+QFrame *formPanel(QWidget *form, int maxWidth, const QColor &background, QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("formPanel"));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#formPanel { background-color: %1; border: none; }").arg(background.name()));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(centeredScroll(form, maxWidth, panel));
+    return panel;
+}
+
 QScrollArea *centeredScroll(QWidget *column, int maxWidth, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QFrame;
 class QScrollArea;
 class QWidget;
 
@@ -34,6 +35,9 @@ QPushButton *link(const QString &text, QWidget *parent, std::optional<AuthIcons:
 // A scroll area showing `column` centred, at most `maxWidth` wide, over a
 // transparent background.
 QScrollArea *centeredScroll(QWidget *column, int maxWidth, QWidget *parent);
+// The desktop layouts' form side (object name "formPanel"): `form` centred on a
+// plain `background`, at most `maxWidth` wide, scrolling when the window is short.
+QFrame *formPanel(QWidget *form, int maxWidth, const QColor &background, QWidget *parent);
 
 // The desktop layouts stay light whatever the system's appearance: the page gets
 // the light scheme's palette and style sheet.
