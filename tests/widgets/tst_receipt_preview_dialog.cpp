@@ -81,15 +81,7 @@ class TestReceiptPreviewDialog : public QObject
 
     void openWindow(int width, int height)
     {
-        window = std::make_unique<QWidget>();
-        // The monitoring screen's dark panel behind the dialog (a palette, so
-        // nothing cascades into the dialog the way a style sheet would).
-        QPalette palette = window->palette();
-        palette.setColor(QPalette::Window, QColor(0x0D, 0x13, 0x21));
-        window->setPalette(palette);
-        window->setAutoFillBackground(true);
-        window->resize(width, height);
-        window->show();
+        window = ReceiptFixtures::darkWindow(width, height);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
