@@ -245,7 +245,7 @@ private slots:
         QVERIFY(ticket);
         QCOMPARE(GameDao::instance().getById(game2)->ticketId(), ticket);
         QTest::qWait(300);  // the new cards show on the next turns of the event loop
-        QVERIFY(grabToPng(&window, u"/work/shots/settlement/e2e_merged.png"_s));
+        QVERIFY(saveShot(&window, u"settlement/e2e_merged.png"_s));
 
         // "Print" on the ticket: the bill with a member goes on khata by default.
         click(panel->groupCard(0), u"printButton"_s);
@@ -258,7 +258,7 @@ private slots:
         SessionReceiptDialog *summary = nullptr;
         QTRY_VERIFY((summary = shownDialog<SessionReceiptDialog>()) != nullptr);
         QTest::qWait(300);
-        QVERIFY(grabToPng(&window, u"/work/shots/settlement/e2e_summary.png"_s));
+        QVERIFY(saveShot(&window, u"settlement/e2e_summary.png"_s));
         QTest::mouseClick(summary->printButton(), Qt::LeftButton);
         ThermalReceiptPreviewDialog *preview = nullptr;
         QTRY_VERIFY((preview = shownDialog<ThermalReceiptPreviewDialog>()) != nullptr);

@@ -74,7 +74,7 @@ private slots:
         QTest::qWait(1500);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<AppUpdateDialog *>(w) && w->isVisible()));
-        QVERIFY(grabToPng(&window, QStringLiteral("/work/shots/shell/e2e_signed_in_1440.png")));
+        QVERIFY(saveShot(&window, QStringLiteral("shell/e2e_signed_in_1440.png")));
 
         auto *signOut = shell->findChild<QAbstractButton *>(QStringLiteral("signOutButton"));
         QVERIFY(signOut);

@@ -119,12 +119,6 @@ struct SignInHost
     bool shoot(const QString &name)
     {
         QTest::qWait(100);
-        return grabToPng(nav.get(), shotPath(name));
-    }
-
-    static QString shotPath(const QString &name)
-    {
-        return qEnvironmentVariable("TAVREL_SHOTS_DIR", QStringLiteral("/tmp/tavrel-shots"))
-               + QStringLiteral("/signin/") + name + QStringLiteral(".png");
+        return saveShot(nav.get(), QStringLiteral("signin/") + name + QStringLiteral(".png"));
     }
 };

@@ -325,10 +325,10 @@ private slots:
             auto answer = start(dialog->openAndWait());
             QTRY_VERIFY(dialog->isVisible());
             QTest::qWait(50);
-            QVERIFY(grabToPng(window.get(), QStringLiteral("/tmp/theme-shots/app-dialog-%1.png").arg(scheme)));
+            QVERIFY(saveShot(window.get(), QStringLiteral("theme/app-dialog-%1.png").arg(scheme)));
             dialog->findChildren<DialogPrimaryButton *>().first()->setLoading(true);
             QTest::qWait(300);
-            QVERIFY(grabToPng(dialog->frame(), QStringLiteral("/tmp/theme-shots/app-dialog-loading-%1.png").arg(scheme)));
+            QVERIFY(saveShot(dialog->frame(), QStringLiteral("theme/app-dialog-loading-%1.png").arg(scheme)));
             dialog->reject();
             QTRY_VERIFY(answer->has_value());
             delete dialog;
@@ -339,7 +339,7 @@ private slots:
                                                     AppIcons::Name::Trash));
             QTRY_VERIFY(shownDialog<ConfirmDialog>());
             QTest::qWait(50);
-            QVERIFY(grabToPng(window.get(), QStringLiteral("/tmp/theme-shots/confirm-dialog-%1.png").arg(scheme)));
+            QVERIFY(saveShot(window.get(), QStringLiteral("theme/confirm-dialog-%1.png").arg(scheme)));
             shownDialog<ConfirmDialog>()->reject();
             QTRY_VERIFY(confirm->has_value());
 
@@ -351,7 +351,7 @@ private slots:
                      done);
             QTRY_VERIFY(shownDialog<ConfirmDialog>());
             QTest::qWait(50);
-            QVERIFY(grabToPng(window.get(), QStringLiteral("/tmp/theme-shots/alert-dialog-%1.png").arg(scheme)));
+            QVERIFY(saveShot(window.get(), QStringLiteral("theme/alert-dialog-%1.png").arg(scheme)));
             shownDialog<ConfirmDialog>()->accept();
             QTRY_VERIFY(*done);
         }

@@ -166,7 +166,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&f.window));
             QTest::mouseClick(f.dropdown, Qt::LeftButton);
             QTest::qWait(250); // arrow turn and fade
-            QVERIFY(grabToPng(&f.window, QStringLiteral("/tmp/theme-shots/dropdown-%1.png")
+            QVERIFY(saveShot(&f.window, QStringLiteral("theme/dropdown-%1.png")
                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(*qApp, false);

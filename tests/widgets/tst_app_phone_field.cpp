@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(picker->searchField()->placeholderText(), QStringLiteral("Search country"));
         QCOMPARE(picker->list()->count(), 245);
         QTest::qWait(50); // let the card's layout settle before the picture
-        QVERIFY(grabToPng(&window, QStringLiteral("/tmp/theme-shots/country-picker-light.png")));
+        QVERIFY(saveShot(&window, QStringLiteral("theme/country-picker-light.png")));
 
         QTest::keyClicks(picker->searchField(), QStringLiteral("united"));
         QStringList names;
@@ -225,7 +225,7 @@ private slots:
             page.show();
             QVERIFY(QTest::qWaitForWindowExposed(&page));
             QTest::keyClicks(form->numberEdit(), QStringLiteral("3001234"));
-            QVERIFY(grabToPng(&page, QStringLiteral("/tmp/theme-shots/phone-field-%1.png")
+            QVERIFY(saveShot(&page, QStringLiteral("theme/phone-field-%1.png")
                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             if (dark) {
                 page.resize(700, 640);
@@ -233,7 +233,7 @@ private slots:
                 QTRY_VERIFY(openPicker());
                 QTest::keyClicks(openPicker()->searchField(), QStringLiteral("pa"));
                 QTest::qWait(50);
-                QVERIFY(grabToPng(&page, QStringLiteral("/tmp/theme-shots/country-picker-dark.png")));
+                QVERIFY(saveShot(&page, QStringLiteral("theme/country-picker-dark.png")));
                 openPicker()->reject();
                 QTRY_VERIFY(!openPicker());
             }

@@ -136,7 +136,7 @@ private slots:
             page.show();
             QVERIFY(QTest::qWaitForWindowExposed(&page));
             email->lineEdit()->setFocus();
-            QVERIFY(grabToPng(&page, QStringLiteral("/tmp/theme-shots/text-fields-%1.png")
+            QVERIFY(saveShot(&page, QStringLiteral("theme/text-fields-%1.png")
                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(*qApp, false);

@@ -274,7 +274,7 @@ private slots:
             "• Table cards show the running total\n• Receipts print the club's logo\n• Faster sync on slow lines")));
         QVERIFY(dialog);
         QTest::qWait(50);
-        QVERIFY(grabToPng(window.get(), QStringLiteral("/work/shots/shell/%1.png").arg(name)));
+        QVERIFY(saveShot(window.get(), QStringLiteral("shell/%1.png").arg(name)));
     }
 };
 

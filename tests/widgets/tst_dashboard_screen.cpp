@@ -42,7 +42,7 @@ class TestDashboardScreen : public QObject
         return screen;
     }
 
-    static QString shot(const QString &name) { return QStringLiteral("/work/shots/shell/") + name + ".png"; }
+    static QString shot(const QString &name) { return QStringLiteral("shell/") + name + ".png"; }
 
 private slots:
     void initTestCase()
@@ -223,7 +223,7 @@ private slots:
             mobile->openDrawer();
             QTest::qWait(300); // the slide
         }
-        QVERIFY(grabToPng(window.get(), shot(name)));
+        QVERIFY(saveShot(window.get(), shot(name)));
     }
 };
 

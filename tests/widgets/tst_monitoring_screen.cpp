@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kShots = QStringLiteral("/work/shots/monitoring/");
+const QString kShots = QStringLiteral("monitoring/");
 
 void click(QWidget *root, const QString &name)
 {
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(dialog->errorText(), QStringLiteral("'table 05' already exists"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(bed->tables->tables().size(), 1);
-        grabToPng(window.get(), kShots + QStringLiteral("dialog_create_table_duplicate.png"));
+        saveShot(window.get(), kShots + QStringLiteral("dialog_create_table_duplicate.png"));
         dialog->nameField()->setText(QStringLiteral("Table 06"));
         click(dialog, QStringLiteral("addTableButton"));
         QTRY_VERIFY(!shownDialog<CreateTableDialog>());
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(cards[1]->timeLimitReached());
         QVERIFY(cards[1]->blinkOn());
         QTest::qWait(50);
-        QVERIFY(grabToPng(window.get(), kShots + QStringLiteral("monitoring_wide_1440x900.png")));
+        QVERIFY(saveShot(window.get(), kShots + QStringLiteral("monitoring_wide_1440x900.png")));
 
         window->resize(800, 900);
         QTRY_VERIFY(!screen->isDesktopLayout());
@@ -261,7 +261,7 @@ private slots:
         QTRY_VERIFY(screen->grid()->cards().at(2)->isRunning());
         SecondTicker::instance().fireForTesting();
         QTest::qWait(50);
-        QVERIFY(grabToPng(window.get(), kShots + QStringLiteral("monitoring_narrow_800x900.png")));
+        QVERIFY(saveShot(window.get(), kShots + QStringLiteral("monitoring_narrow_800x900.png")));
         window->resize(1440, 900);
         QTRY_VERIFY(screen->isDesktopLayout());
 
@@ -271,14 +271,14 @@ private slots:
         click(screen, QStringLiteral("shortcutsChip"));
         QTRY_VERIFY(shownDialog<ShortcutHelpDialog>());
         QTest::qWait(30);
-        QVERIFY(grabToPng(window.get(), kShots + QStringLiteral("dialog_shortcut_help.png")));
+        QVERIFY(saveShot(window.get(), kShots + QStringLiteral("dialog_shortcut_help.png")));
         shownDialog<ShortcutHelpDialog>()->reject();
         QTRY_VERIFY(!shownDialog<ShortcutHelpDialog>());
 
         click(screen, QStringLiteral("registerChip"));
         QTRY_VERIFY(shownDialog<CreateTableDialog>());
         QTest::qWait(30);
-        QVERIFY(grabToPng(window.get(), kShots + QStringLiteral("dialog_create_table.png")));
+        QVERIFY(saveShot(window.get(), kShots + QStringLiteral("dialog_create_table.png")));
         shownDialog<CreateTableDialog>()->reject();
         QTRY_VERIFY(!shownDialog<CreateTableDialog>());
     }

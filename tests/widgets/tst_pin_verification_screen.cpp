@@ -297,7 +297,7 @@ private slots:
         screen->setPinCheck([](const QString &pin) { return pin == kPin; });
         press(screen, keys);
         QTRY_VERIFY(!screen->isVerifying());
-        QVERIFY(grabToPng(window.get(), QStringLiteral("/work/shots/shell/%1.png").arg(name)));
+        QVERIFY(saveShot(window.get(), QStringLiteral("shell/%1.png").arg(name)));
     }
 };
 

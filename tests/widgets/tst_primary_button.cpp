@@ -133,7 +133,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&page));
             busy->setBusy(true);
             QTest::qWait(500); // past the cross-fade, a dot in the air
-            QVERIFY(grabToPng(&page, QStringLiteral("/tmp/theme-shots/primary-button-%1.png")
+            QVERIFY(saveShot(&page, QStringLiteral("theme/primary-button-%1.png")
                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(*qApp, false);

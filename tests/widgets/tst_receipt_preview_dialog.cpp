@@ -65,11 +65,6 @@ PrinterSettings network(const QString &address)
     return *PrinterSettings::fromText(address);
 }
 
-QString shotsDir()
-{
-    return qEnvironmentVariable("TAVREL_SHOTS_DIR", QDir::tempPath() + u"/tavrel-shots"_s);
-}
-
 } // namespace
 
 class TestReceiptPreviewDialog : public QObject
@@ -295,7 +290,7 @@ private slots:
             QTRY_COMPARE(dialog->state(), ThermalReceiptPreviewDialog::State::Failed);
         }
         QTest::qWait(50);
-        QVERIFY(grabToPng(window.get(), shotsDir() + u"/"_s + name + u".png"_s));
+        QVERIFY(saveShot(window.get(), u"receipt/"_s + name + u".png"_s));
         delete dialog;
     }
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kShots = QStringLiteral("/work/shots/monitoring/");
+const QString kShots = QStringLiteral("monitoring/");
 
 template<typename T>
 QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(label(dialog, QStringLiteral("canteenTotal"))->text(), QStringLiteral("PKR 100"));
         QCOMPARE(add->text(), QStringLiteral("Add to Bill  •  PKR 100"));
         QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
-        grabToPng(window.get(), kShots + QStringLiteral("dialog_canteen_inventory.png"));
+        saveShot(window.get(), kShots + QStringLiteral("dialog_canteen_inventory.png"));
 
         QTest::mouseClick(add, Qt::LeftButton);
         QTRY_VERIFY(answer->has_value());
@@ -196,7 +196,7 @@ private slots:
                  QStringLiteral("Ali Raza has existing udhar of PKR 300"));
         QVERIFY(assign->isEnabled());
         QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
-        grabToPng(window.get(), kShots + QStringLiteral("dialog_assign_member.png"));
+        saveShot(window.get(), kShots + QStringLiteral("dialog_assign_member.png"));
         QTest::mouseClick(assign, Qt::LeftButton);
         QTRY_VERIFY(answer->has_value());
         QCOMPARE(answer->value()->id(), ali.id());
@@ -213,7 +213,7 @@ private slots:
         QTRY_VERIFY((dialog = shownDialog<SelectTableDialog>()));
         QCOMPARE(button(dialog, "tableTile_" + QString::number(t2.id().value()))->text(), QStringLiteral("Snooker A"));
         QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
-        grabToPng(window.get(), kShots + QStringLiteral("dialog_select_table.png"));
+        saveShot(window.get(), kShots + QStringLiteral("dialog_select_table.png"));
         QTest::mouseClick(button(dialog, "tableTile_" + QString::number(t2.id().value())), Qt::LeftButton);
         QTRY_VERIFY(answer->has_value());
         QCOMPARE(answer->value(), std::optional<qint64>(t2.id().value()));

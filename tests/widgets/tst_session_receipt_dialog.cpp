@@ -212,8 +212,7 @@ private slots:
         dialog->open();
         QTRY_VERIFY(dialog->isVisible());
         QTest::qWait(50);
-        const QString dir = qEnvironmentVariable("TAVREL_SHOTS_DIR", QDir::tempPath() + u"/tavrel-shots"_s);
-        QVERIFY(grabToPng(window.get(), dir + u"/"_s + name + u".png"_s));
+        QVERIFY(saveShot(window.get(), u"receipt/"_s + name + u".png"_s));
         delete dialog;
     }
 };

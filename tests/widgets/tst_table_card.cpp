@@ -199,7 +199,7 @@ private slots:
         click(add, QStringLiteral("addGameButton"));  // nothing chosen yet: stays open
         QVERIFY(add->isVisible());
         clickRule(add->ruleSelector(), 1);
-        grabToPng(window.get(), QStringLiteral("/work/shots/monitoring/dialog_add_game.png"));
+        saveShot(window.get(), QStringLiteral("monitoring/dialog_add_game.png"));
         click(add, QStringLiteral("addGameButton"));
         QTRY_COMPARE(textOf(card, QStringLiteral("costChip")), QStringLiteral("Cost: 800"));
         QCOMPARE(textOf(card, QStringLiteral("addGamePill")), QStringLiteral("+ Game (2)"));
@@ -471,7 +471,7 @@ private slots:
         QCOMPARE(textOf(dialog, QStringLiteral("gameCost")), QStringLiteral("PKR 400"));
         QCOMPARE(textOf(dialog, QStringLiteral("gameTimes")), QStringLiteral("2025-03-07 21:05:00  →  --"));
         QCOMPARE(textOf(dialog, QStringLiteral("sessionTotal")), QStringLiteral("Total: PKR 400"));
-        grabToPng(window.get(), QStringLiteral("/work/shots/monitoring/dialog_session_games.png"));
+        saveShot(window.get(), QStringLiteral("monitoring/dialog_session_games.png"));
         dialog->reject();
         QTRY_VERIFY(!shownDialog<SessionHistoryDialog>());
     }

@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(texts(dialog, QStringLiteral("historyAmount")), QStringList({"Rs 0", "Rs 200", "Rs 900"}));
         QCOMPARE(texts(dialog, QStringLiteral("historyMode")), QStringList({"Single", "Double", "Single"}));
         QTest::qWait(30);
-        grabToPng(window.get(), QStringLiteral("/work/shots/monitoring/dialog_table_history.png"));
+        saveShot(window.get(), QStringLiteral("monitoring/dialog_table_history.png"));
         dialog->reject();
     }
 

@@ -290,7 +290,7 @@ private slots:
                 s->setRunning(false);
                 s->setPhase(0.5);
             }
-            QVERIFY(grabToPng(&page, QStringLiteral("/tmp/theme-shots/standard-controls-%1.png")
+            QVERIFY(saveShot(&page, QStringLiteral("theme/standard-controls-%1.png")
                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(*qApp, false);
@@ -309,7 +309,7 @@ private slots:
             s->setRunning(false);
             s->setPhase(0.4);
         }
-        QVERIFY(grabToPng(&page, QStringLiteral("/tmp/theme-shots/shimmer-mobile.png")));
+        QVERIFY(saveShot(&page, QStringLiteral("theme/shimmer-mobile.png")));
     }
 
     void shimmerBandTravelsAcrossTheChild()

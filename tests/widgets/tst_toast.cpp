@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(toast->window(), dialog);
         QCOMPARE(toast->geometry().bottom() + 1, dialog->height() - 16);
         QTest::qWait(50);
-        QVERIFY(grabToPng(window.get(), QStringLiteral("/tmp/theme-shots/toast-over-dialog.png")));
+        QVERIFY(saveShot(window.get(), QStringLiteral("theme/toast-over-dialog.png")));
         dialog->reject();
         delete dialog;
     }
@@ -122,7 +122,7 @@ private slots:
             for (const auto &[kind, name] : kinds) {
                 Toast::show(deepWidget, QStringLiteral("Active game running.\nPlease end all sessions before closing app."),
                             kind);
-                QVERIFY(grabToPng(window.get(), QStringLiteral("/tmp/theme-shots/toast-%1-%2.png")
+                QVERIFY(saveShot(window.get(), QStringLiteral("theme/toast-%1-%2.png")
                                                     .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }

@@ -461,12 +461,12 @@ private slots:
             panel = window->findChild<UnpaidGamesPanel *>();
             QCOMPARE(panel != nullptr, size.width() >= 1200);
             if (panel) {
-                QVERIFY(grabToPng(window.get(), u"/work/shots/settlement/panel_%1.png"_s.arg(tag)));
+                QVERIFY(saveShot(window.get(), u"settlement/panel_%1.png"_s.arg(tag)));
                 panel->setGroupSelected(1, true);
                 panel->setGroupSelected(2, true);
                 QVERIFY(panel->mergeButton()->isEnabled());
                 QTest::qWait(250);  // the ticks animate in
-                QVERIFY(grabToPng(window.get(), u"/work/shots/settlement/panel_selected_%1.png"_s.arg(tag)));
+                QVERIFY(saveShot(window.get(), u"settlement/panel_selected_%1.png"_s.arg(tag)));
                 panel->setGroupSelected(1, false);
                 panel->setGroupSelected(2, false);
             }
@@ -474,7 +474,7 @@ private slots:
             auto waiting = dialog->openAndWait();
             QTRY_VERIFY(dialog->isVisible());
             QTest::qWait(100);
-            QVERIFY(grabToPng(window.get(), u"/work/shots/settlement/confirm_amount_%1.png"_s.arg(tag)));
+            QVERIFY(saveShot(window.get(), u"settlement/confirm_amount_%1.png"_s.arg(tag)));
             dialog->reject();
             delete dialog;
             if (panel) {
@@ -482,7 +482,7 @@ private slots:
                 auto open = details->openAndWait();
                 QTRY_VERIFY(details->isVisible());
                 QTest::qWait(100);
-                QVERIFY(grabToPng(window.get(), u"/work/shots/settlement/ticket_details_%1.png"_s.arg(tag)));
+                QVERIFY(saveShot(window.get(), u"settlement/ticket_details_%1.png"_s.arg(tag)));
                 details->reject();
                 delete details;
             }
