@@ -5,13 +5,49 @@
 #include "Http.h"
 #include "ServiceContext.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 bool AccountStore::isValidEmail(const QString &email)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s.]+(\.[^@\s.]+)+$)"));
-    return email.size() <= 254 && pattern.match(email).hasMatch();
+    // The usual shape of a mailbox address, without quoted or bracketed forms: letters, digits
+    // and the few marks mail systems accept before the @; domain labels of letters, digits and
+    // inner hyphens; a top-level label of two letters or more.
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
+        R"(@([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+([A-Za-z]{2,63}|xn--[A-Za-z0-9-]{1,59})$)"));
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
+    return email.size() <= 254 && at > 0 && at <= 64 && pattern.match(email).hasMatch();
+}
+
+bool AccountStore::isCommonPassword(const QString &password)
+{
+    static const QSet<QString> common = [] {
+        QSet<QString> set;
+        QFile file(QStringLiteral(":/service/common-passwords.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("the list of common passwords is missing from the build");
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                set.insert(QString::fromUtf8(line.trimmed()));
+        return set;
+    }();
+    return common.contains(password.toLower());
+}
+
+void AccountStore::checkNewPassword(const QString &password)
+{
+    if (password.size() < kMinPasswordLength)
+        throw ApiError(422, QStringLiteral("Password must be at least %1 characters").arg(kMinPasswordLength),
+                       QStringLiteral("password"));
+    if (password.size() > kMaxPasswordLength)
+        throw ApiError(422, QStringLiteral("The password may not be longer than %1 characters.").arg(kMaxPasswordLength),
+                       QStringLiteral("password"));
+    if (isCommonPassword(password))
+        throw ApiError(422, QStringLiteral("This password is too common. Choose one that is harder to guess."),
+                       QStringLiteral("password"));
 }
 
 qint64 AccountStore::create(const NewAccount &account)
@@ -23,9 +59,7 @@ qint64 AccountStore::create(const NewAccount &account)
         throw ApiError(422, QStringLiteral("The club name is required."), QStringLiteral("name"));
     if (account.username.trimmed().isEmpty())
         throw ApiError(422, QStringLiteral("The username field is required."), QStringLiteral("username"));
-    if (account.password.size() < kMinPasswordLength)
-        throw ApiError(422, QStringLiteral("The password must be at least %1 characters.").arg(kMinPasswordLength),
-                       QStringLiteral("password"));
+    checkNewPassword(account.password);
     if (findByEmail(email))
         throw ApiError(422, QStringLiteral("The email has already been taken."), QStringLiteral("email"));
     const QString hash = crypto::hashPassword(account.password, m_ctx.config.lightPasswordHashing);
@@ -55,34 +89,48 @@ QString AccountStore::dummyHash() const
     return m_dummyHash;
 }
 
-std::optional<qint64> AccountStore::checkCredentials(const QString &email, const QString &password) const
+std::optional<AccountStore::Credentials> AccountStore::credentials(const QString &email) const
 {
     QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT id, password_hash, status FROM accounts WHERE email_key = ?"),
                                 {emailKey(email)});
-    if (!q.next()) {
-        // Spend the same time as for a known address, so timing does not tell which exist.
-        const QString dummy = dummyHash();
-        crypto::verifyPassword(dummy, password);
+    if (!q.next())
         return std::nullopt;
-    }
-    if (!crypto::verifyPassword(q.value(1).toString(), password) || q.value(2).toString() != QLatin1String("active"))
-        return std::nullopt;
-    return q.value(0).toLongLong();
+    return Credentials{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString() == QLatin1String("active")};
 }
 
-bool AccountStore::checkPassword(qint64 accountId, const QString &password) const
+QString AccountStore::passwordHash(qint64 accountId) const
 {
-    const QVariant hash = m_ctx.db.scalar(QStringLiteral("SELECT password_hash FROM accounts WHERE id = ?"), {accountId});
-    return hash.isValid() && crypto::verifyPassword(hash.toString(), password);
+    return m_ctx.db.scalar(QStringLiteral("SELECT password_hash FROM accounts WHERE id = ?"), {accountId}).toString();
+}
+
+QString AccountStore::emailOf(qint64 accountId) const
+{
+    return m_ctx.db.scalar(QStringLiteral("SELECT email FROM accounts WHERE id = ?"), {accountId}).toString();
+}
+
+QString AccountStore::hash(const QString &password) const
+{
+    return crypto::hashPassword(password, m_ctx.config.lightPasswordHashing);
 }
 
 void AccountStore::setPassword(qint64 accountId, const QString &password)
 {
-    const QString hash = crypto::hashPassword(password, m_ctx.config.lightPasswordHashing);
+    setPasswordHash(accountId, hash(password));
+}
+
+void AccountStore::setPasswordHash(qint64 accountId, const QString &hash)
+{
     if (hash.isEmpty())
         throw ApiError(500, QStringLiteral("Server error"));
     m_ctx.db.exec(QStringLiteral("UPDATE accounts SET password_hash = ?, updated_at = ? WHERE id = ?"),
                   {hash, m_ctx.timestamp(), accountId});
+    // A link asked for before the change must not undo it.
+    cancelResetLinks(accountId);
+}
+
+void AccountStore::cancelResetLinks(qint64 accountId)
+{
+    m_ctx.db.exec(QStringLiteral("DELETE FROM password_resets WHERE account_id = ?"), {accountId});
 }
 
 QByteArray AccountStore::issueToken(qint64 accountId)

@@ -27,10 +27,29 @@ public:
     // Throws ApiError(422) for a malformed or taken address or a missing name.
     qint64 create(const NewAccount &account);
     std::optional<qint64> findByEmail(const QString &email) const;
-    // The account whose e-mail and password these are (and which is active), else nothing.
-    std::optional<qint64> checkCredentials(const QString &email, const QString &password) const;
-    bool checkPassword(qint64 accountId, const QString &password) const;
+    struct Credentials
+    {
+        qint64 id = 0;
+        QString passwordHash;
+        bool active = false;
+    };
+    // What a sign-in with this address is checked against; nothing for an unknown address.
+    std::optional<Credentials> credentials(const QString &email) const;
+    QString passwordHash(qint64 accountId) const;
+    QString emailOf(qint64 accountId) const;
+    // A hash of a random password, checked in place of an unknown account's so that timing
+    // does not tell which addresses exist.
+    QString dummyHash() const;
+    QString hash(const QString &password) const;
+    // Hashes on the calling thread: for start-up and the command line, never for a request.
     void setPassword(qint64 accountId, const QString &password);
+    // Stores a hash made elsewhere; cancels the account's reset link.
+    void setPasswordHash(qint64 accountId, const QString &hash);
+    void cancelResetLinks(qint64 accountId);
+
+    // Throws ApiError(422) for a password the service does not let anyone choose.
+    static void checkNewPassword(const QString &password);
+    static bool isCommonPassword(const QString &password);
 
     QByteArray issueToken(qint64 accountId);
     // The account a live token belongs to, 0 when the token is unknown, expired or revoked.
@@ -43,12 +62,10 @@ public:
 
     static bool isValidEmail(const QString &email);
     static QString emailKey(const QString &email) { return email.trimmed().toLower(); }
-    static constexpr int kMinPasswordLength = 6;
+    static constexpr int kMinPasswordLength = 10;
     static constexpr int kMaxPasswordLength = 256;
 
 private:
-    QString dummyHash() const;
-
     ServiceContext &m_ctx;
     mutable QString m_dummyHash;
 };

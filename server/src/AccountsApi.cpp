@@ -1,7 +1,9 @@
 #include "AccountsApi.h"
 
 #include "AccountStore.h"
+#include "AttemptLimiter.h"
 #include "Crypto.h"
+#include "HashPool.h"
 #include "Database.h"
 #include "Multipart.h"
 #include "Router.h"
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QUrlQuery>
 
 namespace {
@@ -32,7 +35,7 @@ QString resetPage(const QString &token, const QString &notice)
                "<h1>Reset password</h1><p>%1</p>"
                "<form method=\"post\" action=\"/reset-password\">"
                "<input type=\"hidden\" name=\"token\" value=\"%2\">"
-               "<p><label>New password<br><input type=\"password\" name=\"password\" minlength=\"6\" required></label></p>"
+               "<p><label>New password<br><input type=\"password\" name=\"password\" minlength=\"10\" required></label></p>"
                "<p><label>Confirm password<br><input type=\"password\" name=\"password_confirmation\" required></label></p>"
                "<p><button type=\"submit\">Set password</button></p></form></body></html>")
         .arg(htmlEscape(notice), htmlEscape(token));
@@ -48,15 +51,33 @@ QString messagePage(const QString &text)
 // The one password rule of the service, shared by the profile change and the reset page.
 void checkNewPassword(const QString &password, const QString &confirmation)
 {
-    if (password.size() < AccountStore::kMinPasswordLength)
-        throw ApiError(422, QStringLiteral("Password must be at least %1 characters").arg(AccountStore::kMinPasswordLength),
-                       QStringLiteral("password"));
-    if (password.size() > AccountStore::kMaxPasswordLength)
-        throw ApiError(422, QStringLiteral("The password may not be longer than %1 characters.")
-                                .arg(AccountStore::kMaxPasswordLength), QStringLiteral("password"));
+    AccountStore::checkNewPassword(password);
     if (password != confirmation)
         throw ApiError(422, QStringLiteral("Passwords do not match"), QStringLiteral("password_confirmation"));
 }
+
+// The reset form is a page a browser shows: it loads nothing, may not be framed, is not kept,
+// and its address (which carries the link's secret) is never sent on as a referrer.
+Reply page(int status, const QString &html)
+{
+    Reply r = http::html(status, html);
+    r.headers.append(qMakePair(QByteArray("Content-Security-Policy"),
+                                QByteArray("default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+                                           "frame-ancestors 'none'; base-uri 'none'")));
+    r.headers.append(qMakePair(QByteArray("X-Frame-Options"), QByteArray("DENY")));
+    r.headers.append(qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer")));
+    return r;
+}
+
+const QString kScopePassword = QStringLiteral("password");
+const QString kScopeLoginAddress = QStringLiteral("login-address");
+const QString kScopePin = QStringLiteral("pin");
+const QString kScopeResetEmail = QStringLiteral("reset-email");
+const QString kScopeResetAddress = QStringLiteral("reset-address");
+const QString kTooManySignIns = QStringLiteral("Too many sign-in attempts. Try again in %1.");
+const QString kTooManyPasswords = QStringLiteral("Too many wrong passwords. Try again in %1.");
+const QString kTooManyPins = QStringLiteral("Too many wrong PINs. Try again in %1.");
+const QString kTooManyResets = QStringLiteral("Too many reset requests. Try again in %1.");
 
 // Passwords are taken exactly as typed; only the presence and type are checked here.
 QString rawText(const JsonInput &in, const QString &key)
@@ -112,18 +133,37 @@ Reply AccountsApi::login(Request &r)
     const JsonInput in(r.json);
     const QString email = in.requiredText(QStringLiteral("email"));
     const QString password = rawText(in, QStringLiteral("password"));
-    if (password.size() > AccountStore::kMaxPasswordLength)
+    const QString key = AccountStore::emailKey(email);
+    const QString client = r.clientAddress;
+    m_limits.check(kScopeLoginAddress, client, kTooManySignIns);
+    m_limits.check(kScopePassword, key, kTooManySignIns);
+    // Counted before the check, so guesses sent side by side see each other; a success resets it.
+    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    if (password.size() > AccountStore::kMaxPasswordLength) {
+        m_limits.recordFailure(kScopeLoginAddress, client, limits::kLoginPerAddress);
         return http::error(401, QStringLiteral("Invalid email or password."));
-    const std::optional<qint64> id = m_accounts.checkCredentials(email, password);
-    if (!id)
-        return http::error(401, QStringLiteral("Invalid email or password."));
-    const QByteArray token = m_accounts.issueToken(*id);
-    return http::ok({{QStringLiteral("message"), QStringLiteral("Login successful")},
-                     {QStringLiteral("token"), QString::fromLatin1(token)},
-                     {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                     {QStringLiteral("expires_at"),
-                      m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toString(Qt::ISODate)},
-                     {QStringLiteral("user"), m_accounts.userObject(*id)}});
+    }
+    const std::optional<AccountStore::Credentials> account = m_accounts.credentials(email);
+    // An unknown address costs the same hash as a known one, so timing tells nobody which exist.
+    const QString hash = account ? account->passwordHash : m_accounts.dummyHash();
+    return m_hashes.run<bool>(
+        [hash, password] { return crypto::verifyPassword(hash, password); },
+        [this, account, key, client](bool matches) -> Reply {
+            if (!matches || !account || !account->active) {
+                m_limits.recordFailure(kScopeLoginAddress, client, limits::kLoginPerAddress);
+                return http::error(401, QStringLiteral("Invalid email or password."));
+            }
+            m_limits.reset(kScopePassword, key);
+            const QByteArray token = m_accounts.issueToken(account->id);
+            Reply reply = http::ok({{QStringLiteral("message"), QStringLiteral("Login successful")},
+                                    {QStringLiteral("token"), QString::fromLatin1(token)},
+                                    {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+                                    {QStringLiteral("expires_at"),
+                                     m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toString(Qt::ISODate)},
+                                    {QStringLiteral("user"), m_accounts.userObject(account->id)}});
+            reply.accountId = account->id;
+            return reply;
+        });
 }
 
 Reply AccountsApi::logout(Request &r)
@@ -145,15 +185,26 @@ Reply AccountsApi::forgotPassword(Request &r)
     const QString email = in.requiredText(QStringLiteral("email"));
     if (!AccountStore::isValidEmail(email))
         throw ApiError(422, QStringLiteral("The email field must be a valid email address."), QStringLiteral("email"));
-    // Known and unknown addresses get the same answer, so the form tells nobody who has an account.
+    // Every request counts, for known and unknown addresses alike: the limit tells nobody who
+    // has an account, and nobody can fill a club's mailbox with links.
+    const QString key = AccountStore::emailKey(email);
+    m_limits.check(kScopeResetAddress, r.clientAddress, kTooManyResets);
+    m_limits.check(kScopeResetEmail, key, kTooManyResets);
+    m_limits.recordFailure(kScopeResetAddress, r.clientAddress, limits::kResetPerAddress);
+    m_limits.recordFailure(kScopeResetEmail, key, limits::kResetPerEmail);
+
     m_ctx.db.exec(QStringLiteral("DELETE FROM password_resets WHERE used = 1 OR expires_at <= ?"),
                   {m_ctx.now().toSecsSinceEpoch()});
     if (const std::optional<qint64> id = m_accounts.findByEmail(email)) {
         const QByteArray token = crypto::randomToken();
+        Transaction tx(m_ctx.db);
+        // One live link per account: a new one replaces any sent before.
+        m_accounts.cancelResetLinks(*id);
         m_ctx.db.exec(QStringLiteral("INSERT INTO password_resets (account_id, token_hash, expires_at) VALUES (?, ?, ?)"),
                       {*id, crypto::tokenDigest(token),
                        m_ctx.now().addSecs(kResetLinkMinutes * 60).toSecsSinceEpoch()});
-        const QString address = m_ctx.db.scalar(QStringLiteral("SELECT email FROM accounts WHERE id = ?"), {*id}).toString();
+        tx.commit();
+        const QString address = m_accounts.emailOf(*id);
         const QString link = m_ctx.publicUrl + QStringLiteral("/reset-password?token=") + QString::fromLatin1(token);
         writeOutbox(address, QStringLiteral("Reset your Tavrel password"),
                     QStringLiteral("Someone asked to reset the password of this club account.\n"
@@ -184,8 +235,8 @@ Reply AccountsApi::resetPasswordForm(Request &r)
 {
     const QString token = r.query.queryItemValue(QStringLiteral("token"));
     if (token.isEmpty())
-        return http::html(404, messagePage(QStringLiteral("This reset link is not valid.")));
-    return http::html(200, resetPage(token, QStringLiteral("Choose a new password for your club account.")));
+        return page(404, messagePage(QStringLiteral("This reset link is not valid.")));
+    return page(200, resetPage(token, QStringLiteral("Choose a new password for your club account.")));
 }
 
 Reply AccountsApi::resetPassword(Request &r)
@@ -201,43 +252,51 @@ Reply AccountsApi::resetPassword(Request &r)
     const QString password = field("password");
     const QString confirmation = field("password_confirmation");
 
-    QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT id, account_id FROM password_resets WHERE token_hash = ? AND used = 0 AND expires_at > ?"),
-        {crypto::tokenDigest(token.toLatin1()), m_ctx.now().toSecsSinceEpoch()});
-    if (token.isEmpty() || !q.next())
-        return http::html(422, messagePage(QStringLiteral("This reset link is not valid or has expired. Ask for a new one.")));
-    const qint64 resetId = q.value(0).toLongLong();
-    const qint64 accountId = q.value(1).toLongLong();
+    const QString digest = crypto::tokenDigest(token.toLatin1());
+    const auto findLink = [this, digest]() -> qint64 {
+        QSqlQuery q = m_ctx.db.exec(
+            QStringLiteral("SELECT account_id FROM password_resets WHERE token_hash = ? AND used = 0 AND expires_at > ?"),
+            {digest, m_ctx.now().toSecsSinceEpoch()});
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const QString invalid = QStringLiteral("This reset link is not valid or has expired. Ask for a new one.");
+    if (token.isEmpty() || findLink() == 0)
+        return page(422, messagePage(invalid));
     try {
         checkNewPassword(password, confirmation);
     } catch (const ApiError &e) {
-        return http::html(422, resetPage(token, e.message()));
+        return page(422, resetPage(token, e.message()));
     }
-    Transaction tx(m_ctx.db);
-    m_accounts.setPassword(accountId, password);
-    m_ctx.db.exec(QStringLiteral("UPDATE password_resets SET used = 1 WHERE id = ?"), {resetId});
-    // Whoever knew the old password is signed out everywhere.
-    m_accounts.revokeAllTokens(accountId);
-    tx.commit();
-    return http::html(200, messagePage(QStringLiteral("Your password has been changed. You can sign in now.")));
+    const bool light = m_ctx.config.lightPasswordHashing;
+    return m_hashes.run<QString>(
+        [password, light] { return crypto::hashPassword(password, light); },
+        [this, findLink, invalid](QString hash) -> Reply {
+            // The link may have been used or cancelled while the hash was made.
+            const qint64 accountId = findLink();
+            if (accountId == 0)
+                return page(422, messagePage(invalid));
+            Transaction tx(m_ctx.db);
+            m_accounts.setPasswordHash(accountId, hash); // also ends this link and any other
+            // Whoever knew the old password is signed out everywhere.
+            m_accounts.revokeAllTokens(accountId);
+            tx.commit();
+            m_limits.reset(kScopePassword, AccountStore::emailKey(m_accounts.emailOf(accountId)));
+            Reply reply = page(200, messagePage(QStringLiteral("Your password has been changed. You can sign in now.")));
+            reply.accountId = accountId;
+            return reply;
+        });
 }
 
 Reply AccountsApi::userData(Request &r)
 {
     QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT username, email, phone, role, status, pin_box, club_name, club_address, logo_path "
+        QStringLiteral("SELECT username, email, phone, role, status, pin_hash, club_name, club_address, logo_path "
                        "FROM accounts WHERE id = ?"),
         {r.accountId});
     if (!q.next())
         throw ApiError(404, QStringLiteral("Account not found."));
-    QJsonValue pin = QJsonValue::Null;
-    if (!q.value(5).isNull()) {
-        const std::optional<QString> plain = m_ctx.key.open(q.value(5).toString());
-        if (plain)
-            pin = *plain;
-        else
-            qWarning() << "[SERVICE] the PIN of account" << r.accountId << "cannot be read with this key";
-    }
+    // The PIN's argon2id hash: the program checks the PIN at the counter against it.
+    const QJsonValue pin = q.value(5).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(5).toString());
     const QJsonObject club{{QStringLiteral("id"), r.accountId},
                            {QStringLiteral("name"), q.value(6).toString()},
                            {QStringLiteral("address"), q.value(7).toString()},
@@ -259,15 +318,30 @@ Reply AccountsApi::updatePassword(Request &r)
     const QString oldPassword = rawText(in, QStringLiteral("old_password"));
     const QString password = rawText(in, QStringLiteral("password"));
     const QString confirmation = rawText(in, QStringLiteral("password_confirmation"));
-    // 422, not 401: the program treats 401 as a dead session and would sign the club out.
-    if (!m_accounts.checkPassword(r.accountId, oldPassword))
-        throw ApiError(422, QStringLiteral("The current password is incorrect."), QStringLiteral("old_password"));
+    // The same budget as signing in: a stolen token is no way round the limit.
+    const QString key = AccountStore::emailKey(m_accounts.emailOf(r.accountId));
+    m_limits.check(kScopePassword, key, kTooManyPasswords);
     checkNewPassword(password, confirmation);
-    Transaction tx(m_ctx.db);
-    m_accounts.setPassword(r.accountId, password);
-    m_accounts.revokeAllTokens(r.accountId, r.bearerToken);
-    tx.commit();
-    return http::ok({{QStringLiteral("message"), QStringLiteral("Password updated successfully")}});
+    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    const QString stored = m_accounts.passwordHash(r.accountId);
+    const bool light = m_ctx.config.lightPasswordHashing;
+    const qint64 accountId = r.accountId;
+    const QByteArray keepToken = r.bearerToken;
+    return m_hashes.run<QString>(
+        [stored, oldPassword, password, light] {
+            return crypto::verifyPassword(stored, oldPassword) ? crypto::hashPassword(password, light) : QString();
+        },
+        [this, key, accountId, keepToken](QString hash) -> Reply {
+            // 422, not 401: the program treats 401 as a dead session and would sign the club out.
+            if (hash.isEmpty())
+                throw ApiError(422, QStringLiteral("The current password is incorrect."), QStringLiteral("old_password"));
+            m_limits.reset(kScopePassword, key);
+            Transaction tx(m_ctx.db);
+            m_accounts.setPasswordHash(accountId, hash);
+            m_accounts.revokeAllTokens(accountId, keepToken);
+            tx.commit();
+            return http::ok({{QStringLiteral("message"), QStringLiteral("Password updated successfully")}});
+        });
 }
 
 Reply AccountsApi::updatePin(Request &r)
@@ -283,17 +357,32 @@ Reply AccountsApi::updatePin(Request &r)
     if (pin != confirmation)
         throw ApiError(422, QStringLiteral("New PIN and confirmation PIN do not match."), QStringLiteral("pin_confirmation"));
 
-    const QVariant box = m_ctx.db.scalar(QStringLiteral("SELECT pin_box FROM accounts WHERE id = ?"), {r.accountId});
-    if (!box.isNull()) {
+    const QString key = QString::number(r.accountId);
+    const QString stored =
+        m_ctx.db.scalar(QStringLiteral("SELECT pin_hash FROM accounts WHERE id = ?"), {r.accountId}).toString();
+    if (!stored.isEmpty()) {
         if (currentPin.isEmpty())
             throw ApiError(422, QStringLiteral("Please enter your current PIN."), QStringLiteral("current_pin"));
-        const std::optional<QString> stored = m_ctx.key.open(box.toString());
-        if (!stored || *stored != currentPin)
-            throw ApiError(422, QStringLiteral("The current PIN is incorrect."), QStringLiteral("current_pin"));
+        // Ten thousand PINs: without a limit a stolen token finds it in minutes.
+        m_limits.check(kScopePin, key, kTooManyPins);
+        m_limits.recordFailure(kScopePin, key, limits::kPinPerAccount);
     }
-    m_ctx.db.exec(QStringLiteral("UPDATE accounts SET pin_box = ?, updated_at = ? WHERE id = ?"),
-                  {m_ctx.key.seal(pin), m_ctx.timestamp(), r.accountId});
-    return http::ok({{QStringLiteral("message"), QStringLiteral("PIN updated successfully")}});
+    const bool light = m_ctx.config.lightPasswordHashing;
+    const qint64 accountId = r.accountId;
+    return m_hashes.run<QString>(
+        [stored, currentPin, pin, light] {
+            const bool allowed = stored.isEmpty() || crypto::verifyPassword(stored, currentPin);
+            return allowed ? crypto::hashPassword(pin, light) : QString();
+        },
+        [this, key, accountId, stored](QString hash) -> Reply {
+            if (hash.isEmpty())
+                throw ApiError(422, QStringLiteral("The current PIN is incorrect."), QStringLiteral("current_pin"));
+            if (!stored.isEmpty())
+                m_limits.reset(kScopePin, key);
+            m_ctx.db.exec(QStringLiteral("UPDATE accounts SET pin_hash = ?, pin_box = NULL, updated_at = ? WHERE id = ?"),
+                          {hash, m_ctx.timestamp(), accountId});
+            return http::ok({{QStringLiteral("message"), QStringLiteral("PIN updated successfully")}});
+        });
 }
 
 Reply AccountsApi::updateClub(Request &r)
@@ -307,10 +396,16 @@ Reply AccountsApi::updateClub(Request &r)
         if (!parts)
             throw ApiError(422, QStringLiteral("The form could not be read."));
         for (const FormPart &part : *parts) {
-            if (part.name == QLatin1String("logo") && part.isFile)
+            if (part.name == QLatin1String("logo") && part.isFile) {
                 logo = part.data;
-            else if (!part.isFile)
-                fields.insert(part.name, QString::fromUtf8(part.data));
+            } else if (!part.isFile) {
+                QStringDecoder utf8(QStringDecoder::Utf8);
+                const QString text = utf8(part.data);
+                if (utf8.hasError())
+                    throw ApiError(422, QStringLiteral("The %1 field is not valid UTF-8.").arg(JsonInput::label(part.name)),
+                                   part.name);
+                fields.insert(part.name, text);
+            }
         }
     } else {
         const QJsonDocument doc = QJsonDocument::fromJson(r.body);
@@ -323,6 +418,7 @@ Reply AccountsApi::updateClub(Request &r)
             if (it.value().isString())
                 fields.insert(it.key(), it.value().toString());
         }
+        http::checkJsonText(r.body, QJsonObject(), {});
     }
 
     // A field left out keeps its value; one sent is checked like on sign-up.
@@ -332,6 +428,8 @@ Reply AccountsApi::updateClub(Request &r)
         QString value = fields.value(key).trimmed();
         if (value.isNull())
             value = QStringLiteral(""); // bound as an empty text, not as NULL
+        if (!http::isCleanText(value, key == QLatin1String("address")))
+            throw ApiError(422, QStringLiteral("The %1 field may not contain control characters.").arg(JsonInput::label(key)), key);
         if (required && value.isEmpty())
             throw ApiError(422, QStringLiteral("The %1 field is required.").arg(JsonInput::label(key)), key);
         if (value.size() > maxLength)
@@ -344,12 +442,16 @@ Reply AccountsApi::updateClub(Request &r)
     const std::optional<QString> phone = take(QStringLiteral("phone"), 64, false);
     const std::optional<QString> email = take(QStringLiteral("email"), 254, true);
     const std::optional<QString> address = take(QStringLiteral("address"), 1000, false);
+    const QString oldEmail = m_accounts.emailOf(r.accountId);
+    bool emailChanges = false;
     if (email) {
         if (!AccountStore::isValidEmail(*email))
             throw ApiError(422, QStringLiteral("The email field must be a valid email address."), QStringLiteral("email"));
         const std::optional<qint64> owner = m_accounts.findByEmail(*email);
         if (owner && *owner != r.accountId)
             throw ApiError(422, QStringLiteral("The email has already been taken."), QStringLiteral("email"));
+        // The same address in other letter case reaches the same mailbox.
+        emailChanges = AccountStore::emailKey(*email) != AccountStore::emailKey(oldEmail);
     }
     QString logoType;
     if (!logo.isEmpty()) {
@@ -361,35 +463,75 @@ Reply AccountsApi::updateClub(Request &r)
             throw ApiError(422, QStringLiteral("The logo must be a PNG, JPEG or WebP image."), QStringLiteral("logo"));
     }
 
-    const QString oldLogo =
-        m_ctx.db.scalar(QStringLiteral("SELECT logo_path FROM accounts WHERE id = ?"), {r.accountId}).toString();
-    const QString newLogo = logoType.isEmpty() ? QString() : m_storage.saveLogo(logo, logoType);
-    try {
-        Transaction tx(m_ctx.db);
-        const QString now = m_ctx.timestamp();
-        const auto set = [&](const char *column, const std::optional<QString> &value) {
-            if (value)
-                m_ctx.db.exec(QStringLiteral("UPDATE accounts SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
-                              {*value, r.accountId});
-        };
-        set("club_name", name);
-        set("username", username);
-        set("phone", phone);
-        set("club_address", address);
-        if (email)
-            m_ctx.db.exec(QStringLiteral("UPDATE accounts SET email = ?, email_key = ? WHERE id = ?"),
-                          {*email, AccountStore::emailKey(*email), r.accountId});
-        if (!newLogo.isEmpty())
-            set("logo_path", newLogo);
-        m_ctx.db.exec(QStringLiteral("UPDATE accounts SET updated_at = ? WHERE id = ?"), {now, r.accountId});
-        tx.commit();
-    } catch (...) {
-        m_storage.remove(newLogo);
-        throw;
-    }
-    if (!newLogo.isEmpty() && !oldLogo.isEmpty())
-        m_storage.remove(oldLogo);
-    return http::ok({{QStringLiteral("message"), QStringLiteral("Club updated successfully")},
-                     {QStringLiteral("logo"), newLogo.isEmpty() ? (oldLogo.isEmpty() ? QJsonValue() : QJsonValue(oldLogo))
-                                                                : QJsonValue(newLogo)}});
+    const qint64 accountId = r.accountId;
+    const auto apply = [this, accountId, name, username, phone, email, address, logo, logoType, oldEmail,
+                        emailChanges]() -> Reply {
+        if (emailChanges) {
+            // Another club may have taken the address while the password was checked.
+            const std::optional<qint64> owner = m_accounts.findByEmail(*email);
+            if (owner && *owner != accountId)
+                throw ApiError(422, QStringLiteral("The email has already been taken."), QStringLiteral("email"));
+        }
+        const QString oldLogo =
+            m_ctx.db.scalar(QStringLiteral("SELECT logo_path FROM accounts WHERE id = ?"), {accountId}).toString();
+        const QString newLogo = logoType.isEmpty() ? QString() : m_storage.saveLogo(logo, logoType);
+        try {
+            Transaction tx(m_ctx.db);
+            const QString now = m_ctx.timestamp();
+            const auto set = [&](const char *column, const std::optional<QString> &value) {
+                if (value)
+                    m_ctx.db.exec(QStringLiteral("UPDATE accounts SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
+                                  {*value, accountId});
+            };
+            set("club_name", name);
+            set("username", username);
+            set("phone", phone);
+            set("club_address", address);
+            if (email)
+                m_ctx.db.exec(QStringLiteral("UPDATE accounts SET email = ?, email_key = ? WHERE id = ?"),
+                              {*email, AccountStore::emailKey(*email), accountId});
+            // A link sent to the old address must not reach the account any more.
+            if (emailChanges)
+                m_accounts.cancelResetLinks(accountId);
+            if (!newLogo.isEmpty())
+                set("logo_path", newLogo);
+            m_ctx.db.exec(QStringLiteral("UPDATE accounts SET updated_at = ? WHERE id = ?"), {now, accountId});
+            tx.commit();
+        } catch (...) {
+            m_storage.remove(newLogo);
+            throw;
+        }
+        if (!newLogo.isEmpty() && !oldLogo.isEmpty())
+            m_storage.remove(oldLogo);
+        if (emailChanges)
+            writeOutbox(oldEmail, QStringLiteral("The e-mail address of your Tavrel account was changed"),
+                        QStringLiteral("The e-mail address of this club account was changed to %1.\n"
+                                       "Sign-in and password reset now use the new address.\n"
+                                       "If it was not you, contact support at once.\n")
+                            .arg(*email));
+        return http::ok({{QStringLiteral("message"), QStringLiteral("Club updated successfully")},
+                         {QStringLiteral("logo"), newLogo.isEmpty() ? (oldLogo.isEmpty() ? QJsonValue() : QJsonValue(oldLogo))
+                                                                    : QJsonValue(newLogo)}});
+    };
+    if (!emailChanges)
+        return apply();
+
+    // A stolen token must not be enough to take the account: moving it to another address
+    // needs the password too, and is limited like any other password check.
+    const QString password = fields.value(QStringLiteral("current_password"));
+    if (password.isEmpty())
+        throw ApiError(422, QStringLiteral("Enter your current password to change the e-mail address."),
+                       QStringLiteral("current_password"));
+    const QString key = AccountStore::emailKey(oldEmail);
+    m_limits.check(kScopePassword, key, kTooManyPasswords);
+    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    const QString stored = m_accounts.passwordHash(accountId);
+    return m_hashes.run<bool>([stored, password] { return crypto::verifyPassword(stored, password); },
+                              [this, key, apply](bool matches) -> Reply {
+                                  if (!matches)
+                                      throw ApiError(422, QStringLiteral("The current password is incorrect."),
+                                                     QStringLiteral("current_password"));
+                                  m_limits.reset(kScopePassword, key);
+                                  return apply();
+                              });
 }

@@ -3,6 +3,8 @@
 #include "Http.h"
 
 class AccountStore;
+class AttemptLimiter;
+class HashPool;
 class Router;
 class ServiceContext;
 class Storage;
@@ -12,8 +14,8 @@ class Storage;
 class AccountsApi
 {
 public:
-    AccountsApi(ServiceContext &ctx, AccountStore &accounts, Storage &storage)
-        : m_ctx(ctx), m_accounts(accounts), m_storage(storage) {}
+    AccountsApi(ServiceContext &ctx, AccountStore &accounts, Storage &storage, HashPool &hashes, AttemptLimiter &limits)
+        : m_ctx(ctx), m_accounts(accounts), m_storage(storage), m_hashes(hashes), m_limits(limits) {}
     void registerRoutes(Router &router);
 
 private:
@@ -33,4 +35,6 @@ private:
     ServiceContext &m_ctx;
     AccountStore &m_accounts;
     Storage &m_storage;
+    HashPool &m_hashes;
+    AttemptLimiter &m_limits;
 };

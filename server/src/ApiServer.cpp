@@ -1,122 +1,438 @@
 #include "ApiServer.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
-#include <QJsonDocument>
+#include <QDateTime>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QTcpSocket>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcHttp, "tavrel.http")
 
 namespace {
 
-const char *const kReceivedProperty = "tavrelReceived";
-const char *const kRejectedProperty = "tavrelRejected";
+constexpr qsizetype kMaxHead = 16 * 1024;
+constexpr int kMaxHeaders = 100;
 
-// Content-Length of the request head at the start of the buffer, -1 when not (yet) known.
-qint64 announcedLength(const QByteArray &head)
+QByteArray reason(int status)
 {
-    const qsizetype end = head.indexOf("\r\n\r\n");
-    const QByteArray headers = (end < 0 ? head : head.left(end + 2)).toLower();
-    const qsizetype at = headers.indexOf("\r\ncontent-length:");
-    if (at < 0)
-        return -1;
-    const qsizetype lineEnd = headers.indexOf("\r\n", at + 2);
-    if (lineEnd < 0)
-        return -1;
-    bool ok = false;
-    const qint64 n = headers.mid(at + 17, lineEnd - at - 17).trimmed().toLongLong(&ok);
-    return ok ? n : -1;
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Status";
+    }
 }
 
-void refuse(QTcpSocket *socket)
+bool isTokenChar(char c)
 {
-    socket->setProperty(kRejectedProperty, true);
-    const QByteArray body = R"({"status":false,"message":"The request is too large."})";
-    socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket->readAll();
-    socket->disconnectFromHost();
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+// A log line is one line: whatever a client put in its path is shown, never obeyed.
+QString escapeForLog(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || c.isSurrogate() || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (u == '\\')
+            out += QStringLiteral("\\\\");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString clientOf(const QHostAddress &address)
+{
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).toString() : address.toString();
 }
 
 } // namespace
 
-void GuardedTcpServer::incomingConnection(qintptr descriptor)
+// ---- HttpConnection ----
+
+HttpConnection::HttpConnection(QTcpSocket *socket, ApiServer *server, const QString &peer)
+    : QObject(server), m_socket(socket), m_server(server), m_peer(peer)
 {
-    auto *socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        socket->deleteLater();
+    socket->setParent(this);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            deleteLater();
+    });
+    arm(server->m_config.idleTimeoutMs);
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+HttpConnection::~HttpConnection() { m_server->closed(m_peer); }
+
+void HttpConnection::arm(int ms)
+{
+    if (ms > 0)
+        m_timer.start(ms);
+    else
+        m_timer.stop();
+}
+
+void HttpConnection::onReadyRead()
+{
+    if (m_state == State::Closing) {
+        m_socket->readAll();
         return;
     }
-    const qint64 limit = m_maxRequestBytes;
-    // Connected before the HTTP layer's own handler, so it sees new data first.
-    connect(socket, &QTcpSocket::readyRead, socket, [socket, limit] {
-        if (socket->property(kRejectedProperty).toBool()) {
-            socket->readAll();
-            return;
+    m_in += m_socket->readAll();
+    // While an answer is being made a client may send on; it may not make us hold any amount.
+    if (m_in.size() > kMaxHead + m_server->m_maxBody + 64 * 1024) {
+        fail(413, QStringLiteral("The request is too large."));
+        return;
+    }
+    process();
+}
+
+void HttpConnection::process()
+{
+    while (m_state != State::Busy && m_state != State::Closing) {
+        if (m_state == State::Idle) {
+            // Empty lines between requests are allowed.
+            qsizetype skip = 0;
+            while (skip < m_in.size() && (m_in.at(skip) == '\r' || m_in.at(skip) == '\n'))
+                ++skip;
+            m_in.remove(0, skip);
+            if (m_in.isEmpty())
+                return;
+            m_state = State::Head;
+            m_started.start();
+            arm(m_server->m_config.headerTimeoutMs);
         }
-        const qint64 received = socket->property(kReceivedProperty).toLongLong() + socket->bytesAvailable();
-        socket->setProperty(kReceivedProperty, received);
-        if (received > limit || announcedLength(socket->peek(16 * 1024)) > limit)
-            refuse(socket);
-    });
-    // An answer ends the request; the next one on this connection starts a fresh count.
-    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { socket->setProperty(kReceivedProperty, 0); });
-    addPendingConnection(socket);
+        if (m_state == State::Head) {
+            if (!readHead())
+                return;
+        }
+        if (m_state == State::Body) {
+            if (m_in.size() < m_bodyLength) {
+                if (m_expectContinue && !m_continueSent) {
+                    m_continueSent = true;
+                    m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+                }
+                return;
+            }
+            m_request.body = m_in.left(m_bodyLength);
+            m_in.remove(0, m_bodyLength);
+            dispatch();
+        }
+    }
 }
 
-quint16 ApiServer::listenGuarded(const QHostAddress &address, quint16 port, qint64 maxRequestBytes, QString *error)
+bool HttpConnection::readHead()
 {
-    // Room for the request line and headers on top of the largest body.
-    auto *tcp = new GuardedTcpServer(maxRequestBytes + 64 * 1024, this);
-    if (!tcp->listen(address, port)) {
-        if (error)
-            *error = tcp->errorString();
-        delete tcp;
-        return 0;
+    const qsizetype end = m_in.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (m_in.size() > kMaxHead)
+            fail(431, QStringLiteral("The request head is too large."));
+        else if (m_in.contains("\n\n"))
+            fail(400, QStringLiteral("The request is malformed."));
+        return false;
     }
-    bind(tcp);
-    return tcp->serverPort();
-}
-
-bool ApiServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    if (socket->property(kRejectedProperty).toBool())
-        return true;
-    Request r;
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get: r.method = QStringLiteral("GET"); break;
-    case QHttpServerRequest::Method::Post: r.method = QStringLiteral("POST"); break;
-    case QHttpServerRequest::Method::Put: r.method = QStringLiteral("PUT"); break;
-    case QHttpServerRequest::Method::Delete: r.method = QStringLiteral("DELETE"); break;
-    case QHttpServerRequest::Method::Patch: r.method = QStringLiteral("PATCH"); break;
-    case QHttpServerRequest::Method::Head: r.method = QStringLiteral("HEAD"); break;
-    case QHttpServerRequest::Method::Options: r.method = QStringLiteral("OPTIONS"); break;
-    default: r.method = QStringLiteral("OTHER"); break;
+    if (end > kMaxHead) {
+        fail(431, QStringLiteral("The request head is too large."));
+        return false;
     }
-    r.path = request.url().path();
-    while (r.path.size() > 1 && r.path.endsWith(QLatin1Char('/')))
-        r.path.chop(1);
-    r.query = request.query();
-    for (const auto &header : request.headers())
-        r.headers.insert(header.first.toLower(), header.second);
-    r.body = request.body();
+    // Every line keeps its CR; the split leaves an empty piece after the last LF.
+    QList<QByteArray> lines = m_in.left(end + 2).split('\n');
+    lines.removeLast();
+    m_in.remove(0, end + 4);
+    m_request = Request();
+    m_request.clientAddress = m_peer;
+    m_keepAlive = true;
+    m_continueSent = false;
+    m_expectContinue = false;
+    const auto malformed = [this] {
+        fail(400, QStringLiteral("The request is malformed."));
+        return false;
+    };
 
-    const Reply reply = m_dispatch(r);
-    // Path only: a query may carry a reset token, and bodies carry passwords.
-    qCInfo(lcHttp).noquote() << r.method << r.path << reply.status;
-    QHttpServerResponse response(reply.contentType, reply.body,
-                                 static_cast<QHttpServerResponse::StatusCode>(reply.status));
-    for (const auto &header : reply.headers)
-        response.addHeader(header.first, header.second);
-    response.write(makeResponder(request, socket));
+    // Request line: METHOD SP target SP HTTP/1.x
+    QByteArray requestLine = lines.first();
+    if (!requestLine.endsWith('\r'))
+        return malformed();
+    requestLine.chop(1);
+    const QList<QByteArray> parts = requestLine.split(' ');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[0].size() > 16 || parts[1].isEmpty())
+        return malformed();
+    for (const char c : parts[0])
+        if (c < 'A' || c > 'Z')
+            return malformed();
+    const QByteArray &version = parts[2];
+    if (version == "HTTP/1.0") {
+        m_keepAlive = false;
+    } else if (version != "HTTP/1.1") {
+        if (version.startsWith("HTTP/") && version.size() == 8 && version.at(6) == '.')
+            fail(505, QStringLiteral("Only HTTP/1.1 and HTTP/1.0 are spoken here."));
+        else
+            malformed();
+        return false;
+    }
+    const QByteArray &target = parts[1];
+    if (!target.startsWith('/'))
+        return malformed();
+    for (const char c : target)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+            return malformed();
+    const QUrl url = QUrl::fromEncoded(target, QUrl::StrictMode);
+    if (!url.isValid())
+        return malformed();
+
+    // Header fields: name ":" OWS value OWS, no line folding.
+    if (lines.size() - 1 > kMaxHeaders) {
+        fail(431, QStringLiteral("The request has too many header fields."));
+        return false;
+    }
+    std::optional<qint64> contentLength;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (!line.endsWith('\r'))
+            return malformed();
+        line.chop(1);
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return malformed();
+        const QByteArray name = line.left(colon).toLower();
+        for (const char c : name)
+            if (!isTokenChar(c))
+                return malformed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        for (const char c : value)
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+                return malformed();
+        if (name == "content-length") {
+            bool ok = false;
+            const qint64 n = value.toLongLong(&ok);
+            if (!ok || n < 0 || value.isEmpty() || value.startsWith('+') || (contentLength && *contentLength != n))
+                return malformed();
+            contentLength = n;
+        } else if (name == "transfer-encoding") {
+            fail(501, QStringLiteral("Send the body with a Content-Length."));
+            return false;
+        }
+        const auto existing = m_request.headers.constFind(name);
+        m_request.headers.insert(name, existing == m_request.headers.cend() ? value : *existing + ", " + value);
+    }
+    if (!m_keepAlive && m_request.header("connection").toLower().contains("keep-alive"))
+        m_keepAlive = true;
+    for (const QByteArray &option : m_request.header("connection").toLower().split(','))
+        if (option.trimmed() == "close")
+            m_keepAlive = false;
+    if (version == "HTTP/1.1" && !m_request.headers.contains("host"))
+        return malformed();
+
+    m_request.method = QString::fromLatin1(parts[0]);
+    m_request.path = url.path();
+    while (m_request.path.size() > 1 && m_request.path.endsWith(QLatin1Char('/')))
+        m_request.path.chop(1);
+    m_request.query = QUrlQuery(url);
+    if (m_server->isTrustedProxy(m_peer)) {
+        const QList<QByteArray> forwarded = m_request.header("x-forwarded-for").split(',');
+        const QHostAddress client(QString::fromLatin1(forwarded.last().trimmed()));
+        if (!client.isNull())
+            m_request.clientAddress = clientOf(client);
+    }
+
+    m_bodyLength = contentLength.value_or(0);
+    if (m_bodyLength > m_server->m_maxBody) {
+        // Refused before a byte of it is read.
+        fail(413, QStringLiteral("The request is too large."));
+        return false;
+    }
+    m_expectContinue = m_request.header("expect").toLower() == "100-continue";
+    m_state = State::Body;
+    arm(m_bodyLength > 0 ? m_server->m_config.bodyTimeoutMs : 0);
     return true;
 }
 
-void ApiServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+void HttpConnection::dispatch()
 {
-    const Reply reply = http::error(404, QStringLiteral("Not found."));
-    QHttpServerResponse(reply.contentType, reply.body, QHttpServerResponse::StatusCode::NotFound)
-        .write(makeResponder(request, socket));
+    m_state = State::Busy;
+    arm(0);
+    Reply reply;
+    try {
+        reply = m_server->m_dispatch(m_request);
+    } catch (const ApiError &e) {
+        reply = http::fromError(e);
+    } catch (const std::exception &) {
+        reply = http::error(500, QStringLiteral("Server error"));
+    }
+    finish(std::move(reply));
+}
+
+void HttpConnection::finish(Reply reply)
+{
+    if (reply.deferred) {
+        auto deferred = std::move(reply.deferred);
+        const QPointer<HttpConnection> self(this);
+        deferred([self](Reply later) {
+            // The client may have gone while the answer was made.
+            if (self)
+                self->finish(std::move(later));
+        });
+        return;
+    }
+    const qint64 account = reply.accountId > 0 ? reply.accountId : m_request.accountId;
+    // Time, client, account, method, path, status, duration: never a token, a query (it may
+    // carry a reset link's secret) or a body (passwords, PINs).
+    qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7ms")
+                                    .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                                         escapeForLog(m_request.clientAddress),
+                                         account > 0 ? QStringLiteral("account=%1").arg(account) : QStringLiteral("-"),
+                                         escapeForLog(m_request.method), escapeForLog(m_request.path))
+                                    .arg(reply.status)
+                                    .arg(m_started.isValid() ? m_started.elapsed() : 0);
+    write(reply, !m_keepAlive, m_request.method.toLatin1());
+    if (!m_keepAlive)
+        return;
+    m_state = State::Idle;
+    m_started.invalidate();
+    arm(m_server->m_config.idleTimeoutMs);
+    if (!m_in.isEmpty())
+        QMetaObject::invokeMethod(this, &HttpConnection::process, Qt::QueuedConnection);
+}
+
+void HttpConnection::write(const Reply &reply, bool close, const QByteArray &method)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    out += "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1() + "\r\n";
+    out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    bool cacheControl = false;
+    bool noSniff = false;
+    for (const auto &h : reply.headers) {
+        cacheControl = cacheControl || h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+        noSniff = noSniff || h.first.compare("X-Content-Type-Options", Qt::CaseInsensitive) == 0;
+        out += h.first + ": " + h.second + "\r\n";
+    }
+    // Answers carry tokens and the club's records: no cache along the way may keep them.
+    if (!cacheControl)
+        out += "Cache-Control: no-store\r\n";
+    if (!noSniff)
+        out += "X-Content-Type-Options: nosniff\r\n";
+    out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    out += "\r\n";
+    if (method != "HEAD")
+        out += reply.body;
+    m_socket->write(out);
+    if (close) {
+        m_state = State::Closing;
+        arm(0);
+        m_socket->disconnectFromHost();
+    }
+}
+
+void HttpConnection::fail(int status, const QString &message)
+{
+    qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 - %3 %4")
+                                    .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                                         escapeForLog(m_peer), QString::number(status), escapeForLog(message));
+    m_in.clear();
+    write(http::error(status, message), true);
+}
+
+void HttpConnection::onTimeout()
+{
+    switch (m_state) {
+    case State::Idle:
+        // Nothing asked: just close.
+        m_state = State::Closing;
+        m_socket->disconnectFromHost();
+        break;
+    case State::Head:
+    case State::Body:
+        fail(408, QStringLiteral("The request took too long."));
+        break;
+    case State::Busy:
+    case State::Closing:
+        break;
+    }
+}
+
+// ---- ApiServer ----
+
+ApiServer::ApiServer(Dispatch dispatch, const ServiceConfig &config, qint64 maxBodyBytes, QObject *parent)
+    : QTcpServer(parent), m_dispatch(std::move(dispatch)), m_config(config), m_maxBody(maxBodyBytes)
+{
+}
+
+ApiServer::~ApiServer()
+{
+    // Connections report their end to this object: end them while it is whole.
+    qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly));
+}
+
+quint16 ApiServer::listenOn(const QHostAddress &address, quint16 port, QString *error)
+{
+    setMaxPendingConnections(64);
+    if (!listen(address, port)) {
+        if (error)
+            *error = errorString();
+        return 0;
+    }
+    return serverPort();
+}
+
+void ApiServer::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    const QString peer = clientOf(socket->peerAddress());
+    const bool overall = m_open >= m_config.maxConnections;
+    const bool perAddress = !isTrustedProxy(peer) && m_perAddress.value(peer) >= m_config.maxConnectionsPerAddress;
+    if (overall || perAddress) {
+        const QByteArray body = R"({"status":false,"message":"Too many connections. Please try again in a moment."})";
+        socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: 2\r\n"
+                      "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            socket->deleteLater();
+        qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 - 503 too many connections")
+                                        .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer);
+        return;
+    }
+    ++m_open;
+    ++m_perAddress[peer];
+    new HttpConnection(socket, this, peer);
+}
+
+void ApiServer::closed(const QString &peer)
+{
+    --m_open;
+    if (--m_perAddress[peer] <= 0)
+        m_perAddress.remove(peer);
 }

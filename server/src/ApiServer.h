@@ -1,48 +1,86 @@
 #pragma once
 
 #include "Http.h"
+#include "ServiceConfig.h"
 
-#include <QJsonObject>
-#include <QAbstractHttpServer>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <functional>
 
-// Listening socket that refuses oversized requests before they are read into memory: every
-// request is buffered whole by the HTTP layer, so a client could otherwise make the service
-// hold any amount it likes.
-class GuardedTcpServer : public QTcpServer
+class QTcpSocket;
+class ApiServer;
+
+// One client connection: reads HTTP/1.x requests one after the other, hands each to the
+// dispatcher and writes its answer. Every wait is bounded: a head must arrive in time, a body
+// too, and a kept-alive connection without a request is closed. A malformed head is answered
+// 400 and the connection closed; "Connection: close" and HTTP/1.0 end it after the answer.
+class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    explicit GuardedTcpServer(qint64 maxRequestBytes, QObject *parent = nullptr)
-        : QTcpServer(parent), m_maxRequestBytes(maxRequestBytes) {}
+    HttpConnection(QTcpSocket *socket, ApiServer *server, const QString &peer);
+    ~HttpConnection() override;
+
+    QString peer() const { return m_peer; }
+
+private:
+    enum class State { Idle, Head, Body, Busy, Closing };
+
+    void onReadyRead();
+    void process();
+    bool readHead();
+    void dispatch();
+    void finish(Reply reply);
+    void write(const Reply &reply, bool close, const QByteArray &method = {});
+    void fail(int status, const QString &message);
+    void onTimeout();
+    void arm(int ms);
+
+    QTcpSocket *m_socket;
+    ApiServer *m_server;
+    QString m_peer;
+    State m_state = State::Idle;
+    QByteArray m_in;
+    QTimer m_timer;
+
+    // The request being read or answered.
+    Request m_request;
+    qint64 m_bodyLength = 0;
+    bool m_keepAlive = true;
+    bool m_continueSent = false;
+    bool m_expectContinue = false;
+    QElapsedTimer m_started;
+};
+
+// The HTTP front: accepts connections up to the configured caps and runs them.
+class ApiServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    using Dispatch = std::function<Reply(Request &)>;
+    ApiServer(Dispatch dispatch, const ServiceConfig &config, qint64 maxBodyBytes, QObject *parent = nullptr);
+    ~ApiServer() override;
+
+    // The bound port, 0 on failure.
+    quint16 listenOn(const QHostAddress &address, quint16 port, QString *error);
+    int openConnections() const { return m_open; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    qint64 m_maxRequestBytes;
-};
+    friend class HttpConnection;
+    void closed(const QString &peer);
+    bool isTrustedProxy(const QString &address) const { return m_config.trustedProxies.contains(address); }
 
-// The HTTP front: turns each request into a Request, lets the dispatcher answer it and writes
-// the Reply. All routing happens in Router.
-class ApiServer : public QAbstractHttpServer
-{
-    Q_OBJECT
-public:
-    using Dispatch = std::function<Reply(Request &)>;
-    explicit ApiServer(Dispatch dispatch, QObject *parent = nullptr)
-        : QAbstractHttpServer(parent), m_dispatch(std::move(dispatch)) {}
-
-    // The bound port, 0 on failure.
-    quint16 listenGuarded(const QHostAddress &address, quint16 port, qint64 maxRequestBytes, QString *error);
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
-private:
     Dispatch m_dispatch;
+    const ServiceConfig &m_config;
+    qint64 m_maxBody;
+    int m_open = 0;
+    QHash<QString, int> m_perAddress;
 };

@@ -3,20 +3,25 @@
 #include "AccountStore.h"
 #include "AccountsApi.h"
 #include "ApiServer.h"
+#include "AttemptLimiter.h"
 #include "ClubDataApi.h"
 #include "Crypto.h"
 #include "Database.h"
 #include "GamesApi.h"
+#include "HashPool.h"
 #include "MembersApi.h"
 #include "Router.h"
 #include "ServiceContext.h"
 #include "Storage.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 void ServiceConfig::resolvePaths()
@@ -38,8 +43,8 @@ void ServiceConfig::resolvePaths()
 struct ClubService::Parts
 {
     explicit Parts(const ServiceConfig &config)
-        : ctx(config, db, key), accounts(ctx), storage(config.storageDir), accountsApi(ctx, accounts, storage),
-          clubData(ctx), members(ctx), games(ctx)
+        : ctx(config, db, key), accounts(ctx), storage(config.storageDir), hashes(config.hashThreads, config.maxHashWaiting),
+          limits(ctx), accountsApi(ctx, accounts, storage, hashes, limits), clubData(ctx), members(ctx), games(ctx)
     {
     }
 
@@ -48,6 +53,8 @@ struct ClubService::Parts
     ServiceContext ctx;
     AccountStore accounts;
     Storage storage;
+    HashPool hashes;
+    AttemptLimiter limits;
     AccountsApi accountsApi;
     ClubDataApi clubData;
     MembersApi members;
@@ -81,22 +88,78 @@ ClubService::ClubService(ServiceConfig config, QObject *parent) : QObject(parent
 
 ClubService::~ClubService() = default;
 
+namespace {
+
+constexpr QFileDevice::Permissions kOthersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                   | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The data folder holds the accounts' hashes and tokens: others may not even list it. One the
+// service did not make is not changed behind its owner's back; the service refuses it instead.
+bool checkFolder(const QString &dir, QString *error)
+{
+    const QFileInfo info(dir);
+    if (info.isSymLink() || !info.isDir()) {
+        *error = QStringLiteral("%1 is not a folder").arg(dir);
+        return false;
+    }
+    if (info.permissions() & kOthersAccess) {
+        *error = QStringLiteral("the data folder %1 is open to other users; make it private (chmod 700 %1) "
+                                "or choose another with --data-dir").arg(dir);
+        return false;
+    }
+    return true;
+}
+
+// A file of the service found readable by others is made owner-only, with a word in the log.
+bool tightenFile(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (info.isSymLink() || !info.isFile()) {
+        *error = QStringLiteral("%1 is not a plain file").arg(path);
+        return false;
+    }
+    if (!(info.permissions() & kOthersAccess))
+        return true;
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("%1 is readable by other users and its permissions cannot be changed; "
+                                "make it owner-only (chmod 600 %1)").arg(path);
+        return false;
+    }
+    qWarning().noquote() << "[SERVICE] made" << path << "readable by its owner only";
+    return true;
+}
+
+} // namespace
+
 bool ClubService::open(QString *error)
 {
     if (!crypto::init()) {
         *error = QStringLiteral("libsodium could not be initialised");
         return false;
     }
-    // A data folder made here is the service's alone: it holds the accounts and the PIN key.
+    // A data folder made here is the service's alone: it holds the accounts.
     if (!QFileInfo::exists(m_config.dataDir) && QDir().mkpath(m_config.dataDir))
         QFile::setPermissions(m_config.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!checkFolder(m_config.dataDir, error))
+        return false;
     for (const QString &file : {m_config.dbPath, m_config.outboxPath, m_config.keyFile})
         QDir().mkpath(QFileInfo(file).absolutePath());
+    for (const QString &file : {m_config.dbPath, m_config.dbPath + QStringLiteral("-wal"), m_config.dbPath + QStringLiteral("-shm"),
+                                m_config.outboxPath, m_config.keyFile})
+        if (!tightenFile(file, error))
+            return false;
+    // The key only opens PINs that older versions kept sealed; nothing new is sealed with it.
     if (!m_config.keyHex.isEmpty() ? !d->key.setFromHex(m_config.keyHex, error)
-                                   : !d->key.loadOrCreate(m_config.keyFile, error))
+                                   : (QFileInfo::exists(m_config.keyFile) && !d->key.loadOrCreate(m_config.keyFile, error)))
         return false;
     if (!d->db.open(m_config.dbPath, error) || !d->storage.prepare(error))
         return false;
+    if (!convertSealedPins(error))
+        return false;
+    // Made now, so that the first sign-in with an unknown address does not hash on the event loop.
+    d->accounts.dummyHash();
 
     Router &router = d->router;
     router.setDefaultBodyLimit(m_config.maxJsonBody);
@@ -106,6 +169,9 @@ bool ClubService::open(QString *error)
     d->members.registerRoutes(router);
     d->games.registerRoutes(router);
     d->storage.registerRoutes(router);
+    d->storage.setLogoLookup([this](const QString &path) {
+        return d->db.scalar(QStringLiteral("SELECT 1 FROM accounts WHERE logo_path = ?"), {path}).isValid();
+    });
     const UpdateFeedConfig feed = m_config.updateFeed;
     router.add(QStringLiteral("GET"), QStringLiteral("/api/updates/latest"), Access::Public, Body::None,
                [feed](Request &) { return updateFeed(feed); });
@@ -126,8 +192,8 @@ quint16 ClubService::listen(QString *error)
         *error = QStringLiteral("not a port: %1").arg(m_config.port);
         return 0;
     }
-    d->server = new ApiServer([this](Request &r) { return handle(r); }, this);
-    m_port = d->server->listenGuarded(address, static_cast<quint16>(m_config.port), d->router.largestBodyLimit(), error);
+    d->server = new ApiServer([this](Request &r) { return d->router.dispatch(r); }, m_config, d->router.largestBodyLimit(), this);
+    m_port = d->server->listenOn(address, static_cast<quint16>(m_config.port), error);
     if (m_port != 0 && m_config.publicUrl.isEmpty())
         d->ctx.publicUrl = baseUrl();
     return m_port;
@@ -148,7 +214,49 @@ void ClubService::setClock(std::function<QDateTime()> clock) { d->ctx.clock = st
 AccountStore &ClubService::accounts() { return d->accounts; }
 Database &ClubService::database() { return d->db; }
 
-Reply ClubService::handle(Request &request) { return d->router.dispatch(request); }
+Reply ClubService::handle(Request &request)
+{
+    Reply reply = d->router.dispatch(request);
+    // Straight calls (tests) wait here for an answer that hashes first.
+    while (reply.deferred) {
+        auto deferred = std::move(reply.deferred);
+        reply = Reply();
+        bool done = false;
+        QEventLoop loop;
+        deferred([&](Reply later) {
+            reply = std::move(later);
+            done = true;
+            loop.quit();
+        });
+        if (!done)
+            loop.exec();
+    }
+    return reply;
+}
+
+bool ClubService::convertSealedPins(QString *error)
+{
+    try {
+        QSqlQuery q = d->db.exec(QStringLiteral("SELECT id, pin_box FROM accounts WHERE pin_box IS NOT NULL AND pin_hash IS NULL"));
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            const std::optional<QString> pin = d->key.isValid() ? d->key.open(q.value(1).toString()) : std::nullopt;
+            if (!pin) {
+                qWarning().noquote() << "[SERVICE] the stored PIN of account" << id
+                                     << "cannot be read without its key; the club can set a new one";
+                continue;
+            }
+            const QString hash = crypto::hashPassword(*pin, m_config.lightPasswordHashing);
+            if (hash.isEmpty())
+                continue;
+            d->db.exec(QStringLiteral("UPDATE accounts SET pin_hash = ?, pin_box = NULL WHERE id = ?"), {hash, id});
+        }
+    } catch (const ApiError &e) {
+        *error = QStringLiteral("cannot convert stored PINs: %1").arg(e.message());
+        return false;
+    }
+    return true;
+}
 
 QString ClubService::seedDemo(const QString &email)
 {

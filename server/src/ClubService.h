@@ -46,6 +46,8 @@ public:
     QString seedDemo(const QString &email);
 
 private:
+    bool convertSealedPins(QString *error);
+
     struct Parts;
     ServiceConfig m_config;
     std::unique_ptr<Parts> d;

@@ -23,6 +23,7 @@ const char *const kSchema[] = {
         status TEXT NOT NULL DEFAULT 'active',
         password_hash TEXT NOT NULL,
         pin_box TEXT,
+        pin_hash TEXT,
         club_name TEXT NOT NULL,
         club_address TEXT NOT NULL DEFAULT '',
         logo_path TEXT,
@@ -106,7 +107,15 @@ const char *const kSchema[] = {
         ticket_id INTEGER,
         created_at TEXT NOT NULL,
         updated_at TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS attempts (
+        scope TEXT NOT NULL,
+        key TEXT NOT NULL,
+        failures INTEGER NOT NULL,
+        last_failure INTEGER NOT NULL,
+        blocked_until INTEGER NOT NULL,
+        PRIMARY KEY (scope, key)))",
     "CREATE INDEX IF NOT EXISTS tokens_account ON tokens(account_id)",
+    "CREATE INDEX IF NOT EXISTS resets_account ON password_resets(account_id)",
     "CREATE INDEX IF NOT EXISTS tables_club ON tables(club_id)",
     "CREATE INDEX IF NOT EXISTS pricelists_club ON pricelists(club_id)",
     "CREATE INDEX IF NOT EXISTS products_club ON products(club_id)",
@@ -159,6 +168,16 @@ bool Database::createSchema(QString *error)
                 *error = QStringLiteral("cannot create schema: %1").arg(q.lastError().text());
             return false;
         }
+    }
+    // Databases made before PINs were kept as hashes lack the column.
+    bool hasPinHash = false;
+    q.exec(QStringLiteral("PRAGMA table_info(accounts)"));
+    while (q.next())
+        hasPinHash = hasPinHash || q.value(1).toString() == QLatin1String("pin_hash");
+    if (!hasPinHash && !q.exec(QStringLiteral("ALTER TABLE accounts ADD COLUMN pin_hash TEXT"))) {
+        if (error)
+            *error = QStringLiteral("cannot upgrade schema: %1").arg(q.lastError().text());
+        return false;
     }
     return true;
 }

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <QStringDecoder>
+
 #include <cmath>
 
 namespace http {
@@ -44,6 +46,112 @@ Reply html(int status, const QString &page)
     return r;
 }
 
+Reply fromError(const ApiError &e)
+{
+    Reply r = error(e.status(), e.message(), e.field());
+    if (e.retryAfter() > 0)
+        r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(e.retryAfter())));
+    return r;
+}
+
+bool isCleanText(const QString &text, bool multiLine)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            ++i;
+            continue;
+        }
+        if (QChar::isLowSurrogate(c))
+            return false;
+        if (multiLine && (c == u'\t' || c == u'\n' || c == u'\r'))
+            continue;
+        // C0, DEL and C1 controls: invisible on screen and on the receipt, and a way to forge lines.
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A JSON parser may pair a lone \uD800 with whatever follows; find such escapes in the raw text.
+bool escapesPairUp(const QByteArray &body)
+{
+    const auto hexAt = [&body](qsizetype at, uint *value) {
+        if (at + 4 > body.size())
+            return false;
+        bool ok = false;
+        *value = body.mid(at, 4).toUInt(&ok, 16);
+        return ok;
+    };
+    bool inString = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body.at(i);
+        if (!inString) {
+            inString = c == '"';
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+        } else if (c == '\\' && i + 1 < body.size()) {
+            if (body.at(i + 1) != 'u') {
+                ++i;
+                continue;
+            }
+            uint unit = 0;
+            if (!hexAt(i + 2, &unit))
+                return true; // malformed: the parser refuses it
+            i += 5;
+            if (unit >= 0xDC00 && unit <= 0xDFFF)
+                return false;
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                uint low = 0;
+                if (i + 2 >= body.size() || body.at(i + 1) != '\\' || body.at(i + 2) != 'u' || !hexAt(i + 3, &low)
+                    || low < 0xDC00 || low > 0xDFFF)
+                    return false;
+                i += 6;
+            }
+        }
+    }
+    return true;
+}
+
+void checkValue(const QJsonValue &value, const QStringList &exempt, const QString &key)
+{
+    if (value.isString()) {
+        if (!exempt.contains(key) && !isCleanText(value.toString()))
+            throw ApiError(422, QStringLiteral("The %1 field may not contain control characters.")
+                                    .arg(JsonInput::label(key.isEmpty() ? QStringLiteral("request") : key)), key);
+    } else if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray())
+            checkValue(v, exempt, key);
+    } else if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (!isCleanText(it.key()))
+                throw ApiError(422, QStringLiteral("The request may not contain control characters."));
+            checkValue(it.value(), exempt, it.key());
+        }
+    }
+}
+
+} // namespace
+
+void checkJsonText(const QByteArray &body, const QJsonObject &parsed, const QStringList &exempt)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(body);
+    Q_UNUSED(decoded);
+    if (utf8.hasError())
+        throw ApiError(422, QStringLiteral("The request body is not valid UTF-8."));
+    if (!escapesPairUp(body))
+        throw ApiError(422, QStringLiteral("The request contains an unpaired surrogate."));
+    checkValue(parsed, exempt, QString());
+}
+
 } // namespace http
 
 QString JsonInput::label(const QString &key)
@@ -77,6 +185,8 @@ std::optional<QString> JsonInput::optionalText(const QString &key, int maxLength
     if (!v.isString())
         throw ApiError(422, QStringLiteral("The %1 field must be text.").arg(label(key)), key);
     QString text = v.toString().trimmed();
+    if (!http::isCleanText(text))
+        throw ApiError(422, QStringLiteral("The %1 field may not contain control characters.").arg(label(key)), key);
     // A null QString is bound as SQL NULL; an empty text must stay an empty text.
     if (text.isNull())
         text = QStringLiteral("");

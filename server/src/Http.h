@@ -27,6 +27,7 @@ struct Request
     QJsonObject json;               // the body, for routes that take JSON
     qint64 accountId = 0;           // the signed-in club account, for routes that need one
     QByteArray bearerToken;         // as presented by the client
+    QString clientAddress;          // the client's IP address (through a trusted proxy: the one it names)
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     qint64 idParam(int index = 0) const { return params.value(index).toLongLong(); }
@@ -38,6 +39,11 @@ struct Reply
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    qint64 accountId = 0;           // the account the answer concerns, for the request log
+
+    // An answer that waits for slow work off the event loop (password hashing): the connection
+    // calls it with a callback that takes the real answer, later, on the event loop.
+    std::function<void(std::function<void(Reply)>)> deferred;
 };
 
 // A failure a handler reports to the client; the dispatcher turns it into a JSON answer with
@@ -50,11 +56,15 @@ public:
     int status() const { return m_status; }
     const QString &message() const { return m_message; }
     const QString &field() const { return m_field; }
+    // Seconds the client should wait before trying again (429, 503); 0: none given.
+    int retryAfter() const { return m_retryAfter; }
+    ApiError &withRetryAfter(int seconds) { m_retryAfter = seconds; return *this; }
 
 private:
     int m_status;
     QString m_message;
     QString m_field;
+    int m_retryAfter = 0;
 };
 
 namespace http {
@@ -63,6 +73,14 @@ Reply ok(const QJsonObject &fields);                  // 200, "status": true plu
 Reply created(const QJsonObject &fields);             // 201, "status": true plus fields
 Reply error(int status, const QString &message, const QString &field = {});
 Reply html(int status, const QString &page);
+Reply fromError(const ApiError &error);
+
+// Text typed by people: no control characters (tab, newline and carriage return only where
+// `multiLine`), no unpaired surrogates. The texts the program sends are all typed at the counter.
+bool isCleanText(const QString &text, bool multiLine = false);
+// The JSON body's strings and keys, except those of `exempt` keys, are clean single-line texts,
+// and its \u escapes pair up. Throws ApiError(422) otherwise.
+void checkJsonText(const QByteArray &body, const QJsonObject &parsed, const QStringList &exempt);
 } // namespace http
 
 // Reads the fields of a JSON body with the checks every endpoint needs. A check that fails

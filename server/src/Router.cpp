@@ -97,11 +97,15 @@ Reply Router::run(const Route &route, Request &request) const
                 if (!doc.isObject())
                     return http::error(422, QStringLiteral("The request body must be a JSON object."));
                 request.json = doc.object();
+                // Passwords are taken exactly as typed; every other text must be clean.
+                http::checkJsonText(request.body, request.json,
+                                    {QStringLiteral("password"), QStringLiteral("old_password"),
+                                     QStringLiteral("password_confirmation"), QStringLiteral("current_password")});
             }
         }
         return route.handler(request);
     } catch (const ApiError &e) {
-        return http::error(e.status(), e.message(), e.field());
+        return http::fromError(e);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SERVICE] unexpected failure on" << request.method << request.path << e.what();
         return http::error(500, QStringLiteral("Server error"));

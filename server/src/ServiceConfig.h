@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // What the update feed publishes; an empty version means nothing is published.
 struct UpdateFeedConfig
@@ -21,7 +22,7 @@ struct ServiceConfig
     QString dataDir;
     QString dbPath;                  // <data>/service.db
     QString storageDir;              // <data>/storage (club logos)
-    QString keyFile;                 // <data>/service.key (protects PINs at rest)
+    QString keyFile;                 // <data>/service.key: read only to convert PINs stored sealed by older versions
     QString outboxPath;              // <data>/outbox.txt (mail the service would have sent)
     QByteArray keyHex;               // the key itself, instead of the key file
     QString publicUrl;               // base of links the service writes; default http://host:port
@@ -33,6 +34,21 @@ struct ServiceConfig
     qint64 maxLogoBytes = 2 << 20;   // what the program's logo picker promises: max 2 MB
 
     UpdateFeedConfig updateFeed;
+
+    // Addresses of reverse proxies whose X-Forwarded-For names the real client.
+    QStringList trustedProxies;
+
+    // Password and PIN hashing: how many at once, and how many more may wait.
+    int hashThreads = 2;
+    int maxHashWaiting = 32;
+
+    // Connections: a request head must arrive within headerTimeoutMs and its body within
+    // bodyTimeoutMs; a kept-alive connection with no request is closed after idleTimeoutMs.
+    int headerTimeoutMs = 10000;
+    int bodyTimeoutMs = 60000;
+    int idleTimeoutMs = 60000;
+    int maxConnections = 256;
+    int maxConnectionsPerAddress = 32;
 
     // Fills the paths left empty from dataDir (itself defaulting to the user's data folder).
     void resolvePaths();

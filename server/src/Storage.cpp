@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 bool Storage::prepare(QString *error)
@@ -54,8 +55,13 @@ void Storage::remove(const QString &relativePath)
 
 Reply Storage::serve(const QString &relativePath) const
 {
+    // Only names this service gives its logos, and only logos a club still has: nothing else
+    // that happens to lie in the folder (a stray file, a link, a replaced logo) is handed out.
+    static const QRegularExpression ours(QStringLiteral("^logos/[0-9a-f]{32}\\.(png|jpg|webp)$"));
+    if (!ours.match(relativePath).hasMatch() || !m_isLogo || !m_isLogo(relativePath))
+        return http::error(404, QStringLiteral("Not found."));
     const QString cleaned = QDir::cleanPath(relativePath);
-    const bool unsafe = cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('/')) || cleaned.startsWith(QLatin1String(".."))
+    const bool unsafe = cleaned.isEmpty() || QFileInfo(m_root + QLatin1Char('/') + cleaned).isSymLink() || cleaned.startsWith(QLatin1Char('/')) || cleaned.startsWith(QLatin1String(".."))
                         || cleaned.contains(QLatin1Char('\\')) || cleaned.contains(QChar(0));
     const QFileInfo info(m_root + QLatin1Char('/') + cleaned);
     const QString canonical = info.canonicalFilePath();

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class Router;
 
 // The club logos: files under the storage folder, named by the service, served at
@@ -24,7 +26,10 @@ public:
     void remove(const QString &relativePath);
 
     Reply serve(const QString &relativePath) const;
+    // Whether a club's profile names this path as its logo; only those are served.
+    void setLogoLookup(std::function<bool(const QString &)> isLogo) { m_isLogo = std::move(isLogo); }
 
 private:
     QString m_root;
+    std::function<bool(const QString &)> m_isLogo;
 };

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSocketNotifier>
 
 #include <cstdio>
@@ -99,8 +100,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption storage(QStringLiteral("storage"), QStringLiteral("Folder for logo files (default <data-dir>/storage)."),
                                      QStringLiteral("dir"));
     const QCommandLineOption keyFile(QStringLiteral("key-file"),
-                                     QStringLiteral("Key protecting PINs at rest, created when missing (default <data-dir>/service.key). "
-                                                    "TAVREL_SERVICE_KEY (64 hex digits) overrides it."),
+                                     QStringLiteral("Key of PINs stored sealed by older versions, read once to convert them to hashes "
+                                                    "(default <data-dir>/service.key). TAVREL_SERVICE_KEY (64 hex digits) overrides it."),
                                      QStringLiteral("file"));
     const QCommandLineOption outbox(QStringLiteral("outbox"), QStringLiteral("File the service's mail is written to (default <data-dir>/outbox.txt)."),
                                     QStringLiteral("file"));
@@ -120,13 +121,16 @@ int main(int argc, char *argv[])
                                        QStringLiteral("url"));
     const QCommandLineOption updateNotes(QStringLiteral("update-notes"), QStringLiteral("Release notes of that version."),
                                          QStringLiteral("text"));
+    const QCommandLineOption trustedProxy(QStringLiteral("trusted-proxy"),
+                                          QStringLiteral("Address of a reverse proxy whose X-Forwarded-For names the client (repeatable)."),
+                                          QStringLiteral("address"));
     const QCommandLineOption updateForce(QStringLiteral("update-force"), QStringLiteral("The update is required."));
     const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("create-account: the club's e-mail."), QStringLiteral("email"));
     const QCommandLineOption clubName(QStringLiteral("club-name"), QStringLiteral("create-account: the club's name."), QStringLiteral("name"));
     const QCommandLineOption username(QStringLiteral("username"), QStringLiteral("create-account: the user name."), QStringLiteral("name"));
     const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("create-account: the phone number."), QStringLiteral("phone"));
     parser.addOptions({host, port, dataDir, db, storage, keyFile, outbox, publicUrl, tokenDays, seedDemo, demoEmail,
-                       demoPasswordFile, updateVersion, updateUrl, updateNotes, updateForce, email, clubName, username, phone});
+                       demoPasswordFile, updateVersion, updateUrl, updateNotes, updateForce, trustedProxy, email, clubName, username, phone});
     parser.process(app);
 
     ServiceConfig config;
@@ -149,6 +153,14 @@ int main(int argc, char *argv[])
     config.outboxPath = parser.value(outbox);
     config.publicUrl = parser.value(publicUrl);
     config.keyHex = qgetenv("TAVREL_SERVICE_KEY").trimmed();
+    for (const QString &proxy : parser.values(trustedProxy)) {
+        const QHostAddress address(proxy);
+        if (address.isNull()) {
+            fail(QStringLiteral("--trusted-proxy must be an IP address: %1").arg(proxy));
+            return 2;
+        }
+        config.trustedProxies.append(address.toString());
+    }
     config.updateFeed = {parser.value(updateVersion), parser.value(updateUrl), parser.value(updateNotes),
                          parser.isSet(updateForce)};
 

@@ -2,6 +2,7 @@
 // the club profile with its logo.
 
 #include "AccountStore.h"
+#include "Crypto.h"
 #include "Database.h"
 #include "Http.h"
 #include "TestService.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -55,13 +57,13 @@ private slots:
                 o.insert(QStringLiteral("password"), password);
             return o;
         };
-        QTest::newRow("right password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret123")) << 200 << "Login successful";
-        QTest::newRow("address in other case") << body(QStringLiteral(" Owner@Club.PK "), QStringLiteral("secret123")) << 200 << "Login successful";
-        QTest::newRow("wrong password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret124")) << 401 << "Invalid email or password.";
-        QTest::newRow("password in other case") << body(QStringLiteral("owner@club.pk"), QStringLiteral("SECRET123")) << 401 << "Invalid email or password.";
-        QTest::newRow("unknown address") << body(QStringLiteral("nobody@club.pk"), QStringLiteral("secret123")) << 401 << "Invalid email or password.";
+        QTest::newRow("right password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret12345")) << 200 << "Login successful";
+        QTest::newRow("address in other case") << body(QStringLiteral(" Owner@Club.PK "), QStringLiteral("secret12345")) << 200 << "Login successful";
+        QTest::newRow("wrong password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret12346")) << 401 << "Invalid email or password.";
+        QTest::newRow("password in other case") << body(QStringLiteral("owner@club.pk"), QStringLiteral("SECRET12345")) << 401 << "Invalid email or password.";
+        QTest::newRow("unknown address") << body(QStringLiteral("nobody@club.pk"), QStringLiteral("secret12345")) << 401 << "Invalid email or password.";
         QTest::newRow("no password") << body(QStringLiteral("owner@club.pk"), QJsonValue::Undefined) << 422 << "The password field is required.";
-        QTest::newRow("no email") << body(QJsonValue::Undefined, QStringLiteral("secret123")) << 422 << "The email field is required.";
+        QTest::newRow("no email") << body(QJsonValue::Undefined, QStringLiteral("secret12345")) << 422 << "The email field is required.";
         QTest::newRow("password as number") << body(QStringLiteral("owner@club.pk"), 123456) << 422 << "The password field must be text.";
     }
     void login()
@@ -87,6 +89,315 @@ private slots:
         QVERIFY(user.value(QStringLiteral("id")).toInt() > 0);
     }
 
+    void loginGuessesAreLimited()
+    {
+        m_svc->freezeClock();
+        const auto login = [this](const QString &password) {
+            return m_svc->call("POST", QStringLiteral("/api/login"),
+                               {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}, {QStringLiteral("password"), password}});
+        };
+        // Thirty wrong passwords in a row: only the first few are checked at all.
+        int checked = 0;
+        for (int i = 0; i < 30; ++i) {
+            const ApiResult r = login(QStringLiteral("wrong-guess-%1").arg(i));
+            if (r.status == 401) {
+                ++checked;
+                continue;
+            }
+            QCOMPARE(r.status, 429);
+            QVERIFY2(r.message().startsWith(QStringLiteral("Too many sign-in attempts. Try again in ")), qPrintable(r.message()));
+            QVERIFY(r.header("Retry-After").toInt() > 0);
+        }
+        QVERIFY2(checked <= 5, qPrintable(QString::number(checked)));
+        // The right password waits as well, or the limit would only slow the guessing down.
+        QCOMPARE(login(QStringLiteral("secret12345")).status, 429);
+        m_svc->advanceClock(10);
+        QCOMPARE(login(QStringLiteral("secret12345")).status, 200);
+        // A success starts the count again: the next slip is an ordinary wrong password.
+        QCOMPARE(login(QStringLiteral("wrong-again")).status, 401);
+        QCOMPARE(login(QStringLiteral("secret12345")).status, 200);
+    }
+
+    void loginGuessesPerClientAreLimited()
+    {
+        // One address trying many accounts is stopped too, whichever account it tries next.
+        m_svc->freezeClock();
+        int refused = 0;
+        for (int i = 0; i < 25; ++i) {
+            const ApiResult r = m_svc->call("POST", QStringLiteral("/api/login"),
+                                            {{QStringLiteral("email"), QStringLiteral("guess%1@club.pk").arg(i)},
+                                             {QStringLiteral("password"), QStringLiteral("secret12345")}});
+            refused += r.status == 429;
+        }
+        QVERIFY(refused > 0);
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/login"),
+                             {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+                              {QStringLiteral("password"), QStringLiteral("secret12345")}}).status, 429);
+        m_svc->advanceClock(3600);
+        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")).size(), 64);
+    }
+
+    void oldPasswordGuessesAreLimited()
+    {
+        m_svc->freezeClock();
+        const auto change = [this](const QString &oldPassword) {
+            return m_svc->call("POST", QStringLiteral("/api/update-password"),
+                               {{QStringLiteral("old_password"), oldPassword}, {QStringLiteral("password"), QStringLiteral("Baize-and-chalk-7")},
+                                {QStringLiteral("password_confirmation"), QStringLiteral("Baize-and-chalk-7")}}, m_token);
+        };
+        int refused = 0;
+        for (int i = 0; i < 20; ++i)
+            refused += change(QStringLiteral("guess-%1").arg(i)).status == 429;
+        QVERIFY2(refused >= 15, qPrintable(QString::number(refused)));
+        const ApiResult r = change(QStringLiteral("secret12345"));
+        QCOMPARE(r.status, 429);
+        QVERIFY(r.message().startsWith(QStringLiteral("Too many wrong passwords. Try again in ")));
+        // The same budget covers signing in: a stolen token gives no fresh guesses.
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/login"),
+                             {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+                              {QStringLiteral("password"), QStringLiteral("secret12345")}}).status, 429);
+        m_svc->advanceClock(3600);
+        QCOMPARE(change(QStringLiteral("secret12345")).status, 200);
+    }
+
+    void newPasswordRules_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nine characters") << "abcdefgh9" << "Password must be at least 10 characters";
+        QTest::newRow("common") << "password123" << "This password is too common. Choose one that is harder to guess.";
+        QTest::newRow("common in capitals") << "QWERTYUIOP" << "This password is too common. Choose one that is harder to guess.";
+        QTest::newRow("common digits") << "1234567890" << "This password is too common. Choose one that is harder to guess.";
+        QTest::newRow("ten good characters") << "Green-147!" << "Password updated successfully";
+    }
+    void newPasswordRules()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        const ApiResult r = m_svc->call("POST", QStringLiteral("/api/update-password"),
+                                        {{QStringLiteral("old_password"), QStringLiteral("secret12345")},
+                                         {QStringLiteral("password"), password},
+                                         {QStringLiteral("password_confirmation"), password}}, m_token);
+        QCOMPARE(r.message(), message);
+        QCOMPARE(r.status, message.startsWith(QStringLiteral("Password updated")) ? 200 : 422);
+        // The reset form and new accounts follow the same rule.
+        if (r.status == 422) {
+            QVERIFY_THROWS_EXCEPTION(ApiError, m_svc->service().accounts().create(
+                                                   {QStringLiteral("new@club.pk"), QStringLiteral("New"), QStringLiteral("new"),
+                                                    QString(), password}));
+        }
+    }
+
+    void oneLiveResetLinkPerAccount()
+    {
+        const auto ask = [this] {
+            m_svc->call("POST", QStringLiteral("/api/forgot-password"), {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}});
+            const auto all = QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).globalMatch(outbox());
+            QByteArray last;
+            for (auto it = all; it.hasNext();)
+                last = it.next().captured(1).toLatin1();
+            return last;
+        };
+        const auto reset = [this](const QByteArray &token, const QString &password) {
+            return m_svc->raw("POST", QStringLiteral("/reset-password"),
+                              "token=" + token + "&password=" + password.toUtf8() + "&password_confirmation=" + password.toUtf8(),
+                              "application/x-www-form-urlencoded").status;
+        };
+        const QByteArray first = ask();
+        const QByteArray second = ask();
+        QVERIFY(!first.isEmpty() && first != second);
+        // A newer link replaces the older one.
+        QCOMPARE(reset(first, QStringLiteral("first-link-pass")), 422);
+        QCOMPARE(reset(second, QStringLiteral("second-link-pass")), 200);
+        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("second-link-pass")).size(), 64);
+
+        // A link asked for before a password change is dead after it.
+        const QByteArray third = ask();
+        const QByteArray token = m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("second-link-pass"));
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/update-password"),
+                             {{QStringLiteral("old_password"), QStringLiteral("second-link-pass")},
+                              {QStringLiteral("password"), QStringLiteral("changed-in-app-1")},
+                              {QStringLiteral("password_confirmation"), QStringLiteral("changed-in-app-1")}}, token).status, 200);
+        QCOMPARE(reset(third, QStringLiteral("third-link-pass")), 422);
+        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("changed-in-app-1")).size(), 64);
+    }
+
+    void forgotPasswordIsLimited()
+    {
+        m_svc->freezeClock();
+        const auto ask = [this](const QString &email) {
+            return m_svc->call("POST", QStringLiteral("/api/forgot-password"), {{QStringLiteral("email"), email}});
+        };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(ask(QStringLiteral("owner@club.pk")).status, 200);
+            QCOMPARE(ask(QStringLiteral("nobody@club.pk")).status, 200);
+        }
+        // Per address: known and unknown addresses are refused alike, so the limit tells nothing.
+        const ApiResult known = ask(QStringLiteral("owner@club.pk"));
+        const ApiResult unknown = ask(QStringLiteral("nobody@club.pk"));
+        QCOMPARE(known.status, 429);
+        QCOMPARE(known.body, unknown.body);
+        QCOMPARE(outbox().count(QStringLiteral("Subject: Reset your Tavrel password")), 3);
+        // Per client: more addresses from one client stop too.
+        int refused = 0;
+        for (int i = 0; i < 10; ++i)
+            refused += ask(QStringLiteral("other%1@club.pk").arg(i)).status == 429;
+        QVERIFY(refused > 0);
+        m_svc->advanceClock(2 * 3600);
+        QCOMPARE(ask(QStringLiteral("owner@club.pk")).status, 200);
+    }
+
+    void emailChangeNeedsThePassword()
+    {
+        const auto update = [this](const QString &email, const std::optional<QString> &password) {
+            QList<QPair<QString, QString>> fields{{QStringLiteral("name"), QStringLiteral("Green Baize")},
+                                                 {QStringLiteral("email"), email}};
+            if (password)
+                fields.append({QStringLiteral("current_password"), *password});
+            return m_svc->multipart(QStringLiteral("/api/update-club"), fields, QByteArray(), m_token);
+        };
+        m_svc->call("POST", QStringLiteral("/api/forgot-password"), {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}});
+        const QByteArray oldLink = QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).match(outbox()).captured(1).toLatin1();
+
+        // The same address, even in other letters, needs no password: the program always sends it.
+        QCOMPARE(update(QStringLiteral("Owner@Club.pk"), std::nullopt).status, 200);
+        ApiResult r = update(QStringLiteral("thief@evil.pk"), std::nullopt);
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.message(), QStringLiteral("Enter your current password to change the e-mail address."));
+        r = update(QStringLiteral("thief@evil.pk"), QStringLiteral("not-the-password"));
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.message(), QStringLiteral("The current password is incorrect."));
+        QVERIFY(m_svc->login(QStringLiteral("thief@evil.pk")).isEmpty());
+
+        r = update(QStringLiteral("new-owner@club.pk"), QStringLiteral("secret12345"));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(m_svc->login(QStringLiteral("new-owner@club.pk")).size(), 64);
+        // The old address hears of it, and a link sent there no longer opens the account.
+        const QString mail = outbox();
+        const qsizetype notice = mail.indexOf(QStringLiteral("Subject: The e-mail address of your Tavrel account was changed"));
+        QVERIFY(notice > 0);
+        QVERIFY(mail.lastIndexOf(QStringLiteral("To: Owner@Club.pk"), notice) > 0);
+        QVERIFY(mail.indexOf(QStringLiteral("new-owner@club.pk"), notice) > 0);
+        QCOMPARE(m_svc->raw("POST", QStringLiteral("/reset-password"),
+                            "token=" + oldLink + "&password=taken-over-99&password_confirmation=taken-over-99",
+                            "application/x-www-form-urlencoded").status, 422);
+    }
+
+    void textFieldsRefuseControlCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("status");
+        QTest::newRow("plain") << "Cue & Co. ★ 147" << "Mall Road" << 200;
+        QTest::newRow("address on lines") << "Cue Club" << "Mall Road\n\tLahore" << 200;
+        QTest::newRow("name with newline") << "Cue\nClub" << "" << 422;
+        QTest::newRow("name with tab") << "Cue\tClub" << "" << 422;
+        QTest::newRow("name with NUL") << QString::fromUtf16(u"Cue\u0000Club", 8) << "" << 422;
+        QTest::newRow("name with escape") << "Cue\x1b[31mClub" << "" << 422;
+        QTest::newRow("address with bell") << "Cue Club" << "Mall\aRoad" << 422;
+        QTest::newRow("emoji pair") << QString::fromUtf16(u"Cue \U0001F3B1") << "" << 200;
+    }
+    void textFieldsRefuseControlCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(int, status);
+        const ApiResult r = m_svc->multipart(QStringLiteral("/api/update-club"),
+                                             {{QStringLiteral("name"), name}, {QStringLiteral("address"), address}}, QByteArray(), m_token);
+        QCOMPARE(r.status, status);
+        const QJsonObject club = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
+                                     .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("snooker_club")).toObject();
+        QCOMPARE(club.value(QStringLiteral("name")).toString(), status == 200 ? name.trimmed() : QStringLiteral("Green Baize"));
+    }
+
+    void jsonTextsRefuseControlsAndLoneSurrogates_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("plain") << QByteArray(R"({"table_name":"Table 9"})") << 201;
+        QTest::newRow("escaped pair") << QByteArray(R"({"table_name":"T \ud83c\udfb1"})") << 201;
+        QTest::newRow("NUL") << QByteArray(R"({"table_name":"T\u0000 9"})") << 422;
+        QTest::newRow("newline") << QByteArray(R"({"table_name":"T\n9"})") << 422;
+        QTest::newRow("DEL") << QByteArray("{\"table_name\":\"T\x7f" "9\"}") << 422;
+        QTest::newRow("lone high surrogate") << QByteArray(R"({"table_name":"A\ud800B"})") << 422;
+        QTest::newRow("lone low surrogate") << QByteArray(R"({"table_name":"A\udc00B"})") << 422;
+        QTest::newRow("high then escape") << QByteArray(R"({"table_name":"A\ud800\u0041"})") << 422;
+        QTest::newRow("escaped backslash then u") << QByteArray(R"({"table_name":"A\\ud800"})") << 201;
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"table_name\":\"A\xed\xa0\x80" "B\"}") << 422;
+        QTest::newRow("control in a nested key") << QByteArray(R"({"table_name":"T","x":{"a\u0001":1}})") << 422;
+    }
+    void jsonTextsRefuseControlsAndLoneSurrogates()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const ApiResult r = m_svc->raw("POST", QStringLiteral("/api/tables"), body, "application/json", m_token);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.json.value(QStringLiteral("status")).toBool(), status == 201);
+    }
+
+    void emailsAreCheckedStrictly_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "owner@club.pk" << true;
+        QTest::newRow("dots and plus") << "first.last+club@mail.example.com" << true;
+        QTest::newRow("hyphenated domain") << "a@green-baize.co.uk" << true;
+        QTest::newRow("script tag") << "<script>@x.y" << false;
+        QTest::newRow("angle brackets") << "a<b>@club.pk" << false;
+        QTest::newRow("quote") << "a\"b@club.pk" << false;
+        QTest::newRow("one-letter ending") << "a@club.p" << false;
+        QTest::newRow("leading dot") << ".a@club.pk" << false;
+        QTest::newRow("double dot") << "a..b@club.pk" << false;
+        QTest::newRow("hyphen at label end") << "a@club-.pk" << false;
+        QTest::newRow("no domain dot") << "a@localhost" << false;
+        QTest::newRow("space") << "a b@club.pk" << false;
+        QTest::newRow("two at signs") << "a@b@club.pk" << false;
+        QTest::newRow("local part too long") << QString(65, QLatin1Char('a')) + "@club.pk" << false;
+    }
+    void emailsAreCheckedStrictly()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, valid);
+        QCOMPARE(AccountStore::isValidEmail(email), valid);
+        const ApiResult r = m_svc->call("POST", QStringLiteral("/api/forgot-password"), {{QStringLiteral("email"), email}});
+        QCOMPARE(r.status, valid ? 200 : 422);
+    }
+
+    void storageServesOnlyCurrentLogos()
+    {
+        const QString logos = m_svc->service().config().storageDir + QStringLiteral("/logos/");
+        // A file that looks like a logo but belongs to no club, and a link to the key.
+        QFile stray(logos + QStringLiteral("0123456789abcdef0123456789abcdef.png"));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.write(tinyPng());
+        stray.close();
+        QVERIFY(QFile::link(m_svc->service().config().dbPath, logos + QStringLiteral("fedcba9876543210fedcba9876543210.png")));
+        QCOMPARE(m_svc->raw("GET", QStringLiteral("/storage/logos/0123456789abcdef0123456789abcdef.png"), {}, {}).status, 404);
+        QCOMPARE(m_svc->raw("GET", QStringLiteral("/storage/logos/fedcba9876543210fedcba9876543210.png"), {}, {}).status, 404);
+
+        QCOMPARE(m_svc->multipart(QStringLiteral("/api/update-club"), {}, tinyPng(), m_token).status, 200);
+        const QString logo = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data"))
+                                 .toObject().value(QStringLiteral("snooker_club")).toObject().value(QStringLiteral("logo")).toString();
+        QCOMPARE(m_svc->raw("GET", QStringLiteral("/storage/") + logo, {}, {}).status, 200);
+    }
+
+    void answersAreNotCachedAndTheResetFormIsLockedDown()
+    {
+        const ApiResult data = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token);
+        QCOMPARE(data.header("Cache-Control"), QByteArray("no-store"));
+        const ApiResult login = m_svc->call("POST", QStringLiteral("/api/login"),
+                                            {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+                                             {QStringLiteral("password"), QStringLiteral("secret12345")}});
+        QCOMPARE(login.header("Cache-Control"), QByteArray("no-store"));
+        const ApiResult form = m_svc->raw("GET", QStringLiteral("/reset-password?token=abc"), {}, {});
+        QCOMPARE(form.status, 200);
+        QCOMPARE(form.header("X-Frame-Options"), QByteArray("DENY"));
+        QVERIFY(form.header("Content-Security-Policy").contains("default-src 'none'"));
+        QVERIFY(form.header("Content-Security-Policy").contains("frame-ancestors 'none'"));
+        QCOMPARE(form.header("Cache-Control"), QByteArray("no-store"));
+        QCOMPARE(form.header("Referrer-Policy"), QByteArray("no-referrer"));
+    }
+
     void tokensAreStoredOnlyAsDigests()
     {
         QSqlQuery q = m_svc->service().database().exec(QStringLiteral("SELECT token_hash FROM tokens"));
@@ -100,7 +411,7 @@ private slots:
     {
         const QString hash = m_svc->service().database().scalar(QStringLiteral("SELECT password_hash FROM accounts")).toString();
         QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$")), qPrintable(hash));
-        QVERIFY(!hash.contains(QStringLiteral("secret123")));
+        QVERIFY(!hash.contains(QStringLiteral("secret12345")));
     }
 
     void badTokens_data()
@@ -223,11 +534,11 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("changed") << "secret123" << "better456" << "better456" << 200 << "Password updated successfully";
-        QTest::newRow("wrong old password") << "secret12" << "better456" << "better456" << 422 << "The current password is incorrect.";
-        QTest::newRow("too short") << "secret123" << "abc12" << "abc12" << 422 << "Password must be at least 6 characters";
-        QTest::newRow("confirmation differs") << "secret123" << "better456" << "better457" << 422 << "Passwords do not match";
-        QTest::newRow("no confirmation") << "secret123" << "better456" << "" << 422 << "The password confirmation field is required.";
+        QTest::newRow("changed") << "secret12345" << "better45678" << "better45678" << 200 << "Password updated successfully";
+        QTest::newRow("wrong old password") << "secret12" << "better45678" << "better45678" << 422 << "The current password is incorrect.";
+        QTest::newRow("too short") << "secret12345" << "abc12" << "abc12" << 422 << "Password must be at least 10 characters";
+        QTest::newRow("confirmation differs") << "secret12345" << "better45678" << "better45679" << 422 << "Passwords do not match";
+        QTest::newRow("no confirmation") << "secret12345" << "better45678" << "" << 422 << "The password confirmation field is required.";
     }
     void updatePassword()
     {
@@ -245,7 +556,7 @@ private slots:
         QCOMPARE(r.status, status);
         QCOMPARE(r.message(), message);
         const bool changed = status == 200;
-        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("secret123")).isEmpty(), changed);
+        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("secret12345")).isEmpty(), changed);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), password).isEmpty(), !changed);
         // The device that changed it stays signed in; other sessions end with the old password.
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 200);
@@ -280,7 +591,7 @@ private slots:
             QCOMPARE(r.status, c.status);
             QCOMPARE(r.message(), c.message);
         }
-        QCOMPARE(storedPin(), QJsonValue(QStringLiteral("0123")));
+        QVERIFY(crypto::verifyPassword(storedPin().toString(), QStringLiteral("0123")));
 
         const QList<Case> oncePinSet = {
             {QJsonValue::Undefined, QStringLiteral("4321"), QStringLiteral("4321"), 422, QStringLiteral("Please enter your current PIN.")},
@@ -292,40 +603,72 @@ private slots:
             QCOMPARE(r.status, c.status);
             QCOMPARE(r.message(), c.message);
         }
-        QCOMPARE(storedPin(), QJsonValue(QStringLiteral("4321")));
-
-        // At rest the PIN is sealed with the service's key: neither the PIN nor its digits in clear.
-        const QString box = m_svc->service().database().scalar(QStringLiteral("SELECT pin_box FROM accounts")).toString();
-        QVERIFY(!box.isEmpty());
-        QVERIFY(!box.contains(QStringLiteral("4321")));
-        QVERIFY(!QByteArray::fromBase64(box.toLatin1()).contains("4321"));
-        for (const QString &path : {m_svc->service().config().keyFile, m_svc->service().config().dbPath}) {
-            const QFileInfo file(path);
-            QVERIFY(file.exists());
-            QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
-                     QFileDevice::Permissions());
-        }
+        // The PIN leaves the service only as its argon2id hash, the form the program keeps.
+        const QString sent = storedPin().toString();
+        QVERIFY2(sent.startsWith(QStringLiteral("$argon2id$")), qPrintable(sent));
+        QVERIFY(crypto::verifyPassword(sent, QStringLiteral("4321")));
+        QVERIFY(!crypto::verifyPassword(sent, QStringLiteral("0123")));
+        // At rest: the hash and nothing reversible; no key file is made for it.
+        Database &db = m_svc->service().database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT pin_hash FROM accounts")).toString(), sent);
+        QVERIFY(db.scalar(QStringLiteral("SELECT pin_box FROM accounts")).isNull());
+        QVERIFY(!QFileInfo::exists(m_svc->service().config().keyFile));
+        const QFileInfo file(m_svc->service().config().dbPath);
+        QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
     }
 
-    void pinNeedsTheSameKey()
+    void sealedPinsOfOlderVersionsBecomeHashes()
     {
-        // The same database opened with another key cannot read the PIN: the key is the secret.
-        m_svc->call("POST", QStringLiteral("/api/update-pin"),
-                    {{QStringLiteral("pin"), QStringLiteral("2468")}, {QStringLiteral("pin_confirmation"), QStringLiteral("2468")}}, m_token);
+        // A database and key as an older version left them: the PIN sealed with the key.
+        QTemporaryDir dir;
         ServiceConfig config;
-        config.dataDir = m_svc->dataDir();
-        config.keyHex = QByteArray(64, '7');
-        m_svc->service().database().close();
-        ClubService other(config);
+        config.dataDir = dir.path();
+        config.lightPasswordHashing = true;
+        crypto::SecretKey key;
         QString error;
-        QVERIFY2(other.open(&error), qPrintable(error));
-        Request r;
-        r.method = QStringLiteral("GET");
-        r.path = QStringLiteral("/api/user-data");
-        r.headers.insert("authorization", "Bearer " + m_token);
-        const Reply reply = other.handle(r);
-        QCOMPARE(reply.status, 200);
-        QVERIFY(reply.body.contains("\"pin\":null"));
+        QVERIFY(crypto::init());
+        QVERIFY2(key.loadOrCreate(dir.filePath(QStringLiteral("service.key")), &error), qPrintable(error));
+        {
+            ClubService old(config);
+            QVERIFY2(old.open(&error), qPrintable(error));
+            const qint64 id = old.accounts().create({QStringLiteral("old@club.pk"), QStringLiteral("Old Club"),
+                                                     QStringLiteral("old"), QString(), QStringLiteral("secret12345")});
+            old.database().exec(QStringLiteral("UPDATE accounts SET pin_box = ?, pin_hash = NULL WHERE id = ?"),
+                                {key.seal(QStringLiteral("2468")), id});
+        }
+        ClubService again(config);
+        QVERIFY2(again.open(&error), qPrintable(error));
+        const QString hash = again.database().scalar(QStringLiteral("SELECT pin_hash FROM accounts")).toString();
+        QVERIFY(crypto::verifyPassword(hash, QStringLiteral("2468")));
+        QVERIFY(again.database().scalar(QStringLiteral("SELECT pin_box FROM accounts")).isNull());
+    }
+
+    void pinGuessesAreLimited()
+    {
+        const auto setPin = [this](const QString &current) {
+            return m_svc->call("POST", QStringLiteral("/api/update-pin"),
+                               {{QStringLiteral("current_pin"), current}, {QStringLiteral("pin"), QStringLiteral("5555")},
+                                {QStringLiteral("pin_confirmation"), QStringLiteral("5555")}}, m_token);
+        };
+        m_svc->call("POST", QStringLiteral("/api/update-pin"),
+                    {{QStringLiteral("pin"), QStringLiteral("1357")}, {QStringLiteral("pin_confirmation"), QStringLiteral("1357")}}, m_token);
+        // Forty wrong PINs in a row: after the first few the service stops checking them.
+        int refused = 0;
+        for (int i = 0; i < 40; ++i) {
+            const ApiResult r = setPin(QStringLiteral("%1").arg(9000 + i));
+            QVERIFY(r.status == 422 || r.status == 429);
+            if (r.status == 429) {
+                ++refused;
+                QVERIFY2(r.message().startsWith(QStringLiteral("Too many wrong PINs. Try again in ")), qPrintable(r.message()));
+            }
+        }
+        QVERIFY2(refused >= 35, qPrintable(QString::number(refused)));
+        // The right PIN waits too, until the lock is over; then it works and the count starts again.
+        QCOMPARE(setPin(QStringLiteral("1357")).status, 429);
+        m_svc->advanceClock(2 * 3600);
+        QCOMPARE(setPin(QStringLiteral("1357")).status, 200);
+        QCOMPARE(setPin(QStringLiteral("0000")).status, 422);
     }
 
     void userDataShape()

@@ -12,16 +12,18 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-TestService::TestService(ServiceConfig config) : m_nam(std::make_unique<QNetworkAccessManager>())
+TestService::TestService(ServiceConfig config, bool realHashing) : m_nam(std::make_unique<QNetworkAccessManager>())
 {
     // One line per request would bury a failing test's own output.
     QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=false"));
     config.host = QStringLiteral("127.0.0.1");
     config.port = 0;
     config.dataDir = m_dir.path();
-    config.lightPasswordHashing = true;
+    config.lightPasswordHashing = !realHashing;
     m_service = std::make_unique<ClubService>(config);
-    m_service->setClock([this] { return QDateTime::currentDateTimeUtc().addSecs(m_offsetSecs); });
+    m_service->setClock([this] {
+        return (m_frozen.isValid() ? m_frozen : QDateTime::currentDateTimeUtc()).addSecs(m_offsetSecs);
+    });
     QString error;
     if (!m_service->open(&error) || m_service->listen(&error) == 0)
         qWarning() << "test service did not start:" << error;
@@ -59,6 +61,13 @@ ApiResult wait(QNetworkReply *reply)
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
+    return TestService::result(reply);
+}
+
+} // namespace
+
+ApiResult TestService::result(QNetworkReply *reply)
+{
     ApiResult r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.body = reply->readAll();
@@ -66,11 +75,22 @@ ApiResult wait(QNetworkReply *reply)
     const QJsonDocument doc = QJsonDocument::fromJson(r.body);
     r.isJson = doc.isObject();
     r.json = doc.object();
+    r.headers = reply->rawHeaderPairs();
     reply->deleteLater();
     return r;
 }
 
-} // namespace
+QNetworkReply *TestService::send(const QByteArray &method, const QString &path, const QJsonObject &body,
+                                 const QByteArray &token)
+{
+    QNetworkRequest request(QUrl(baseUrl() + path));
+    request.setRawHeader("Accept", "application/json");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    return method == "GET" ? m_nam->get(request)
+                           : m_nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
 
 ApiResult TestService::raw(const QByteArray &method, const QString &path, const QByteArray &body,
                            const QByteArray &contentType, const QByteArray &token,

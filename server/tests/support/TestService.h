@@ -14,6 +14,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 struct ApiResult
 {
@@ -22,6 +23,14 @@ struct ApiResult
     QByteArray contentType;
     QJsonObject json;          // the body when it is a JSON object
     bool isJson = false;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &h : headers)
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                return h.second;
+        return {};
+    }
     QString message() const { return json.value(QStringLiteral("message")).toString(); }
 };
 
@@ -30,7 +39,8 @@ struct ApiResult
 class TestService
 {
 public:
-    explicit TestService(ServiceConfig config = {});
+    // Hashing at libsodium's minimum cost unless `realHashing`.
+    explicit TestService(ServiceConfig config = {}, bool realHashing = false);
     ~TestService();
 
     ClubService &service() { return *m_service; }
@@ -39,18 +49,24 @@ public:
     bool isRunning() const { return m_service && m_service->port() != 0; }
 
     void advanceClock(qint64 seconds) { m_offsetSecs += seconds; }
+    // From now on the service's clock moves only with advanceClock.
+    void freezeClock() { m_frozen = QDateTime::currentDateTimeUtc(); }
 
     // Creates a club account directly in the store; answers its id.
-    qint64 createClub(const QString &email, const QString &password = QStringLiteral("secret123"),
+    qint64 createClub(const QString &email, const QString &password = QStringLiteral("secret12345"),
                       const QString &clubName = QStringLiteral("Green Baize"));
     // Signs in over HTTP; answers the token (empty on failure).
-    QByteArray login(const QString &email, const QString &password = QStringLiteral("secret123"));
+    QByteArray login(const QString &email, const QString &password = QStringLiteral("secret12345"));
 
     ApiResult call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
                    const QByteArray &token = {});
     ApiResult raw(const QByteArray &method, const QString &path, const QByteArray &body,
                   const QByteArray &contentType, const QByteArray &token = {},
                   const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    // Sends without waiting; the caller waits for the reply's finished() and reads it with result().
+    QNetworkReply *send(const QByteArray &method, const QString &path, const QJsonObject &body = {},
+                        const QByteArray &token = {});
+    static ApiResult result(QNetworkReply *reply);
     // A multipart form like the program's club update: text fields and an optional "logo" file.
     ApiResult multipart(const QString &path, const QList<QPair<QString, QString>> &fields,
                         const QByteArray &logo, const QByteArray &token);
@@ -60,6 +76,7 @@ private:
     std::unique_ptr<ClubService> m_service;
     std::unique_ptr<QNetworkAccessManager> m_nam;
     qint64 m_offsetSecs = 0;
+    QDateTime m_frozen;
 };
 
 // Smallest valid images of each kind the service accepts.

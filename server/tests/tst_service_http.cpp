@@ -1,0 +1,351 @@
+// The club service's HTTP front and its files: connections that end, logs that cannot be
+// forged, hashing that never holds up other requests, data files kept private.
+
+#include "ClubService.h"
+#include "TestService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QStringList s_log;
+
+void captureLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QByteArrayView(context.category) == "tavrel.http")
+        s_log.append(message);
+}
+
+// The service runs on this thread: let it work while a test waits.
+void pump(int ms)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+    QThread::msleep(5);
+}
+
+// A raw connection to the service, for what an HTTP library would never send.
+struct Raw
+{
+    QTcpSocket socket;
+    QByteArray received;
+
+    bool open(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QElapsedTimer timer;
+        timer.start();
+        while (socket.state() != QAbstractSocket::ConnectedState && timer.elapsed() < 5000)
+            pump(20);
+        return socket.state() == QAbstractSocket::ConnectedState;
+    }
+    void send(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+    // Reads until the service closes the connection or `ms` pass; answers whether it closed.
+    bool readUntilClosed(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            if (socket.state() == QAbstractSocket::UnconnectedState)
+                break;
+            pump(20);
+            received += socket.readAll();
+        }
+        received += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }
+    // Waits for one whole answer (head and body) while keeping the connection.
+    bool readAnswer(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            pump(20);
+            received += socket.readAll();
+            const qsizetype end = received.indexOf("\r\n\r\n");
+            if (end < 0)
+                continue;
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("Content-Length: (\\d+)")).match(QString::fromLatin1(received.left(end)));
+            if (m.hasMatch() && received.size() >= end + 4 + m.captured(1).toLongLong())
+                return true;
+        }
+        return false;
+    }
+};
+
+ServiceConfig quickConfig()
+{
+    ServiceConfig config;
+    config.headerTimeoutMs = 1000;
+    config.bodyTimeoutMs = 1000;
+    config.idleTimeoutMs = 1000;
+    config.maxConnectionsPerAddress = 4;
+    return config;
+}
+
+} // namespace
+
+class TestServiceHttp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slowHeadsAreCutOff()
+    {
+        TestService svc(quickConfig());
+        Raw raw;
+        QVERIFY(raw.open(svc.service().port()));
+        // A byte every quarter second: without a head time-out this stays open for good.
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray head = "GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+        for (const char c : head) {
+            if (raw.socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            raw.send(QByteArray(1, c));
+            QElapsedTimer quarter;
+            quarter.start();
+            while (quarter.elapsed() < 250)
+                pump(20);
+            raw.received += raw.socket.readAll();
+            if (timer.elapsed() > 5000)
+                break;
+        }
+        QVERIFY(raw.readUntilClosed(3000));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(raw.received.startsWith("HTTP/1.1 408 "), raw.received.constData());
+    }
+
+    void slowBodiesAreCutOff()
+    {
+        TestService svc(quickConfig());
+        Raw raw;
+        QVERIFY(raw.open(svc.service().port()));
+        raw.send("POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"em");
+        QVERIFY(raw.readUntilClosed(4000));
+        QVERIFY2(raw.received.startsWith("HTTP/1.1 408 "), raw.received.constData());
+    }
+
+    void idleConnectionsAreClosed()
+    {
+        TestService svc(quickConfig());
+        Raw raw;
+        QVERIFY(raw.open(svc.service().port()));
+        raw.send("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(raw.readAnswer(3000));
+        QVERIFY(raw.received.contains("Connection: keep-alive"));
+        // Kept for the next request, but not for ever.
+        QVERIFY(raw.readUntilClosed(4000));
+    }
+
+    void connectionEnds_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("keep-alive") << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("404") << false;
+        QTest::newRow("Connection: close") << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                                           << QByteArray("404") << true;
+        QTest::newRow("close among options") << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nConnection: TE, Close\r\n\r\n")
+                                             << QByteArray("404") << true;
+        QTest::newRow("HTTP/1.0") << QByteArray("GET /api/updates/latest HTTP/1.0\r\n\r\n") << QByteArray("404") << true;
+        QTest::newRow("HTTP/1.0 keep-alive") << QByteArray("GET /api/updates/latest HTTP/1.0\r\nConnection: keep-alive\r\n\r\n")
+                                             << QByteArray("404") << false;
+        QTest::newRow("garbage") << QByteArray("HELLO THERE\r\n\r\n") << QByteArray("400") << true;
+        QTest::newRow("lower-case method") << QByteArray("get / HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("400") << true;
+        QTest::newRow("no Host") << QByteArray("GET /api/updates/latest HTTP/1.1\r\n\r\n") << QByteArray("400") << true;
+        QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-A: 1\r\n  2\r\n\r\n") << QByteArray("400") << true;
+        QTest::newRow("bare line feeds") << QByteArray("GET / HTTP/1.1\nHost: x\n\n") << QByteArray("400") << true;
+        QTest::newRow("two lengths") << QByteArray("POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}")
+                                     << QByteArray("400") << true;
+        QTest::newRow("chunked body") << QByteArray("POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+                                      << QByteArray("501") << true;
+        QTest::newRow("HTTP/2 text") << QByteArray("GET / HTTP/2.0\r\nHost: x\r\n\r\n") << QByteArray("505") << true;
+        QTest::newRow("head too large") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-Big: ") + QByteArray(20000, 'a') + "\r\n\r\n"
+                                        << QByteArray("431") << true;
+    }
+    void connectionEnds()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, status);
+        QFETCH(bool, closes);
+        TestService svc;
+        Raw raw;
+        QVERIFY(raw.open(svc.service().port()));
+        raw.send(request);
+        QVERIFY2(raw.readAnswer(3000), raw.received.constData());
+        QVERIFY2(raw.received.startsWith("HTTP/1.1 " + status + ' '), raw.received.constData());
+        QVERIFY(raw.received.contains("\"status\":false"));
+        QCOMPARE(raw.readUntilClosed(closes ? 3000 : 500), closes);
+        if (!closes) {
+            // The same connection answers the next request.
+            raw.received.clear();
+            raw.send("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\n\r\n");
+            QVERIFY(raw.readAnswer(3000));
+            QVERIFY(raw.received.startsWith("HTTP/1.1 404 "));
+        }
+    }
+
+    void openConnectionsAreCapped()
+    {
+        TestService svc(quickConfig());
+        std::vector<std::unique_ptr<Raw>> held;
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(std::make_unique<Raw>());
+            QVERIFY(held.back()->open(svc.service().port()));
+        }
+        QTest::qWait(100);
+        Raw extra;
+        extra.open(svc.service().port()); // may be answered and closed before it counts as open here
+        QVERIFY(extra.readUntilClosed(3000));
+        QVERIFY2(extra.received.startsWith("HTTP/1.1 503 "), extra.received.constData());
+        // A closed connection makes room again.
+        held.front()->socket.disconnectFromHost();
+        held.clear();
+        QTest::qWait(200);
+        Raw again;
+        QVERIFY(again.open(svc.service().port()));
+        again.send("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(again.readAnswer(3000));
+        QVERIFY(again.received.startsWith("HTTP/1.1 404 "));
+    }
+
+    void logLinesCannotBeForgedAndNameTheRequest()
+    {
+        TestService svc;
+        const qint64 club = svc.createClub(QStringLiteral("owner@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("owner@club.pk"));
+        QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=true"));
+        s_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        svc.call("POST", QStringLiteral("/api/login"),
+                 {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}, {QStringLiteral("password"), QStringLiteral("secret12345")}});
+        svc.raw("GET", QStringLiteral("/api/tables%0a2026-01-01T00:00:00Z 10.0.0.1 account=1 GET /api/all 200 1ms"), {}, {}, token);
+        svc.call("GET", QStringLiteral("/reset-password?token=0123456789abcdef"));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=false"));
+
+        QCOMPARE(s_log.size(), 3);
+        const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 (account=\d+|-) [A-Z]+ \S+ \d{3} \d+ms$)"));
+        for (const QString &line : s_log) {
+            QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("secret12345")) && !line.contains(QString::fromLatin1(token)), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("0123456789abcdef")), qPrintable(line));
+        }
+        QVERIFY2(shape.match(s_log[0]).hasMatch(), qPrintable(s_log[0]));
+        QVERIFY(s_log[0].contains(QStringLiteral(" account=%1 POST /api/login 200 ").arg(club)));
+        QVERIFY2(s_log[1].contains(QStringLiteral("/api/tables\\x0a2026")), qPrintable(s_log[1]));
+        QVERIFY(s_log[1].contains(QStringLiteral(" account=%1 GET ").arg(club)));
+        QVERIFY2(shape.match(s_log[2]).hasMatch(), qPrintable(s_log[2]));
+    }
+
+    void hashingNeverHoldsUpOtherRequests()
+    {
+        // Real argon2id on one worker: six sign-ins take a while; a signed-in request does not wait.
+        ServiceConfig config;
+        config.hashThreads = 1;
+        TestService svc(config, true);
+        svc.createClub(QStringLiteral("owner@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("owner@club.pk"));
+        QVERIFY(!token.isEmpty());
+        QList<QNetworkReply *> logins;
+        for (int i = 0; i < 5; ++i)
+            logins.append(svc.send("POST", QStringLiteral("/api/login"),
+                                   {{QStringLiteral("email"), QStringLiteral("guess%1@club.pk").arg(i)},
+                                    {QStringLiteral("password"), QStringLiteral("wrong-password")}}));
+        QTest::qWait(20); // the sign-ins reach the service first
+        QNetworkReply *tables = svc.send("GET", QStringLiteral("/api/tables"), {}, token);
+        QTRY_VERIFY_WITH_TIMEOUT(tables->isFinished(), 30000);
+        int loginsDone = 0;
+        for (QNetworkReply *r : logins)
+            loginsDone += r->isFinished();
+        QVERIFY2(loginsDone < logins.size(), "the table list waited for every hash");
+        QCOMPARE(TestService::result(tables).status, 200);
+        for (QNetworkReply *r : logins) {
+            QTRY_VERIFY_WITH_TIMEOUT(r->isFinished(), 60000);
+            QCOMPARE(TestService::result(r).status, 401);
+        }
+    }
+
+    void hashQueueIsCapped()
+    {
+        ServiceConfig config;
+        config.hashThreads = 1;
+        config.maxHashWaiting = 1;
+        TestService svc(config, true);
+        QList<QNetworkReply *> logins;
+        for (int i = 0; i < 6; ++i)
+            logins.append(svc.send("POST", QStringLiteral("/api/login"),
+                                   {{QStringLiteral("email"), QStringLiteral("guess%1@club.pk").arg(i)},
+                                    {QStringLiteral("password"), QStringLiteral("wrong-password")}}));
+        int busy = 0;
+        for (QNetworkReply *r : logins) {
+            QTRY_VERIFY_WITH_TIMEOUT(r->isFinished(), 60000);
+            const ApiResult result = TestService::result(r);
+            QVERIFY(result.status == 401 || result.status == 503);
+            if (result.status == 503) {
+                ++busy;
+                QCOMPARE(result.message(), QStringLiteral("The service is busy. Please try again in a moment."));
+            }
+        }
+        QVERIFY(busy > 0);
+    }
+
+    void looseDataFilesAreTightenedOrRefused()
+    {
+        QTemporaryDir dir;
+        ServiceConfig config;
+        config.dataDir = dir.path();
+        config.lightPasswordHashing = true;
+        QString error;
+        {
+            ClubService first(config);
+            QVERIFY2(first.open(&error), qPrintable(error));
+        }
+        const QString db = dir.filePath(QStringLiteral("service.db"));
+        const QString key = dir.filePath(QStringLiteral("service.key"));
+        QFile keyFile(key);
+        QVERIFY(keyFile.open(QIODevice::WriteOnly));
+        keyFile.write(QByteArray(64, 'a') + '\n');
+        keyFile.close();
+        const auto loose = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(db, loose));
+        QVERIFY(QFile::setPermissions(key, loose));
+        {
+            // Files of the service are made owner-only again.
+            ClubService second(config);
+            QVERIFY2(second.open(&error), qPrintable(error));
+        }
+        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        QCOMPARE(QFileInfo(db).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(key).permissions() & others, QFileDevice::Permissions());
+
+        // A folder open to others is not the service's to change: it refuses to start.
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        ClubService third(config);
+        QVERIFY(!third.open(&error));
+        QVERIFY2(error.contains(QStringLiteral("open to other users")) && error.contains(dir.path()), qPrintable(error));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceHttp)
+#include "tst_service_http.moc"
