@@ -188,14 +188,21 @@ QCoro::Task<bool> SettingsProvider::updatePin(QString currentPin, QString newPin
 void SettingsProvider::saveLocalPin(const QString &pin) const
 {
     const QString digits = pin.trimmed();
+    // A service that keeps the PIN as a hash sends the hash: it is kept as it is. A plain PIN
+    // (from a service that still sends one) is hashed here.
     const std::optional<qint64> userId = SessionManager::instance().userId();
     // A blank PIN is no PIN: storing its hash would lock the dashboard behind
     // an empty entry.
     if (!userId || digits.isEmpty())
         return;
+    if (digits.startsWith(QLatin1Char('$')) && !PinHash::isHash(digits)) {
+        qWarning().noquote() << QStringLiteral("[DB] The PIN from the service is in a form this program cannot check; it was not stored");
+        return;
+    }
     try {
         const SessionManager &session = SessionManager::instance();
-        UserPinDao::instance().savePinHash(*userId, PinHash::hash(digits), session.username().value_or(QString()),
+        const QString hash = PinHash::isHash(digits) ? digits : PinHash::hash(digits);
+        UserPinDao::instance().savePinHash(*userId, hash, session.username().value_or(QString()),
                                            session.email().value_or(QString()),
                                            session.role().value_or(QStringLiteral("user")));
     } catch (const std::exception &e) {

@@ -11,6 +11,8 @@
 #include "services/AuthService.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -101,6 +103,23 @@ private slots:
         QVERIFY(!SessionManager::instance().isLoggedIn());
         QVERIFY(!LockedAccountDao::instance().getLockedAccount());
         QCOMPARE(fullSyncs, 0);
+    }
+
+    void repeatedWrongPasswordsShowTheServiceWait()
+    {
+        // An account of its own, so the wait it earns touches no other test.
+        const QString email = QStringLiteral("guessed-%1@club.pk").arg(QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(!service->createAccount(email, QStringLiteral("Guessed Club"), QStringLiteral("guessed")).isEmpty());
+        AuthProvider auth;
+        QString last;
+        for (int i = 0; i < 10 && !last.startsWith(QStringLiteral("Too many")); ++i) {
+            QVERIFY(!QCoro::waitFor(auth.login(email, QStringLiteral("not-the-password"))));
+            last = auth.errorMessage().value_or(QString());
+        }
+        static const QRegularExpression wait(
+            QStringLiteral("^Too many sign-in attempts\\. Try again in \\d+ (second|seconds|minute|minutes)\\.$"));
+        QVERIFY2(wait.match(last).hasMatch(), qPrintable(last));
+        QVERIFY(!SessionManager::instance().isLoggedIn());
     }
 };
 

@@ -224,6 +224,9 @@ private slots:
             << 401 << QByteArray("{\"message\":\"Invalid email or password.\"}") << "Invalid email or password.";
         QTest::newRow("validation refusal") << 422 << QByteArray("{\"message\":\"The email field is required.\"}")
                                             << "The email field is required.";
+        QTest::newRow("too many attempts, shown as the service words it")
+            << 429 << QByteArray("{\"status\":false,\"message\":\"Too many sign-in attempts. Try again in 15 minutes.\"}")
+            << "Too many sign-in attempts. Try again in 15 minutes.";
         QTest::newRow("error field only") << 429 << QByteArray("{\"error\":\"Too many attempts\"}")
                                           << "Too many attempts";
         QTest::newRow("bare server error") << 500 << QByteArray("{}") << "Server error";

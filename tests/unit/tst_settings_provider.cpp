@@ -2,6 +2,7 @@
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
 #include "database/db/DatabaseHelper.h"
+#include "database/db/PinHash.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/TestEnv.h"
 #include "providers/SettingsProvider.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
+
 #include <QTest>
 
 #include <memory>
@@ -188,6 +190,40 @@ private slots:
         QCOMPARE(userRow(7).count, 1);
         QVERIFY(provider().verifyPin(QStringLiteral("9999")));
         QVERIFY(!provider().verifyPin(QStringLiteral("4321")));
+    }
+
+    // A service that keeps the PIN as an argon2id hash sends that hash: it is kept as it is.
+    void fetchKeepsAHashFromTheServiceAsItIs()
+    {
+        const QString hash = PinHash::hash(QStringLiteral("2580"));
+        storePin(hash);
+        QCOMPARE(userRow(7).pin, hash);
+        QVERIFY(provider().verifyPin(QStringLiteral("2580")));
+        QVERIFY(!provider().verifyPin(QStringLiteral("0852")));
+        // A plain PIN from an older service still works, hashed here.
+        storePin(QStringLiteral("1470"));
+        QVERIFY(userRow(7).pin != QStringLiteral("1470"));
+        QVERIFY(provider().verifyPin(QStringLiteral("1470")));
+    }
+
+    // Hash texts this program cannot or should not check are not stored at all.
+    void unusableHashesFromTheServiceAreNotStored_data()
+    {
+        const QString good = PinHash::hash(QStringLiteral("2580"));
+        QTest::addColumn<QString>("pin");
+        QTest::newRow("a gigabyte of memory") << QString(good).replace(QStringLiteral("m=65536"), QStringLiteral("m=1048576"));
+        QTest::newRow("a hundred passes") << QString(good).replace(QStringLiteral(",t=2,"), QStringLiteral(",t=100,"));
+        QTest::newRow("cut short") << good.left(40);
+        QTest::newRow("other algorithm") << QString(good).replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$"));
+    }
+    void unusableHashesFromTheServiceAreNotStored()
+    {
+        QFETCH(QString, pin);
+        QVERIFY2(pin.startsWith(QLatin1Char('$')), qPrintable(pin));
+        answerUserData({{"name", "Owner"}, {"pin", pin}});
+        QCoro::waitFor(provider().fetchUserData());
+        QVERIFY(!provider().hasPin());
+        QCOMPARE(userRow(7).count, 0);
     }
 
     // Blank or non-text PINs from the service are no PIN and leave a stored one.

@@ -1,5 +1,7 @@
 #include "database/db/PinHash.h"
 
+#include <QRegularExpression>
+
 #include <sodium.h>
 
 #include <stdexcept>
@@ -49,4 +51,21 @@ bool PinHash::verify(const QString &pin, const QString &stored)
     ensureSodium();
     const QByteArray utf8 = pin.toUtf8();
     return crypto_pwhash_str_verify(text.constData(), utf8.constData(), size_t(utf8.size())) == 0;
+}
+
+bool PinHash::isHash(const QString &text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\$argon2id\$v=19\$m=(\d{1,9}),t=(\d{1,3}),p=1\$[A-Za-z0-9+/]{16,}\$[A-Za-z0-9+/]{16,}$)"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch() || text.size() >= qsizetype(crypto_pwhash_STRBYTES))
+        return false;
+    const qint64 memoryKiB = m.captured(1).toLongLong();
+    const int passes = m.captured(2).toInt();
+    if (memoryKiB > 256 * 1024 || passes > 16)
+        return false;
+    ensureSodium();
+    const QByteArray utf8 = text.toUtf8();
+    // -1: libsodium cannot read it as a hash at all.
+    return crypto_pwhash_str_needs_rehash(utf8.constData(), kOpsLimit, kMemLimit) != -1;
 }

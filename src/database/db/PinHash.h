@@ -17,4 +17,9 @@ public:
     // True when the PIN matches the stored hash. A blank, plain-text or damaged
     // stored value never matches.
     static bool verify(const QString &pin, const QString &stored);
+
+    // True when the text is an argon2id hash this program can keep and check as it is: the
+    // club service sends the PIN in that form. Costs beyond what a counter PC can afford to
+    // check (more than 256 MiB or 16 passes) do not count.
+    static bool isHash(const QString &text);
 };
