@@ -302,6 +302,9 @@ void HttpConnection::finish(Reply reply)
         });
         return;
     }
+    // Refused meanwhile (the client sent more than any request may hold): nothing more to say.
+    if (m_state == State::Closing)
+        return;
     const qint64 account = reply.accountId > 0 ? reply.accountId : m_request.accountId;
     // Time, client, account, method, path, status, duration: never a token, a query (it may
     // carry a reset link's secret) or a body (passwords, PINs).
