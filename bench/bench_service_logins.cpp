@@ -70,7 +70,18 @@ public:
             request += "X-Forwarded-For: " + forwardedFor.toLatin1() + "\r\n";
         request += "\r\n" + body;
         connect(&m_socket, &QTcpSocket::connected, this, [this, request] { m_socket.write(request); });
-        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_answer += m_socket.readAll(); });
+        // Done at the end of the answer: a service that ignores "Connection: close" keeps the
+        // connection open.
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+            m_answer += m_socket.readAll();
+            const qsizetype end = m_answer.indexOf("\r\n\r\n");
+            const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("(?i)content-length: *(\\d+)"))
+                                                       .match(QString::fromLatin1(m_answer.left(qMax<qsizetype>(0, end))));
+            if (end >= 0 && length.hasMatch() && m_answer.size() >= end + 4 + length.captured(1).toLongLong()) {
+                done();
+                m_socket.abort();
+            }
+        });
         connect(&m_socket, &QTcpSocket::disconnected, this, [this] { done(); });
         connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { done(); });
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -111,6 +122,7 @@ public:
         if (m_trustsProxies)
             args << QStringLiteral("--trusted-proxy") << QStringLiteral("127.0.0.1");
         m_process.start(m_binary, args);
+        m_process.waitForStarted(10000);
         QElapsedTimer t;
         t.start();
         QString out;
@@ -125,8 +137,11 @@ public:
             }
         }
         QFile pw(m_dir.filePath(QStringLiteral("pw")));
-        if (m_port == 0 || !pw.open(QIODevice::ReadOnly))
+        if (m_port == 0 || !pw.open(QIODevice::ReadOnly)) {
+            print(QStringLiteral("no port or password file; the service said: %1 %2")
+                      .arg(out, QString::fromUtf8(m_process.readAllStandardError())));
             return false;
+        }
         m_password = QString::fromUtf8(pw.readAll()).trimmed();
         const QJsonObject login = post(QStringLiteral("/api/login"), {{QStringLiteral("email"), QStringLiteral("demo@tavrel.test")},
                                                                       {QStringLiteral("password"), m_password}});
