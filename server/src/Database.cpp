@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Http.h"
+#include "Idempotency.h"
 
 #include <QAtomicInteger>
 #include <QDebug>
@@ -160,7 +161,7 @@ bool Database::createSchema(QString *error)
             return false;
         }
     }
-    return true;
+    return idempotency::addKeyColumns(*this, error);
 }
 
 void Database::close()
