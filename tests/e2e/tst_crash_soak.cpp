@@ -36,6 +36,7 @@
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
 #include "fixtures/LiveService.h"
+#include "fixtures/TestEnv.h"
 #include "providers/GameProvider.h"
 #include "providers/MemberProvider.h"
 #include "providers/ProductProvider.h"
@@ -532,6 +533,7 @@ private slots:
         qInfo().noquote() << QStringLiteral("[SOAK] random start value: %1 (TAVREL_SOAK_SEED=%1 replays this run)").arg(seed);
         std::mt19937_64 random(seed);
 
+        TestEnv env;
         LiveService service;
         QVERIFY2(service.start(), qPrintable(service.error()));
         service.useAsService();

@@ -455,7 +455,7 @@ private slots:
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("second.db")));
         DatabaseHelper::instance().database();
         QVERIFY(idempotency::deviceId() != before);
-        QCOMPARE(idempotency::localIdOf(QStringLiteral("%1:game:12").arg(before), QStringLiteral("game")), std::nullopt);
+        QVERIFY(!idempotency::localIdOf(QStringLiteral("%1:game:12").arg(before), QStringLiteral("game")));
         QCOMPARE(idempotency::localIdOf(idempotency::keyFor(QStringLiteral("game"), 12), QStringLiteral("game")),
                  std::optional<qint64>(12));
     }

@@ -200,6 +200,10 @@ private:
         }
         // The same id: the service answered a repeat of the create with the record
         // it made for the first (idempotency key), or a pull mapped it meanwhile.
+        if (now->serverId() && now->isSynced() == 1) {
+            ++m_sent;  // the other sender finished the job
+            co_return std::nullopt;
+        }
         if (sameRecord(*now, sent)) {
             m_dao.markSynced(id, serverId);
             ++m_sent;
