@@ -15,7 +15,7 @@
 // store to see whether it happened, and writes down what it found.
 //
 // Random choices come from a random start value printed at the start; give it back
-// in TAVREL_SOAK_SEED to replay a run. TAVREL_SOAK_KILLS sets the number of kills
+// in TAVREL_SOAK_START to replay a run. TAVREL_SOAK_KILLS sets the number of kills
 // (20 by default), TAVREL_SOAK_SECONDS bounds the run (100 by default).
 //
 // Canteen lines of a running game are kept in the journal until the game stops, as
@@ -210,9 +210,9 @@ QCoro::Task<> syncEverything(Club &club)
     co_await SyncService::instance().syncAll();
 }
 
-int play(Club &club, Journal &journal, quint64 seed)
+int play(Club &club, Journal &journal, quint64 startValue)
 {
-    std::mt19937_64 random(seed);
+    std::mt19937_64 random(startValue);
     const auto pick = [&](int n) { return int(random() % quint64(n)); };
     QCoro::waitFor(club.games.loadGames());
     QCoro::waitFor(club.members.loadMembers());
@@ -469,7 +469,7 @@ int setup(Club &club, Journal &journal)
 
 int childMain(const QStringList &args)
 {
-    // mode folder baseUrl token userId seed
+    // mode folder baseUrl token userId start value
     const QString folder = args.value(1);
     openStores(folder, args.value(2), args.value(3), args.value(4).toLongLong());
     Journal journal(QDir(folder).filePath(QStringLiteral("journal.txt")));
@@ -527,11 +527,11 @@ private slots:
     {
         const int kills = qEnvironmentVariableIsSet("TAVREL_SOAK_KILLS") ? qEnvironmentVariableIntValue("TAVREL_SOAK_KILLS") : 20;
         const int seconds = qEnvironmentVariableIsSet("TAVREL_SOAK_SECONDS") ? qEnvironmentVariableIntValue("TAVREL_SOAK_SECONDS") : 100;
-        quint64 seed = qEnvironmentVariable("TAVREL_SOAK_SEED").toULongLong();
-        if (seed == 0)
-            seed = std::random_device{}() | (quint64(std::random_device{}()) << 32);
-        qInfo().noquote() << QStringLiteral("[SOAK] random start value: %1 (TAVREL_SOAK_SEED=%1 replays this run)").arg(seed);
-        std::mt19937_64 random(seed);
+        quint64 startValue = qEnvironmentVariable("TAVREL_SOAK_START").toULongLong();
+        if (startValue == 0)
+            startValue = std::random_device{}() | (quint64(std::random_device{}()) << 32);
+        qInfo().noquote() << QStringLiteral("[SOAK] random start value: %1 (TAVREL_SOAK_START=%1 replays this run)").arg(startValue);
+        std::mt19937_64 random(startValue);
 
         TestEnv env;
         LiveService service;
@@ -541,9 +541,9 @@ private slots:
         const QString token = SessionManager::instance().token();
         const QString userId = QString::number(SessionManager::instance().userId().value_or(0));
         QTemporaryDir folder;
-        const auto childArgs = [&](const char *mode, quint64 childSeed) {
+        const auto childArgs = [&](const char *mode, quint64 childStart) {
             return QStringList{QString::fromLatin1(mode), folder.path(), service.baseUrl(), token, userId,
-                               QString::number(childSeed)};
+                               QString::number(childStart)};
         };
 
         bool unused = false;
@@ -586,9 +586,9 @@ private slots:
             if (!std::any_of(out.cbegin(), out.cend(), [](const QString &l) { return l.startsWith(QLatin1String("CHECK")); }))
                 failures << QStringLiteral("after kill %1: the check did not finish").arg(figures.kills);
         }
-        qInfo().noquote() << QStringLiteral("[SOAK] kills=%1 service restarts=%2 games=%3 invariant violations=%4 seconds=%5 seed=%6")
+        qInfo().noquote() << QStringLiteral("[SOAK] kills=%1 service restarts=%2 games=%3 invariant violations=%4 seconds=%5 start value=%6")
                                  .arg(figures.kills).arg(figures.serviceRestarts).arg(figures.games)
-                                 .arg(figures.violations).arg(clock.elapsed() / 1000).arg(seed);
+                                 .arg(figures.violations).arg(clock.elapsed() / 1000).arg(startValue);
         for (const QString &f : std::as_const(failures))
             qWarning().noquote() << f;
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
