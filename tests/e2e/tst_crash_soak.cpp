@@ -218,6 +218,8 @@ int play(Club &club, Journal &journal, quint64 startValue)
     QCoro::waitFor(club.members.loadMembers());
     QCoro::waitFor(club.products.loadProducts());
     restoreTables(club);
+    printf("READY\n");
+    fflush(stdout);
 
     for (;;) {
         Ledger ledger = Ledger::read(journal.lines());
@@ -507,7 +509,18 @@ class TestCrashSoak : public QObject
             qFatal("child did not start");
         QElapsedTimer running;
         running.start();
-        const qint64 limit = killAfterMs > 0 ? killAfterMs : 120000;
+        // A play is killed that long after it is under way (the start of a process
+        // under the sanitizers takes a while on a busy machine); a negative time
+        // kills it that long after its start, start-up included.
+        if (killAfterMs > 0) {
+            QByteArray out;
+            while (child.state() != QProcess::NotRunning && running.elapsed() < 60000 && !out.contains("READY")) {
+                QTest::qWait(10);
+                out = child.peek(4096);
+            }
+            running.restart();
+        }
+        const qint64 limit = killAfterMs > 0 ? killAfterMs : killAfterMs < 0 ? -killAfterMs : 120000;
         while (child.state() != QProcess::NotRunning && running.elapsed() < limit)
             QTest::qWait(10);
         if (child.state() != QProcess::NotRunning) {
@@ -562,9 +575,12 @@ private slots:
                 ++figures.serviceRestarts;
             }
             bool killed = false;
-            const int killAfter = 150 + int(random() % 1400);
+            // Mostly while the day is under way; now and then during start-up.
+            int killAfter = 100 + int(random() % 2400);
+            if (random() % 6 == 0)
+                killAfter = -(50 + int(random() % 800));
             if (outage) {
-                const int backAfter = int(random() % quint64(killAfter));
+                const int backAfter = int(random() % quint64(qAbs(killAfter)));
                 QTimer::singleShot(backAfter, [&] { service.restart(); });
             }
             runChild(childArgs(kPlayFlag, random()), killAfter, &killed);

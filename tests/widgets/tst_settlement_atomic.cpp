@@ -6,6 +6,8 @@
 
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
+#include "widgets/DialogPrimaryButton.h"
+#include "widgets/DialogSecondaryButton.h"
 #include "widgets/Toast.h"
 #include "widgets/monitoring/ConfirmAmountDialog.h"
 #include "widgets/monitoring/SessionReceiptDialog.h"
