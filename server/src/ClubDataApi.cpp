@@ -1,6 +1,7 @@
 #include "ClubDataApi.h"
 
 #include "Database.h"
+#include "Idempotency.h"
 #include "Router.h"
 #include "ServiceContext.h"
 
@@ -17,7 +18,7 @@ QString columnList(const ClubDataApi::Entity &e)
     QStringList columns{QStringLiteral("id"), QStringLiteral("club_id")};
     for (const ClubDataApi::Field &f : e.fields)
         columns << QStringLiteral("\"%1\"").arg(f.key);
-    columns << QStringLiteral("created_at") << QStringLiteral("updated_at");
+    columns << QStringLiteral("created_at") << QStringLiteral("updated_at") << QStringLiteral("idempotency_key");
     return columns.join(QStringLiteral(", "));
 }
 
@@ -38,7 +39,11 @@ QJsonObject rowToJson(const ClubDataApi::Entity &e, const QSqlQuery &q)
             o.insert(f.key, v.toDouble());
     }
     o.insert(QStringLiteral("created_at"), q.value(column++).toString());
-    o.insert(QStringLiteral("updated_at"), q.value(column).toString());
+    o.insert(QStringLiteral("updated_at"), q.value(column++).toString());
+    // The key of the create that made the record: the client that sent it maps the
+    // record onto the row it came from, should that create's answer have been lost.
+    const QVariant key = q.value(column);
+    o.insert(QStringLiteral("idempotency_key"), key.isNull() ? QJsonValue() : QJsonValue(key.toString()));
     return o;
 }
 
@@ -159,14 +164,31 @@ Reply ClubDataApi::show(const Entity &e, Request &r)
 
 Reply ClubDataApi::create(const Entity &e, Request &r)
 {
+    const std::optional<QString> key = idempotency::keyOf(r);
     QVariantList values = readBody(e, r.json);
+    if (key) {
+        if (const auto made = idempotency::recordWithKey(m_ctx.db, e.table, r.accountId, *key)) {
+            // A repeat of a create whose answer was lost: the record made then, with
+            // what the repeat says now (the client sends the row as it stands).
+            QStringList assignments;
+            for (const Field &f : e.fields)
+                assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
+            assignments << QStringLiteral("updated_at = ?");
+            values << m_ctx.timestamp() << *made << r.accountId;
+            m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
+                              .arg(e.table, assignments.join(QStringLiteral(", "))),
+                          values);
+            return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
+                                  {QStringLiteral("data"), fetch(e, r.accountId, *made)}});
+        }
+    }
     QStringList columns{QStringLiteral("club_id")};
     for (const Field &f : e.fields)
         columns << QStringLiteral("\"%1\"").arg(f.key);
-    columns << QStringLiteral("created_at") << QStringLiteral("updated_at");
+    columns << QStringLiteral("created_at") << QStringLiteral("updated_at") << QStringLiteral("idempotency_key");
     const QString now = m_ctx.timestamp();
     values.prepend(r.accountId);
-    values << now << now;
+    values << now << now << (key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>()));
     const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     QSqlQuery q = m_ctx.db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(e.table, columns.join(QStringLiteral(", ")), placeholders),

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Http.h"
+#include "Idempotency.h"
 
 #include <QAtomicInteger>
 #include <QDebug>
@@ -179,7 +180,7 @@ bool Database::createSchema(QString *error)
             *error = QStringLiteral("cannot upgrade schema: %1").arg(q.lastError().text());
         return false;
     }
-    return true;
+    return idempotency::addKeyColumns(*this, error);
 }
 
 void Database::close()

@@ -1,6 +1,7 @@
 #include "GamesApi.h"
 
 #include "Database.h"
+#include "Idempotency.h"
 #include "Router.h"
 #include "ServiceContext.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 const QString kGameColumns = QStringLiteral(
     "id, club_id, table_id, start_time, end_time, game_total, price_per_minute, products, member_ids, game_type, "
-    "player_mode, status, payment_mode, ticket_id, created_at, updated_at");
+    "player_mode, status, payment_mode, ticket_id, created_at, updated_at, idempotency_key");
 
 QJsonArray storedList(const QVariant &text)
 {
@@ -47,7 +48,9 @@ QJsonObject gameJson(const QSqlQuery &q)
                        {QStringLiteral("payment_mode"), nullable(q.value(12))},
                        {QStringLiteral("ticket_id"), nullable(q.value(13), true)},
                        {QStringLiteral("created_at"), q.value(14).toString()},
-                       {QStringLiteral("updated_at"), q.value(15).toString()}};
+                       {QStringLiteral("updated_at"), q.value(15).toString()},
+                       // The key of the send that made the game (see Idempotency.h).
+                       {QStringLiteral("idempotency_key"), nullable(q.value(16))}};
 }
 
 // Game times are local "yyyy-MM-dd HH:mm:ss"; the "T" form is read too.
@@ -162,6 +165,7 @@ Reply GamesApi::tableHistory(Request &r)
 Reply GamesApi::store(Request &r)
 {
     const qint64 tableId = r.idParam();
+    const std::optional<QString> key = idempotency::keyOf(r);
     const JsonInput in(r.json);
     const QString startTime = *gameTime(in, QStringLiteral("start_time"), true);
     const std::optional<QString> endTime = gameTime(in, QStringLiteral("end_time"), false);
@@ -195,14 +199,26 @@ Reply GamesApi::store(Request &r)
     const QString now = m_ctx.timestamp();
 
     // A game sent again carries the id we gave it: update it in place. An id that is not one of
-    // this club's games (deleted meanwhile, or another club's) makes a new game, the same answer
-    // either way, so nobody learns which ids exist elsewhere.
-    const bool known = serverId && *serverId > 0
-                       && m_ctx.db.scalar(QStringLiteral("SELECT id FROM games WHERE id = ? AND club_id = ?"),
-                                          {*serverId, r.accountId}).isValid();
+    // this club's games (deleted meanwhile, or another club's) is not found, the same answer
+    // either way, so nobody learns which ids exist elsewhere; making a new game for it would
+    // bring back a game deleted on another counter.
     qint64 id = 0;
-    if (known) {
+    bool known = false;
+    if (serverId && *serverId > 0) {
+        if (!m_ctx.db.scalar(QStringLiteral("SELECT id FROM games WHERE id = ? AND club_id = ?"), {*serverId, r.accountId})
+                 .isValid())
+            throw ApiError(404, QStringLiteral("Game not found."));
         id = *serverId;
+        known = true;
+    } else if (key) {
+        // A first send repeated because its answer was lost: the game made then, brought up
+        // to date with what the repeat says (it may have ended or been paid meanwhile).
+        if (const auto made = idempotency::recordWithKey(m_ctx.db, QStringLiteral("games"), r.accountId, *key)) {
+            id = *made;
+            known = true;
+        }
+    }
+    if (known) {
         m_ctx.db.exec(QStringLiteral("UPDATE games SET table_id = ?, start_time = ?, end_time = ?, game_total = ?, "
                                      "price_per_minute = ?, products = ?, member_ids = ?, game_type = ?, player_mode = ?, "
                                      "status = ?, payment_mode = ?, ticket_id = ?, updated_at = ? "
@@ -212,8 +228,8 @@ Reply GamesApi::store(Request &r)
         QSqlQuery q = m_ctx.db.exec(
             QStringLiteral("INSERT INTO games (table_id, start_time, end_time, game_total, price_per_minute, products, "
                            "member_ids, game_type, player_mode, status, payment_mode, ticket_id, club_id, created_at, "
-                           "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            values + QVariantList{r.accountId, now, now});
+                           "updated_at, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            values + QVariantList{r.accountId, now, now, key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())});
         id = q.lastInsertId().toLongLong();
     }
     QJsonObject answer{{QStringLiteral("message"), known ? QStringLiteral("Game updated") : QStringLiteral("Game saved")},

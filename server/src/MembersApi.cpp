@@ -1,6 +1,7 @@
 #include "MembersApi.h"
 
 #include "Database.h"
+#include "Idempotency.h"
 #include "Router.h"
 #include "ServiceContext.h"
 
@@ -16,7 +17,7 @@ namespace {
 double roundMoney(double v) { return std::round(v * 100.0) / 100.0; }
 
 const QString kMemberColumns =
-    QStringLiteral("id, club_id, name, number, current_balance, created_at, updated_at");
+    QStringLiteral("id, club_id, name, number, current_balance, created_at, updated_at, idempotency_key");
 
 QJsonObject memberJson(const QSqlQuery &q, const QJsonArray &history)
 {
@@ -27,7 +28,9 @@ QJsonObject memberJson(const QSqlQuery &q, const QJsonArray &history)
                        {QStringLiteral("current_balance"), q.value(4).toDouble()},
                        {QStringLiteral("history_log"), history},
                        {QStringLiteral("created_at"), q.value(5).toString()},
-                       {QStringLiteral("updated_at"), q.value(6).toString()}};
+                       {QStringLiteral("updated_at"), q.value(6).toString()},
+                       // The key of the create that made the member (see Idempotency.h).
+                       {QStringLiteral("idempotency_key"), q.value(7).isNull() ? QJsonValue() : QJsonValue(q.value(7).toString())}};
 }
 
 QJsonObject entryJson(const QSqlQuery &q)
@@ -87,11 +90,12 @@ double MembersApi::balanceOf(qint64 clubId, qint64 id) const
 }
 
 void MembersApi::addEntry(qint64 clubId, qint64 memberId, const QString &type, double amount,
-                          const QString &description, double balanceAfter)
+                          const QString &description, double balanceAfter, const std::optional<QString> &key)
 {
     m_ctx.db.exec(QStringLiteral("INSERT INTO member_ledger (member_id, club_id, date, type, amount, description, "
-                                 "balance_after) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {memberId, clubId, m_ctx.localTime(), type, amount, description, balanceAfter});
+                                 "balance_after, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {memberId, clubId, m_ctx.localTime(), type, amount, description, balanceAfter,
+                   key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())});
 }
 
 Reply MembersApi::list(Request &r)
@@ -118,14 +122,26 @@ Reply MembersApi::show(Request &r)
 
 Reply MembersApi::create(Request &r)
 {
+    const std::optional<QString> key = idempotency::keyOf(r);
     const JsonInput in(r.json);
     const QString name = in.requiredText(QStringLiteral("name"));
     const std::optional<QString> number = in.optionalText(QStringLiteral("number"), 64);
     const QString now = m_ctx.timestamp();
+    const QVariant numberValue = number && !number->isEmpty() ? QVariant(*number) : QVariant();
+    if (key) {
+        if (const auto made = idempotency::recordWithKey(m_ctx.db, QStringLiteral("members"), r.accountId, *key)) {
+            // A repeat of a create whose answer was lost: the member made then, named
+            // as the repeat says; the balance and ledger are left alone.
+            m_ctx.db.exec(QStringLiteral("UPDATE members SET name = ?, number = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
+                          {name, numberValue, now, *made, r.accountId});
+            return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
+                                  {QStringLiteral("data"), fetch(r.accountId, *made)}});
+        }
+    }
     QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("INSERT INTO members (club_id, name, number, current_balance, created_at, updated_at) "
-                       "VALUES (?, ?, ?, 0, ?, ?)"),
-        {r.accountId, name, number && !number->isEmpty() ? QVariant(*number) : QVariant(), now, now});
+        QStringLiteral("INSERT INTO members (club_id, name, number, current_balance, created_at, updated_at, "
+                       "idempotency_key) VALUES (?, ?, ?, 0, ?, ?, ?)"),
+        {r.accountId, name, numberValue, now, now, key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())});
     const qint64 id = q.lastInsertId().toLongLong();
     return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
                           {QStringLiteral("data"), fetch(r.accountId, id)}});
@@ -175,7 +191,21 @@ Reply MembersApi::remove(Request &r)
 Reply MembersApi::payment(Request &r)
 {
     const qint64 id = r.idParam();
+    const std::optional<QString> key = idempotency::keyOf(r);
     const double oldBalance = balanceOf(r.accountId, id);
+    if (key) {
+        // A repeat of a payment whose answer was lost: booked once, answered as then.
+        QSqlQuery booked = m_ctx.db.exec(QStringLiteral("SELECT member_id, balance_after FROM member_ledger "
+                                                        "WHERE club_id = ? AND idempotency_key = ?"),
+                                         {r.accountId, *key});
+        if (booked.next()) {
+            if (booked.value(0).toLongLong() != id)
+                throw ApiError(422, QStringLiteral("The idempotency key belongs to another payment."));
+            return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
+                             {QStringLiteral("new_balance"), booked.value(1).toDouble()},
+                             {QStringLiteral("data"), fetch(r.accountId, id)}});
+        }
+    }
     const JsonInput in(r.json);
     const double amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), 0, kMaxMoney));
     if (amount <= 0)
@@ -184,7 +214,8 @@ Reply MembersApi::payment(Request &r)
     Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
                   {newBalance, m_ctx.timestamp(), id, r.accountId});
-    addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance);
+    addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance,
+             key);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
                      {QStringLiteral("new_balance"), newBalance},

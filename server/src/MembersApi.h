@@ -2,6 +2,8 @@
 
 #include "Http.h"
 
+#include <optional>
+
 class Router;
 class ServiceContext;
 
@@ -23,7 +25,7 @@ private:
     QJsonObject fetch(qint64 clubId, qint64 id) const;
     double balanceOf(qint64 clubId, qint64 id) const; // 404 when not the club's
     void addEntry(qint64 clubId, qint64 memberId, const QString &type, double amount, const QString &description,
-                  double balanceAfter);
+                  double balanceAfter, const std::optional<QString> &key = std::nullopt);
 
     ServiceContext &m_ctx;
 };

@@ -230,18 +230,17 @@ private slots:
             QCOMPARE(m_svc->call(method, withIds(path), body, m_a).status, 200);
     }
 
-    void otherClubsGameIdMakesANewGame()
+    // Another club's game id answers exactly like a game that does not exist.
+    void otherClubsGameIdIsNotFound()
     {
         const QByteArray before = snapshot();
         QJsonObject body = gameBody(QStringLiteral("2025-04-01 10:00:00"));
         body.insert(QStringLiteral("server_id"), m_ids.value(QStringLiteral("game")));
         body.insert(QStringLiteral("status"), QStringLiteral("paid"));
         const ApiResult r = m_svc->call("POST", QStringLiteral("/api/gameend/3"), body, m_b);
-        QCOMPARE(r.status, 201);
-        QVERIFY(r.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("server_id")).toInteger()
-                != m_ids.value(QStringLiteral("game")));
+        QCOMPARE(r.status, 404);
         QCOMPARE(snapshot(), before);
-        QCOMPARE(list(QStringLiteral("/api/all"), m_b).size(), 1);
+        QCOMPARE(list(QStringLiteral("/api/all"), m_b).size(), 0);
     }
 
     void listsShowOnlyTheClubsOwnRecords()
@@ -426,13 +425,12 @@ private slots:
         QCOMPARE(game.value(QStringLiteral("end_time")).toString(), QStringLiteral("2025-03-07 10:05:00"));
         QCOMPARE(game.value(QStringLiteral("total_price")).toDouble(), 450.0);
 
-        // An id the service does not know (deleted meanwhile) stores the game anew.
+        // An id the service does not know (deleted meanwhile) is not found: storing the game
+        // anew would bring back a game deleted on another counter.
         body.insert(QStringLiteral("server_id"), 987654);
-        const qint64 fresh = m_svc->call("POST", QStringLiteral("/api/gameend/4"), body, m_a)
-                                 .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("server_id")).toInteger();
-        QVERIFY(fresh != id && fresh != 987654);
-        QCOMPARE(list(QStringLiteral("/api/all"), m_a).size(), 2);
-        QCOMPARE(list(QStringLiteral("/api/table-history/4"), m_a).size(), 1);
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/4"), body, m_a).status, 404);
+        QCOMPARE(list(QStringLiteral("/api/all"), m_a).size(), 1);
+        QCOMPARE(list(QStringLiteral("/api/table-history/4"), m_a).size(), 0);
         QCOMPARE(list(QStringLiteral("/api/table-history/3"), m_a).size(), 1);
 
         QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(id), {}, m_a).status, 200);

@@ -5,6 +5,9 @@
 #include "core/network/ApiException.h"
 #include "core/session/Preferences.h"
 #include "database/repositories/GameRepository.h"
+#include "providers/MemberProvider.h"
+
+#include <QPointer>
 
 #include <QtDebug>
 
@@ -410,6 +413,27 @@ QCoro::Task<bool> GameProvider::finalizePayment(const QString &paymentMode, qint
         fail(describe(std::current_exception()));
         co_return false;
     }
+    loadUnpaidGames();
+    co_await loadGames();
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<bool> GameProvider::settleTicket(qint64 ticketId, const QString &paymentMode,
+                                             std::optional<MemberModel> member, double amount,
+                                             MemberProvider *members)
+{
+    const QPointer<MemberProvider> memberList(members);
+    std::optional<MemberModel> charged;
+    try {
+        charged = repository().settleTicket(ticketId, paymentMode, member ? member->id() : std::nullopt, amount);
+    } catch (...) {
+        fail(describe(std::current_exception()));
+        co_return false;
+    }
+    if (charged && memberList)
+        memberList->applyStored(*charged);
+    // Everything owed is stored; what follows only refreshes the lists.
     loadUnpaidGames();
     co_await loadGames();
     emit changed();

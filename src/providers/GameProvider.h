@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/GameModel.h"
+#include "core/models/MemberModel.h"
 #include "core/models/PlayerMode.h"
 #include "providers/GameIndex.h"
 #include "providers/TableSession.h"
@@ -16,6 +17,8 @@
 #include <QVariant>
 
 #include <optional>
+
+class MemberProvider;
 
 // The shared state of play: the games (in the local database through
 // GameRepository), which tables run, what each table's running session has cost so
@@ -103,6 +106,14 @@ public:
     // Marks the ticket's games paid ("cash" or "khata") and reloads; false when the
     // store refused, so that a settlement never shows a receipt for unpaid games.
     QCoro::Task<bool> finalizePayment(const QString &paymentMode, qint64 ticketId);
+    // Settles the ticket: its games are marked paid ("cash" or "khata") and, when
+    // a member is given, the amount is added to that member's khata balance, both
+    // in one transaction of the local store before anything waits on the network;
+    // then the lists are reloaded (which may pull from the service). False, with
+    // the error text, when the store refused: then nothing at all was written.
+    // The members list, when given, shows the charged member at once.
+    QCoro::Task<bool> settleTicket(qint64 ticketId, const QString &paymentMode, std::optional<MemberModel> member,
+                                   double amount, MemberProvider *members = nullptr);
     QCoro::Task<> loadTableHistory(qint64 tableId);
     // Deletes the game on the service and here; false (with the error text) when
     // that is not possible.

@@ -63,6 +63,25 @@ std::optional<MemberModel> MemberProvider::editMember(const MemberModel &member)
     return stored;
 }
 
+std::optional<MemberModel> MemberProvider::editMember(const MemberModel &edited, const MemberModel &opened)
+{
+    std::optional<MemberModel> stored;
+    try {
+        stored = repository().updateMember(edited, opened);
+        m_list.replaceById(*stored);
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("[MEMBERS] Update failed: %1").arg(failureText(std::current_exception()));
+    }
+    emit changed();
+    return stored;
+}
+
+void MemberProvider::applyStored(const MemberModel &member)
+{
+    m_list.replaceById(member);
+    emit changed();
+}
+
 QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
 {
     m_list.removeMatching(member, true);

@@ -25,6 +25,13 @@ public:
     QCoro::Task<> loadMembers(bool force = false);
     std::optional<MemberModel> addMember(const QString &name, const QString &number);
     std::optional<MemberModel> editMember(const MemberModel &member);
+    // An edit of a copy taken when the dialog opened: the balance stored at the
+    // moment of saving is kept unless the operator changed it (edited differs
+    // from opened). The stored record, or none on failure.
+    std::optional<MemberModel> editMember(const MemberModel &edited, const MemberModel &opened);
+    // Shows a member as the store now holds it after a change made elsewhere (a
+    // settlement on khata); notifies.
+    void applyStored(const MemberModel &member);
     // Takes the member off the list at once; true after a short pause once the
     // store has deleted it; false (and the list reloaded) when the store refused.
     QCoro::Task<bool> removeMember(MemberModel member);

@@ -58,6 +58,17 @@ std::optional<ProductModel> ProductProvider::editProduct(const ProductModel &pro
         &m_error);
 }
 
+std::optional<ProductModel> ProductProvider::editProduct(const ProductModel &edited, const ProductModel &opened)
+{
+    return changeUnderLoading<ProductModel>(
+        [&] {
+            ProductModel stored = repository().updateProduct(edited, opened);
+            m_list.replaceById(stored);
+            return stored;
+        },
+        &m_error);
+}
+
 QCoro::Task<bool> ProductProvider::removeProduct(ProductModel product)
 {
     // Off the list first, so the inventory does not show it while the store works.

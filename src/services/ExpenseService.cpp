@@ -25,10 +25,11 @@ QCoro::Task<QList<QVariantMap>> ExpenseService::fetchExpenses()
     co_return ServiceAnswers::listOfObjects(answer);
 }
 
-QCoro::Task<qint64> ExpenseService::createExpense(QString name, double cost, QString date)
+QCoro::Task<qint64> ExpenseService::createExpense(QString name, double cost, QString date, QString idempotencyKey)
 {
     const QVariantMap answer =
-        co_await ApiClient::instance().post(ApiConstants::expenses, expenseBody(name, cost, date));
+        co_await ApiClient::instance().post(ApiConstants::expenses, expenseBody(name, cost, date),
+                                            std::move(idempotencyKey));
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create expense"));
 }
 

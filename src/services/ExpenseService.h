@@ -14,7 +14,8 @@ public:
     static ExpenseService &instance();
 
     QCoro::Task<QList<QVariantMap>> fetchExpenses();
-    QCoro::Task<qint64> createExpense(QString name, double cost, QString date);
+    // The key makes a repeated create answer with the record already made (none: no header).
+    QCoro::Task<qint64> createExpense(QString name, double cost, QString date, QString idempotencyKey = {});
     QCoro::Task<> updateExpense(qint64 serverId, QString name, double cost, QString date);
     QCoro::Task<> deleteExpense(qint64 serverId);
 

@@ -64,7 +64,7 @@ QCoro::Task<QList<QVariantMap>> GameService::fetchTableHistory(qint64 tableId)
 QCoro::Task<QVariantMap> GameService::sendGameToServer(GameUpload game)
 {
     const QVariantMap answer =
-        co_await ApiClient::instance().post(ApiConstants::endGame(game.tableId), gameBody(game));
+        co_await ApiClient::instance().post(ApiConstants::endGame(game.tableId), gameBody(game), game.idempotencyKey);
     QVariantMap stored = ServiceAnswers::dataObject(answer, QStringLiteral("send game"));
     const auto serverId = ServiceAnswers::truncatedInteger(stored.value(QStringLiteral("id")));
     if (!serverId)

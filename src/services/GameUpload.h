@@ -39,4 +39,7 @@ struct GameUpload
     // The service's id once the game has been sent: a resend updates that record
     // instead of creating a second one.
     std::optional<qint64> serverId;
+    // Sent as the "Idempotency-Key" header: a first send repeated after its answer
+    // was lost gets the record the service already made, not a second game.
+    QString idempotencyKey;
 };

@@ -34,10 +34,11 @@ QCoro::Task<QList<QVariantMap>> MemberService::fetchMembers()
     co_return ServiceAnswers::listOfObjects(answer);
 }
 
-QCoro::Task<qint64> MemberService::createMember(QString name, QString number)
+QCoro::Task<qint64> MemberService::createMember(QString name, QString number, QString idempotencyKey)
 {
     const QVariantMap answer =
-        co_await ApiClient::instance().post(ApiConstants::createMember, createBody(name, number));
+        co_await ApiClient::instance().post(ApiConstants::createMember, createBody(name, number),
+                                            std::move(idempotencyKey));
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create member"));
 }
 
@@ -67,4 +68,12 @@ QCoro::Task<double> MemberService::addPayment(qint64 serverId, double amount)
     bool ok = false;
     const double balance = answer.value(QStringLiteral("new_balance")).toString().trimmed().toDouble(&ok);
     co_return ok && std::isfinite(balance) ? balance : 0.0;
+}
+
+QCoro::Task<QVariantMap> MemberService::recordPayment(qint64 serverId, double amount, QString idempotencyKey)
+{
+    JsonBody body;
+    body.add(QStringLiteral("amount"), amount);
+    co_return co_await ApiClient::instance().post(ApiConstants::memberPaymentById(serverId), body,
+                                                  std::move(idempotencyKey));
 }

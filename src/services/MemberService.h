@@ -16,7 +16,8 @@ public:
 
     QCoro::Task<QList<QVariantMap>> fetchMembers();
     // "number" is left out when it is empty.
-    QCoro::Task<qint64> createMember(QString name, QString number);
+    // The key makes a repeated create answer with the record already made (none: no header).
+    QCoro::Task<qint64> createMember(QString name, QString number, QString idempotencyKey = {});
     QCoro::Task<> updateMember(qint64 serverId, QString name, QString number, double currentBalance);
     QCoro::Task<> deleteMember(qint64 serverId);
     // "data" of the answer, which must be an object.
@@ -24,6 +25,10 @@ public:
     // The member's balance after the payment: "new_balance" read as a number
     // (its text parsed; 0 when that fails).
     QCoro::Task<double> addPayment(qint64 serverId, double amount);
+    // The payment answer as it came: "new_balance" and, from a service that sends
+    // it, the member record ("data"). With a key, a repeated payment is answered
+    // with the first one's outcome instead of being booked again.
+    QCoro::Task<QVariantMap> recordPayment(qint64 serverId, double amount, QString idempotencyKey);
 
     static JsonBody createBody(const QString &name, const QString &number);
     static JsonBody updateBody(const QString &name, const QString &number, double currentBalance);

@@ -32,10 +32,12 @@ QCoro::Task<QList<QVariantMap>> PricelistService::fetchPricelists()
     co_return ServiceAnswers::listOfObjects(answer);
 }
 
-QCoro::Task<qint64> PricelistService::createPricelist(QString gameType, double cost, QString rateType)
+QCoro::Task<qint64> PricelistService::createPricelist(QString gameType, double cost, QString rateType,
+                                                      QString idempotencyKey)
 {
     const QVariantMap answer = co_await ApiClient::instance().post(ApiConstants::pricelists,
-                                                                   pricelistBody(gameType, cost, rateType));
+                                                                   pricelistBody(gameType, cost, rateType),
+                                                                   std::move(idempotencyKey));
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create price list"));
 }
 

@@ -15,7 +15,8 @@ public:
 
     // "data" when it is a list of objects, otherwise empty; the raw list is logged.
     QCoro::Task<QList<QVariantMap>> fetchPricelists();
-    QCoro::Task<qint64> createPricelist(QString gameType, double cost, QString rateType);
+    // The key makes a repeated create answer with the record already made (none: no header).
+    QCoro::Task<qint64> createPricelist(QString gameType, double cost, QString rateType, QString idempotencyKey = {});
     QCoro::Task<> updatePricelist(qint64 serverId, QString gameType, double cost, QString rateType);
     QCoro::Task<> deletePricelist(qint64 serverId);
 

@@ -26,10 +26,11 @@ QCoro::Task<QList<QVariantMap>> ProductService::fetchProducts()
     co_return ServiceAnswers::listOfObjects(answer);
 }
 
-QCoro::Task<qint64> ProductService::createProduct(QString name, double cost, QString category, int quantity)
+QCoro::Task<qint64> ProductService::createProduct(QString name, double cost, QString category, int quantity,
+                                                  QString idempotencyKey)
 {
     const QVariantMap answer = co_await ApiClient::instance().post(
-        ApiConstants::products, productBody(name, cost, category, quantity));
+        ApiConstants::products, productBody(name, cost, category, quantity), std::move(idempotencyKey));
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create product"));
 }
 

@@ -14,7 +14,9 @@ public:
     static ProductService &instance();
 
     QCoro::Task<QList<QVariantMap>> fetchProducts();
-    QCoro::Task<qint64> createProduct(QString name, double cost, QString category, int quantity);
+    // The key makes a repeated create answer with the record already made (none: no header).
+    QCoro::Task<qint64> createProduct(QString name, double cost, QString category, int quantity,
+                                      QString idempotencyKey = {});
     QCoro::Task<> updateProduct(qint64 serverId, QString name, double cost, QString category, int quantity);
     QCoro::Task<> deleteProduct(qint64 serverId);
 

@@ -18,7 +18,8 @@ public:
     // "data" when it is a list of objects, otherwise empty.
     QCoro::Task<QList<QVariantMap>> fetchTables();
     // Returns the service id of the new table.
-    QCoro::Task<qint64> createTable(QString tableName, std::optional<int> defaultMinutes);
+    // The key makes a repeated create answer with the record already made (none: no header).
+    QCoro::Task<qint64> createTable(QString tableName, std::optional<int> defaultMinutes, QString idempotencyKey = {});
     QCoro::Task<> updateTable(qint64 serverId, QString tableName, std::optional<int> defaultMinutes);
     QCoro::Task<> deleteTable(qint64 serverId);
 

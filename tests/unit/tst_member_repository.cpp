@@ -114,7 +114,9 @@ private slots:
         QCOMPARE(m.historyLog().size(), entries);
         QCOMPARE(m.isSynced(), 1);
         QCOMPARE(m.isDeleted(), 0);
-        QVERIFY(!MemberRepository::memberFromServer({{"id", "x"}, {"name", "Ali"}}).serverId().value_or(1));
+        QVERIFY(!MemberRepository::memberFromServer({{"id", "x"}, {"name", "Ali"}, {"current_balance", 0}})
+                     .serverId()
+                     .value_or(1));
     }
 
     void firstLoadRevivesADeletedMember()

@@ -4,6 +4,7 @@
 #include "core/AppHooks.h"
 #include "core/network/ApiException.h"
 #include "core/session/SessionManager.h"
+#include "core/sync/IdempotencyKey.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -150,6 +151,11 @@ QCoro::Task<QVariantMap> ApiClient::post(QString endpoint, JsonBody body)
     co_return co_await send("POST", std::move(endpoint), body.toJson());
 }
 
+QCoro::Task<QVariantMap> ApiClient::post(QString endpoint, JsonBody body, QString idempotencyKey)
+{
+    co_return co_await send("POST", std::move(endpoint), body.toJson(), std::move(idempotencyKey));
+}
+
 QCoro::Task<QVariantMap> ApiClient::put(QString endpoint, JsonBody body)
 {
     co_return co_await send("PUT", std::move(endpoint), body.toJson());
@@ -160,7 +166,8 @@ QCoro::Task<QVariantMap> ApiClient::deleteResource(QString endpoint)
     co_return co_await send("DELETE", std::move(endpoint), std::nullopt);
 }
 
-QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString endpoint, std::optional<QByteArray> body)
+QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString endpoint, std::optional<QByteArray> body,
+                                         QString idempotencyKey)
 {
     HttpCall call;
     call.verb = verb;
@@ -170,6 +177,8 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString endpoint, std:
     call.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
     if (!token.isEmpty())
         call.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    if (!idempotencyKey.isEmpty())
+        call.headers.append({idempotency::kHeader, idempotencyKey.toUtf8()});
     if (body)
         call.body = *body;
     call.limit = m_timeout;

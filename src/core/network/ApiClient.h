@@ -30,6 +30,9 @@ public:
     // to the configured service base URL.
     QCoro::Task<QVariantMap> get(QString endpoint);
     QCoro::Task<QVariantMap> post(QString endpoint, JsonBody body);
+    // A create that may be sent again: the key goes in the "Idempotency-Key"
+    // header, so the service answers a repeat with the record it already made.
+    QCoro::Task<QVariantMap> post(QString endpoint, JsonBody body, QString idempotencyKey);
     QCoro::Task<QVariantMap> put(QString endpoint, JsonBody body);
     QCoro::Task<QVariantMap> deleteResource(QString endpoint);
 
@@ -65,7 +68,8 @@ private:
 
     QUrl uri(const QString &endpoint) const;
     QNetworkAccessManager *network();
-    QCoro::Task<QVariantMap> send(QByteArray verb, QString endpoint, std::optional<QByteArray> body);
+    QCoro::Task<QVariantMap> send(QByteArray verb, QString endpoint, std::optional<QByteArray> body,
+                                  QString idempotencyKey = {});
     QCoro::Task<QVariantMap> parse(int status, QByteArray body, QString sentToken, QString what);
 
     QPointer<QNetworkAccessManager> m_network;

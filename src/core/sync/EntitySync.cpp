@@ -87,4 +87,27 @@ void logSummary(const QString &noun, int sent, int failed, int merged, int remov
                               .arg(removed);
 }
 
+void logChangedDuringFetch(const QString &noun, qint64 localId)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for %1 %2 (changed while the list was on its way)")
+                              .arg(noun)
+                              .arg(localId);
+}
+
+void logUnreadable(const QString &noun, qint64 serverId, const std::exception &e)
+{
+    qWarning().noquote() << QStringLiteral("[SYNC ERROR] %1 %2 from the service skipped, local row kept: %3")
+                                .arg(noun)
+                                .arg(serverId)
+                                .arg(QString::fromUtf8(e.what()));
+}
+
+void logMappedByKey(const QString &noun, qint64 localId, qint64 serverId)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] %1 %2 is the service's %3 (created earlier, answer lost)")
+                              .arg(noun)
+                              .arg(localId)
+                              .arg(serverId);
+}
+
 } // namespace entitysync

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/ConnectivityService.h"
+#include "core/sync/IdempotencyKey.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 // One synchronisation run of a store whose rows carry the sync flags and a soft
 // delete (tables, price lists, members, products, expenses):
@@ -28,8 +30,19 @@
 // What the merge never does, whatever the store: bring back a row that was
 // deleted here and whose deletion is still to be sent; remove a row with unsent
 // changes; remove a row that gained its service id while the list was on its
-// way (the list may predate it).
+// way (the list may predate it); overwrite a row changed or sent while the list
+// was on its way (the list is older than that change); add a record this device
+// created but never heard back about (its key names the row it came from).
 namespace entitysync {
+
+// A list item whose money or stock field cannot be read. The item is skipped and
+// the local row kept: writing 0 in its place would wipe a member's dues or a
+// product's stock, and the next change would send that 0 back.
+class UnreadableItem : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // How the merge treats a local row with changes the service has not acknowledged.
 enum class UnsentRows {
@@ -46,6 +59,7 @@ template <typename Model>
 struct Steps
 {
     QString noun;  // "table", "price list", … as the log lines name a row
+    QString keyEntity;  // the entity in this store's idempotency keys ("table", …)
     UnsentRows unsentRows = UnsentRows::ServiceWinsOverRefused;
     std::function<QCoro::Task<qint64>(const Model &)> create;  // returns the service's id
     std::function<QCoro::Task<>(qint64 serverId, const Model &)> update;
@@ -73,6 +87,25 @@ void logServiceWon(const QString &noun, qint64 localId);
 void logDuplicateCreate(const QString &noun, qint64 localId, qint64 serverId);
 void logAlreadyGone(const QString &noun, qint64 localId, qint64 serverId);
 void logSummary(const QString &noun, int sent, int failed, int merged, int removed);
+void logChangedDuringFetch(const QString &noun, qint64 localId);
+void logUnreadable(const QString &noun, qint64 serverId, const std::exception &e);
+void logMappedByKey(const QString &noun, qint64 localId, qint64 serverId);
+
+// The row as it was sent in a create and as it stands now are the same but for
+// the service id, which a pull may have given it meanwhile (idempotency key).
+template <typename Model>
+bool sameRecord(const Model &now, const Model &sent)
+{
+    if (now == sent)
+        return true;
+    if (sent.serverId())
+        return false;
+    QVariantMap a = now.toJson();
+    QVariantMap b = sent.toJson();
+    a.remove(QStringLiteral("server_id"));
+    b.remove(QStringLiteral("server_id"));
+    return a == b;
+}
 
 template <typename Model, typename Dao>
 class EntityRun
@@ -158,14 +191,20 @@ private:
             co_await m_steps.remove(serverId);
             co_return std::nullopt;
         }
-        if (now->serverId()) {
+        if (now->serverId() && *now->serverId() != serverId) {
             // Another sender (the store's own background create, a second run)
             // created it first; ours would come back as a duplicate row.
             logDuplicateCreate(m_steps.noun, id, serverId);
             co_await m_steps.remove(serverId);
             co_return std::nullopt;
         }
-        if (*now == sent) {
+        // The same id: the service answered a repeat of the create with the record
+        // it made for the first (idempotency key), or a pull mapped it meanwhile.
+        if (now->serverId() && now->isSynced() == 1) {
+            ++m_sent;  // the other sender finished the job
+            co_return std::nullopt;
+        }
+        if (sameRecord(*now, sent)) {
             m_dao.markSynced(id, serverId);
             ++m_sent;
             co_return std::nullopt;
@@ -176,10 +215,14 @@ private:
 
     QCoro::Task<> pull()
     {
-        // Rows that were synced before the list was asked for: only those can be
-        // judged by its absence from it.
+        // The rows as they were when the list was asked for. Only rows synced
+        // then can be judged by their absence from it, and only a row still as it
+        // was then may take the list's copy: a row changed or sent meanwhile is
+        // newer than the list.
         QHash<qint64, qint64> syncedBefore;
+        QHash<qint64, Model> before;
         for (const Model &row : m_dao.getAll()) {
+            before.insert(*row.id(), row);
             if (row.isSynced() == 1 && row.serverId())
                 syncedBefore.insert(*row.id(), *row.serverId());
         }
@@ -201,11 +244,25 @@ private:
                 continue;
             }
             const std::optional<Model> local = m_dao.getByServerId(serverId);
-            const Model record = m_steps.fromItem(item, local ? local->id() : std::nullopt);
+            if (!local && mapByKey(item, serverId))
+                continue;
+            std::optional<Model> read;
+            try {
+                read = m_steps.fromItem(item, local ? local->id() : std::nullopt);
+            } catch (const UnreadableItem &e) {
+                logUnreadable(m_steps.noun, serverId, e);
+                continue;
+            }
+            const Model &record = *read;
             if (!local) {
                 m_dao.insert(record);
                 ++m_merged;
             } else if (local->isSynced() == 1) {
+                const auto was = before.constFind(*local->id());
+                if (was == before.cend() || !(*was == *local)) {
+                    logChangedDuringFetch(m_steps.noun, *local->id());
+                    continue;
+                }
                 m_dao.update(record);
                 ++m_merged;
             } else if (serviceWins(*local)) {
@@ -224,12 +281,36 @@ private:
             if (serviceIds.contains(it.value()))
                 continue;
             const auto now = m_dao.getById(it.key());
-            if (now && now->isSynced() == 1 && now->serverId() == it.value()) {
+            const auto was = before.constFind(it.key());
+            if (now && now->isSynced() == 1 && now->serverId() == it.value() && was != before.cend() && *was == *now) {
                 m_dao.hardDelete(it.key());
                 ++m_removed;
             }
         }
     }
+
+    // A record this device created whose answer never came back (the limit
+    // passed after the service stored it, or the program ended first): its key
+    // names the row it came from. That row takes the record's id instead of a
+    // second row being added; what it holds goes out with the next run. True
+    // when the item was dealt with that way.
+    bool mapByKey(const QVariantMap &item, qint64 serverId)
+    {
+        if (m_steps.keyEntity.isEmpty() || serverId <= 0)
+            return false;
+        const auto localId = idempotency::localIdOf(idempotency::keyOf(item), m_steps.keyEntity);
+        if (!localId)
+            return false;
+        const auto row = m_dao.getById(*localId);
+        if (!row || row->serverId())
+            return false;
+        // A row deleted here meanwhile takes the id too: its deletion is then sent.
+        m_dao.recordServerId(*localId, serverId);
+        logMappedByKey(m_steps.noun, *localId, serverId);
+        ++m_merged;
+        return true;
+    }
+
 
     bool serviceWins(const Model &local) const
     {
@@ -300,7 +381,7 @@ QCoro::Task<> sendCreate(Dao &dao, ConnectivityService &connectivity, Steps<Mode
         co_await steps.remove(serverId);
         co_return;
     }
-    if (now == sent) {
+    if (sameRecord(*now, *sent)) {
         dao.markSynced(id, serverId);
         co_return;
     }

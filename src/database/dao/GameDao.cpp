@@ -358,6 +358,11 @@ void GameDao::recordServerId(qint64 id, qint64 serverId) const
     daosql::run(QStringLiteral("UPDATE games SET server_id = ? WHERE id = ?"), {serverId, id});
 }
 
+void GameDao::forgetServerId(qint64 id) const
+{
+    daosql::run(QStringLiteral("UPDATE games SET server_id = NULL WHERE id = ?"), {id});
+}
+
 QList<GameModel> GameDao::getPendingSync() const
 {
     return select(QStringLiteral("is_synced = ?"), {0}, QStringLiteral("id ASC"));

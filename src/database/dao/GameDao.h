@@ -41,6 +41,8 @@ public:
     // The service's id of a game that changed again while it was being sent: it
     // stays unsent, and its next send updates that record.
     void recordServerId(qint64 id, qint64 serverId) const;
+    // A running game whose record the service no longer has: sent afresh next time.
+    void forgetServerId(qint64 id) const;
     QList<GameModel> getPendingSync() const;  // oldest first
     int getPendingSyncCount() const;
     std::optional<GameModel> getByServerId(qint64 serverId) const;

@@ -2,6 +2,7 @@
 
 #include "database/db/DatabaseError.h"
 #include "database/db/Schema.h"
+#include "core/sync/IdempotencyKey.h"
 
 #include <QDebug>
 #include <QDir>
@@ -209,6 +210,10 @@ void DatabaseHelper::migrate(QSqlDatabase &db, const QString &path)
             checkIsEmpty(db, path);
             onCreate(db);
             created = true;
+            // Local ids start again at 1 in a new file: the keys that made records
+            // on the service from an earlier file must not name these rows. Done
+            // before the commit, so a crash in between only renews it once more.
+            idempotency::renewDeviceId();
         } else if (version < schema::kVersion) {
             onUpgrade(db, version, schema::kVersion);
         }

@@ -36,7 +36,7 @@ ExpenseModel ExpenseRepository::expenseFromServer(const QVariantMap &item)
         {QStringLiteral("server_id"), serveritem::integerFromText(item.value(QStringLiteral("id"))).value_or(0)},
         {QStringLiteral("snooker_club_id"), serveritem::clubId()},
         {QStringLiteral("name"), item.value(QStringLiteral("name"))},
-        {QStringLiteral("cost"), serveritem::numberFromText(item.value(QStringLiteral("cost"))).value_or(0)},
+        {QStringLiteral("cost"), serveritem::requiredNumber(item, QStringLiteral("cost"))},
         {QStringLiteral("date"), item.value(QStringLiteral("date"))},
         {QStringLiteral("created_at"), item.value(QStringLiteral("created_at"))},
         {QStringLiteral("updated_at"), item.value(QStringLiteral("updated_at"))},
@@ -48,8 +48,13 @@ ExpenseModel ExpenseRepository::expenseFromServer(const QVariantMap &item)
 QCoro::Task<> ExpenseRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchExpenses();
-    for (const QVariantMap &item : items)
-        m_dao.insert(expenseFromServer(item));
+    for (const QVariantMap &item : items) {
+        try {
+            m_dao.insert(expenseFromServer(item));
+        } catch (const entitysync::UnreadableItem &e) {
+            entitysync::logUnreadable(QStringLiteral("expense"), entitysync::serverIdOf(item), e);
+        }
+    }
 }
 
 ExpenseModel ExpenseRepository::createExpense(const QString &date, const QString &name, double cost)
@@ -89,8 +94,12 @@ entitysync::Steps<ExpenseModel> ExpenseRepository::steps()
 {
     return entitysync::Steps<ExpenseModel>{
         .noun = QStringLiteral("expense"),
+        .keyEntity = QStringLiteral("expense"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
-        .create = [this](const ExpenseModel &e) { return m_service.createExpense(e.name(), e.cost(), e.date()); },
+        .create = [this](const ExpenseModel &e) {
+            return m_service.createExpense(e.name(), e.cost(), e.date(),
+                                           idempotency::keyFor(QStringLiteral("expense"), e.id().value_or(0)));
+        },
         .update = [this](qint64 serverId, const ExpenseModel &e) {
             return m_service.updateExpense(serverId, e.name(), e.cost(), e.date());
         },

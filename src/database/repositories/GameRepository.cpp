@@ -5,7 +5,13 @@
 #include "core/models/RecordReadError.h"
 #include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
+#include "core/sync/EntitySync.h"
+#include "core/sync/IdempotencyKey.h"
+#include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
+#include "database/dao/MemberDao.h"
+#include "database/db/DatabaseError.h"
+#include "database/db/DatabaseHelper.h"
 #include "services/GameService.h"
 #include "services/GameUpload.h"
 
@@ -100,6 +106,35 @@ void GameRepository::markTicketPaid(const QString &paymentMode, qint64 ticketId)
     m_dao.markTicketPaid(paymentMode, ticketId);
 }
 
+std::optional<MemberModel> GameRepository::settleTicket(qint64 ticketId, const QString &paymentMode,
+                                                        std::optional<qint64> memberId, double amount)
+{
+    // One transaction, before anything waits: a crash or a closed window between
+    // the two writes would leave games paid on khata and the member never charged.
+    QSqlDatabase db = DatabaseHelper::instance().database();
+    daosql::run(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        m_dao.markTicketPaid(paymentMode, ticketId);
+        std::optional<MemberModel> charged;
+        if (memberId) {
+            const auto row = MemberDao::instance().getLiveById(*memberId);
+            if (!row)
+                throw DatabaseError(QStringLiteral("[DB] Member %1 is not in the store; nothing charged").arg(*memberId));
+            // The balance grows from what the store holds now, not from a copy
+            // read when the ticket was opened.
+            charged = row->copyWith({.currentBalance = row->currentBalance() + amount,
+                                     .updatedAt = format::isoTimestamp(Clock::now()),
+                                     .isSynced = 0});
+            MemberDao::instance().update(*charged);
+        }
+        daosql::run(QStringLiteral("COMMIT"));
+        return charged;
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 void GameRepository::assignTicket(const QList<qint64> &gameIds, qint64 ticketId)
 {
     m_dao.assignTicket(gameIds, ticketId);
@@ -130,6 +165,12 @@ QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
     if (!co_await m_connectivity.isConnected())
         co_return m_dao.getByTableId(tableId);
     try {
+        // The table's games as they were when the history was asked for: one
+        // changed or sent meanwhile is newer than the history and keeps its state.
+        QHash<qint64, GameModel> before;
+        for (const GameModel &game : m_dao.getByTableId(tableId))
+            before.insert(*game.id(), game);
+
         const QList<QVariantMap> items = co_await m_service.fetchTableHistory(tableId);
         for (const QVariantMap &item : items) {
             const GameModel serverGame = GameModel::fromJson(item);
@@ -138,9 +179,12 @@ QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
                                       QStringLiteral("is missing in the table history"));
             const auto local = m_dao.getByServerId(*serverGame.serverId());
             if (!local) {
-                m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+                if (!mapByKey(item, *serverGame.serverId()))
+                    m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
             } else if (local->isSynced() == 1) {
-                m_dao.updateFromServer(*local->id(), serverGame);
+                const auto was = before.constFind(*local->id());
+                if (was != before.cend() && *was == *local)
+                    m_dao.updateFromServer(*local->id(), serverGame);
             }
             // A local game with unsent changes (ended, settled, moved here) is
             // newer than the service's copy and keeps its state until it is sent.
@@ -176,7 +220,11 @@ QCoro::Task<int> GameRepository::syncPending()
     for (const GameModel &game : m_dao.getPendingSync()) {
         const qint64 id = *game.id();
         try {
-            const QVariantMap stored = co_await m_service.sendGameToServer(uploadOf(game));
+            GameUpload upload = uploadOf(game);
+            // A first send repeated (its answer was lost) must not make a second game.
+            if (!game.serverId())
+                upload.idempotencyKey = idempotency::keyFor(QStringLiteral("game"), id);
+            const QVariantMap stored = co_await m_service.sendGameToServer(upload);
             const auto serverId = GameModel::fromJson(stored).serverId();
             if (!serverId)
                 throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
@@ -191,10 +239,52 @@ QCoro::Task<int> GameRepository::syncPending()
                 m_dao.recordServerId(id, *serverId);
             ++sent;
         } catch (const std::exception &e) {
+            if (game.serverId() && entitysync::isGoneFromService(e)) {
+                goneFromService(id, *game.serverId());
+                ++sent;
+                continue;
+            }
             qDebug().noquote() << QStringLiteral("[SYNC ERROR] Game %1: %2").arg(id).arg(describe(e));
         }
     }
     co_return sent;
+}
+
+bool GameRepository::mapByKey(const QVariantMap &item, qint64 serverId)
+{
+    const auto localId = idempotency::localIdOf(idempotency::keyOf(item), QStringLiteral("game"));
+    if (!localId)
+        return false;
+    const auto row = m_dao.getById(*localId);
+    if (!row || row->serverId())
+        return false;
+    // Sent before, but the answer never came back: this is that game, not a new
+    // one. It stays unsent, so what it holds now (its end, its settlement) goes
+    // out as an update of that record.
+    m_dao.recordServerId(*localId, serverId);
+    qDebug().noquote() << QStringLiteral("[SYNC] game %1 is the service's %2 (sent earlier, answer lost)")
+                              .arg(*localId)
+                              .arg(serverId);
+    return true;
+}
+
+void GameRepository::goneFromService(qint64 id, qint64 serverId)
+{
+    const auto now = m_dao.getById(id);
+    if (!now)
+        return;
+    if (!now->endTime()) {
+        // Deleted elsewhere while it runs here: the table is still being played,
+        // so the game stays and is sent afresh once it is sent again.
+        m_dao.forgetServerId(id);
+        qDebug().noquote() << QStringLiteral("[SYNC] running game %1 is gone from the service (%2); it will be sent "
+                                             "again").arg(id).arg(serverId);
+        return;
+    }
+    m_dao.deleteGame(id);
+    qDebug().noquote() << QStringLiteral("[SYNC] game %1 was already gone from the service (%2); removed here too")
+                              .arg(id)
+                              .arg(serverId);
 }
 
 QCoro::Task<> GameRepository::syncWithServer()
@@ -203,13 +293,15 @@ QCoro::Task<> GameRepository::syncWithServer()
         if (!co_await m_connectivity.isConnected())
             co_return;
 
-        // Games that were synced before the list was asked for: only those can be
-        // judged by their absence from it (a game sent meanwhile may be missing
-        // from a list the service made before it arrived).
-        QHash<qint64, qint64> syncedBefore;
+        // Games that were synced before the list was asked for, as they were: only
+        // those can be judged by their absence from it (a game sent meanwhile may
+        // be missing from a list the service made before it arrived), and only
+        // one still as it was may take the list's copy (a game settled and sent
+        // meanwhile is newer than the list, which would make it unpaid again).
+        QHash<qint64, GameModel> syncedBefore;
         for (const GameModel &game : m_dao.getAll()) {
             if (game.isSynced() == 1 && game.serverId())
-                syncedBefore.insert(*game.id(), *game.serverId());
+                syncedBefore.insert(*game.id(), game);
         }
 
         const QList<QVariantMap> items = co_await m_service.fetchAllGames();
@@ -232,9 +324,16 @@ QCoro::Task<> GameRepository::syncWithServer()
             const GameModel &serverGame = games.at(i);
             const auto local = m_dao.getByServerId(*serverGame.serverId());
             if (!local) {
-                m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+                if (!mapByKey(items.at(i), *serverGame.serverId()))
+                    m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
                 ++merged;
             } else if (local->isSynced() == 1) {
+                const auto was = syncedBefore.constFind(*local->id());
+                if (was == syncedBefore.cend() || !(*was == *local)) {
+                    qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (changed while the list "
+                                                         "was on its way)").arg(*local->id());
+                    continue;
+                }
                 // The settlement the service does not report is kept rather than
                 // reset: a paid game must not come back unpaid, nor a finished
                 // one start running again on its table card.
@@ -257,10 +356,10 @@ QCoro::Task<> GameRepository::syncWithServer()
         int removed = 0;
         if (!games.isEmpty()) {
             for (auto it = syncedBefore.cbegin(); it != syncedBefore.cend(); ++it) {
-                if (serviceIds.contains(it.value()))
+                if (serviceIds.contains(*it->serverId()))
                     continue;
                 const auto now = m_dao.getById(it.key());
-                if (now && now->isSynced() == 1 && now->serverId() == it.value()) {
+                if (now && *now == it.value()) {
                     m_dao.deleteGame(it.key());
                     ++removed;
                 }

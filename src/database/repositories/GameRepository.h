@@ -3,10 +3,12 @@
 #include "database/dao/DaoSql.h"
 
 #include "core/models/GameModel.h"
+#include "core/models/MemberModel.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -31,6 +33,14 @@ public:
     void updateMemberIds(qint64 id, const QList<qint64> &memberIds);
     std::optional<GameModel> getActiveByTableId(qint64 tableId);
     void markTicketPaid(const QString &paymentMode, qint64 ticketId);
+    // Settles a ticket in one transaction: its games are marked paid with the
+    // payment mode and, when a member is named, the amount is added to that
+    // member's khata balance (the row as stored now, marked unsent). Either both
+    // are written or neither. Returns the charged member as stored, none without
+    // one. Throws DatabaseError when the store refuses, and when the member is
+    // not (or no longer) in the store: a khata settlement must charge someone.
+    std::optional<MemberModel> settleTicket(qint64 ticketId, const QString &paymentMode,
+                                            std::optional<qint64> memberId, double amount);
     void assignTicket(const QList<qint64> &gameIds, qint64 ticketId);
     void deleteLocalGame(qint64 id);
     void migrateGames(qint64 fromTableId, qint64 toTableId);
@@ -58,6 +68,12 @@ public:
 
 private:
     GameRepository();
+
+    // A service game this device sent whose answer was lost, recognised by its
+    // key: the local row takes its id. True when the item was dealt with so.
+    bool mapByKey(const QVariantMap &item, qint64 serverId);
+    // The service answered 404 to a resend: the game was deleted there.
+    void goneFromService(qint64 id, qint64 serverId);
 
     GameDao &m_dao;
     GameService &m_service;

@@ -30,12 +30,20 @@ public:
     QCoro::Task<QList<MemberModel>> getMembers();
     MemberModel createMember(const QString &name, const QString &number);
     MemberModel updateMember(const MemberModel &member);
+    // Saves an edit made on a copy read when the dialog opened: a balance the
+    // operator left as it was (equal to the opened copy's) keeps the value stored
+    // now, as do the ledger history and the deletion mark; only a changed balance
+    // replaces it.
+    MemberModel updateMember(const MemberModel &edited, const MemberModel &opened);
     void deleteMember(const MemberModel &member);
     // Records a payment on the service and stores the service's copy of the
-    // member. None (and nothing changed) when offline or when the member is not
-    // on the service yet. A local change the service has not seen (a khata
-    // debit) is sent first, so the copy that comes back carries it. Service
-    // errors reach the caller.
+    // member (the one the payment's answer carries). None (and nothing changed)
+    // when offline or when the member is not on the service yet. A local change
+    // the service has not seen (a khata debit) is sent first, so the copy that
+    // comes back carries it; a change made here during the exchange is kept on
+    // top of it, and a member deleted meanwhile stays deleted. A retry of a
+    // payment whose answer was lost carries the same key, so the service books
+    // it once. Service errors reach the caller.
     QCoro::Task<std::optional<MemberModel>> addPayment(const MemberModel &member, double amount);
     // The full synchronisation of members with the service.
     QCoro::Task<> syncWithServer();
@@ -54,6 +62,10 @@ private:
     MemberRepository();
 
     QCoro::Task<> fetchFromServerAndSave();
+    // The key of a payment of that amount to that member: the one of an attempt
+    // left unanswered a short while ago, else a new one (kept until answered).
+    static QString paymentKey(qint64 memberId, double amount);
+    static void forgetPaymentKey(qint64 memberId);
     entitysync::Steps<MemberModel> steps();
 
     MemberDao &m_dao;

@@ -92,8 +92,12 @@ entitysync::Steps<PriceListModel> PricelistRepository::steps()
 {
     return entitysync::Steps<PriceListModel>{
         .noun = QStringLiteral("price list"),
+        .keyEntity = QStringLiteral("pricelist"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
-        .create = [this](const PriceListModel &p) { return m_service.createPricelist(p.gameType(), p.cost(), p.rateType()); },
+        .create = [this](const PriceListModel &p) {
+            return m_service.createPricelist(p.gameType(), p.cost(), p.rateType(),
+                                             idempotency::keyFor(QStringLiteral("pricelist"), p.id().value_or(0)));
+        },
         .update = [this](qint64 serverId, const PriceListModel &p) {
             return m_service.updatePricelist(serverId, p.gameType(), p.cost(), p.rateType());
         },

@@ -34,16 +34,18 @@ QCoro::Task<QList<ProductModel>> ProductRepository::getProducts()
 ProductModel ProductRepository::productFromServer(const QVariantMap &item)
 {
     const auto serverId = serveritem::integerFromText(item.value(QStringLiteral("id")));
-    const qint64 quantity = serveritem::integerFromText(item.value(QStringLiteral("quantity"))).value_or(0);
+    const qint64 quantity = serveritem::requiredInteger(item, QStringLiteral("quantity"));
+    // A stock count that does not fit is as unreadable as one that is not a number.
+    if (fieldreaders::clampToInt(quantity) != quantity)
+        throw entitysync::UnreadableItem("\"quantity\" is out of range");
     QVariantMap map{
         {QStringLiteral("server_id"), fieldreaders::orNull(serverId)},
         {QStringLiteral("snooker_club_id"),
          serveritem::integerFromText(item.value(QStringLiteral("snooker_club_id"))).value_or(serveritem::clubId())},
         {QStringLiteral("name"), item.value(QStringLiteral("name"))},
-        {QStringLiteral("cost"), serveritem::numberFromText(item.value(QStringLiteral("cost"))).value_or(0)},
+        {QStringLiteral("cost"), serveritem::requiredNumber(item, QStringLiteral("cost"))},
         {QStringLiteral("category"), item.value(QStringLiteral("category"))},
-        // A stock count that does not fit is as unreadable as one that is not a number.
-        {QStringLiteral("quantity"), fieldreaders::clampToInt(quantity) == quantity ? quantity : 0},
+        {QStringLiteral("quantity"), quantity},
         {QStringLiteral("created_at"), item.value(QStringLiteral("created_at"))},
         {QStringLiteral("updated_at"), item.value(QStringLiteral("updated_at"))},
         {QStringLiteral("is_synced"), 1},
@@ -54,8 +56,13 @@ ProductModel ProductRepository::productFromServer(const QVariantMap &item)
 QCoro::Task<> ProductRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchProducts();
-    for (const QVariantMap &item : items)
-        m_dao.insert(productFromServer(item));
+    for (const QVariantMap &item : items) {
+        try {
+            m_dao.insert(productFromServer(item));
+        } catch (const entitysync::UnreadableItem &e) {
+            entitysync::logUnreadable(QStringLiteral("product"), entitysync::serverIdOf(item), e);
+        }
+    }
 }
 
 ProductModel ProductRepository::createProduct(const QString &category, const QString &name, int quantity, double cost)
@@ -66,6 +73,14 @@ ProductModel ProductRepository::createProduct(const QString &category, const QSt
     const qint64 id = m_dao.insert(product);
     m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Product create"));
     return product.copyWith({.id = id});
+}
+
+ProductModel ProductRepository::updateProduct(const ProductModel &edited, const ProductModel &opened)
+{
+    const auto stored = edited.id() ? m_dao.getById(*edited.id()) : std::nullopt;
+    if (!stored || edited.quantity() != opened.quantity())
+        return updateProduct(edited);
+    return updateProduct(edited.copyWith({.quantity = stored->quantity()}));
 }
 
 ProductModel ProductRepository::updateProduct(const ProductModel &product)
@@ -95,9 +110,11 @@ entitysync::Steps<ProductModel> ProductRepository::steps()
 {
     return entitysync::Steps<ProductModel>{
         .noun = QStringLiteral("product"),
+        .keyEntity = QStringLiteral("product"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
         .create = [this](const ProductModel &p) {
-            return m_service.createProduct(p.name(), p.cost(), p.category(), p.quantity());
+            return m_service.createProduct(p.name(), p.cost(), p.category(), p.quantity(),
+                                           idempotency::keyFor(QStringLiteral("product"), p.id().value_or(0)));
         },
         .update = [this](qint64 serverId, const ProductModel &p) {
             return m_service.updateProduct(serverId, p.name(), p.cost(), p.category(), p.quantity());

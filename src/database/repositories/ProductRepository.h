@@ -27,6 +27,10 @@ public:
     QCoro::Task<QList<ProductModel>> getProducts();
     ProductModel createProduct(const QString &category, const QString &name, int quantity, double cost);
     ProductModel updateProduct(const ProductModel &product);
+    // Saves an edit made on a copy read when the dialog opened: a stock count the
+    // operator left as it was (equal to the opened copy's) keeps the count stored
+    // now, so a sale made meanwhile is not undone; only a changed count replaces it.
+    ProductModel updateProduct(const ProductModel &edited, const ProductModel &opened);
     void deleteProduct(const ProductModel &product);
     // The full synchronisation of products with the service.
     QCoro::Task<> syncWithServer();

@@ -88,8 +88,12 @@ entitysync::Steps<TableModel> TableRepository::steps()
 {
     return entitysync::Steps<TableModel>{
         .noun = QStringLiteral("table"),
+        .keyEntity = QStringLiteral("table"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
-        .create = [this](const TableModel &t) { return m_service.createTable(t.tableName(), t.defaultMinutes()); },
+        .create = [this](const TableModel &t) {
+            return m_service.createTable(t.tableName(), t.defaultMinutes(),
+                                         idempotency::keyFor(QStringLiteral("table"), t.id().value_or(0)));
+        },
         .update = [this](qint64 serverId, const TableModel &t) {
             return m_service.updateTable(serverId, t.tableName(), t.defaultMinutes());
         },

@@ -385,27 +385,21 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
             qDebug().noquote() << QStringLiteral("✅ NEW TICKET: %1").arg(*ticketId);
         }
         if (answer->mode == LocalPaymentMode::cash) {
-            if (!co_await games->finalizePayment(QStringLiteral("cash"), *ticketId))
+            if (!co_await games->settleTicket(*ticketId, QStringLiteral("cash"), std::nullopt, answer->amount))
                 throw std::runtime_error(games ? games->error().value_or(QString()).toStdString() : "games gone");
         } else {
             qDebug().noquote() << QStringLiteral("💰 KHATA MODE START");
-            // The games are marked paid before the member is charged: should the
-            // marking fail, the ticket stays open to be settled again, and a
-            // second attempt must not charge the member twice.
-            if (!co_await games->finalizePayment(QStringLiteral("khata"), *ticketId))
-                throw std::runtime_error(games ? games->error().value_or(QString()).toStdString() : "games gone");
-            if (!ticket.member) {
+            if (!ticket.member)
                 qDebug().noquote() << QStringLiteral("❌ NO MEMBER FOUND");
-            } else {
+            else
                 qDebug().noquote() << QStringLiteral("👤 Adding khata to: ") + ticket.member->name();
-                if (members) {
-                    // The member as it stands now: the balance may have moved while
-                    // the dialog was open.
-                    const MemberModel current = members->getById(ticket.member->id().value_or(-1))
-                                                    .value_or(*ticket.member);
-                    members->addKhataDebt(current, answer->amount);
-                }
-            }
+            // The games marked paid and the member's debit are stored together, in
+            // one transaction, before anything waits: a crash or a closed window
+            // cannot leave the games paid and the member never charged, and a
+            // refusal leaves the ticket open to be settled again with nothing charged.
+            if (!co_await games->settleTicket(*ticketId, QStringLiteral("khata"), ticket.member, answer->amount,
+                                              members))
+                throw std::runtime_error(games ? games->error().value_or(QString()).toStdString() : "games gone");
             qDebug().noquote() << QStringLiteral("✅ KHATA DONE");
         }
         receipt = SessionReceipt{

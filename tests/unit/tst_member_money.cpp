@@ -1,0 +1,224 @@
+// A member's dues and a product's stock against writes that carry an old copy: a
+// payment's exchange with the service, and dialogs that save a whole record read
+// when they opened. Nothing booked meanwhile may be lost or booked twice.
+#include "core/network/ApiClient.h"
+#include "core/network/ConnectivityService.h"
+#include "core/session/SessionManager.h"
+#include "database/dao/MemberDao.h"
+#include "database/dao/ProductDao.h"
+#include "database/db/DatabaseHelper.h"
+#include "database/repositories/MemberRepository.h"
+#include "database/repositories/ProductRepository.h"
+#include "fixtures/FakeHttpServer.h"
+#include "fixtures/RunTask.h"
+#include "fixtures/TestEnv.h"
+#include "providers/MemberProvider.h"
+#include "providers/ProductProvider.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+MemberRepository &repo() { return MemberRepository::instance(); }
+MemberDao &dao() { return MemberDao::instance(); }
+
+MemberModel stored(qint64 id) { return *dao().getById(id); }
+
+// The member as the service returns it after a payment.
+QJsonObject serviceMember(double balance)
+{
+    return {{"id", 12},
+            {"name", "Ali"},
+            {"number", "03001234567"},
+            {"current_balance", balance},
+            {"history_log", QJsonArray{QJsonObject{{"date", "2025-03-07 12:00:00"}, {"type", "payment"},
+                                                   {"amount", 500}, {"description", "Cash payment received"},
+                                                   {"balance_after", balance}}}}};
+}
+
+FakeResponse paymentAnswer(double balance)
+{
+    return FakeResponse::json(200, {{"status", true}, {"new_balance", balance}, {"data", serviceMember(balance)}});
+}
+
+} // namespace
+
+class TestMemberMoney : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<FakeHttpServer> m_fake;
+
+    // A member the service holds (server id 12) with a balance of 1000, synced.
+    qint64 syncedMember()
+    {
+        ConnectivityService::instance().setOverrideForTesting(false);
+        const qint64 id = *repo().createMember(QStringLiteral("Ali"), QStringLiteral("03001234567")).id();
+        QCoro::waitFor(repo().waitForBackground());
+        dao().update(stored(id).copyWith({.currentBalance = 1000.0}));
+        dao().markSynced(id, 12);
+        ConnectivityService::instance().setOverrideForTesting(true);
+        return id;
+    }
+
+    QList<QByteArray> paymentKeys()
+    {
+        QList<QByteArray> keys;
+        for (const FakeRequest &r : m_fake->requests())
+            if (r.path == "/api/paymentmem/12")
+                keys.append(r.header("Idempotency-Key"));
+        return keys;
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
+        QCoro::waitFor(SessionManager::instance().init());
+        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
+                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
+        ApiClient::instance().resetSettingsForTesting();
+        m_fake = std::make_unique<FakeHttpServer>();
+        QVERIFY(m_fake->isListening());
+        m_fake->useAsService();
+        ConnectivityService::instance().setOverrideForTesting(true);
+    }
+    void cleanup()
+    {
+        QCoro::waitFor(repo().waitForBackground());
+        QCoro::waitFor(ProductRepository::instance().waitForBackground());
+        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
+        ApiClient::instance().resetSettingsForTesting();
+        m_fake.reset();
+        DatabaseHelper::instance().resetForTesting();
+        m_env.reset();
+    }
+
+    // ── Payments ─────────────────────────────────────────────────────────────
+
+    // The payment's answer carries the member: a failing second request must not
+    // turn a booked payment into "Payment requires internet connection".
+    void paymentUsesTheMemberItsAnswerCarries()
+    {
+        const qint64 id = syncedMember();
+        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500));
+        m_fake->on("GET", "/api/singlemember/12", FakeResponse::raw(500, "<html>down</html>"));
+        MemberProvider members;
+        QCoro::waitFor(members.loadMembers());
+
+        const auto paid = QCoro::waitFor(members.receivePayment(stored(id), 500));
+
+        QVERIFY(paid);
+        QCOMPARE(paid->currentBalance(), 500.0);
+        QCOMPARE(stored(id).currentBalance(), 500.0);
+        QCOMPARE(stored(id).historyLog().size(), 1);
+        QCOMPARE(stored(id).isSynced(), 1);
+        QCOMPARE(members.getById(id)->currentBalance(), 500.0);
+    }
+
+    // What happens here while the payment is on its way stays: a khata debit is
+    // kept on top of the service's balance (and sent later); a member deleted
+    // meanwhile is not brought back.
+    void changesDuringThePaymentStay_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("khata debit") << "debit";
+        QTest::newRow("deleted") << "deleted";
+    }
+    void changesDuringThePaymentStay()
+    {
+        QFETCH(QString, meanwhile);
+        const qint64 id = syncedMember();
+        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500).after(300));
+
+        auto payment = repo().addPayment(stored(id), 500);
+        QVERIFY(m_fake->waitForRequests(1));
+        if (meanwhile == QLatin1String("debit"))
+            dao().update(stored(id).copyWith({.currentBalance = 1200.0, .isSynced = 0}));
+        else
+            dao().softDelete(id);
+        const auto result = QCoro::waitFor(detail::captureTask(std::move(payment)));
+        QVERIFY2(!result.threw, qPrintable(result.error));
+
+        const MemberModel now = stored(id);
+        if (meanwhile == QLatin1String("debit")) {
+            QCOMPARE(now.currentBalance(), 700.0);  // 1000 - 500 paid + 200 charged meanwhile
+            QCOMPARE(now.isSynced(), 0);            // the debit still goes out
+            QCOMPARE(now.historyLog().size(), 1);   // the service's ledger
+            QCOMPARE(now.isDeleted(), 0);
+        } else {
+            QCOMPARE(now.isDeleted(), 1);
+            QCOMPARE(now.currentBalance(), 1000.0);
+        }
+    }
+
+    // The first attempt's answer came too late; the operator tries again: the same
+    // key goes out, so the service books the payment once. A new payment (another
+    // amount, or any after one that was answered) has a key of its own.
+    void retriedPaymentCarriesTheSameKey()
+    {
+        const qint64 id = syncedMember();
+        ApiClient::instance().setTimeout(std::chrono::milliseconds(200));
+        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500).after(600));
+        QVERIFY(runTask(repo().addPayment(stored(id), 500)).threw);
+        QTest::qWait(500);
+
+        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500));
+        QVERIFY(runTask(repo().addPayment(stored(id), 500)).value.value_or(std::nullopt));
+        QVERIFY(runTask(repo().addPayment(stored(id), 500)).value.value_or(std::nullopt));
+        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500).after(600));
+        QVERIFY(runTask(repo().addPayment(stored(id), 300)).threw);
+
+        const QList<QByteArray> keys = paymentKeys();
+        QCOMPARE(keys.size(), 4);
+        QVERIFY(!keys.at(0).isEmpty());
+        QCOMPARE(keys.at(1), keys.at(0));
+        QVERIFY(keys.at(2) != keys.at(1));
+        QVERIFY(keys.at(3) != keys.at(2));
+    }
+
+    // ── Dialogs that save a whole copy ──────────────────────────────────────
+
+    void memberEditKeepsTheBalanceStoredMeanwhile()
+    {
+        ConnectivityService::instance().setOverrideForTesting(false);
+        MemberProvider members;
+        const MemberModel opened = *members.addMember(QStringLiteral("Ali"), QStringLiteral("03001234567"));
+        members.addKhataDebt(opened, 150);  // a settlement while the dialog is open
+
+        const auto renamed = members.editMember(opened.copyWith({.name = QStringLiteral("Ali Khan")}), opened);
+        QVERIFY(renamed);
+        QCOMPARE(stored(*opened.id()).name(), QStringLiteral("Ali Khan"));
+        QCOMPARE(stored(*opened.id()).currentBalance(), 150.0);
+        QCOMPARE(members.getById(*opened.id())->currentBalance(), 150.0);
+
+        // A balance the operator typed replaces it.
+        members.editMember(opened.copyWith({.currentBalance = 40}), opened);
+        QCOMPARE(stored(*opened.id()).currentBalance(), 40.0);
+    }
+
+    void productEditKeepsTheStockStoredMeanwhile()
+    {
+        ConnectivityService::instance().setOverrideForTesting(false);
+        ProductProvider products;
+        const ProductModel opened = *products.addProduct(QStringLiteral("Drinks"), QStringLiteral("Cola"), 10, 80);
+        products.editProduct(opened.copyWith({.quantity = 8}));  // two sold into a game meanwhile
+
+        products.editProduct(opened.copyWith({.cost = 90}), opened);
+        QCOMPARE(ProductDao::instance().getById(*opened.id())->quantity(), 8);
+        QCOMPARE(ProductDao::instance().getById(*opened.id())->cost(), 90.0);
+        QCOMPARE(products.getById(*opened.id())->quantity(), 8);
+
+        products.editProduct(opened.copyWith({.quantity = 30}), opened);  // restocked
+        QCOMPARE(ProductDao::instance().getById(*opened.id())->quantity(), 30);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMemberMoney)
+#include "tst_member_money.moc"
