@@ -375,6 +375,7 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
 
     std::optional<SessionReceipt> receipt;
     QString failure;
+    bool khataFailed = false;
     try {
         std::optional<qint64> ticketId = ticket.ticketId;
         if (!ticketId) {
@@ -398,12 +399,17 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
                 qDebug().noquote() << QStringLiteral("❌ NO MEMBER FOUND");
             } else {
                 qDebug().noquote() << QStringLiteral("👤 Adding khata to: ") + ticket.member->name();
-                if (members) {
-                    // The member as it stands now: the balance may have moved while
-                    // the dialog was open.
-                    const MemberModel current = members->getById(ticket.member->id().value_or(-1))
-                                                    .value_or(*ticket.member);
-                    members->addKhataDebt(current, answer->amount);
+                // The member as it stands now: the balance may have moved while
+                // the dialog was open. A debit that was not stored is a failed
+                // payment: no receipt may say "ADDED TO KHATA" for it.
+                const std::optional<MemberModel> charged =
+                    members ? members->addKhataDebt(members->getById(ticket.member->id().value_or(-1))
+                                                        .value_or(*ticket.member),
+                                                    answer->amount)
+                            : std::nullopt;
+                if (!charged) {
+                    khataFailed = true;
+                    throw std::runtime_error("the khata debit was not stored");
                 }
             }
             qDebug().noquote() << QStringLiteral("✅ KHATA DONE");
@@ -429,7 +435,10 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     setSettling(false);
     if (!receipt) {
         qDebug().noquote() << QStringLiteral("❌ PAYMENT ERROR: ") + failure;
-        Toast::show(this, QStringLiteral("Payment failed"), Toast::Kind::Error);
+        Toast::show(this,
+                    khataFailed ? QStringLiteral("Payment failed: %1's khata was not updated").arg(ticket.member->name())
+                                : QStringLiteral("Payment failed"),
+                    Toast::Kind::Error, 4000);
         co_return;
     }
     m_lastReceipt = receipt;
