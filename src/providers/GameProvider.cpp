@@ -170,6 +170,10 @@ void GameProvider::saveSession(qint64 tableId)
 
 void GameProvider::loadSession(qint64 tableId)
 {
+    // The goods and member of the running game come back even when its session
+    // did not (they carry the game's id, so they never join another game).
+    if (!m_extras.contains(tableId))
+        loadRunningExtras(tableId);
     const auto text = Preferences::instance().getString(sessionKey(tableId));
     if (!text)
         return;
@@ -202,7 +206,6 @@ void GameProvider::loadSession(qint64 tableId)
     }
 
     m_sessions.insert(tableId, *session);
-    loadRunningExtras(tableId);
     log(QStringLiteral("SESSION RESTORED"), {{QStringLiteral("tableId"), tableId},
                                              {QStringLiteral("types"), session->types},
                                              {QStringLiteral("totalCost"), session->cost},
@@ -269,6 +272,18 @@ void GameProvider::loadRunningExtras(qint64 tableId)
     } catch (const std::exception &e) {
         // Whatever could be read is kept: an item dropped here is an item unbilled.
         qWarning().noquote() << QStringLiteral("[GAME] Saved items of table %1 partly unreadable: %2").arg(tableId).arg(
+            QString::fromUtf8(e.what()));
+    }
+    try {
+        const auto running = repository().getActiveByTableId(tableId);
+        if (!running || running->id() != extras.gameId) {
+            // Left over from a game that has ended: nothing to bring back.
+            Preferences::instance().remove(extrasKey(tableId));
+            Preferences::instance().sync();
+            return;
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2").arg(tableId).arg(
             QString::fromUtf8(e.what()));
     }
     if (extras.gameId > 0)

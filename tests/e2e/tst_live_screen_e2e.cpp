@@ -125,11 +125,13 @@ private slots:
         bed.reset();
     }
 
-    // F1, Ctrl+P and F2 after three trips between the dashboard and the grid:
-    // the game is stored once, with its item and the item in its total, and the
-    // card is idle; a second stop of the same game is refused.
-    void keysBillWhatTheButtonWouldAfterSwitchingScreens()
+    // After three trips between the dashboard and the grid, the keys (F1,
+    // Ctrl+P, Ctrl+M, F2) play Table 2 exactly as the buttons play Table 1: each
+    // game is stored once, with its item, its member and the item in its total,
+    // and both cards are idle; a second stop of a stopped game is refused.
+    void keysBillWhatTheButtonsBillAfterSwitchingScreens()
     {
+        const MemberModel bilal = bed->addMember(u"Bilal Ahmed"_s, u"3001234567"_s);
         startProgram();
         for (int trip = 0; trip < 3; ++trip) {
             toGrid();
@@ -142,43 +144,78 @@ private slots:
         QCOMPARE(window->findChildren<MonitoringScreen *>().size(), 1);
         QCOMPARE(window->findChildren<TableCard *>(u"tableCard_%1"_s.arg(*table2.id())).size(), 1);
         QCOMPARE(window->windowListeners().size(), 1);
-        TableCard *card = nullptr;
-        QTRY_VERIFY((card = screen()->cardFor(*table2.id())) && card->selectedPricelist());
+        TableCard *byButtons = nullptr;
+        TableCard *byKeys = nullptr;
+        QTRY_VERIFY((byButtons = screen()->cardFor(*table1.id())) && byButtons->selectedPricelist());
+        QTRY_VERIFY((byKeys = screen()->cardFor(*table2.id())) && byKeys->selectedPricelist());
 
-        press(Qt::Key_F1);
-        auto *pick = waitForDialog<SelectTableDialog>();
-        QVERIFY(pick);
-        pick->choose(*table2.id());
-        QTRY_VERIFY(card->isRunning());
-
-        press(Qt::Key_P, Qt::ControlModifier);
-        QVERIFY((pick = waitForDialog<SelectTableDialog>()));
-        pick->choose(*table2.id());
+        // Table 1 by its buttons.
+        click(byButtons, u"startButton"_s);
+        QTRY_VERIFY(byButtons->isRunning());
+        click(byButtons, u"inventoryButton"_s);
         auto *inventory = waitForDialog<InventoryDialog>();
         QVERIFY(inventory);
         click(inventory, u"plus_%1"_s.arg(*water.id()));
         click(inventory, u"addToBillButton"_s);
-        QTRY_COMPARE(card->canteenItems().size(), 1);
+        QTRY_COMPARE(byButtons->canteenItems().size(), 1);
+        click(byButtons, u"membersButton"_s);
+        auto *members = waitForDialog<MembersDialog>();
+        QVERIFY(members);
+        QTRY_VERIFY(members->findChild<QWidget *>(u"memberTile_%1"_s.arg(*bilal.id())));
+        members->choose(*bilal.id());
+        click(members, u"assignButton"_s);
+        QTRY_VERIFY(byButtons->selectedMember());
+
+        // Table 2 by the keys.
+        press(Qt::Key_F1);
+        auto *pick = waitForDialog<SelectTableDialog>();
+        QVERIFY(pick);
+        pick->choose(*table2.id());
+        QTRY_VERIFY(byKeys->isRunning());
+        press(Qt::Key_P, Qt::ControlModifier);
+        QVERIFY((pick = waitForDialog<SelectTableDialog>()));
+        pick->choose(*table2.id());
+        QVERIFY((inventory = waitForDialog<InventoryDialog>()));
+        click(inventory, u"plus_%1"_s.arg(*water.id()));
+        click(inventory, u"addToBillButton"_s);
+        QTRY_COMPARE(byKeys->canteenItems().size(), 1);
+        press(Qt::Key_M, Qt::ControlModifier);
+        QVERIFY((pick = waitForDialog<SelectTableDialog>()));
+        pick->choose(*table2.id());
+        QVERIFY((members = waitForDialog<MembersDialog>()));
+        QTRY_VERIFY(members->findChild<QWidget *>(u"memberTile_%1"_s.arg(*bilal.id())));
+        members->choose(*bilal.id());
+        click(members, u"assignButton"_s);
+        QTRY_VERIFY(byKeys->selectedMember());
         QVERIFY(saveShot(window.get(), u"live/e2e_running_with_item.png"_s));
 
+        click(byButtons, u"stopButton"_s);
+        QTRY_VERIFY(!byButtons->isRunning());
         press(Qt::Key_F2);
         QVERIFY((pick = waitForDialog<SelectTableDialog>()));
         pick->choose(*table2.id());
-        QTRY_VERIFY(!card->isRunning());
+        QTRY_VERIFY(!byKeys->isRunning());
 
-        const GameModel game = storedGameOf(table2);
-        QVERIFY(game.endTime());
-        QCOMPARE(game.totalPrice(), std::optional<double>(360));
-        QCOMPARE(game.productsList().size(), 1);
-        QCOMPARE(game.productsList().first().name(), u"Water"_s);
-        QCOMPARE(ProductDao::instance().getLiveById(*water.id())->quantity(), 9);
-        QVERIFY(!card->findChild<QWidget *>(u"liveBadge"_s)->isVisible());
-        QVERIFY(card->findChild<QWidget *>(u"idleContent"_s)->isVisible());
+        for (const TableModel &table : {table1, table2}) {
+            const GameModel game = storedGameOf(table);
+            QVERIFY(game.endTime());
+            QCOMPARE(game.totalPrice(), std::optional<double>(360));
+            QCOMPARE(game.productsList().size(), 1);
+            QCOMPARE(game.productsList().first().name(), u"Water"_s);
+            QVERIFY(game.memberIdsList().contains(*bilal.id()));
+        }
+        QCOMPARE(ProductDao::instance().getLiveById(*water.id())->quantity(), 8);
+        for (TableCard *card : {byButtons, byKeys}) {
+            QVERIFY(!card->findChild<QWidget *>(u"liveBadge"_s)->isVisible());
+            QVERIFY(card->findChild<QWidget *>(u"idleContent"_s)->isVisible());
+        }
         QVERIFY(saveShot(window.get(), u"live/e2e_after_keyboard_stop.png"_s));
 
         // The stored bill stands: a second stop of the same game is refused.
+        const GameModel game = storedGameOf(table2);
         GameProvider *games = root->gameProvider();
-        QVERIFY(!games->endGame(u"2030-01-01 00:00:00"_s, *game.id(), u"[]"_s, u"[]"_s, 60));
+        games->endGame(u"2030-01-01 00:00:00"_s, *game.id(), u"[]"_s, u"[]"_s, 60);
+        QVERIFY(games->error());
         QCOMPARE(storedGameOf(table2).totalPrice(), std::optional<double>(360));
         QCOMPARE(storedGameOf(table2).endTime(), game.endTime());
     }

@@ -162,9 +162,10 @@ private slots:
         QTRY_VERIFY((grid = nav->currentScreen()->findChild<QAbstractButton *>(u"monitoringGridButton"_s))
                     && grid->isVisible() && nav->currentScreen()->size() == nav->size() && grid->width() > 40);
         QTest::mouseClick(grid, Qt::LeftButton);
-        QTRY_COMPARE(nav->currentRoute(), AppRoutes::monitoring);
+        // The signed-in shell turns to its live page; no second shell is stacked.
         auto *shell = qobject_cast<MainShell *>(nav->currentScreen());
         QVERIFY(shell);
+        QCOMPARE(nav->routeStack(), QStringList{AppRoutes::dashboard});
         auto *screen = qobject_cast<MonitoringScreen *>(shell->monitoringPage());
         QVERIFY(screen);
         QTRY_VERIFY(screen->isVisible());

@@ -546,8 +546,9 @@ private slots:
         card->startGame();
         const qint64 gameId = *card->currentGameId();
         card->attachCanteenItems({{cola, 1}});
-        QVERIFY(bed->games->endGame(GameProvider::formatTime(Clock::now()), gameId, QStringLiteral("[]"),
-                                    QStringLiteral("[]"), 200));
+        bed->games->endGame(GameProvider::formatTime(Clock::now()), gameId, QStringLiteral("[]"), QStringLiteral("[]"),
+                            200);
+        QVERIFY(!bed->games->error());
         QTRY_VERIFY(!card->isRunning());
         QVERIFY(!card->findChild<QWidget *>(QStringLiteral("liveBadge"))->isVisible());
         card->stopGame();  // nothing left to stop

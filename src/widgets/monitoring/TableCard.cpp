@@ -298,7 +298,7 @@ void TableCard::onGamesChanged()
         resetToIdle();
         emit stateChanged();
     }
-    if (!m_running && !games->isLoading()) {
+    if (!m_running && !m_busy && !games->isLoading()) {
         if (m_waitingForGames)
             restore();
         else if (m_restoreDone && games->isTableActive(tableId()))
