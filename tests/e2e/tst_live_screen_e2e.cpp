@@ -29,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -69,10 +70,14 @@ class TestLiveScreenE2e : public QObject
     MainShell *shell() const { return qobject_cast<MainShell *>(nav()->currentScreen()); }
     MonitoringScreen *screen() const { return qobject_cast<MonitoringScreen *>(shell()->monitoringPage()); }
 
+    // Clicks a button once it is laid out where the pointer would find it.
     void click(QWidget *within, const QString &name)
     {
         QAbstractButton *button = nullptr;
-        QTRY_VERIFY2((button = within->findChild<QAbstractButton *>(name)) && button->isVisible(), qPrintable(name));
+        QTRY_VERIFY2((button = within->findChild<QAbstractButton *>(name)) && button->isVisible()
+                         && button->width() > 10 && button->window()->isVisible(),
+                     qPrintable(name));
+        QTest::qWait(20);  // pending layout of a screen just shown
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
@@ -92,6 +97,12 @@ class TestLiveScreenE2e : public QObject
     // Keys as the staff press them: to whatever has the focus, or the window.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        // A window manager gives the window back its activation when a dialog
+        // closes; the offscreen platform does not, so the test does.
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        }
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         QTest::keyClick(target, Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
@@ -142,7 +153,7 @@ private slots:
         // take a key meant for the grid on show.
         QCOMPARE(nav()->routeStack(), QStringList{AppRoutes::dashboard});
         QCOMPARE(window->findChildren<MonitoringScreen *>().size(), 1);
-        QCOMPARE(window->findChildren<TableCard *>(u"tableCard_%1"_s.arg(*table2.id())).size(), 1);
+        QTRY_COMPARE(window->findChildren<TableCard *>(u"tableCard_%1"_s.arg(*table2.id())).size(), 1);
         QCOMPARE(window->windowListeners().size(), 1);
         TableCard *byButtons = nullptr;
         TableCard *byKeys = nullptr;
@@ -166,12 +177,10 @@ private slots:
         click(members, u"assignButton"_s);
         QTRY_VERIFY(byButtons->selectedMember());
 
-        // Table 2 by the keys.
+        // Table 2 by the keys (F1 with one free table starts it at once).
         press(Qt::Key_F1);
-        auto *pick = waitForDialog<SelectTableDialog>();
-        QVERIFY(pick);
-        pick->choose(*table2.id());
         QTRY_VERIFY(byKeys->isRunning());
+        SelectTableDialog *pick = nullptr;
         press(Qt::Key_P, Qt::ControlModifier);
         QVERIFY((pick = waitForDialog<SelectTableDialog>()));
         pick->choose(*table2.id());
@@ -295,7 +304,12 @@ private slots:
         mobile->openDrawer();
         QTest::qWait(300);
         QVERIFY(saveShot(window.get(), u"live/e2e_narrow_drawer.png"_s));
+        QVERIFY(mobile->isDrawerOpen());
+        QSignalSpy asked(mobile, &DashboardLayout::monitoringRequested);
         click(mobile, u"drawerMonitoringGrid"_s);
+        QTRY_COMPARE(asked.size(), 1);
+        QTRY_VERIFY(!mobile->isDrawerOpen());
+        QTRY_COMPARE(shell()->index(), int(MainShell::MonitoringPage));
         QTRY_VERIFY(screen()->isVisible());
         QCOMPARE(window->findChildren<MonitoringScreen *>().size(), 1);
     }
