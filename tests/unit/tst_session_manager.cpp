@@ -3,7 +3,7 @@
 #include "core/session/SessionManager.h"
 #include "fixtures/TestEnv.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QCoroTask>
 #include <QFile>
 #include <QSettings>
@@ -41,7 +41,7 @@ private:
         QTimer late;
         late.setSingleShot(true);
         late.start(800ms);
-        co_await qCoro(&late, &QTimer::timeout);
+        co_await late;
         co_return SecretResult{};
     }
     bool m_refuses;

@@ -3,9 +3,10 @@
 #include "core/session/Preferences.h"
 #include "core/session/SecretStore.h"
 
+#include <QCoroTimer>
 #include <QDebug>
-#include <QObject>
-#include <QCoroSignal>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <memory>
 
@@ -47,9 +48,8 @@ struct Race
     SecretResult result;
 };
 
-// Runs the store's call to its end whoever still waits for it, then says so by
-// renaming `flag` (a signal the waiting side can await with a time limit).
-QCoro::Task<> runToEnd(std::shared_ptr<Race> race, QObject *flag, QCoro::Task<SecretResult> call)
+// Runs the store's call to its end whoever still waits for it.
+QCoro::Task<> runToEnd(std::shared_ptr<Race> race, QCoro::Task<SecretResult> call)
 {
     try {
         race->result = co_await std::move(call);
@@ -57,8 +57,6 @@ QCoro::Task<> runToEnd(std::shared_ptr<Race> race, QObject *flag, QCoro::Task<Se
         race->result = SecretResult{.ok = false, .found = false, .value = {}, .error = QString::fromUtf8(e.what())};
     }
     race->done = true;
-    flag->setObjectName(QStringLiteral("done"));
-    flag->deleteLater();
 }
 
 } // namespace
@@ -66,10 +64,16 @@ QCoro::Task<> runToEnd(std::shared_ptr<Race> race, QObject *flag, QCoro::Task<Se
 QCoro::Task<SecretResult> SessionManager::limited(QCoro::Task<SecretResult> call)
 {
     auto race = std::make_shared<Race>();
-    auto *flag = new QObject;
-    runToEnd(race, flag, std::move(call));
-    if (!race->done)
-        co_await qCoro(flag, &QObject::objectNameChanged, m_timeLimit);
+    runToEnd(race, std::move(call));
+    // Looked at in short steps: the store's own call may never come back.
+    QElapsedTimer waited;
+    waited.start();
+    while (!race->done && waited.elapsed() < m_timeLimit.count()) {
+        QTimer step;
+        step.setSingleShot(true);
+        step.start(std::chrono::milliseconds(20));
+        co_await step;
+    }
     if (race->done)
         co_return race->result;
     co_return SecretResult{.ok = false, .found = false, .value = {},

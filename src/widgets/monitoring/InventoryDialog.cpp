@@ -207,14 +207,16 @@ void InventoryDialog::rebuild()
         auto *plus = stepButton(QStringLiteral("plus_%1").arg(id), QStringLiteral("+"), canAdd, canAdd, row);
         connect(plus, &QToolButton::clicked, this, [this, id] { change(id, +1); });
         h->addWidget(plus);
-        if (count >= 1) {
-            auto *lineTotal = text(QStringLiteral("Rs %1").arg(monitoringText::whole(product.cost() * count)), 13,
-                                   QFont::Bold, QStringLiteral("#10B981"), row);
+        // The line total's place is there before the first "+", so the stepper
+        // stays under the pointer when the amount appears.
+        auto *lineTotal = text(count >= 1 ? QStringLiteral("Rs %1").arg(monitoringText::whole(product.cost() * count))
+                                          : QString(),
+                               13, QFont::Bold, QStringLiteral("#10B981"), row);
+        if (count >= 1)
             lineTotal->setObjectName(QStringLiteral("lineTotal_%1").arg(id));
-            lineTotal->setMinimumWidth(64);
-            lineTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            h->addWidget(lineTotal);
-        }
+        lineTotal->setFixedWidth(72);
+        lineTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(lineTotal);
         if (!inStock) {
             auto *fade = new QGraphicsOpacityEffect(row);
             fade->setOpacity(0.5);
