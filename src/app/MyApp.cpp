@@ -80,6 +80,11 @@ void MyApp::build()
     }
 
     AppHooks::onSessionExpired() = [this] {
+        // Said on the login screen: a screen that simply turned into the login
+        // leaves the staff guessing. Running games carry on: they live in the
+        // database and the saved sessions, and come back with the next shell.
+        if (m_auth)
+            m_auth->sessionExpired();
         if (m_navigator)
             m_navigator->pushNamedAndRemoveAll(AppRoutes::login);
     };

@@ -1,5 +1,7 @@
 #include "core/Logging.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -49,7 +51,7 @@ namespace logging {
 void install(const QString &dataFolder)
 {
     QMutexLocker lock(&g_mutex);
-    if (!dataFolder.isEmpty() && QDir().mkpath(dataFolder)) {
+    if (!dataFolder.isEmpty() && privateFiles::makeFolder(dataFolder)) {
         g_path = QDir(dataFolder).filePath(QStringLiteral("tavrel.log"));
         QFileInfo info(g_path);
         if (info.exists() && info.size() > kRotateBytes) {
@@ -59,7 +61,10 @@ void install(const QString &dataFolder)
         }
         delete g_file;
         g_file = new QFile(g_path);
-        if (!g_file->open(QIODevice::Append | QIODevice::Text)) {
+        // The log names members and amounts: its owner's alone, like the database.
+        privateFiles::restrictFile(g_path);
+        privateFiles::restrictFile(g_path + QStringLiteral(".1"));
+        if (!g_file->open(QIODevice::Append | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner)) {
             delete g_file;
             g_file = nullptr;
             g_path.clear();

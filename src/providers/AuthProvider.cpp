@@ -1,5 +1,7 @@
 #include "providers/AuthProvider.h"
 
+#include "core/session/SessionManager.h"
+
 #include "services/AuthService.h"
 
 #include <QPointer>
@@ -51,4 +53,18 @@ QCoro::Task<> AuthProvider::logout()
     co_await m_service.logout();
     if (self)
         emit changed();
+}
+
+void AuthProvider::sessionExpired()
+{
+    m_errorMessage = QStringLiteral("Session expired. Please log in again.");
+    setLoading(false);
+    emit changed();
+}
+
+std::optional<QString> AuthProvider::takeSignInNotice()
+{
+    if (!SessionManager::instance().takeNotRememberedNotice())
+        return std::nullopt;
+    return QStringLiteral("This sign-in is not remembered: the system keyring is not available.");
 }

@@ -24,6 +24,11 @@ public:
     // Nothing when the recovery mail was requested, otherwise the message to show.
     QCoro::Task<std::optional<QString>> forgotPassword(QString email);
     QCoro::Task<> logout();
+    // The service turned the token away: the login screen says why it is back.
+    void sessionExpired();
+    // Once, after a sign-in that could not be remembered for the next start: the
+    // text to tell the staff; nothing otherwise.
+    std::optional<QString> takeSignInNotice();
 
 signals:
     void changed();

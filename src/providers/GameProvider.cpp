@@ -3,12 +3,17 @@
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "core/network/ApiException.h"
+#include "core/network/ConnectivityService.h"
 #include "core/session/Preferences.h"
+#include "core/sync/PendingChanges.h"
+#include "core/sync/SyncService.h"
 #include "database/repositories/GameRepository.h"
 #include "providers/MemberProvider.h"
 
 #include <QPointer>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtDebug>
 
 #include <exception>
@@ -138,8 +143,10 @@ void GameProvider::finalizeSession(qint64 tableId)
 void GameProvider::clearSession(qint64 tableId)
 {
     m_sessions.remove(tableId);
+    m_extras.remove(tableId);
     try {
         Preferences::instance().remove(sessionKey(tableId));
+        Preferences::instance().remove(extrasKey(tableId));
         Preferences::instance().sync();
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[GAME] Session of table %1 not removed: %2").arg(tableId).arg(
@@ -166,6 +173,10 @@ void GameProvider::saveSession(qint64 tableId)
 
 void GameProvider::loadSession(qint64 tableId)
 {
+    // The goods and member of the running game come back even when its session
+    // did not (they carry the game's id, so they never join another game).
+    if (!m_extras.contains(tableId))
+        loadRunningExtras(tableId);
     const auto text = Preferences::instance().getString(sessionKey(tableId));
     if (!text)
         return;
@@ -184,7 +195,9 @@ void GameProvider::loadSession(qint64 tableId)
             qDebug().noquote()
                 << QStringLiteral("[GAME] Saved session of table %1 has no running game; dropped").arg(tableId);
             m_sessions.remove(tableId);
+            m_extras.remove(tableId);
             Preferences::instance().remove(sessionKey(tableId));
+            Preferences::instance().remove(extrasKey(tableId));
             Preferences::instance().sync();
             emit changed();
             return;
@@ -201,6 +214,83 @@ void GameProvider::loadSession(qint64 tableId)
                                              {QStringLiteral("totalCost"), session->cost},
                                              {QStringLiteral("gameCount"), session->count}});
     emit changed();
+}
+
+QString GameProvider::extrasKey(qint64 tableId)
+{
+    return QStringLiteral("table_session_%1_items").arg(tableId);
+}
+
+void GameProvider::keepRunningExtras(qint64 tableId, const RunningExtras &extras)
+{
+    m_extras.insert(tableId, extras);
+    QVariantList canteen;
+    for (const SelectedCanteenItem &item : extras.canteenItems)
+        canteen.append(QVariantMap{{QStringLiteral("product"), item.product.toJson()},
+                                   {QStringLiteral("quantity"), item.quantity}});
+    const QVariantMap saved{
+        {QStringLiteral("game_id"), extras.gameId},
+        {QStringLiteral("member"), extras.member ? QVariant(extras.member->toJson()) : QVariant()},
+        {QStringLiteral("canteen"), canteen},
+    };
+    // Written through at once, like the session: the stock is already down.
+    try {
+        Preferences::instance().setString(
+            extrasKey(tableId),
+            QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(saved)).toJson(QJsonDocument::Compact)));
+        Preferences::instance().sync();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[GAME] Items of table %1 not saved: %2").arg(tableId).arg(
+            QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<GameProvider::RunningExtras> GameProvider::runningExtras(qint64 tableId, qint64 gameId) const
+{
+    const auto found = m_extras.constFind(tableId);
+    if (found == m_extras.cend() || found->gameId != gameId)
+        return std::nullopt;
+    return *found;
+}
+
+void GameProvider::loadRunningExtras(qint64 tableId)
+{
+    const auto text = Preferences::instance().getString(extrasKey(tableId));
+    if (!text)
+        return;
+    const QVariantMap saved = QJsonDocument::fromJson(text->toUtf8()).object().toVariantMap();
+    RunningExtras extras;
+    extras.gameId = saved.value(QStringLiteral("game_id")).toLongLong();
+    try {
+        const QVariant member = saved.value(QStringLiteral("member"));
+        if (member.typeId() == QMetaType::QVariantMap)
+            extras.member = MemberModel::fromJson(member.toMap());
+        for (const QVariant &line : saved.value(QStringLiteral("canteen")).toList()) {
+            const QVariantMap map = line.toMap();
+            const int quantity = map.value(QStringLiteral("quantity")).toInt();
+            if (quantity > 0)
+                extras.canteenItems.append(
+                    SelectedCanteenItem{ProductModel::fromJson(map.value(QStringLiteral("product")).toMap()), quantity});
+        }
+    } catch (const std::exception &e) {
+        // Whatever could be read is kept: an item dropped here is an item unbilled.
+        qWarning().noquote() << QStringLiteral("[GAME] Saved items of table %1 partly unreadable: %2").arg(tableId).arg(
+            QString::fromUtf8(e.what()));
+    }
+    try {
+        const auto running = repository().getActiveByTableId(tableId);
+        if (!running || running->id() != extras.gameId) {
+            // Left over from a game that has ended: nothing to bring back.
+            Preferences::instance().remove(extrasKey(tableId));
+            Preferences::instance().sync();
+            return;
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2").arg(tableId).arg(
+            QString::fromUtf8(e.what()));
+    }
+    if (extras.gameId > 0)
+        m_extras.insert(tableId, extras);
 }
 
 std::optional<TableSession> GameProvider::session(qint64 tableId) const
@@ -325,12 +415,17 @@ std::optional<GameModel> GameProvider::createGame(const GameModel &game)
     }
 }
 
-void GameProvider::endGame(const QString &endTime, qint64 gameId, const QString &memberIdsJson,
+bool GameProvider::endGame(const QString &endTime, qint64 gameId, const QString &memberIdsJson,
                            const QString &productsJson, double totalPrice)
 {
     m_error.reset();
     try {
-        repository().endGame(endTime, gameId, memberIdsJson, productsJson, totalPrice);
+        if (!repository().endGame(endTime, gameId, memberIdsJson, productsJson, totalPrice)) {
+            qWarning().noquote() << QStringLiteral("[GAME STOP] Game %1 has already ended; a second stop is refused")
+                                        .arg(gameId);
+            fail(QStringLiteral("This game has already ended"));
+            return false;
+        }
         const GameModel::Changes ended{.memberIdsRaw = memberIdsJson,
                                        .productsRaw = productsJson,
                                        .endTime = endTime,
@@ -349,8 +444,10 @@ void GameProvider::endGame(const QString &endTime, qint64 gameId, const QString 
                 game = game.copyWith(ended);
         refreshPendingCount();
         emit changed();
+        return true;
     } catch (...) {
         fail(describe(std::current_exception()));
+        return false;
     }
 }
 
@@ -524,6 +621,53 @@ QCoro::Task<> GameProvider::syncPending()
     }
     m_isSyncing = false;
     emit changed();
+}
+
+void GameProvider::refreshPendingChanges()
+{
+    try {
+        const int count = pendingChanges::count();
+        if (count != m_pendingChangeCount) {
+            m_pendingChangeCount = count;
+            emit changed();
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[SYNC] Pending changes not counted: %1").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<GameProvider::SyncOutcome> GameProvider::syncAllChanges()
+{
+    if (m_isSyncing || SyncService::instance().isBusy())
+        co_return SyncOutcome::Busy;
+    m_isSyncing = true;
+    m_error.reset();
+    emit changed();
+    SyncOutcome outcome = SyncOutcome::Synced;
+    try {
+        if (!co_await ConnectivityService::instance().isConnected()) {
+            outcome = SyncOutcome::Offline;
+        } else {
+            // The full synchronisation pulls games; the finished ones go up first.
+            co_await repository().syncPending();
+            if (!co_await SyncService::instance().syncAll())
+                outcome = SyncOutcome::Busy;
+        }
+    } catch (...) {
+        m_error = describe(std::current_exception());
+        outcome = SyncOutcome::Failed;
+    }
+    try {
+        setGames(repository().getLocalGames());
+        refreshPendingCount();
+        m_pendingChangeCount = pendingChanges::count();
+    } catch (...) {
+        m_error = describe(std::current_exception());
+        outcome = SyncOutcome::Failed;
+    }
+    m_isSyncing = false;
+    emit changed();
+    co_return outcome;
 }
 
 void GameProvider::clearError()

@@ -3,6 +3,7 @@
 #include "core/models/GameModel.h"
 #include "core/models/MemberModel.h"
 #include "core/models/PlayerMode.h"
+#include "core/models/SelectedCanteenItem.h"
 #include "providers/GameIndex.h"
 #include "providers/TableSession.h"
 
@@ -80,6 +81,21 @@ public:
 
     // "yyyy-MM-dd HH:mm:ss", local.
     static QString formatTime(const QDateTime &dateTime);
+    // What a running game has gathered that its record receives only at the stop:
+    // the member and the canteen items (already taken out of stock). Kept with the
+    // table's session, in memory and in the preference "table_session_<id>_items",
+    // so that a restart still bills them.
+    struct RunningExtras
+    {
+        qint64 gameId = 0;
+        std::optional<MemberModel> member;
+        QList<SelectedCanteenItem> canteenItems;
+    };
+    void keepRunningExtras(qint64 tableId, const RunningExtras &extras);
+    // The extras kept for the table, only when they belong to that game.
+    std::optional<RunningExtras> runningExtras(qint64 tableId, qint64 gameId) const;
+    static QString extrasKey(qint64 tableId);
+
     // A framed block in the debug log: rule, "🔥 " title, "👉 key: value" lines, rule.
     static void log(const QString &title, const LogValues &values);
     // Name of the preference that keeps a table's session.
@@ -96,7 +112,10 @@ public:
     QCoro::Task<> loadGames();
     // Stores a new game; the stored game (with its id) or none on failure.
     std::optional<GameModel> createGame(const GameModel &game);
-    void endGame(const QString &endTime, qint64 gameId, const QString &memberIdsJson, const QString &productsJson,
+    // Ends a running game. False (with the error text, nothing changed) when the
+    // store failed or the game has ended already: a stopped game is never ended,
+    // and so never billed, a second time.
+    bool endGame(const QString &endTime, qint64 gameId, const QString &memberIdsJson, const QString &productsJson,
                  double totalPrice);
     void assignMemberToGame(qint64 tableId, qint64 memberId);
     void loadUnpaidGames();
@@ -121,6 +140,17 @@ public:
     void deleteLocalOnly(const GameModel &game);
     // Sends the pending games; ignored while a sending runs.
     QCoro::Task<> syncPending();
+
+    // Every record of the club not yet sent to the service (games, members,
+    // products, tables, price lists, expenses, deletions included), as last
+    // counted; refreshPendingChanges() counts again and notifies on a change.
+    int pendingChangeCount() const { return m_pendingChangeCount; }
+    void refreshPendingChanges();
+    // What a press on the sync control came to.
+    enum class SyncOutcome { Synced, Offline, Busy, Failed };
+    // Sends every pending record through the full synchronisation (guarded as it
+    // is: a second request while one runs is refused). Offline nothing is tried.
+    QCoro::Task<SyncOutcome> syncAllChanges();
     void clearError();
 
     // ── Live queries (asked by every card once a second; answered from an index) ──
@@ -146,6 +176,8 @@ private:
     void removeGameEverywhere(qint64 id);
     void refreshPendingCount();
     void fail(const QString &text);
+    void forgetRunningExtras(qint64 tableId);
+    void loadRunningExtras(qint64 tableId);
     QString now() const;
 
     QList<GameModel> m_games;
@@ -162,6 +194,8 @@ private:
     std::optional<qint64> m_assignMemberTableId;
     std::optional<qint64> m_assignMemberId;
     QHash<qint64, TableSession> m_sessions;
+    QHash<qint64, RunningExtras> m_extras;
+    int m_pendingChangeCount = 0;
     qint64 m_lastTicketId = 0;
     // Today, as todaySales last worked it out, and its bounds in ms since the epoch.
     mutable QDate m_today;

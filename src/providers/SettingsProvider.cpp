@@ -41,6 +41,13 @@ SettingsProvider::SettingsProvider(QObject *parent)
     : QObject(parent)
     , m_service(std::make_unique<SettingsService>())
 {
+    // The lock holds from the first press on "Dashboard": the switch is read now,
+    // not when some screen happens to ask for it.
+    try {
+        m_pinLockEnabled = Preferences::instance().getBool(kPinLockKey).value_or(false);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[SETTINGS] PIN lock switch not read:" << e.what();
+    }
 }
 
 SettingsProvider::~SettingsProvider() = default;

@@ -264,6 +264,15 @@ void AppDialog::coverParentWindow()
         setGeometry(m_window->geometry());
 }
 
+void AppDialog::bringIntoView(QWidget *widget)
+{
+    if (m_scroll->widget() && m_scroll->widget()->layout())
+        m_scroll->widget()->layout()->activate();
+    placeFrame();
+    if (widget && m_scroll->widget() && m_scroll->widget()->isAncestorOf(widget))
+        m_scroll->ensureWidgetVisible(widget, 0, 8);
+}
+
 void AppDialog::placeFrame()
 {
     const int available = qMax(0, width() - 2 * sideGap);

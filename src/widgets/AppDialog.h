@@ -61,6 +61,11 @@ public:
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
     bool isDismissible() const { return m_dismissible; }
 
+    // Fits the frame to the content as it is now and scrolls the content so that
+    // `widget` (a control inside it, such as a message that just appeared) is in
+    // view.
+    void bringIntoView(QWidget *widget);
+
     // Footer buttons, right-aligned in the order added, 8 px apart.
     void addFooterWidget(QWidget *widget);
     DialogPrimaryButton *addPrimaryButton(const QString &text);

@@ -6,6 +6,7 @@
 
 #include "core/network/ConnectivityService.h"
 #include "core/session/Preferences.h"
+#include "database/dao/ProductDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
 #include "fixtures/TestEnv.h"
@@ -22,6 +23,7 @@
 namespace {
 
 const char *kChildFlag = "--play-session-and-die";
+const char *kCanteenFlag = "--sell-canteen-and-die";
 constexpr qint64 kTable = 1;
 
 GameModel gameRecord(const QString &type, double rate, const QString &mode)
@@ -74,6 +76,27 @@ int playAndDie(const QString &folder, const QString &killAt)
     start(QStringLiteral("Frame"), 150, QStringLiteral("Single"));
     point("end");
     return 3;  // a point name that matched nothing
+}
+
+// A game starts, two waters are sold into it (stock 10 → 8, as the canteen
+// picker does) and handed to the running game, as the card does; then the run
+// ends at once.
+int sellCanteenAndDie(const QString &folder)
+{
+    Preferences::useFileForTesting(QDir(folder).filePath(QStringLiteral("preferences.ini")));
+    DatabaseHelper::instance().setDatabasePathForTesting(QDir(folder).filePath(QStringLiteral("tavrel.db")));
+    ConnectivityService::instance().setOverrideForTesting(false);
+
+    GameProvider games;
+    QCoro::waitFor(games.loadGames());
+    const auto stored = games.createGame(gameRecord(QStringLiteral("Frame"), 200, QStringLiteral("Single")));
+    games.startSession(kTable, QStringLiteral("Frame"), 200, QStringLiteral("Single"));
+    const ProductModel water = *ProductDao::instance().getLiveById(1);
+    const ProductModel sold = water.copyWith({.quantity = water.quantity() - 2});
+    ProductDao::instance().update(sold);
+    games.keepRunningExtras(kTable, {.gameId = *stored->id(), .member = std::nullopt, .canteenItems = {{sold, 2}}});
+    std::raise(SIGKILL);
+    return 3;
 }
 
 } // namespace
@@ -151,10 +174,71 @@ private slots:
             if (g.endTime())
                 QCOMPARE(g.totalPrice(), std::optional<double>(500));
     }
+
+    // Goods sold into a running game are out of stock at once; a restart must
+    // still bill them when the game stops.
+    void canteenOfARunningGameSurvivesAKill()
+    {
+        Preferences::useFileForTesting(m_env->path(QStringLiteral("preferences.ini")));
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
+        const qint64 waterId = ProductDao::instance().insert(
+            ProductModel({.snookerClubId = 7, .name = QStringLiteral("Water"), .cost = 60,
+                          .category = QStringLiteral("Drinks"), .quantity = 10}));
+        QCOMPARE(waterId, 1);
+        DatabaseHelper::instance().resetForTesting();
+        Preferences::instance().close();
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kCanteenFlag), m_env->path(QString())});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        Preferences::useFileForTesting(m_env->path(QStringLiteral("preferences.ini")));
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
+        ConnectivityService::instance().setOverrideForTesting(false);
+        QCOMPARE(ProductDao::instance().getLiveById(waterId)->quantity(), 8);
+
+        // The next run restores the table as its card does, and stops it.
+        GameProvider games;
+        QCoro::waitFor(games.loadGames());
+        games.loadSession(kTable);
+        QVERIFY(games.isTableActive(kTable));
+        const GameModel running = games.games().first();
+        const auto kept = games.runningExtras(kTable, *running.id());
+        QVERIFY(kept);
+        QCOMPARE(kept->canteenItems.size(), 1);
+        QCOMPARE(kept->canteenItems.first().quantity, 2);
+        QCOMPARE(kept->canteenItems.first().product.id(), std::optional<qint64>(waterId));
+
+        QList<GameProduct> lines;
+        for (const SelectedCanteenItem &item : kept->canteenItems)
+            lines.append(GameProduct({.productId = *item.product.id(), .name = item.product.name(),
+                                      .quantity = item.quantity, .unitCost = item.product.cost(),
+                                      .totalCost = item.lineTotal()}));
+        const double total = games.chargeAtStop(kTable, lines);
+        QVERIFY(games.endGame(GameProvider::formatTime(QDateTime::currentDateTime()), *running.id(), QStringLiteral("[]"),
+                              GameModel::encodeProducts(lines), total));
+        games.finalizeSession(kTable);
+        games.clearSession(kTable);
+
+        const GameModel stopped = games.games().first();
+        QCOMPARE(stopped.totalPrice(), std::optional<double>(320));
+        QCOMPARE(stopped.productsList().size(), 1);
+        QCOMPARE(stopped.productsList().first().quantity(), 2);
+        QCOMPARE(stopped.productsList().first().name(), QStringLiteral("Water"));
+        // The stop leaves nothing of the session behind.
+        QVERIFY(!Preferences::instance().contains(GameProvider::extrasKey(kTable)));
+        QVERIFY(!games.runningExtras(kTable, *running.id()));
+    }
 };
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], kCanteenFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return sellCanteenAndDie(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 4 && qstrcmp(argv[1], kChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         return playAndDie(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

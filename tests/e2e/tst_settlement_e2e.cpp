@@ -162,9 +162,10 @@ private slots:
         QTRY_VERIFY((grid = nav->currentScreen()->findChild<QAbstractButton *>(u"monitoringGridButton"_s))
                     && grid->isVisible() && nav->currentScreen()->size() == nav->size() && grid->width() > 40);
         QTest::mouseClick(grid, Qt::LeftButton);
-        QTRY_COMPARE(nav->currentRoute(), AppRoutes::monitoring);
+        // The signed-in shell turns to its live page; no second shell is stacked.
         auto *shell = qobject_cast<MainShell *>(nav->currentScreen());
         QVERIFY(shell);
+        QCOMPARE(nav->routeStack(), QStringList{AppRoutes::dashboard});
         auto *screen = qobject_cast<MonitoringScreen *>(shell->monitoringPage());
         QVERIFY(screen);
         QTRY_VERIFY(screen->isVisible());
@@ -339,10 +340,10 @@ private slots:
         QCOMPARE(first->value(u"member_ids"_s).toList().size(), 1);
         QCOMPARE(first->value(u"products"_s).toList().size(), 1);
 
-        // The khata debit is written here only; it goes out with the next full
-        // synchronisation (the dashboard's, or the one after a sign-in), which also
+        // The chip's press sent everything that waited, the khata debit included:
+        // it says "Synced" only when nothing does. A further full synchronisation
         // pulls everything back without changing it.
-        QCOMPARE(MemberDao::instance().getById(*member.id())->isSynced(), 0);
+        QCOMPARE(MemberDao::instance().getById(*member.id())->isSynced(), 1);
         QVERIFY(runTask(SyncService::instance().syncAll()).value == std::optional<bool>(true));
         QCOMPARE(GameDao::instance().getAll().size(), 2);
         for (qint64 id : {game1, game2}) {

@@ -1,3 +1,4 @@
+#include "core/Logging.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/DatabaseHelper.h"
 #include "fixtures/TestEnv.h"
@@ -212,6 +213,48 @@ private slots:
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"))
                      .toInt(),
                  0);
+    }
+
+    // Members' phone numbers and balances are this user's alone: the data folder
+    // 700, the database and the log 600, also when an older run left them open.
+    void localDataIsPrivate_data()
+    {
+        QTest::addColumn<bool>("leftOpenBefore");
+        QTest::newRow("first run") << false;
+        QTest::newRow("older run left them open") << true;
+    }
+    void localDataIsPrivate()
+    {
+        QFETCH(bool, leftOpenBefore);
+        const QString folder = QFileInfo(defaultPath()).absolutePath();
+        if (leftOpenBefore) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile::setPermissions(folder, QFile::Permissions(0x7755));
+            QSqlDatabase db = helper().database();
+            QVERIFY(db.isOpen());
+            helper().resetForTesting();
+            QFile::setPermissions(defaultPath(), QFile::Permissions(0x6644));
+            writeFile(QDir(folder).filePath(QStringLiteral("tavrel.log")), "old lines\n");
+            QFile::setPermissions(QDir(folder).filePath(QStringLiteral("tavrel.log")), QFile::Permissions(0x6644));
+        }
+        QVERIFY(helper().database().isOpen());
+        logging::install(folder);
+        qInfo("[DB] a line for the log");
+        const QFile::Permissions ownerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+        const auto others = [](QFile::Permissions p) {
+            return p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                        | QFile::WriteOther | QFile::ExeOther);
+        };
+        QCOMPARE(others(QFile::permissions(folder)), QFile::Permissions());
+        QVERIFY((QFile::permissions(folder) & ownerOnlyDir) == ownerOnlyDir);
+        for (const QString &name : {QStringLiteral("tavrel.db"), QStringLiteral("tavrel.log")}) {
+            const QString path = QDir(folder).filePath(name);
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QCOMPARE(others(QFile::permissions(path)), QFile::Permissions());
+            QVERIFY((QFile::permissions(path) & ownerOnlyFile) == ownerOnlyFile);
+        }
+        logging::uninstall();
     }
 
     void tableColumns_data()

@@ -362,6 +362,30 @@ private slots:
         QVERIFY(!row.ticketId());
     }
 
+    // A stopped game keeps the bill it was stopped with: a second stop (a stale
+    // card, a key that reached another copy) is refused and changes nothing.
+    void aGameIsEndedOnce()
+    {
+        const auto game = provider().createGame(runningGame(1));
+        QVERIFY(game && game->id());
+        QVERIFY(provider().endGame(QStringLiteral("2025-03-07 09:40:00"), *game->id(), "[]",
+                                   "[{\"productId\":4,\"name\":\"Water\",\"quantity\":1,\"unit_cost\":60,\"total_cost\":60}]",
+                                   360));
+        QVERIFY(!provider().error());
+        repo().assignTicket({*game->id()}, 77);
+
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("[GAME STOP] Game %1 has already ended; a second stop is refused")
+                                                          .arg(*game->id())));
+        QVERIFY(!provider().endGame(QStringLiteral("2025-03-07 09:50:00"), *game->id(), "[]", "[]", 60));
+        QCOMPARE(provider().error(), std::optional<QString>(QStringLiteral("This game has already ended")));
+        const GameModel row = repo().getLocalGames().first();
+        QCOMPARE(row.endTime(), std::optional<QString>(QStringLiteral("2025-03-07 09:40:00")));
+        QCOMPARE(row.totalPrice(), std::optional<double>(360));
+        QCOMPARE(row.productsList().size(), 1);
+        QCOMPARE(row.ticketId(), std::optional<qint64>(77));
+        QCOMPARE(provider().games().first().totalPrice(), std::optional<double>(360));
+    }
+
     // The count after a start is carried over from the last one only while nothing
     // else wrote to the games; any other write is counted afresh.
     void pendingCountStaysExact()

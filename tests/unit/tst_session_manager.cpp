@@ -3,12 +3,51 @@
 #include "core/session/SessionManager.h"
 #include "fixtures/TestEnv.h"
 
+#include <QCoroTimer>
 #include <QCoroTask>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+
+#include <QElapsedTimer>
 
 #include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A keyring that shows a prompt nobody answers (read and write), or that is not
+// there at all (write refused).
+class StuckSecretStore : public SecretStore
+{
+public:
+    explicit StuckSecretStore(bool refuses)
+        : m_refuses(refuses)
+    {
+    }
+    QCoro::Task<SecretResult> read(QString) override { co_return co_await answer(); }
+    QCoro::Task<SecretResult> write(QString, QString) override { co_return co_await answer(); }
+    QCoro::Task<SecretResult> remove(QString) override { co_return SecretResult{}; }
+
+private:
+    QCoro::Task<SecretResult> answer()
+    {
+        if (m_refuses)
+            co_return SecretResult{.ok = false, .found = false, .value = {}, .error = QStringLiteral("no keyring")};
+        // Answers long after the time limit (and before the test ends, so that
+        // nothing is left waiting).
+        QTimer late;
+        late.setSingleShot(true);
+        late.start(800ms);
+        co_await late;
+        co_return SecretResult{};
+    }
+    bool m_refuses;
+};
+
+} // namespace
 
 class TestSessionManager : public QObject
 {
@@ -127,6 +166,48 @@ private slots:
         QCOMPARE(sm().token(), QStringLiteral("secret-tok"));
         QVERIFY(sm().isLoggedIn());
         QVERIFY(!prefsFileText().contains(QStringLiteral("secret-tok")));
+    }
+
+    // A keyring that cannot keep the token, or keeps a prompt open unanswered:
+    // the sign-in holds for this run within the time limit, is not remembered for
+    // the next start, and the staff are told once.
+    void signInWithoutAKeyringLastsThisRunOnly_data()
+    {
+        QTest::addColumn<bool>("refuses");
+        QTest::newRow("prompt left unanswered") << false;
+        QTest::newRow("no keyring") << true;
+    }
+    void signInWithoutAKeyringLastsThisRunOnly()
+    {
+        QFETCH(bool, refuses);
+        QCoro::waitFor(sm().init());
+        sm().setSecretStore(std::make_unique<StuckSecretStore>(refuses));
+        sm().setSecretStoreTimeLimit(200ms);
+        QElapsedTimer clock;
+        clock.start();
+        const bool remembered = QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"),
+                                                                QStringLiteral("tok"), 7, QStringLiteral("A")));
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(!remembered);
+        QVERIFY(sm().isLoggedIn());
+        QCOMPARE(sm().token(), QStringLiteral("tok"));
+        QCOMPARE(sm().userId(), std::optional<qint64>(7));
+        QVERIFY(!prefs().contains(QStringLiteral("is_logged_in")));
+        QVERIFY(sm().takeNotRememberedNotice());
+        QVERIFY(!sm().takeNotRememberedNotice());
+
+        // The next start asks for a sign-in instead of opening the dashboard
+        // without a token.
+        sm().resetForTesting();
+        prefs().close();
+        sm().setSecretStore(std::make_unique<StuckSecretStore>(refuses));
+        sm().setSecretStoreTimeLimit(200ms);
+        clock.restart();
+        QCoro::waitFor(sm().init());
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(!sm().isLoggedIn());
+        sm().setSecretStoreTimeLimit(5000ms);
+        QTest::qWait(1000);  // the late answers land, and are ignored
     }
 
     // Preference values of the wrong type read as absent.

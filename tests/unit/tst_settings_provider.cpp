@@ -393,10 +393,13 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(Preferences::instance().getBool(QStringLiteral("pin_lock_enabled")), std::optional<bool>(true));
 
+        // The next run's provider holds the lock from its creation: the switch is
+        // not left waiting for some screen to load it.
         SettingsProvider next;
-        QVERIFY(!next.pinLockEnabled());
-        next.loadPinLockSetting();
         QVERIFY(next.pinLockEnabled());
+        Preferences::instance().setBool(QStringLiteral("pin_lock_enabled"), false);
+        next.loadPinLockSetting();
+        QVERIFY(!next.pinLockEnabled());
     }
 };
 

@@ -143,6 +143,50 @@ private slots:
         QCOMPARE(out->value()->mode, LocalPaymentMode::khata);
         QTRY_VERIFY(!shownDialog<ConfirmAmountDialog>());
     }
+
+    // A slip of the finger must not reach a khata account: an amount above ten
+    // million or finer than a paisa is refused with a word under the field.
+    void amountsHaveABound_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<std::optional<double>>("charged");
+        QTest::newRow("25 digits") << u"1234567890123456789012345"_s << u"Amount cannot exceed PKR 10,000,000"_s
+                                   << std::optional<double>();
+        QTest::newRow("just above the bound") << u"10000000.01"_s << u"Amount cannot exceed PKR 10,000,000"_s
+                                              << std::optional<double>();
+        QTest::newRow("the bound itself") << u"10000000"_s << QString() << std::optional<double>(10000000);
+        QTest::newRow("three decimals") << u"500.125"_s << u"Use at most two decimals"_s << std::optional<double>();
+        QTest::newRow("two decimals") << u"500.25"_s << QString() << std::optional<double>(500.25);
+    }
+    void amountsHaveABound()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, problem);
+        QFETCH(std::optional<double>, charged);
+        auto out = std::make_shared<std::optional<std::optional<ConfirmAmountDialog::Answer>>>();
+        auto *dialog = open(800, false, std::nullopt, out);
+        QVERIFY(dialog);
+        dialog->amountField()->clear();
+        QTest::keyClicks(dialog->amountField(), typed);
+        QCOMPARE(dialog->amountField()->text(), typed);
+        auto *message = dialog->findChild<QLabel *>(u"amountError"_s);
+        QVERIFY(message);
+        QCOMPARE(message->isVisible(), !problem.isEmpty());
+        if (!problem.isEmpty())
+            QCOMPARE(message->text(), problem);
+        QTest::mouseClick(dialog->proceedButton(), Qt::LeftButton);
+        if (!charged) {
+            QTest::qWait(50);
+            QVERIFY(dialog->isVisible());
+            QVERIFY(!out->has_value());
+            dialog->reject();
+            QTRY_VERIFY(out->has_value());
+            return;
+        }
+        QTRY_VERIFY(out->has_value());
+        QCOMPARE(out->value()->amount, *charged);
+    }
 };
 
 QTEST_MAIN(TestConfirmAmountDialog)

@@ -126,24 +126,30 @@ private slots:
         QCOMPARE(shell->monitoringPage()->isVisible(), index == 1);
     }
 
-    void monitoringGridOpensANewShellOnTheMonitoringPage()
+    // "Monitoring Grid" turns the same shell to its live page: a new shell per
+    // switch would stack live screens (and table cards) out of sight, each one
+    // reacting to the keys meant for the one on show.
+    void monitoringGridTurnsTheSameShellToItsLivePage()
     {
         MainShell *first = openShell();
         QVERIFY(first);
-        auto *desktop = qobject_cast<DashboardDesktopLayout *>(first->dashboard()->currentLayout());
-        QVERIFY(desktop);
-        QTest::mouseClick(desktop->monitoringButton(), Qt::LeftButton);
-
-        QCOMPARE(nav->routeStack(), (QStringList{AppRoutes::dashboard, AppRoutes::monitoring}));
-        auto *top = qobject_cast<MainShell *>(nav->currentScreen());
-        QVERIFY(top && top != first);
-        QCOMPARE(top->index(), int(MainShell::MonitoringPage));
-        QVERIFY(top->monitoringPage()->isVisible());
-        // Both shells guard the window; leaving the top one lets go of its guard.
-        QCOMPARE(window->windowListeners().size(), 2);
-        nav->pop();
-        QTRY_COMPARE(window->windowListeners().size(), 1);
-        QCOMPARE(nav->currentScreen(), first);
+        QWidget *live = first->monitoringPage();
+        for (int trip = 0; trip < 3; ++trip) {
+            auto *desktop = qobject_cast<DashboardDesktopLayout *>(first->dashboard()->currentLayout());
+            QVERIFY(desktop);
+            QTest::mouseClick(desktop->monitoringButton(), Qt::LeftButton);
+            QCOMPARE(nav->routeStack(), QStringList{AppRoutes::dashboard});
+            QCOMPARE(nav->currentScreen(), first);
+            QCOMPARE(first->index(), int(MainShell::MonitoringPage));
+            QVERIFY(first->monitoringPage()->isVisible());
+            first->showPage(MainShell::DashboardPage);
+            QVERIFY(first->dashboard()->isVisible());
+        }
+        QCOMPARE(first->monitoringPage(), live);
+        QCOMPARE(window->windowListeners().size(), 1);
+        // The way to the game history carries its tab.
+        first->showPage(MainShell::DashboardPage, {{QStringLiteral("initialTab"), 5}});
+        QCOMPARE(first->dashboard()->currentLayout()->selectedIndex(), 5);
     }
 
     // ── Sign-out ──

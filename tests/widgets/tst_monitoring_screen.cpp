@@ -6,6 +6,7 @@
 #include "screens/monitoring/MonitoringScreen.h"
 #include "screens/monitoring/TableGrid.h"
 #include "widgets/AppTextField.h"
+#include "widgets/Toast.h"
 #include "widgets/monitoring/CreateTableCard.h"
 #include "widgets/monitoring/CreateTableDialog.h"
 #include "widgets/monitoring/DashboardGate.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,7 +93,8 @@ private slots:
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("MonitoringDesktop")));
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("unpaidColumn")));
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("shortcutsChip")));
-        QCOMPARE(screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"))->text(), QStringLiteral("Synced"));
+        // The table, the rule and the product were made offline: they wait too.
+        QTRY_COMPARE(screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"))->text(), QStringLiteral("Sync (3)"));
         QTRY_COMPARE(screen->grid()->cards().size(), 1);
         TableCard *card = screen->grid()->cards().first();
         card->startGame();
@@ -104,7 +107,7 @@ private slots:
         QTRY_VERIFY(screen->findChild<QWidget *>(QStringLiteral("MonitoringMobile")));
         QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("unpaidColumn")));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("shortcutsChip")));
-        QCOMPARE(screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"))->text(), QStringLiteral("1"));
+        QTRY_COMPARE(screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"))->text(), QStringLiteral("4"));
         QTRY_COMPARE(screen->grid()->cards().size(), 1);
         card = screen->grid()->cards().first();
         QTRY_VERIFY(card->isRunning());
@@ -115,6 +118,27 @@ private slots:
 
         window->resize(1300, 900);
         QTRY_VERIFY(screen->isDesktopLayout());
+    }
+
+    // The chip counts every record the service has not yet had, not only games:
+    // a khata debit made offline keeps it amber, and a press offline says what
+    // waits instead of claiming "Synced".
+    void syncChipCountsEveryWaitingRecord()
+    {
+        bed->addTable(QStringLiteral("Table 01"));
+        const MemberModel ali = bed->addMember(QStringLiteral("Ali Raza"), QStringLiteral("03001234567"));
+        // As if the last sync had sent them.
+        QSqlQuery(DatabaseHelper::instance().database()).exec(QStringLiteral("UPDATE tables SET is_synced = 1, server_id = 11"));
+        QSqlQuery(DatabaseHelper::instance().database()).exec(QStringLiteral("UPDATE members SET is_synced = 1, server_id = 12"));
+        open(1440);
+        auto *chip = screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"));
+        QTRY_COMPARE(chip->text(), QStringLiteral("Synced"));
+
+        QVERIFY(bed->members->addKhataDebt(*bed->members->getById(*ali.id()), 500));
+        QTRY_COMPARE_WITH_TIMEOUT(chip->text(), QStringLiteral("Sync (1)"), 5000);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QTRY_COMPARE(Toast::currentText(), QStringLiteral("Offline: 1 changes waiting"));
+        QCOMPARE(chip->text(), QStringLiteral("Sync (1)"));
     }
 
     void createTableChecksItsFields_data()
@@ -176,6 +200,11 @@ private slots:
         QCOMPARE(dialog->errorText(), QStringLiteral("'table 05' already exists"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(bed->tables->tables().size(), 1);
+        // The message is seen, not tucked under the visible part of the frame.
+        auto *box = dialog->findChild<QWidget *>(QStringLiteral("createTableErrorBox"));
+        QVERIFY(box);
+        QTRY_COMPARE(box->visibleRegion().boundingRect(), box->rect());
+        QVERIFY(dialog->frame()->geometry().contains(QRect(box->mapTo(dialog, QPoint(0, 0)), box->size())));
         saveShot(window.get(), kShots + QStringLiteral("dialog_create_table_duplicate.png"));
         dialog->nameField()->setText(QStringLiteral("Table 06"));
         click(dialog, QStringLiteral("addTableButton"));

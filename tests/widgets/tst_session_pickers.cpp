@@ -126,6 +126,29 @@ private slots:
         QCOMPARE(bed->products->getById(chips.id().value())->quantity(), 2);
     }
 
+    // The first "+" must not move the picker under the pointer: the frame keeps
+    // its place and size, so the next click lands on the same button.
+    void firstPlusLeavesThePickerWhereItWas()
+    {
+        const ProductModel water = bed->addProduct(QStringLiteral("Water"), 60, 10);
+        bed->addProduct(QStringLiteral("Cola"), 50, 10);
+        auto answer = start(InventoryDialog::show(window.get(), bed->products.get()));
+        InventoryDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog<InventoryDialog>()));
+        const QString w = QString::number(water.id().value());
+        QTRY_VERIFY(button(dialog, "plus_" + w));
+        QTest::qWait(50);
+        const QRect before = dialog->frame()->geometry();
+        const QPoint plusAt = button(dialog, "plus_" + w)->mapTo(dialog, QPoint(5, 5));
+        press("plus_" + w);
+        QTest::qWait(50);
+        QCOMPARE(dialog->frame()->geometry(), before);
+        QCOMPARE(button(dialog, "plus_" + w)->mapTo(dialog, QPoint(5, 5)), plusAt);
+        QCOMPARE(label(dialog, QStringLiteral("canteenTotal"))->text(), QStringLiteral("PKR 60"));
+        dialog->reject();
+        QTRY_VERIFY(answer->has_value());
+    }
+
     void addToBillWithNothingChosenChangesNoStock()
     {
         const ProductModel cola = bed->addProduct(QStringLiteral("Cola"), 50, 12);

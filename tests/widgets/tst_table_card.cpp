@@ -1,4 +1,5 @@
 #include "widgets/MonitoringTestBed.h"
+#include "widgets/Toast.h"
 
 #include "core/format/Format.h"
 #include "core/session/Preferences.h"
@@ -485,20 +486,73 @@ private slots:
         sound.play();  // and again, without harm
     }
 
-    void storeFailureAtStartKeepsTheClockAndStopStillClears()
+    // A start the store refused runs no clock: nothing would be billed behind it.
+    void aStartNotStoredRunsNoClock()
     {
         bed->addRule(QStringLiteral("Frame"), 200);
         TableCard *card = makeCard();
         QSqlDatabase db = DatabaseHelper::instance().database();
-        QSqlQuery(db).exec(QStringLiteral("DROP TABLE games"));
-        QTest::ignoreMessage(QtWarningMsg, "[GAME START] FAILED to save game locally");
+        QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TRIGGER refuse_start BEFORE INSERT ON games BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        card->startGame();
+        QVERIFY(!card->isRunning());
+        QVERIFY(!card->currentGameId());
+        QCOMPARE(bed->games->getGameCount(table.id().value()), 0);
+        QVERIFY(!Preferences::instance().contains(GameProvider::sessionKey(table.id().value())));
+        QVERIFY(Toast::currentText().startsWith(QStringLiteral("Game not started: ")));
+        QVERIFY(card->findChild<QWidget *>(QStringLiteral("idleContent"))->isVisible());
+
+        QSqlQuery(db).exec(QStringLiteral("DROP TRIGGER refuse_start"));
         card->startGame();
         QVERIFY(card->isRunning());
-        QVERIFY(!card->currentGameId());
-        QTest::ignoreMessage(QtWarningMsg, "[GAME STOP] WARNING: _currentGameId is null — endGame skipped!");
+        QCOMPARE(bed->games->getGameCount(table.id().value()), 1);
+    }
+
+    // A stop the store refused leaves the game running with its bill and says
+    // so; the next stop bills it.
+    void aStopNotStoredLeavesTheGameRunning()
+    {
+        bed->addRule(QStringLiteral("Frame"), 200);
+        const ProductModel cola = bed->addProduct(QStringLiteral("Cola"), 50, 10);
+        TableCard *card = makeCard();
+        card->startGame();
+        card->attachCanteenItems({{cola, 2}});
+        const qint64 gameId = *card->currentGameId();
+        QSqlDatabase db = DatabaseHelper::instance().database();
+        QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TRIGGER refuse_stop BEFORE UPDATE ON games BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        card->stopGame();
+        QVERIFY(card->isRunning());
+        QCOMPARE(card->currentGameId(), std::optional<qint64>(gameId));
+        QCOMPARE(card->canteenItems().size(), 1);
+        QCOMPARE(bed->games->getGameCount(table.id().value()), 1);
+        QVERIFY(Toast::currentText().startsWith(QStringLiteral("Game not stopped: ")));
+        QVERIFY(!storedGame(gameId).endTime());
+
+        QSqlQuery(db).exec(QStringLiteral("DROP TRIGGER refuse_stop"));
         card->stopGame();
         QVERIFY(!card->isRunning());
+        QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(300));
         QCOMPARE(bed->games->getGameCount(table.id().value()), 0);
+    }
+
+    // A card whose game was stopped elsewhere follows the store: it goes idle,
+    // and its own stop can no longer write the game again.
+    void aCardFollowsItsStoredGame()
+    {
+        bed->addRule(QStringLiteral("Frame"), 200);
+        const ProductModel cola = bed->addProduct(QStringLiteral("Cola"), 50, 10);
+        TableCard *card = makeCard();
+        card->startGame();
+        const qint64 gameId = *card->currentGameId();
+        card->attachCanteenItems({{cola, 1}});
+        bed->games->endGame(GameProvider::formatTime(Clock::now()), gameId, QStringLiteral("[]"), QStringLiteral("[]"),
+                            200);
+        QVERIFY(!bed->games->error());
+        QTRY_VERIFY(!card->isRunning());
+        QVERIFY(!card->findChild<QWidget *>(QStringLiteral("liveBadge"))->isVisible());
+        card->stopGame();  // nothing left to stop
+        QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(200));
     }
 };
 

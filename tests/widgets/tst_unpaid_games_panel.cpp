@@ -314,7 +314,8 @@ private slots:
         const GameModel b = addGame({.tableId = *t2.id(), .total = 500, .start = u"2025-03-07 18:30:00"_s,
                                      .end = u"2025-03-07 20:15:00"_s, .members = {*ali.id()},
                                      .products = {line(cola, 3)}, .ticketId = ticket});
-        // The receipt prices canteen lines at the product's current cost.
+        // A later price change does not reach a bill already run up: the receipt
+        // prices canteen lines at what the games were charged.
         cola = *bed->products->editProduct(cola.copyWith({.cost = 60}));
         showPanel();
 
@@ -349,7 +350,7 @@ private slots:
         QCOMPARE(receipt.canteenItems.size(), 2);
         QCOMPARE(receipt.canteenItems[0].product.name(), u"Cola"_s);
         QCOMPARE(receipt.canteenItems[0].quantity, 5);
-        QCOMPARE(receipt.canteenItems[0].lineTotal(), 300.0);
+        QCOMPARE(receipt.canteenItems[0].lineTotal(), 250.0);
         QCOMPARE(receipt.canteenItems[1].product.name(), u"Chips"_s);
         QCOMPARE(receipt.games.size(), 2);
         // A game's line is its play: its total less the canteen sold into it (listed apart).
@@ -358,6 +359,49 @@ private slots:
         QCOMPARE(receipt.games[1].value(u"type"_s).toString(), u"Pool"_s);
         QCOMPARE(receipt.games[1].value(u"mode"_s).toString(), u"Double"_s);
         QCOMPARE(receipt.games[1].value(u"start"_s).toString(), u"2025-03-07 18:00:00"_s);
+    }
+
+    // Whatever the records hold, the lines of the bill make its total: a two-game
+    // Double session with canteen, merged with another table's game, a product
+    // repriced since and one removed from the canteen, and a record whose total
+    // left out the water sold into it (written so before stops were guarded).
+    void theBillsLinesMakeItsTotal()
+    {
+        ProductModel cola = bed->addProduct(u"Cola"_s, 50, 20);
+        const ProductModel chips = bed->addProduct(u"Chips"_s, 30, 20);
+        const ProductModel water = bed->addProduct(u"Water"_s, 60, 20);
+        const qint64 ticket = 1741363200000;
+        // Century Double (600) then Single Red Double (400): 1000 of play, 2 colas.
+        addGame({.tableId = *t1.id(), .total = 1100, .start = u"2025-03-07 18:00:00"_s,
+                 .end = u"2025-03-07 19:30:00"_s, .products = {line(cola, 2)}, .ticketId = ticket,
+                 .type = u"Century"_s, .mode = u"Double"_s});
+        addGame({.tableId = *t2.id(), .total = 300, .start = u"2025-03-07 18:30:00"_s,
+                 .end = u"2025-03-07 20:15:00"_s, .products = {line(chips, 1), line(water, 1)}, .ticketId = ticket});
+        addGame({.tableId = *t2.id(), .total = 0, .start = u"2025-03-07 20:20:00"_s,
+                 .end = u"2025-03-07 20:40:00"_s, .products = {line(water, 1)}, .ticketId = ticket});
+        cola = *bed->products->editProduct(cola.copyWith({.cost = 70}));
+        QVERIFY(QCoro::waitFor(bed->products->removeProduct(chips)));
+        showPanel();
+
+        double shownBill = 0;
+        settle(0, [&shownBill](ConfirmAmountDialog *dialog) {
+            shownBill = dialog->amountField()->text().toDouble();
+            QTest::mouseClick(dialog->cashButton(), Qt::LeftButton);
+            dialog->amountField()->clear();  // the exact bill
+            QTest::mouseClick(dialog->proceedButton(), Qt::LeftButton);
+        });
+        const SessionReceipt receipt = *panel->lastReceipt();
+        double lines = 0;
+        for (const QVariantMap &game : receipt.games)
+            lines += game.value(u"cost"_s).toDouble();
+        QCOMPARE(lines + receipt.canteenTotal(), receipt.chargedAmount);
+        QCOMPARE(receipt.chargedAmount, shownBill);
+        // 1000 + 210 + 0 of play, and every good sold at its price: 100 + 30 + 60 + 60.
+        QCOMPARE(receipt.chargedAmount, 1460.0);
+        QCOMPARE(receipt.canteenTotal(), 250.0);
+        QCOMPARE(receipt.canteenItems.size(), 3);
+        QCOMPARE(receipt.canteenItems[1].product.name(), u"Chips"_s);
+        QCOMPARE(receipt.canteenItems[2].quantity, 2);
     }
 
     void cashForAMemberLeavesTheKhataAlone()
@@ -406,6 +450,30 @@ private slots:
         QCOMPARE(bed->members->getById(*ali.id())->currentBalance(), 100.0);
         QSqlQuery(DatabaseHelper::instance().database()).exec(u"ALTER TABLE games_gone RENAME TO games"_s);
         QCOMPARE(stored(*game.id()).status(), u"unpaid"_s);
+    }
+
+    // A khata debit the store refused is a failed payment: no receipt says
+    // "ADDED TO KHATA" for money nobody was charged.
+    void aKhataDebitNotStoredShowsNoReceipt()
+    {
+        const MemberModel ali = bed->addMember(u"Ali Raza"_s, u"03001234567"_s, 100);
+        addGame({.tableId = *t1.id(), .total = 300, .members = {*ali.id()}, .ticketId = 42});
+        showPanel();
+        QSqlQuery(DatabaseHelper::instance().database())
+            .exec(u"CREATE TRIGGER refuse_debit BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+        auto done = std::make_shared<bool>(false);
+        keepDone(panel->settle(0), done);
+        ConfirmAmountDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog<ConfirmAmountDialog>()) != nullptr);
+        QCOMPARE(dialog->mode(), LocalPaymentMode::khata);
+        QTest::mouseClick(dialog->proceedButton(), Qt::LeftButton);
+        QTRY_VERIFY(*done);
+        QVERIFY(!shownDialog<SessionReceiptDialog>());
+        QVERIFY(!panel->lastReceipt());
+        QCOMPARE(Toast::currentText(), u"Payment failed: Ali Raza's khata was not updated"_s);
+        QVERIFY(!g_log.contains(u"✅ KHATA DONE"_s));
+        QSqlQuery(DatabaseHelper::instance().database()).exec(u"DROP TRIGGER refuse_debit"_s);
+        QCOMPARE(bed->members->getById(*ali.id())->currentBalance(), 100.0);
     }
 
     void tappingACardOpensItsDetails()

@@ -10,6 +10,8 @@
 #include "screens/shell/MainShell.h"
 #include "screens/shell/StateObjects.h"
 
+#include "core/routes/Navigator.h"
+
 #include <QMap>
 #include <functional>
 
@@ -65,6 +67,16 @@ QWidget *build(const QString &name, const QVariantMap &args)
         return new MainShell(MainShell::DashboardPage, stateObjects());
     const auto it = routes().constFind(name);
     return it == routes().constEnd() ? nullptr : (*it)();
+}
+
+void openDashboard(QWidget *from, const QVariantMap &args)
+{
+    if (MainShell *shell = MainShell::of(from)) {
+        shell->showPage(MainShell::DashboardPage, args);
+        return;
+    }
+    if (Navigator *navigator = Navigator::of(from))
+        navigator->pushNamed(dashboard, args);
 }
 
 } // namespace AppRoutes

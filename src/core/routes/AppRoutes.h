@@ -25,4 +25,9 @@ QStringList routeNames();
 // reads "initialTab" (an integer) from the arguments.
 QWidget *build(const QString &name, const QVariantMap &args);
 
+// The dashboard, from a screen of the signed-in shell: the shell that holds
+// `from` turns to its dashboard page (on the tab an "initialTab" in `args` names).
+// A screen outside any shell opens the "/dashboard" route instead.
+void openDashboard(QWidget *from, const QVariantMap &args = {});
+
 } // namespace AppRoutes

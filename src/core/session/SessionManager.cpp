@@ -3,7 +3,12 @@
 #include "core/session/Preferences.h"
 #include "core/session/SecretStore.h"
 
+#include <QCoroTimer>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 const QString kToken = QStringLiteral("auth_token");
@@ -35,13 +40,53 @@ SecretStore *SessionManager::secretStore()
     return m_store.get();
 }
 
+namespace {
+
+struct Race
+{
+    bool done = false;
+    SecretResult result;
+};
+
+// Runs the store's call to its end whoever still waits for it.
+QCoro::Task<> runToEnd(std::shared_ptr<Race> race, QCoro::Task<SecretResult> call)
+{
+    try {
+        race->result = co_await std::move(call);
+    } catch (const std::exception &e) {
+        race->result = SecretResult{.ok = false, .found = false, .value = {}, .error = QString::fromUtf8(e.what())};
+    }
+    race->done = true;
+}
+
+} // namespace
+
+QCoro::Task<SecretResult> SessionManager::limited(QCoro::Task<SecretResult> call)
+{
+    auto race = std::make_shared<Race>();
+    runToEnd(race, std::move(call));
+    // Looked at in short steps: the store's own call may never come back.
+    QElapsedTimer waited;
+    waited.start();
+    while (!race->done && waited.elapsed() < m_timeLimit.count()) {
+        QTimer step;
+        step.setSingleShot(true);
+        step.start(std::chrono::milliseconds(20));
+        co_await step;
+    }
+    if (race->done)
+        co_return race->result;
+    co_return SecretResult{.ok = false, .found = false, .value = {},
+                           .error = QStringLiteral("the system keyring did not answer in time")};
+}
+
 QCoro::Task<> SessionManager::init()
 {
     Preferences &prefs = Preferences::instance();
     prefs.open();
 
     m_token.clear();
-    const SecretResult stored = co_await secretStore()->read(kToken);
+    const SecretResult stored = co_await limited(secretStore()->read(kToken));
     if (!stored.ok) {
         qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:"
                              << stored.error;
@@ -54,7 +99,7 @@ QCoro::Task<> SessionManager::init()
     const std::optional<QString> legacy = prefs.getString(kToken);
     if (legacy && !legacy->isEmpty() && m_token.isEmpty()) {
         m_token = *legacy;
-        const SecretResult written = co_await secretStore()->write(kToken, m_token);
+        const SecretResult written = co_await limited(secretStore()->write(kToken, m_token));
         if (!written.ok)
             qWarning().noquote() << "[SESSION] Could not move the stored token to the secret store:"
                                  << written.error;
@@ -68,12 +113,13 @@ QCoro::Task<> SessionManager::init()
     m_initialised = true;
 }
 
-QCoro::Task<> SessionManager::saveSession(QString email, QString role, QString token,
-                                          qint64 userId, QString username)
+QCoro::Task<bool> SessionManager::saveSession(QString email, QString role, QString token,
+                                              qint64 userId, QString username)
 {
     m_token = token;
-    const SecretResult written = co_await secretStore()->write(kToken, token);
-    if (!written.ok)
+    const SecretResult written = co_await limited(secretStore()->write(kToken, token));
+    const bool remembered = written.ok;
+    if (!remembered)
         qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:"
                              << written.error;
 
@@ -82,26 +128,44 @@ QCoro::Task<> SessionManager::saveSession(QString email, QString role, QString t
     prefs.setString(kUsername, username);
     prefs.setString(kEmail, email);
     prefs.setString(kRole, role);
-    prefs.setBool(kLoggedIn, true);
+    // Without its token a stored sign-in would open the dashboard next time and
+    // fail at the first call: it is kept in memory for this run instead.
+    m_runOnly = !remembered;
+    if (remembered)
+        prefs.setBool(kLoggedIn, true);
+    else
+        prefs.remove(kLoggedIn);
     prefs.sync();
+    if (!remembered)
+        m_noticePending = true;
+    co_return remembered;
+}
+
+bool SessionManager::takeNotRememberedNotice()
+{
+    const bool pending = m_noticePending;
+    m_noticePending = false;
+    return pending;
 }
 
 QCoro::Task<> SessionManager::clearSession()
 {
     m_token.clear();
+    m_runOnly = false;
+    m_noticePending = false;
     Preferences &prefs = Preferences::instance();
     for (const QString &key : {kToken, kUserId, kUsername, kEmail, kRole, kLoggedIn})
         prefs.remove(key);
     prefs.sync();
 
-    const SecretResult removed = co_await secretStore()->remove(kToken);
+    const SecretResult removed = co_await limited(secretStore()->remove(kToken));
     if (!removed.ok)
         qWarning().noquote() << "[SESSION] Could not delete the stored token:" << removed.error;
 }
 
 bool SessionManager::isLoggedIn() const
 {
-    return Preferences::instance().getBool(kLoggedIn).value_or(false);
+    return m_runOnly || Preferences::instance().getBool(kLoggedIn).value_or(false);
 }
 
 std::optional<qint64> SessionManager::userId() const
@@ -127,6 +191,8 @@ std::optional<QString> SessionManager::role() const
 void SessionManager::resetForTesting()
 {
     m_token.clear();
+    m_runOnly = false;
+    m_noticePending = false;
     m_store.reset();
     m_initialised = false;
 }

@@ -3,10 +3,12 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class SecretStore;
+struct SecretResult;
 
 // Who is signed in, across runs: the service token (in the secret store, never in
 // plain preferences or logs) and the user's id, name, e-mail and role (in the
@@ -20,8 +22,15 @@ public:
     // old "auth_token" preference into the secret store. Call once at start-up.
     QCoro::Task<> init();
 
-    QCoro::Task<> saveSession(QString email, QString role, QString token, qint64 userId,
-                              QString username);
+    // True when the sign-in is remembered for the next start. When the secret
+    // store could not keep the token (no keyring, a prompt nobody answered in
+    // time), the sign-in lasts this run only: the signed-in flag is not stored,
+    // so the next start asks for a sign-in instead of running without a token.
+    QCoro::Task<bool> saveSession(QString email, QString role, QString token, qint64 userId,
+                                  QString username);
+    // Once per run after a sign-in that could not be remembered: true, and the
+    // staff are told.
+    bool takeNotRememberedNotice();
     QCoro::Task<> clearSession();
 
     bool isLoggedIn() const;
@@ -35,6 +44,9 @@ public:
     // in-memory one). Takes ownership.
     void setSecretStore(std::unique_ptr<SecretStore> store);
     SecretStore *secretStore();
+    // How long a secret-store call may take (a keyring may open a password prompt
+    // and wait on it for ever); past it the store counts as unavailable.
+    void setSecretStoreTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
 
     // Forgets everything held in memory; the next init() starts afresh.
     void resetForTesting();
@@ -44,7 +56,13 @@ public:
 private:
     SessionManager();
 
+    QCoro::Task<SecretResult> limited(QCoro::Task<SecretResult> call);
+
     std::unique_ptr<SecretStore> m_store;
     QString m_token;
     bool m_initialised = false;
+    // Signed in for this run only (the token could not be stored).
+    bool m_runOnly = false;
+    bool m_noticePending = false;
+    std::chrono::milliseconds m_timeLimit{5000};
 };

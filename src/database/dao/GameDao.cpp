@@ -303,13 +303,15 @@ QList<GameModel> GameDao::getUnpaidGames() const
     return games;
 }
 
-void GameDao::endGame(qint64 id, const QString &endTime, const QString &memberIdsJson, const QString &productsJson,
+bool GameDao::endGame(qint64 id, const QString &endTime, const QString &memberIdsJson, const QString &productsJson,
                       double totalPrice) const
 {
-    daosql::run(QStringLiteral("UPDATE games SET end_time = ?, total_price = ?, status = 'unpaid', "
-                               "ticket_id = NULL, payment_mode = NULL, member_ids = ?, products = ?, "
-                               "is_synced = 0 WHERE id = ?"),
-                {endTime, totalPrice, memberIdsJson, productsJson, id});
+    QSqlQuery query = daosql::run(
+        QStringLiteral("UPDATE games SET end_time = ?, total_price = ?, status = 'unpaid', "
+                       "ticket_id = NULL, payment_mode = NULL, member_ids = ?, products = ?, "
+                       "is_synced = 0 WHERE id = ? AND (end_time IS NULL OR TRIM(end_time) = '')"),
+        {endTime, totalPrice, memberIdsJson, productsJson, id});
+    return query.numRowsAffected() > 0;
 }
 
 void GameDao::updateMemberIds(qint64 id, const QList<qint64> &memberIds) const

@@ -28,8 +28,10 @@ public:
     // Every game whose status is 'unpaid', running ones included; writes a trace
     // of the raw rows and the parsed games to the debug log.
     QList<GameModel> getUnpaidGames() const;
-    // Ends the game unpaid: a ticket or payment mode it had is cleared.
-    void endGame(qint64 id, const QString &endTime, const QString &memberIdsJson, const QString &productsJson,
+    // Ends the running game unpaid: a ticket or payment mode it had is cleared.
+    // False, and nothing written, when the game has ended already (a second stop
+    // would rewrite its bill) or is not there.
+    bool endGame(qint64 id, const QString &endTime, const QString &memberIdsJson, const QString &productsJson,
                  double totalPrice) const;
     void updateMemberIds(qint64 id, const QList<qint64> &memberIds) const;
     void markTicketPaid(const QString &paymentMode, qint64 ticketId) const;

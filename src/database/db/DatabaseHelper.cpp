@@ -1,5 +1,6 @@
 #include "database/db/DatabaseHelper.h"
 
+#include "core/PrivateFiles.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/Schema.h"
 #include "core/sync/IdempotencyKey.h"
@@ -152,7 +153,7 @@ QString DatabaseHelper::resolvePath() const
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (folder.isEmpty())
             throw DatabaseError(QStringLiteral("No application data folder on this system"));
-        if (!QDir().mkpath(folder))
+        if (!privateFiles::makeFolder(folder))
             throw DatabaseError(QStringLiteral("Cannot create the data folder %1").arg(folder));
     }
     return databasePath();
@@ -166,6 +167,13 @@ void DatabaseHelper::initDB()
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         throw DatabaseError(QStringLiteral("Cannot open the database %1: not a file").arg(path));
+
+    // Members' phone numbers and balances: the file is its owner's alone. SQLite
+    // gives its journal files the database file's rights.
+    if (!info.exists())
+        privateFiles::createFile(path);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        privateFiles::restrictFile(path + QLatin1String(suffix));
 
     QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, kConnectionName);
     if (!db.isValid())

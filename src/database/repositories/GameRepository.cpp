@@ -85,10 +85,10 @@ QList<GameModel> GameRepository::getUnpaidGames()
     return m_dao.getUnpaidGames();
 }
 
-void GameRepository::endGame(const QString &endTime, qint64 id, const QString &memberIdsJson,
+bool GameRepository::endGame(const QString &endTime, qint64 id, const QString &memberIdsJson,
                              const QString &productsJson, double totalPrice)
 {
-    m_dao.endGame(id, endTime, memberIdsJson, productsJson, totalPrice);
+    return m_dao.endGame(id, endTime, memberIdsJson, productsJson, totalPrice);
 }
 
 void GameRepository::updateMemberIds(qint64 id, const QList<qint64> &memberIds)

@@ -28,7 +28,8 @@ public:
     GameModel createGame(const GameModel &game);
     QList<GameModel> getLocalGames();
     QList<GameModel> getUnpaidGames();
-    void endGame(const QString &endTime, qint64 id, const QString &memberIdsJson, const QString &productsJson,
+    // False when the game has ended already (or is gone): a game is ended once.
+    bool endGame(const QString &endTime, qint64 id, const QString &memberIdsJson, const QString &productsJson,
                  double totalPrice);
     void updateMemberIds(qint64 id, const QList<qint64> &memberIds);
     std::optional<GameModel> getActiveByTableId(qint64 tableId);

@@ -2,6 +2,7 @@
 
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
+#include "widgets/Toast.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/validators/Validators.h"
 #include "providers/AuthProvider.h"
@@ -106,8 +107,12 @@ QCoro::Task<> LoginScreen::login()
             co_await settings->fetchUserData();
         if (!self)
             co_return;
-        if (Navigator *nav = Navigator::of(this))
+        const std::optional<QString> notice = auth ? auth->takeSignInNotice() : std::nullopt;
+        if (Navigator *nav = Navigator::of(this)) {
             nav->pushNamedAndRemoveAll(AppRoutes::dashboard);
+            if (notice)
+                Toast::show(nav, *notice, Toast::Kind::Warning, 6000);
+        }
     } catch (...) {
         // Nothing awaits this task, so a failure would vanish without a word.
         qWarning().noquote() << "[AUTH] Login screen: unexpected failure after sign-in";

@@ -192,7 +192,7 @@ DashboardDesktopLayout::DashboardDesktopLayout(const StateObjects &state, QWidge
 
     connect(m_nav, &NavigationList::itemActivated, this, &DashboardLayout::selectTab);
     connect(signOut, &QAbstractButton::clicked, this, &DashboardLayout::signOutRequested);
-    connect(m_monitoring, &QAbstractButton::clicked, this, &DashboardDesktopLayout::monitoringRequested);
+    connect(m_monitoring, &QAbstractButton::clicked, this, &DashboardLayout::monitoringRequested);
     showSelection(selectedIndex());
 }
 

@@ -19,9 +19,6 @@ public:
     QLabel *title() const { return m_title; }
     QAbstractButton *monitoringButton() const { return m_monitoring; }
 
-signals:
-    void monitoringRequested();
-
 protected:
     void showSelection(int index) override;
 

@@ -29,6 +29,8 @@ public:
 
 signals:
     void signOutRequested();
+    // "Monitoring Grid": the live tables (on the top bar, or in the drawer).
+    void monitoringRequested();
     void selectedIndexChanged(int index);
 
 protected:

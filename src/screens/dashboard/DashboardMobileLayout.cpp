@@ -63,6 +63,7 @@ DashboardMobileLayout::DashboardMobileLayout(const StateObjects &state, QWidget 
     connect(m_bottom, &BottomNavBar::itemActivated, this, &DashboardMobileLayout::changeTab);
     connect(m_drawer, &NavigationDrawer::itemActivated, this, &DashboardMobileLayout::changeTab);
     connect(m_drawer, &NavigationDrawer::signOutRequested, this, &DashboardLayout::signOutRequested);
+    connect(m_drawer, &NavigationDrawer::monitoringRequested, this, &DashboardLayout::monitoringRequested);
     showSelection(selectedIndex());
 }
 

@@ -53,6 +53,13 @@ std::optional<int> DashboardScreen::initialTabFrom(const QVariantMap &routeArgs)
     return int(std::clamp<qlonglong>(it->toLongLong(), 0, kDashboardTabCount - 1));
 }
 
+void DashboardScreen::applyRouteArgs(const QVariantMap &routeArgs)
+{
+    m_routeArgs = routeArgs;
+    if (m_layout)
+        m_layout->applyInitialTab(initialTabFrom(m_routeArgs));
+}
+
 void DashboardScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -74,13 +81,11 @@ void DashboardScreen::buildLayout(bool desktop)
         m_layout = nullptr;
     }
     m_layoutDesktop = desktop;
-    if (desktop) {
-        auto *d = new DashboardDesktopLayout(m_state, this);
-        connect(d, &DashboardDesktopLayout::monitoringRequested, this, &DashboardScreen::openMonitoring);
-        m_layout = d;
-    } else {
+    if (desktop)
+        m_layout = new DashboardDesktopLayout(m_state, this);
+    else
         m_layout = new DashboardMobileLayout(m_state, this);
-    }
+    connect(m_layout, &DashboardLayout::monitoringRequested, this, &DashboardScreen::openMonitoring);
     connect(m_layout, &DashboardLayout::signOutRequested, this, [this] { doLogout(); });
     m_layout->applyInitialTab(initialTabFrom(m_routeArgs));
     this->layout()->addWidget(m_layout);
@@ -89,10 +94,14 @@ void DashboardScreen::buildLayout(bool desktop)
 
 void DashboardScreen::openMonitoring()
 {
-    Navigator *nav = Navigator::of(this);
-    if (!nav)
+    // The shell this dashboard lives in already holds the live screen: show it
+    // rather than building another shell with a second set of table cards.
+    if (MainShell *shell = MainShell::of(this)) {
+        shell->showPage(MainShell::MonitoringPage);
         return;
-    nav->push(AppRoutes::monitoring, new MainShell(MainShell::MonitoringPage, m_state));
+    }
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(AppRoutes::monitoring, new MainShell(MainShell::MonitoringPage, m_state));
 }
 
 QCoro::Task<> DashboardScreen::doLogout()

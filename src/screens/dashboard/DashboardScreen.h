@@ -27,6 +27,10 @@ public:
     // "initialTab" or it is not an integer.
     static std::optional<int> initialTabFrom(const QVariantMap &routeArgs);
 
+    // New route arguments for a dashboard already built: their "initialTab" is
+    // selected now and kept for a layout built later.
+    void applyRouteArgs(const QVariantMap &routeArgs);
+
     // The layout on screen (nullptr before the first show).
     DashboardLayout *currentLayout() const { return m_layout; }
     bool isSigningOut() const { return m_signingOut; }

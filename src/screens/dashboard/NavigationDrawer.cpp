@@ -57,6 +57,19 @@ NavigationDrawer::NavigationDrawer(QWidget *parent)
     layout->addSpacing(8);
     layout->addWidget(scroll, 1);
     layout->addWidget(divider(m_panel));
+    // The narrow dashboard has no top-bar button: the way back to the live tables
+    // is here, above sign-out.
+    auto *grid = new NavEntry(QStringLiteral("Monitoring Grid"), ShellIcons::Name::Grid, m_panel);
+    grid->setObjectName(QStringLiteral("drawerMonitoringGrid"));
+    grid->setFixedColor(AppTheme::colors().primary);
+    auto *gridRow = new QHBoxLayout;
+    gridRow->setContentsMargins(12, 8, 12, 0);
+    gridRow->addWidget(grid);
+    layout->addLayout(gridRow);
+    connect(grid, &QAbstractButton::clicked, this, [this] {
+        closeDrawer();
+        emit monitoringRequested();
+    });
     auto *signOut = new NavEntry(QStringLiteral("Sign Out"), ShellIcons::Name::LogOut, m_panel);
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setFixedColor(AppTheme::colors().error);

@@ -25,6 +25,7 @@ public:
 signals:
     void itemActivated(int tabIndex);
     void signOutRequested();
+    void monitoringRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

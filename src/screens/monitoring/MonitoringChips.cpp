@@ -3,9 +3,14 @@
 #include "core/theme/AppTextStyles.h"
 #include "providers/GameProvider.h"
 #include "widgets/monitoring/MonitoringIcons.h"
+#include "widgets/Toast.h"
 #include "widgets/monitoring/Spinner.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+
+using namespace std::chrono_literals;
 
 namespace MonitoringChips {
 
@@ -40,6 +45,38 @@ QPushButton *action(const QString &name, const QString &text, const QIcon &icon,
     return chip;
 }
 
+QCoro::Task<> syncEverything(QWidget *anchor, GameProvider *games)
+{
+    if (!games)
+        co_return;
+    const QPointer<QWidget> where(anchor);
+    const QPointer<GameProvider> provider(games);
+    games->refreshPendingChanges();
+    const GameProvider::SyncOutcome outcome = co_await games->syncAllChanges();
+    if (!where || !provider)
+        co_return;
+    const int waiting = provider->pendingChangeCount();
+    switch (outcome) {
+    case GameProvider::SyncOutcome::Offline:
+        Toast::show(where, QStringLiteral("Offline: %1 changes waiting").arg(waiting), Toast::Kind::Warning, 3000);
+        break;
+    case GameProvider::SyncOutcome::Busy:
+        Toast::show(where, QStringLiteral("A sync is already running"), Toast::Kind::Info, 2000);
+        break;
+    case GameProvider::SyncOutcome::Failed:
+        Toast::show(where, QStringLiteral("Sync failed: %1").arg(provider->error().value_or(QStringLiteral("unknown error"))),
+                    Toast::Kind::Error, 4000);
+        break;
+    case GameProvider::SyncOutcome::Synced:
+        if (waiting > 0)
+            Toast::show(where, QStringLiteral("Sync finished: %1 changes still waiting").arg(waiting),
+                        Toast::Kind::Warning, 3000);
+        else
+            Toast::show(where, QStringLiteral("All changes synced"), Toast::Kind::Success, 2000);
+        break;
+    }
+}
+
 } // namespace MonitoringChips
 
 SyncChip::SyncChip(GameProvider *games, bool compact, QWidget *parent)
@@ -56,16 +93,21 @@ SyncChip::SyncChip(GameProvider *games, bool compact, QWidget *parent)
     m_spinner->hide();
     connect(this, &QPushButton::clicked, this, [this] {
         if (!m_games->isSyncing())
-            m_games->syncPending();
+            MonitoringChips::syncEverything(this, m_games);
     });
     connect(m_games, &GameProvider::changed, this, &SyncChip::refresh);
+    m_recount = new QTimer(this);
+    m_recount->setInterval(2s);
+    connect(m_recount, &QTimer::timeout, m_games, &GameProvider::refreshPendingChanges);
+    m_recount->start();
+    m_games->refreshPendingChanges();
     refresh();
 }
 
 void SyncChip::refresh()
 {
     const bool syncing = m_games->isSyncing();
-    const int pending = m_games->pendingSyncCount();
+    const int pending = m_games->pendingChangeCount();
     // The provider speaks often; restyle only when what the chip says has changed.
     const int shown = syncing ? -1 : pending;
     if (shown == m_shown)

@@ -3,7 +3,6 @@
 #include "core/routes/AppRoutes.h"
 #include "core/shortcuts/AppActions.h"
 #include "core/shortcuts/AppShortcuts.h"
-#include "core/routes/Navigator.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/Responsive.h"
 #include "core/theme/ResponsiveWatcher.h"
@@ -260,8 +259,7 @@ QCoro::Task<> MonitoringScreen::openDashboard()
     const bool passed = co_await DashboardGate::check(this);
     if (!passed || !self || !self->isVisible())
         co_return;
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pushNamed(AppRoutes::dashboard);
+    AppRoutes::openDashboard(this);
 }
 
 QCoro::Task<> MonitoringScreen::openCreateTable()
@@ -295,8 +293,13 @@ void MonitoringScreen::installShortcuts(QWidget *page)
     handlers.selectPrice = [this](int index) { selectPriceByKey(index); };
     const auto actions = AppActions::build(handlers);
     for (const AppShortcuts::Binding &binding : AppShortcuts::getShortcuts()) {
+        // Bound to the window, not to the focus: a dialog that closes leaves the
+        // focus wherever it was (or nowhere), and the keys must still answer.
+        // Qt fires a window shortcut only while its page is visible and the
+        // window is active, so a hidden page (the dashboard on show, the PIN
+        // screen on top) or an open dialog (modal, so active itself) keeps them quiet.
         auto *shortcut = new QShortcut(binding.keys, page);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(true);
         const auto action = actions.value(binding.intent.type);
         connect(shortcut, &QShortcut::activated, page,

@@ -1,7 +1,6 @@
 #include "screens/monitoring/TableHistoryDialog.h"
 
 #include "core/routes/AppRoutes.h"
-#include "core/routes/Navigator.h"
 #include "core/theme/AppTextStyles.h"
 #include "providers/GameProvider.h"
 #include "widgets/DialogPrimaryButton.h"
@@ -239,8 +238,7 @@ QCoro::Task<> TableHistoryDialog::run()
     const bool passed = co_await DashboardGate::check(anchor);
     if (!passed || !anchor)
         co_return;
-    if (Navigator *navigator = Navigator::of(anchor))
-        navigator->pushNamed(AppRoutes::dashboard, {{QStringLiteral("initialTab"), 5}});
+    AppRoutes::openDashboard(anchor, {{QStringLiteral("initialTab"), 5}});
 }
 
 void showHistoryDialog(QWidget *parent, GameProvider *games, const QString &tableName, qint64 tableId)

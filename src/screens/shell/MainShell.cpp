@@ -45,6 +45,26 @@ MainShell::~MainShell()
         m_window->removeWindowListener(this);
 }
 
+void MainShell::showPage(int index, const QVariantMap &args)
+{
+    m_index = index == MonitoringPage ? MonitoringPage : DashboardPage;
+    if (m_index == DashboardPage && !args.isEmpty()) {
+        m_routeArgs = args;
+        m_dashboard->applyRouteArgs(args);
+    }
+    m_pages->setCurrentIndex(m_index);
+    if (m_index == MonitoringPage)
+        m_monitoring->setFocus(Qt::OtherFocusReason);
+}
+
+MainShell *MainShell::of(const QWidget *widget)
+{
+    for (QObject *p = widget ? widget->parent() : nullptr; p; p = p->parent())
+        if (auto *shell = qobject_cast<MainShell *>(p))
+            return shell;
+    return nullptr;
+}
+
 int MainShell::initialTab() const
 {
     return DashboardScreen::initialTabFrom(m_routeArgs).value_or(0);

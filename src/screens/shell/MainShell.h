@@ -13,7 +13,9 @@ class MainWindow;
 class QStackedWidget;
 
 // The signed-in shell. It keeps the management dashboard and the live monitoring
-// page alive side by side and shows the one chosen at creation. While it exists
+// page alive side by side and shows one of them: the one chosen at creation, then
+// whichever the staff switch to. Switching never builds a second shell, so there
+// is exactly one live monitoring screen (one card per table) in a run. While it exists
 // it guards the program's window: with a game running, the window can be neither
 // closed nor minimised nor hidden. The first shell of a run also asks the club
 // service once whether a newer version is published.
@@ -27,7 +29,13 @@ public:
     MainShell(int index, const StateObjects &state, const QVariantMap &routeArgs = {}, QWidget *parent = nullptr);
     ~MainShell() override;
 
+    // The page on show.
     int index() const { return m_index; }
+    // Shows the dashboard (on the tab an integer "initialTab" in `args` names) or
+    // the monitoring page.
+    void showPage(int index, const QVariantMap &args = {});
+    // The shell that holds `widget`, or nullptr.
+    static MainShell *of(const QWidget *widget);
     // The dashboard tab the route asked for (0 when it asked for none).
     int initialTab() const;
     DashboardScreen *dashboard() const { return m_dashboard; }

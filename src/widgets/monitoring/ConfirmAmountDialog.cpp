@@ -92,14 +92,24 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setAlignment(Qt::AlignCenter);
     m_amount->setText(rounded);
-    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_amount));
-    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Digits and one decimal point; how big and how fine an amount may be is
+    // said under the field rather than swallowed by the field.
+    m_amount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*(\\.[0-9]*)?")), m_amount));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: #F8FAFC; color: #0F172A; border: 1px solid #CBD5E1;"
                                            " border-radius: 10px; padding: 8px 12px; font-size: 20px;"
                                            " font-weight: 700; min-height: 30px; }"
                                            " QLineEdit:focus { border: 2px solid #10B981; }"));
     connect(m_amount, &QLineEdit::returnPressed, this, &ConfirmAmountDialog::proceed);
     layout->addWidget(m_amount);
+    m_amountError = label(QString(), 12, QFont::Medium, QStringLiteral("#DC2626"));
+    m_amountError->setObjectName(QStringLiteral("amountError"));
+    m_amountError->setAlignment(Qt::AlignCenter);
+    m_amountError->setWordWrap(true);
+    m_amountError->hide();
+    layout->addWidget(m_amountError);
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { showAmountError(amountProblem(m_amount->text())); });
 
     if (hasMember) {
         auto *notice = new QFrame;
@@ -161,8 +171,35 @@ void ConfirmAmountDialog::setMode(LocalPaymentMode mode)
     m_khata->setStyleSheet(toggleStyle(mode == LocalPaymentMode::khata, m_khataAllowed, QStringLiteral("#EF4444")));
 }
 
+QString ConfirmAmountDialog::amountProblem(const QString &input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        return {};
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0 && text.size() - point - 1 > 2)
+        return QStringLiteral("Use at most two decimals");
+    bool ok = false;
+    const double amount = text.toDouble(&ok);
+    if (!ok || !std::isfinite(amount))
+        return QStringLiteral("Enter an amount in rupees");
+    if (amount > kMaxAmount)
+        return QStringLiteral("Amount cannot exceed PKR 10,000,000");
+    return {};
+}
+
+void ConfirmAmountDialog::showAmountError(const QString &problem)
+{
+    m_amountError->setText(problem);
+    m_amountError->setVisible(!problem.isEmpty());
+}
+
 void ConfirmAmountDialog::proceed()
 {
+    const QString problem = amountProblem(m_amount->text());
+    showAmountError(problem);
+    if (!problem.isEmpty())
+        return;
     const QString text = m_amount->text().trimmed();
     // An emptied field means "charge the bill as the games add it up", to the paisa.
     const double amount = text.isEmpty() ? m_total : text.toDouble();

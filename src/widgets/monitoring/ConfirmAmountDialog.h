@@ -10,6 +10,7 @@
 
 class DialogPrimaryButton;
 class DialogSecondaryButton;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -40,9 +41,15 @@ public:
     DialogSecondaryButton *cancelButton() const { return m_cancel; }
     LocalPaymentMode mode() const { return m_mode; }
     std::optional<Answer> answer() const { return m_answer; }
+    // The largest amount one settlement can charge.
+    static constexpr double kMaxAmount = 10'000'000;
+    // What is wrong with a typed amount (too large, more than two decimals), or
+    // an empty text when it can be charged.
+    static QString amountProblem(const QString &text);
 
     // "Proceed to Payment": refuses an amount that is not above 0, else closes.
     void proceed();
+    void showAmountError(const QString &problem);
 
 private:
     void setMode(LocalPaymentMode mode);
@@ -52,6 +59,7 @@ private:
     LocalPaymentMode m_mode;
     std::optional<Answer> m_answer;
     QLineEdit *m_amount;
+    QLabel *m_amountError = nullptr;
     QPushButton *m_cash;
     QPushButton *m_khata;
     DialogPrimaryButton *m_proceed;

@@ -12,7 +12,9 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,6 +123,15 @@ void CreateTableDialog::setError(const QString &error)
 {
     m_errorLabel->setText(error);
     m_errorBox->setVisible(!error.isEmpty());
+    // The box sits under the form: the frame grows for it and, where the window
+    // is too low for that, the form scrolls it into view.
+    if (!error.isEmpty()) {
+        bringIntoView(m_errorBox);
+        QTimer::singleShot(0, this, [self = QPointer<CreateTableDialog>(this)] {
+            if (self)
+                self->bringIntoView(self->m_errorBox);
+        });
+    }
 }
 
 void CreateTableDialog::setBusy(bool busy)

@@ -207,14 +207,16 @@ void InventoryDialog::rebuild()
         auto *plus = stepButton(QStringLiteral("plus_%1").arg(id), QStringLiteral("+"), canAdd, canAdd, row);
         connect(plus, &QToolButton::clicked, this, [this, id] { change(id, +1); });
         h->addWidget(plus);
-        if (count >= 1) {
-            auto *lineTotal = text(QStringLiteral("Rs %1").arg(monitoringText::whole(product.cost() * count)), 13,
-                                   QFont::Bold, QStringLiteral("#10B981"), row);
+        // The line total's place is there before the first "+", so the stepper
+        // stays under the pointer when the amount appears.
+        auto *lineTotal = text(count >= 1 ? QStringLiteral("Rs %1").arg(monitoringText::whole(product.cost() * count))
+                                          : QString(),
+                               13, QFont::Bold, QStringLiteral("#10B981"), row);
+        if (count >= 1)
             lineTotal->setObjectName(QStringLiteral("lineTotal_%1").arg(id));
-            lineTotal->setMinimumWidth(64);
-            lineTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            h->addWidget(lineTotal);
-        }
+        lineTotal->setFixedWidth(72);
+        lineTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(lineTotal);
         if (!inStock) {
             auto *fade = new QGraphicsOpacityEffect(row);
             fade->setOpacity(0.5);
@@ -223,8 +225,10 @@ void InventoryDialog::rebuild()
         m_bodyLayout->addWidget(row);
     }
 
+    // The total's place is kept while nothing is chosen: the frame keeps its size
+    // and its place from the first "+" on, so the next click lands where aimed.
     const double sum = total();
-    if (sum > 0) {
+    {
         auto *divider = new QFrame(m_body);
         divider->setFixedHeight(1);
         divider->setStyleSheet(QStringLiteral("background: #E2E8F0; border: none;"));
@@ -238,9 +242,18 @@ void InventoryDialog::rebuild()
         totalRow->addStretch(1);
         auto *amount = text(QStringLiteral("PKR ") + monitoringText::whole(sum), 16, QFont::Bold,
                             QStringLiteral("#10B981"), totalBox);
-        amount->setObjectName(QStringLiteral("canteenTotal"));
         totalRow->addWidget(amount);
         m_bodyLayout->addWidget(totalBox);
+        if (sum > 0) {
+            amount->setObjectName(QStringLiteral("canteenTotal"));
+        } else {
+            for (QWidget *reserved : {static_cast<QWidget *>(divider), totalBox}) {
+                QSizePolicy policy = reserved->sizePolicy();
+                policy.setRetainSizeWhenHidden(true);
+                reserved->setSizePolicy(policy);
+                reserved->setProperty("reservedPlace", true);
+            }
+        }
     }
     refreshFooter();
 }
@@ -249,7 +262,7 @@ void InventoryDialog::refreshFooter()
 {
     for (int i = 0; i < m_bodyLayout->count(); ++i)
         if (QWidget *w = m_bodyLayout->itemAt(i)->widget())
-            w->show();  // shown now, so that they count in the frame's height
+            w->setVisible(!w->property("reservedPlace").toBool());  // now, so that they count in the frame's height
     setMaxWidth(460);  // fits the frame to the rows as they are now
     const double sum = total();
     m_add->setText(sum > 0 ? QStringLiteral("Add to Bill  •  PKR ") + monitoringText::whole(sum)

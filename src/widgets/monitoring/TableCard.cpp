@@ -9,6 +9,7 @@
 #include "providers/ProductProvider.h"
 #include "screens/monitoring/TableHistoryDialog.h"
 #include "widgets/AppIcons.h"
+#include "widgets/Toast.h"
 #include "widgets/monitoring/AddGameDialog.h"
 #include "widgets/monitoring/AlertSound.h"
 #include "widgets/monitoring/InventoryDialog.h"
@@ -287,7 +288,17 @@ bool TableCard::isSelected() const
 void TableCard::onGamesChanged()
 {
     GameProvider *games = m_providers.games;
-    if (!m_running && !games->isLoading()) {
+    if (m_running && !m_busy && m_currentGameId && !games->isLoading() && !games->isTableActive(tableId())) {
+        // The stored game is over (stopped from elsewhere, or removed): the card
+        // shows what the store holds, and a stop from here can no longer bill it.
+        qDebug().noquote() << QStringLiteral("[GAME] Table %1: game %2 is no longer running; the card is idle")
+                                  .arg(tableId())
+                                  .arg(*m_currentGameId);
+        m_stoppedGameId = m_currentGameId;
+        resetToIdle();
+        emit stateChanged();
+    }
+    if (!m_running && !m_busy && !games->isLoading()) {
         if (m_waitingForGames)
             restore();
         else if (m_restoreDone && games->isTableActive(tableId()))
@@ -401,8 +412,17 @@ void TableCard::restore()
     m_timeLimitReached = false;
     m_blinkOn = false;
     m_lastBeepSlot = -1;
+    // The member and canteen items of the running game come back with it: from
+    // the card this one replaces, or from the store of the running session after
+    // a restart.
     if (m_memory && m_currentGameId) {
         if (const auto kept = m_memory->take(tableId(), *m_currentGameId)) {
+            m_member = kept->member;
+            m_canteen = kept->canteenItems;
+        }
+    }
+    if (m_currentGameId && !m_member && m_canteen.isEmpty()) {
+        if (const auto kept = m_providers.games->runningExtras(tableId(), *m_currentGameId)) {
             m_member = kept->member;
             m_canteen = kept->canteenItems;
         }
@@ -429,56 +449,66 @@ void TableCard::selectMode(PlayerMode mode)
 
 void TableCard::startGame()
 {
-    if (m_running || !m_selectedPricelist)
+    if (m_running || m_busy || !m_selectedPricelist)
         return;
     GameProvider *games = m_providers.games;
     QDateTime now = Clock::now();
     now = now.addMSecs(-now.time().msec());  // the stored start has whole seconds; so does the clock
     const QString stamp = GameProvider::formatTime(now);
     const PriceListModel rule = *m_selectedPricelist;
+    const QString gameType = rule.gameType();
+    const QString modeLabel = toText(m_selectedMode);
+    const double rate = GameProvider::gameRate(rule.cost(), m_selectedMode);
+
+    // The record first: a clock must never run with no game stored behind it.
+    const GameModel game({.tableId = tableId(),
+                          .snookerClubId = m_table.snookerClubId(),
+                          .gameType = gameType,
+                          .playerMode = modeLabel,
+                          .startTime = stamp,
+                          .pricePerMinute = rate,
+                          .isSynced = 0,
+                          .status = QStringLiteral("unpaid")});
+    QPointer<TableCard> self(this);
+    m_busy = true;
+    const auto stored = games->createGame(game);
+    if (!self)
+        return;
+    m_busy = false;
+    if (!stored || !stored->id()) {
+        const QString why = games->error().value_or(QStringLiteral("the game could not be saved"));
+        qWarning().noquote() << QStringLiteral("[GAME START] FAILED to save game locally: ") + why;
+        Toast::show(this, QStringLiteral("Game not started: %1").arg(why), Toast::Kind::Error, 4000);
+        return;
+    }
 
     m_running = true;
     m_restoreDone = true;  // a game started here needs no restoring
     m_startedAt = now;
     m_startedAtMs = now.toMSecsSinceEpoch();
-    m_gameType = rule.gameType();
-    m_modeLabel = toText(m_selectedMode);
-    m_rate = GameProvider::gameRate(rule.cost(), m_selectedMode);
+    m_gameType = gameType;
+    m_modeLabel = modeLabel;
+    m_rate = rate;
     m_canteen.clear();
     m_member.reset();
-    m_currentGameId.reset();
+    m_currentGameId = stored->id();
     m_timeLimitReached = false;
     m_blinkOn = false;
     m_lastBeepSlot = -1;
+    qDebug().noquote() << QStringLiteral("[GAME START] Table=%1 localId=%2 serverId=%3 time=%4")
+                              .arg(tableId())
+                              .arg(*stored->id())
+                              .arg(stored->serverId() ? QString::number(*stored->serverId()) : QStringLiteral("null"))
+                              .arg(stamp);
 
+    m_busy = true;
     if (games->getGameCount(tableId()) > 0)
         games->addGame(tableId(), m_gameType, m_rate, m_modeLabel);
     else
         games->startSession(tableId(), m_gameType, m_rate, m_modeLabel);
-
-    const GameModel game({.tableId = tableId(),
-                          .snookerClubId = m_table.snookerClubId(),
-                          .gameType = m_gameType,
-                          .playerMode = m_modeLabel,
-                          .startTime = stamp,
-                          .pricePerMinute = m_rate,
-                          .isSynced = 0,
-                          .status = QStringLiteral("unpaid")});
-    QPointer<TableCard> self(this);
-    const auto stored = games->createGame(game);
-    if (stored && stored->id() && self) {
-        m_currentGameId = stored->id();
-        qDebug().noquote() << QStringLiteral("[GAME START] Table=%1 localId=%2 serverId=%3 time=%4")
-                                  .arg(tableId())
-                                  .arg(*stored->id())
-                                  .arg(stored->serverId() ? QString::number(*stored->serverId())
-                                                          : QStringLiteral("null"))
-                                  .arg(stamp);
-    } else {
-        qWarning().noquote() << QStringLiteral("[GAME START] FAILED to save game locally");
-    }
     if (!self)
         return;
+    m_busy = false;
     remember();
     showState();
     emit stateChanged();
@@ -486,7 +516,7 @@ void TableCard::startGame()
 
 void TableCard::stopGame()
 {
-    if (!m_running)
+    if (!m_running || m_busy)
         return;
     GameProvider *games = m_providers.games;
     const qint64 id = tableId();
@@ -511,19 +541,40 @@ void TableCard::stopGame()
                                      .unitCost = item.product.cost(),
                                      .totalCost = item.lineTotal()}));
 
+    const QPointer<TableCard> self(this);
     if (!m_currentGameId) {
         qWarning().noquote() << QStringLiteral("[GAME STOP] WARNING: _currentGameId is null — endGame skipped!");
     } else {
-        games->endGame(endStamp, *m_currentGameId, GameModel::encodeMemberIds(memberIds),
-                       GameModel::encodeProducts(products), total);
-        if (games->error())
-            qWarning().noquote() << QStringLiteral("[GAME STOP] ERROR updating SQLite: ") + *games->error();
-        else
-            qDebug().noquote() << QStringLiteral("[GAME STOP] SQLite updated with members/products. localId=%1")
-                                      .arg(*m_currentGameId);
+        m_busy = true;
+        const bool ended = games->endGame(endStamp, *m_currentGameId, GameModel::encodeMemberIds(memberIds),
+                                          GameModel::encodeProducts(products), total);
+        if (!self)
+            return;
+        if (!ended) {
+            m_busy = false;
+            const QString why = games->error().value_or(QStringLiteral("the game could not be saved"));
+            qWarning().noquote() << QStringLiteral("[GAME STOP] ERROR updating SQLite: ") + why;
+            if (games->isTableActive(id)) {
+                // Nothing was written: the game runs on, with its bill, so the
+                // staff can stop it again.
+                Toast::show(this, QStringLiteral("Game not stopped: %1").arg(why), Toast::Kind::Error, 4000);
+                return;
+            }
+            // Ended already (from elsewhere): its bill stands as it was stored, and
+            // the card and the session follow the store.
+            m_stoppedGameId = m_currentGameId;
+            resetToIdle();
+            games->clearSession(id);
+            if (self)
+                emit stateChanged();
+            return;
+        }
+        qDebug().noquote() << QStringLiteral("[GAME STOP] SQLite updated with members/products. localId=%1")
+                                  .arg(*m_currentGameId);
     }
 
-    const QPointer<TableCard> self(this);
+    // Until the card is idle, the store's notices are about this stop.
+    m_busy = true;
     games->finalizeSession(id);
     games->loadGames();
     if (!self)
@@ -545,16 +596,8 @@ void TableCard::stopGame()
                        {QStringLiteral("endedAt"), endStamp}});
 
     m_stoppedGameId = m_currentGameId;
-    m_running = false;
-    m_startedAt.reset();
-    m_member.reset();
-    m_canteen.clear();
-    m_currentGameId.reset();
-    m_timeLimitReached = false;
-    m_blinkOn = false;
-    if (m_memory)
-        m_memory->forget(id);
-    showState();
+    m_busy = false;
+    resetToIdle();
 
     games->clearSession(id);
     games->loadGames();
@@ -586,11 +629,29 @@ bool TableCard::attachMember(const MemberModel &member)
     return true;
 }
 
+void TableCard::resetToIdle()
+{
+    m_running = false;
+    m_startedAt.reset();
+    m_member.reset();
+    m_canteen.clear();
+    m_currentGameId.reset();
+    m_timeLimitReached = false;
+    m_blinkOn = false;
+    if (m_memory)
+        m_memory->forget(tableId());
+    showState();
+}
+
 void TableCard::remember()
 {
-    if (!m_memory || !m_running || !m_currentGameId)
+    if (!m_running || !m_currentGameId)
         return;
-    m_memory->put(tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = m_canteen});
+    if (m_memory)
+        m_memory->put(tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = m_canteen});
+    // Sold goods are out of stock already: they are kept where a restart finds them.
+    m_providers.games->keepRunningExtras(
+        tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = m_canteen});
 }
 
 QCoro::Task<> TableCard::addGameFromDialog()

@@ -101,6 +101,8 @@ private:
     void showState();
     void setTicking(bool ticking);
     void remember();
+    // Back to idle, nothing written: what the card held of the game is dropped.
+    void resetToIdle();
     void playAlert();
     void updateBorder();
     void rebuildBackground();
@@ -133,6 +135,9 @@ private:
     bool m_ticking = false;
     bool m_selected = false;
     bool m_triggerQueued = false;
+    // A start or stop is writing: the store's notices meanwhile describe a game
+    // half-way through, not one that ended elsewhere.
+    bool m_busy = false;
 
     AlertSound *m_sound = nullptr;
     QPixmap m_background;

@@ -375,6 +375,7 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
 
     std::optional<SessionReceipt> receipt;
     QString failure;
+    bool khataFailed = false;
     try {
         std::optional<qint64> ticketId = ticket.ticketId;
         if (!ticketId) {
@@ -398,8 +399,11 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
             // cannot leave the games paid and the member never charged, and a
             // refusal leaves the ticket open to be settled again with nothing charged.
             if (!co_await games->settleTicket(*ticketId, QStringLiteral("khata"), ticket.member, answer->amount,
-                                              members))
+                                              members)) {
+                // Nothing was stored: a receipt may not say "ADDED TO KHATA".
+                khataFailed = ticket.member.has_value();
                 throw std::runtime_error(games ? games->error().value_or(QString()).toStdString() : "games gone");
+            }
             qDebug().noquote() << QStringLiteral("✅ KHATA DONE");
         }
         receipt = SessionReceipt{
@@ -423,7 +427,10 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     setSettling(false);
     if (!receipt) {
         qDebug().noquote() << QStringLiteral("❌ PAYMENT ERROR: ") + failure;
-        Toast::show(this, QStringLiteral("Payment failed"), Toast::Kind::Error);
+        Toast::show(this,
+                    khataFailed ? QStringLiteral("Payment failed: %1's khata was not updated").arg(ticket.member->name())
+                                : QStringLiteral("Payment failed"),
+                    Toast::Kind::Error, 4000);
         co_return;
     }
     m_lastReceipt = receipt;

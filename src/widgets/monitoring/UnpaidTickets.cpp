@@ -53,11 +53,37 @@ QList<qint64> gameIds(const QList<GameModel> &group)
     return ids;
 }
 
+namespace {
+// The canteen sold into a game, at the prices it was sold for.
+double canteenOf(const GameModel &game)
+{
+    double canteen = 0;
+    for (const GameProduct &line : game.productsList())
+        canteen += line.unitCost() * line.quantity();
+    return canteen;
+}
+
+// What a game charged for play. Its stored total also holds the canteen sold
+// into it, which the receipt lists on lines of its own; the game's line shows the
+// rest, so the game lines add up to the receipt's session total.
+double playCost(const GameModel &game)
+{
+    if (!game.totalPrice())
+        return 0;
+    return qMax(0.0, *game.totalPrice() - canteenOf(game));
+}
+} // namespace
+
 double groupTotal(const QList<GameModel> &group)
 {
+    // The game lines plus the canteen lines, which is the sum of the stored totals
+    // for every game written by a stop. A record whose total left out the goods
+    // sold into it still bills them, so that the summary, the receipt and the
+    // amount charged always add up.
     double sum = 0;
     for (const GameModel &game : group)
-        sum += game.totalPrice().value_or(0);
+        if (game.totalPrice())
+            sum += playCost(game) + canteenOf(game);
     return sum;
 }
 
@@ -105,19 +131,6 @@ QString tableName(qint64 tableId, const TableProvider *tables)
     return QStringLiteral("Table #%1").arg(tableId);
 }
 
-// What a game charged for play. Its stored total also holds the canteen sold
-// into it, which the receipt lists on lines of its own; the game's line shows the
-// rest, so the game lines add up to the receipt's session total.
-static double playCost(const GameModel &game)
-{
-    if (!game.totalPrice())
-        return 0;
-    double canteen = 0;
-    for (const GameProduct &line : game.productsList())
-        canteen += line.totalCost();
-    return qMax(0.0, *game.totalPrice() - canteen);
-}
-
 TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members, const ProductProvider *products,
                    const TableProvider *tables)
 {
@@ -130,8 +143,11 @@ TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members,
     t.tableName = tableName(group.first().tableId(), tables);
 
     QList<qint64> memberIds;
-    QList<qint64> productOrder;
-    QHash<qint64, int> quantities;
+    // Canteen lines combine by product and the price they were sold at: the
+    // receipt bills what the games were charged, not today's price list.
+    QList<QPair<qint64, double>> productOrder;
+    QHash<QPair<qint64, double>, int> quantities;
+    QHash<QPair<qint64, double>, QString> names;
     for (const GameModel &game : group) {
         t.breakdown.append(QVariantMap{
             {QStringLiteral("type"), game.gameType()},
@@ -143,12 +159,17 @@ TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members,
         for (qint64 id : game.memberIdsList())
             if (!memberIds.contains(id))
                 memberIds.append(id);
-        for (const GameProduct &line : game.productsList()) {
-            if (!products || !products->getById(line.productId()))
-                continue;
-            if (!quantities.contains(line.productId()))
-                productOrder.append(line.productId());
-            quantities[line.productId()] += line.quantity();
+        // Only games with a stored total are billed (a running game has none), and
+        // only their goods are listed.
+        if (game.totalPrice()) {
+            for (const GameProduct &line : game.productsList()) {
+                const QPair<qint64, double> key{line.productId(), line.unitCost()};
+                if (!quantities.contains(key)) {
+                    productOrder.append(key);
+                    names.insert(key, line.name());
+                }
+                quantities[key] += line.quantity();
+            }
         }
         const QDateTime start = readStoredTime(game.startTime());
         if (start.isValid() && (!t.startTime.isValid() || start < t.startTime))
@@ -163,8 +184,13 @@ TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members,
                 t.members.append(*member);
     if (!t.members.isEmpty())
         t.member = t.members.first();
-    for (qint64 id : productOrder)
-        t.canteenItems.append(SelectedCanteenItem{*products->getById(id), quantities.value(id)});
+    for (const auto &key : productOrder) {
+        // A product since removed from the canteen was still sold: it keeps its line.
+        const auto current = products ? products->getById(key.first) : std::nullopt;
+        const ProductModel product = current ? current->copyWith({.cost = key.second})
+                                             : ProductModel({.id = key.first, .name = names.value(key), .cost = key.second});
+        t.canteenItems.append(SelectedCanteenItem{product, quantities.value(key)});
+    }
     const QDateTime now = Clock::now();
     if (!t.startTime.isValid())
         t.startTime = now;
