@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,11 @@ public:
     QCoro::Task<> loadMembers(bool force = false);
     std::optional<MemberModel> addMember(const QString &name, const QString &number);
     std::optional<MemberModel> editMember(const MemberModel &member);
+    // An edit made in a form opened on `opened`: the stored row at the moment of
+    // saving takes the edited name and number, and the edited balance only when
+    // it differs from the one the form opened with, so a khata debit added
+    // while the form was open is kept.
+    std::optional<MemberModel> editMember(const MemberModel &edited, const MemberModel &opened);
     // Takes the member off the list at once; true after a short pause once the
     // store has deleted it; false (and the list reloaded) when the store refused.
     QCoro::Task<bool> removeMember(MemberModel member);
@@ -35,10 +41,19 @@ public:
     std::optional<MemberModel> addKhataDebt(const MemberModel &member, double amount);
     // Records a payment on the service; the member as the service now has it, or
     // none when offline, not yet on the service, or on failure.
+    // One payment per member at a time: a second call while one is being
+    // recorded answers none at once and sends nothing.
     QCoro::Task<std::optional<MemberModel>> receivePayment(MemberModel member, double amount);
+    bool isReceivingPayment(const MemberModel &member) const;
+    // The member as the service has it now, stored here unless this device has
+    // changes the service has not seen (then the stored row). None when offline,
+    // not on the service, or on failure. Used after a payment whose answer was
+    // lost, so the operator sees whether it was recorded before trying again.
+    QCoro::Task<std::optional<MemberModel>> refreshMember(MemberModel member);
 
 private:
     QString logName() const override;
     RecordList<MemberModel> m_list;
     bool m_hasLoaded = false;
+    QSet<qint64> m_paymentsInFlight;  // local ids
 };
