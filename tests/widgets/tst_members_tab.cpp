@@ -20,6 +20,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -106,7 +107,12 @@ class TestMembersTab : public QObject
 
 private slots:
     void initTestCase() { prepareApplication(); }
-    void init() { bed = std::make_unique<MonitoringTestBed>(); }
+    void init()
+    {
+        bed = std::make_unique<MonitoringTestBed>();
+        // A club with no members here asks the service for its list first.
+        bed->fake->on("GET", "/api/allmembers", FakeResponse::json(200, {{"data", QJsonArray{}}}));
+    }
     void cleanup()
     {
         Toast::dismiss();

@@ -143,8 +143,11 @@ QCoro::Task<> EditMemberDialog::submit()
     const double balance = balanceText == m_balancePrefill.trimmed()
                                ? m_member.currentBalance()
                                : balanceFrom(balanceText, m_member.currentBalance());
+    // A phone emptied in the field still reports its country code ("+92"):
+    // that is no number, not a number to store and print.
+    const bool noNumber = m_fullPhone.isEmpty() || m_fullPhone == QLatin1Char('+') + QString::number(m_phone->callingCode());
     const MemberModel edited = m_member.copyWith({.name = m_name->text().trimmed(),
-                                                  .number = m_fullPhone.isEmpty() ? QString() : m_fullPhone,
+                                                  .number = noNumber ? QString() : m_fullPhone,
                                                   .currentBalance = balance,
                                                   .isSynced = 0});
     if (m_provider)

@@ -137,12 +137,14 @@ QCoro::Task<> MembersTab::openEdit(MemberModel member)
 
 QCoro::Task<> MembersTab::openRegister()
 {
-    const QPointer<MemberProvider> provider = m_provider;
-    co_await RegisterMemberDialog::show(this, [provider](QString name, QString phone) -> QCoro::Task<> {
+    // Named before the wait: a temporary built inside a co_await expression is
+    // destroyed twice by the compiler we build with.
+    RegisterMemberDialog::Submit submit = [provider = m_provider](QString name, QString phone) -> QCoro::Task<> {
         if (provider)
             provider->addMember(name, phone.isEmpty() ? QString() : phone);
         co_return;
-    });
+    };
+    co_await RegisterMemberDialog::show(this, std::move(submit));
 }
 
 QCoro::Task<> MembersTab::confirmDelete(MemberModel member)
@@ -156,7 +158,8 @@ QCoro::Task<> MembersTab::confirmDelete(MemberModel member)
     }
     const QString message = tr("Remove \"%1\" from the directory?").arg(member.name()) + QLatin1Char('\n')
                             + tr("This action cannot be undone.");
-    const bool confirmed = co_await DeleteConfirm::ask(this, tr("Delete Member?"), message);
+    const QString title = tr("Delete Member?");
+    const bool confirmed = co_await DeleteConfirm::ask(this, title, message);
     if (confirmed && self && m_provider)
         co_await m_provider->removeMember(member);
 }
