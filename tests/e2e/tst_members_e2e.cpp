@@ -86,6 +86,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(members.hasLoaded() && !members.isLoading(), 10000);
 
         // Registered in the tab; the service gives it an id in the background.
+        const qsizetype before = members.members().size();  // the demo club has some already
         QTest::mouseClick(tab->header()->addButton(), Qt::LeftButton);
         RegisterMemberDialog *form = nullptr;
         QTRY_VERIFY((form = shownDialog<RegisterMemberDialog>()));
@@ -93,9 +94,9 @@ private slots:
         QTest::keyClicks(form->phoneField()->numberEdit(), u"3001112222"_s);
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!shownDialog<RegisterMemberDialog>());
-        QCOMPARE(members.members().size(), 1);
+        QCOMPARE(members.members().size(), before + 1);
         QCoro::waitFor(MemberRepository::instance().waitForBackground());
-        const qint64 memberId = *members.members().first().id();
+        const qint64 memberId = *members.members().last().id();
         const auto registered = MemberDao::instance().getById(memberId);
         QVERIFY(registered && registered->serverId());
         QCOMPARE(registered->number(), u"+923001112222"_s);
@@ -115,6 +116,7 @@ private slots:
         QVERIFY(ticket);
         QVERIFY(QCoro::waitFor(games.finalizePayment(u"khata"_s, *ticket)));
         QVERIFY(members.addKhataDebt(*members.getById(memberId), 740));
+        QTest::keyClicks(tab->header()->searchField(), u"kashif"_s);
         QTRY_VERIFY(tab->desktopTable()->view()->model()->rowCount() == 1);
 
         // The ledger from the row's button: 300 in cash.

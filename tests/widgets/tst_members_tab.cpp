@@ -354,11 +354,15 @@ private slots:
         QCOMPARE(saved.currentBalance(), 800.0);
     }
 
+    // A stored history that is not JSON reads as none.
     void ledgerShowsTheHistory()
     {
         const MemberModel ali = bed->addMember(u"Ali Ahmed"_s, u"+923001234567"_s, 1500);
+        QSqlQuery query(DatabaseHelper::instance().database());
+        QVERIFY(query.exec(u"UPDATE members SET history_log = '[{\"date\": broken' WHERE id = %1"_s.arg(*ali.id())));
+        QCoro::waitFor(bed->members->loadMembers(true));
         openTab();
-        auto future = tab->openLedger(ali.copyWith({}));
+        auto future = tab->openLedger(bed->members->members().first());
         auto *ledger = waitForDialog<LedgerDialog>();
         QVERIFY(ledger);
         QCOMPARE(ledger->title(), u"Member Ledger: Ali Ahmed"_s);

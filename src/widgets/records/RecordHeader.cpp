@@ -65,7 +65,7 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     m_search->setFixedHeight(42);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
                                            " padding: 0 8px; font-size: 14px; color: #1E293B; }"
-                                           "QLineEdit:focus { border: 1.5px solid #10B981; }"));
+                                           "QLineEdit:focus { border: 2px solid #10B981; }"));
     connect(m_search, &QLineEdit::textChanged, this, &RecordHeader::searchChanged);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
 

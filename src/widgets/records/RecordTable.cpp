@@ -82,8 +82,8 @@ RecordTable::RecordTable(Style style, QWidget *parent)
     setObjectName(QStringLiteral("recordTable"));
     const bool cards = style == Style::Cards;
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(cards ? QStringLiteral("QFrame#recordTable { background: transparent; border: none; }")
-                        : QStringLiteral("QFrame#recordTable { background: white; border: 1px solid #E2E8F0;"
+    setStyleSheet(cards ? QStringLiteral("RecordTable { background: transparent; border: none; }")
+                        : QStringLiteral("RecordTable { background: white; border: 1px solid #E2E8F0;"
                                          " border-radius: 14px; }"));
 
     m_headingBar->setObjectName(QStringLiteral("recordHeading"));

@@ -128,6 +128,9 @@ void LedgerDialog::showMember()
         m_historyStack->setCurrentWidget(m_history);
         m_historyStack->setFixedHeight(m_history->height());
     }
+    // The history may have grown while the dialog is open: fit the card to it.
+    if (isVisible())
+        setMaxWidth(720);
 }
 
 QCoro::Task<> LedgerDialog::receiveCash()
