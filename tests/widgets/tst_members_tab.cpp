@@ -275,6 +275,7 @@ private slots:
         click(dialog->submitButton());
         QCOMPARE(dialog->nameField()->errorText(), u"Full name is required"_s);
         QCOMPARE(dialog->phoneField()->errorText(), u"Phone number is too short (10 digits required)"_s);
+        QTest::qWait(50);  // the card grows to the error lines on the next pass
         saveShot(window.get(), u"members/dialog_register_errors.png"_s);
         QTest::keyClicks(dialog->nameField()->lineEdit(), u"  Ali Ahmed "_s);
         QCOMPARE(dialog->nameField()->errorText(), QString());
@@ -323,6 +324,7 @@ private slots:
         click(dialog->submitButton());
         QCOMPARE(dialog->nameField()->errorText(), u"Full name is required"_s);
         QCOMPARE(dialog->phoneField()->errorText(), u"Phone number is too short (10 digits required)"_s);
+        QTest::qWait(50);  // the card grows to the error lines on the next pass
         saveShot(window.get(), u"members/dialog_edit_errors.png"_s);
         // An empty phone is fine when editing.
         dialog->phoneField()->numberEdit()->clear();
