@@ -171,21 +171,52 @@ std::optional<MemberModel> MemberProvider::addKhataDebt(const MemberModel &membe
     return updated;
 }
 
+bool MemberProvider::isReceivingPayment(const MemberModel &member) const
+{
+    return member.id() && m_paymentsInFlight.contains(*member.id());
+}
+
 QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberModel member, double amount)
 {
     const QPointer<MemberProvider> self(this);
+    // Two ledgers open on one member must not record the same cash twice.
+    if (!member.id() || m_paymentsInFlight.contains(*member.id())) {
+        qWarning().noquote() << QStringLiteral("[MEMBERS] Payment refused: one is already being recorded for this member");
+        co_return std::nullopt;
+    }
+    const qint64 localId = *member.id();
+    m_paymentsInFlight.insert(localId);
     std::optional<MemberModel> stored;
     try {
         stored = co_await repository().addPayment(member, amount);
     } catch (...) {
         qWarning().noquote() << QStringLiteral("[MEMBERS] Payment failed: %1").arg(failureText(std::current_exception()));
+        if (self)
+            m_paymentsInFlight.remove(localId);
         co_return std::nullopt;
     }
+    if (self)
+        m_paymentsInFlight.remove(localId);
     // The provider may have gone while the service answered; the record is still
     // the caller's answer.
     if (stored && self) {
         m_list.replaceById(*stored);
         emit changed();
     }
+    co_return stored;
+}
+
+QCoro::Task<std::optional<MemberModel>> MemberProvider::refreshMember(MemberModel member)
+{
+    const QPointer<MemberProvider> self(this);
+    std::optional<MemberModel> stored;
+    try {
+        stored = co_await repository().refreshMember(member);
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("[MEMBERS] Refresh failed: %1").arg(failureText(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (stored && self && m_list.replaceById(*stored))
+        emit changed();
     co_return stored;
 }

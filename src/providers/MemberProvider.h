@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -42,10 +43,19 @@ public:
     std::optional<MemberModel> addKhataDebt(const MemberModel &member, double amount);
     // Records a payment on the service; the member as the service now has it, or
     // none when offline, not yet on the service, or on failure.
+    // One payment per member at a time: a second call while one is being
+    // recorded answers none at once and sends nothing.
     QCoro::Task<std::optional<MemberModel>> receivePayment(MemberModel member, double amount);
+    bool isReceivingPayment(const MemberModel &member) const;
+    // The member as the service has it now, stored here unless this device has
+    // changes the service has not seen (then the stored row). None when offline,
+    // not on the service, or on failure. Used after a payment whose answer was
+    // lost, so the operator sees whether it was recorded before trying again.
+    QCoro::Task<std::optional<MemberModel>> refreshMember(MemberModel member);
 
 private:
     QString logName() const override;
     RecordList<MemberModel> m_list;
     bool m_hasLoaded = false;
+    QSet<qint64> m_paymentsInFlight;  // local ids
 };

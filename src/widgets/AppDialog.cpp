@@ -194,6 +194,9 @@ void AppDialog::setContent(QWidget *content)
     layout->addWidget(content);
     m_scroll->setWidget(pad);
     pad->setAutoFillBackground(false); // setWidget turns it on; the card's colour must show
+    // Content that grows while open (an error line under a field, rows arriving)
+    // gets a card that grows with it.
+    pad->installEventFilter(this);
     placeFrame();
 }
 
@@ -287,6 +290,8 @@ void AppDialog::placeFrame()
 
 bool AppDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &AppDialog::placeFrame, Qt::QueuedConnection);
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         coverParentWindow();
     return QDialog::eventFilter(watched, event);

@@ -223,6 +223,28 @@ void MemberRepository::forgetPaymentKey(qint64 memberId)
     Preferences::instance().sync();
 }
 
+QCoro::Task<std::optional<MemberModel>> MemberRepository::refreshMember(const MemberModel &member)
+{
+    if (!member.id())
+        co_return std::nullopt;
+    const qint64 id = *member.id();
+    const auto before = m_dao.getById(id);
+    if (!before || !before->serverId())
+        co_return std::nullopt;
+    if (!co_await m_connectivity.isConnected())
+        co_return std::nullopt;
+    const QVariantMap item = co_await m_service.fetchMember(*before->serverId());
+    // The row may have changed while the service answered; unsent changes win.
+    const auto row = m_dao.getById(id);
+    if (!row)
+        co_return std::nullopt;
+    if (row->isSynced() == 0 || row->isDeleted() != 0)
+        co_return row;
+    const MemberModel updated = memberFromServer(item, id);
+    m_dao.update(updated);
+    co_return updated;
+}
+
 QCoro::Task<> MemberRepository::syncWithServer()
 {
     // The ledger history is the service's: only name, number and balance go out.

@@ -45,6 +45,11 @@ public:
     // payment whose answer was lost carries the same key, so the service books
     // it once. Service errors reach the caller.
     QCoro::Task<std::optional<MemberModel>> addPayment(const MemberModel &member, double amount);
+    // Fetches the member from the service and stores the service's copy, unless
+    // the local row has changes the service has not seen (then that row is kept).
+    // The stored row; none when offline or not on the service yet. Service
+    // errors reach the caller.
+    QCoro::Task<std::optional<MemberModel>> refreshMember(const MemberModel &member);
     // The full synchronisation of members with the service.
     QCoro::Task<> syncWithServer();
 

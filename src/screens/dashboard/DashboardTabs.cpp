@@ -1,6 +1,8 @@
 #include "screens/dashboard/DashboardTabs.h"
 
 #include "screens/dashboard/NavItem.h"
+#include "screens/dashboard/tabs/members/MembersTab.h"
+#include "screens/shell/StateObjects.h"
 #include "widgets/PlaceholderScreen.h"
 
 #include <QVBoxLayout>
@@ -17,8 +19,10 @@ public:
 };
 } // namespace
 
-QWidget *createDashboardTab(int index, const StateObjects &, QWidget *parent)
+QWidget *createDashboardTab(int index, const StateObjects &state, QWidget *parent)
 {
+    if (index == 2 && state.members)
+        return new MembersTab(state.members, parent);
     auto *tab = new TabPlaceholder(navTitle(index), parent);
     tab->setObjectName(QStringLiteral("dashboardTab%1").arg(index));
     return tab;

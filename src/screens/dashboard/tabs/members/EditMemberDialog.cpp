@@ -1,0 +1,164 @@
+#include "screens/dashboard/tabs/members/EditMemberDialog.h"
+
+#include "providers/MemberProvider.h"
+#include "screens/dashboard/tabs/members/MemberForm.h"
+#include "widgets/AppIcons.h"
+#include "widgets/AppPhoneField.h"
+#include "widgets/DialogPrimaryButton.h"
+#include "widgets/DialogSecondaryButton.h"
+#include "widgets/records/AppFormField.h"
+#include "widgets/records/FieldLabel.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+EditMemberDialog::EditMemberDialog(QWidget *parent, MemberProvider *provider, MemberModel member)
+    : AppDialog(parent)
+    , m_provider(provider)
+    , m_member(std::move(member))
+    , m_name(new AppFormField)
+    , m_phone(new AppPhoneField)
+    , m_balance(new AppFormField)
+{
+    setObjectName(QStringLiteral("editMemberDialog"));
+    setTitle(tr("Edit Member Profile"));
+    setCloseButtonVisible(true);
+    setMaxWidth(460);
+
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(6);
+
+    layout->addWidget(new FieldLabel(tr("FULL NAME"), body));
+    m_name->setParent(body);
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_name->setLeadingIcon(AppIcons::Name::Person);
+    m_name->setHint(tr("e.g. Ali Ahmed"));
+    m_name->lineEdit()->setMaxLength(100);
+    m_name->setText(m_member.name());
+    layout->addWidget(m_name);
+    layout->addSpacing(10);
+
+    layout->addWidget(new FieldLabel(tr("PHONE NUMBER"), body));
+    m_phone->setParent(body);
+    m_fullPhone = m_member.number().value_or(QString());
+    QString national = m_fullPhone;
+    const qsizetype code = national.indexOf(QLatin1String("+92"));
+    if (code >= 0)
+        national.remove(code, 3);
+    m_phone->setRegionCode(QStringLiteral("PK"));
+    m_phone->setNationalNumber(national);
+    layout->addWidget(m_phone);
+    layout->addSpacing(10);
+
+    layout->addWidget(new FieldLabel(tr("MANUAL BALANCE ADJUSTMENT"), body));
+    m_balance->setParent(body);
+    m_balance->setObjectName(QStringLiteral("balanceField"));
+    m_balance->setLeadingText(QStringLiteral("Rs"));
+    m_balance->setHint(QStringLiteral("0.00"));
+    // A signed decimal and nothing else; the prefilled text may be longer than
+    // the rule (a very large stored balance) and is still kept as it is.
+    m_balance->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,10}(\\.[0-9]{0,2})?")), m_balance->lineEdit()));
+    m_balance->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_balancePrefill = balanceText(m_member.currentBalance());
+    m_balance->setText(m_balancePrefill);
+    layout->addWidget(m_balance);
+    auto *hintRow = new QWidget(body);
+    auto *hintLayout = new QHBoxLayout(hintRow);
+    hintLayout->setContentsMargins(2, 2, 0, 0);
+    hintLayout->setSpacing(6);
+    auto *info = new QLabel(hintRow);
+    info->setPixmap(AppIcons::pixmap(AppIcons::Name::Info, QColor(0x94A3B8), 14));
+    hintLayout->addWidget(info);
+    hintLayout->addWidget(memberForm::text(tr("Use positive values for dues (Udhaar)."), 12, QFont::Normal,
+                                           QStringLiteral("#94A3B8"), hintRow),
+                          1);
+    layout->addWidget(hintRow);
+    setContent(body);
+
+    m_cancel = addSecondaryButton(tr("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_submit = addPrimaryButton(tr("UPDATE PROFILE"));
+    m_submit->setObjectName(QStringLiteral("updateButton"));
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { submit(); });
+    // Connected after the prefill: only the operator's changes replace the
+    // stored number.
+    connect(m_phone, &AppPhoneField::numberChanged, this, [this] { m_phone->setErrorText(QString()); });
+    connect(m_phone, &AppPhoneField::fullNumberChanged, this, [this](const QString &full) { m_fullPhone = full; });
+}
+
+double EditMemberDialog::balanceFrom(const QString &text, double current)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return current;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return current;
+    return value;
+}
+
+QString EditMemberDialog::balanceText(double balance)
+{
+    if (balance == 0 || !std::isfinite(balance))
+        return QString();
+    return QString::number(balance, 'f', 2);
+}
+
+QCoro::Task<> EditMemberDialog::submit()
+{
+    if (m_saving)
+        co_return;
+    m_name->setErrorText(QString());
+    m_phone->setErrorText(QString());
+    if (m_name->text().trimmed().isEmpty())
+        m_name->setErrorText(tr("Full name is required"));
+    if (memberForm::isTooShort(m_fullPhone)) {
+        m_phone->setErrorText(tr("Phone number is too short (10 digits required)"));
+        co_return;
+    }
+    if (!m_name->errorText().isEmpty())
+        co_return;
+
+    m_saving = true;
+    m_submit->setLoading(true);
+    m_cancel->setEnabled(false);
+    closeButton()->setEnabled(false);
+    setDismissible(false);
+
+    // A balance field left as it opened asks for no change: the balance stored
+    // when saving stays (the prefilled text is rounded to two decimals, and a
+    // debit may have come in meanwhile).
+    const QString balanceText = m_balance->text().trimmed();
+    const double balance = balanceText == m_balancePrefill.trimmed()
+                               ? m_member.currentBalance()
+                               : balanceFrom(balanceText, m_member.currentBalance());
+    // A phone emptied in the field still reports its country code ("+92"):
+    // that is no number, not a number to store and print.
+    const bool noNumber = m_fullPhone.isEmpty() || m_fullPhone == QLatin1Char('+') + QString::number(m_phone->callingCode());
+    const MemberModel edited = m_member.copyWith({.name = m_name->text().trimmed(),
+                                                  .number = noNumber ? QString() : m_fullPhone,
+                                                  .currentBalance = balance,
+                                                  .isSynced = 0});
+    if (m_provider)
+        m_provider->editMember(edited, m_member);
+    accept();
+}
+
+QCoro::Task<> EditMemberDialog::show(QWidget *parent, MemberProvider *provider, MemberModel member)
+{
+    QPointer<EditMemberDialog> dialog = new EditMemberDialog(parent, provider, std::move(member));
+    co_await dialog->openAndWait();
+    if (dialog)
+        dialog->deleteLater();
+}

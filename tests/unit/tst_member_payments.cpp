@@ -1,0 +1,177 @@
+#include "core/Clock.h"
+#include "core/network/ApiClient.h"
+#include "core/network/ConnectivityService.h"
+#include "core/session/SessionManager.h"
+#include "database/dao/MemberDao.h"
+#include "database/db/DatabaseHelper.h"
+#include "database/repositories/MemberRepository.h"
+#include "fixtures/FakeHttpServer.h"
+#include "fixtures/TestEnv.h"
+#include "providers/MemberProvider.h"
+
+#include <QJsonArray>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QJsonObject serviceMember(qint64 id, const QString &name, double balance, QJsonArray history = {})
+{
+    return {{"id", id}, {"name", name}, {"number", "+923001234567"}, {"current_balance", balance},
+            {"history_log", history}};
+}
+
+int countRequests(const FakeHttpServer &fake, const QByteArray &method, const QByteArray &path)
+{
+    int n = 0;
+    for (const FakeRequest &r : fake.requests())
+        n += r.method == method && r.path == path ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// Edits from a form opened earlier, and payments that must be recorded once.
+class TestMemberPayments : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<MemberProvider> m_provider;
+
+    MemberProvider &provider() { return *m_provider; }
+    MemberModel stored(qint64 id) { return *MemberDao::instance().getById(id); }
+
+    // A member the service knows as 11, listed by the provider.
+    MemberModel syncedMember(double balance)
+    {
+        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QStringLiteral("+923001234567"));
+        QCoro::waitFor(MemberRepository::instance().waitForBackground());
+        QSqlQuery query(DatabaseHelper::instance().database());
+        query.prepare(QStringLiteral("UPDATE members SET server_id = 11, is_synced = 1, current_balance = ? WHERE id = ?"));
+        query.addBindValue(balance);
+        query.addBindValue(*ali.id());
+        if (!query.exec())
+            qFatal("cannot mark the member synced");
+        QCoro::waitFor(provider().loadMembers(true));
+        return provider().members().first();
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
+        QCoro::waitFor(SessionManager::instance().init());
+        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
+                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
+        ApiClient::instance().resetSettingsForTesting();
+        m_fake = std::make_unique<FakeHttpServer>();
+        m_fake->useAsService();
+        ConnectivityService::instance().setOverrideForTesting(false);
+        Clock::set(QDateTime(QDate(2025, 3, 7), QTime(18, 30)));
+        m_provider = std::make_unique<MemberProvider>();
+    }
+    void cleanup()
+    {
+        QCoro::waitFor(MemberRepository::instance().waitForBackground());
+        m_provider.reset();
+        Clock::reset();
+        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
+        m_fake.reset();
+        DatabaseHelper::instance().resetForTesting();
+        m_env.reset();
+    }
+
+    // A debit added while the edit form was open survives a save that did not
+    // touch the balance; a typed balance replaces it.
+    void editKeepsADebitAddedMeanwhile()
+    {
+        const MemberModel opened = *provider().addMember(QStringLiteral("Ali"), QString());
+        QVERIFY(provider().addKhataDebt(opened, 700));  // another table settles on khata
+
+        const auto saved = provider().editMember(opened.copyWith({.name = QStringLiteral("Ali Raza")}), opened);
+        QVERIFY(saved);
+        QCOMPARE(saved->name(), QStringLiteral("Ali Raza"));
+        QCOMPARE(saved->currentBalance(), 700.0);
+        QCOMPARE(stored(*opened.id()).currentBalance(), 700.0);
+        QCOMPARE(stored(*opened.id()).isSynced(), 0);
+        QCOMPARE(provider().members().first().currentBalance(), 700.0);
+
+        const auto typed = provider().editMember(opened.copyWith({.currentBalance = -150}), opened);
+        QCOMPARE(typed->currentBalance(), -150.0);
+        QCOMPARE(stored(*opened.id()).currentBalance(), -150.0);
+    }
+
+    // While one payment is being recorded, a second for the same member sends
+    // nothing; another member's payment goes ahead.
+    void onePaymentPerMemberAtATime()
+    {
+        const MemberModel ali = syncedMember(1500);
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}).after(200));
+        m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000)}}));
+
+        QCoro::Task<std::optional<MemberModel>> first = provider().receivePayment(ali, 500);
+        QVERIFY(provider().isReceivingPayment(ali));
+        const auto second = QCoro::waitFor(provider().receivePayment(ali, 500));
+        QVERIFY(!second);
+        const auto paid = QCoro::waitFor(std::move(first));
+        QVERIFY(paid);
+        QCOMPARE(paid->currentBalance(), 1000.0);
+        QVERIFY(!provider().isReceivingPayment(ali));
+        QCOMPARE(countRequests(*m_fake, "POST", "/api/paymentmem/11"), 1);
+
+        // Free again once answered, and after a failure too.
+        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(500, {{"message", "Down"}}));
+        QVERIFY(!QCoro::waitFor(provider().receivePayment(*paid, 100)));
+        QVERIFY(!provider().isReceivingPayment(ali));
+    }
+
+    // The payment landed but its answer did not: the member fetched afresh shows
+    // it, here and in the store, so nobody takes the cash a second time.
+    void refreshAfterALostAnswer()
+    {
+        const MemberModel ali = syncedMember(1500);
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}));
+        m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(500, {{"message", "Down"}}));
+        QVERIFY(!QCoro::waitFor(provider().receivePayment(ali, 500)));
+        QCOMPARE(provider().members().first().currentBalance(), 1500.0);
+
+        const QJsonArray history{QJsonObject{{"date", "2025-03-07 18:30:00"}, {"type", "payment"}, {"amount", 500},
+                                             {"description", "Cash"}, {"balance_after", 1000}}};
+        m_fake->on("GET", "/api/singlemember/11",
+                   FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000, history)}}));
+        const auto fresh = QCoro::waitFor(provider().refreshMember(ali));
+        QVERIFY(fresh);
+        QCOMPARE(fresh->currentBalance(), 1000.0);
+        QCOMPARE(fresh->historyLog().size(), 1);
+        QCOMPARE(provider().members().first().currentBalance(), 1000.0);
+        QCOMPARE(stored(*ali.id()).currentBalance(), 1000.0);
+    }
+
+    // A change the service has not seen is never overwritten by a refresh;
+    // offline or never sent, there is nothing to refresh.
+    void refreshKeepsUnsentChanges()
+    {
+        const MemberModel ali = syncedMember(1500);
+        QVERIFY(!QCoro::waitFor(provider().refreshMember(ali)));  // offline
+        QVERIFY(provider().addKhataDebt(ali, 200));
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1500)}}));
+        const auto kept = QCoro::waitFor(provider().refreshMember(ali));
+        QVERIFY(kept);
+        QCOMPARE(kept->currentBalance(), 1700.0);
+        QCOMPARE(stored(*ali.id()).currentBalance(), 1700.0);
+
+        const MemberModel local = *provider().addMember(QStringLiteral("Sara"), QString());
+        QVERIFY(!QCoro::waitFor(provider().refreshMember(local)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMemberPayments)
+#include "tst_member_payments.moc"

@@ -1,0 +1,527 @@
+#include "widgets/MonitoringTestBed.h"
+
+#include "fixtures/Screenshot.h"
+#include "screens/dashboard/tabs/members/EditMemberDialog.h"
+#include "screens/dashboard/tabs/members/LedgerDialog.h"
+#include "screens/dashboard/tabs/members/MembersTab.h"
+#include "screens/dashboard/tabs/members/PendingKhataDialog.h"
+#include "screens/dashboard/tabs/members/RegisterMemberDialog.h"
+#include "widgets/AppPhoneField.h"
+#include "widgets/ConfirmDialog.h"
+#include "widgets/DialogPrimaryButton.h"
+#include "widgets/Toast.h"
+#include "widgets/records/AppFormField.h"
+#include "widgets/records/EmptyState.h"
+#include "widgets/records/RecordHeader.h"
+#include "widgets/records/RecordRowDelegate.h"
+#include "widgets/records/RecordTabPage.h"
+#include "widgets/records/RecordTable.h"
+#include "widgets/records/SyncButton.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject serviceMember(qint64 id, const QString &name, double balance, QJsonArray history = {})
+{
+    return {{"id", id}, {"name", name}, {"number", "+923001234567"}, {"current_balance", balance},
+            {"history_log", history}};
+}
+
+QJsonObject entry(const QString &date, const QString &type, double amount, const QString &text, double after)
+{
+    return {{"date", date}, {"type", type}, {"amount", amount}, {"description", text}, {"balance_after", after}};
+}
+
+template <typename D>
+D *waitForDialog()
+{
+    D *dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+        dialog = shownDialog<D>();
+        if (!dialog)
+            QTest::qWait(10);
+    }
+    return dialog;
+}
+
+void click(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+} // namespace
+
+// The members tab with its dialogs, on a temporary club and a scripted service.
+class TestMembersTab : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MonitoringTestBed> bed;
+    std::unique_ptr<QWidget> window;
+    MembersTab *tab = nullptr;
+
+    void openTab(QSize size = {1440, 900})
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        tab = new MembersTab(bed->members.get(), window.get());
+        layout->addWidget(tab);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(bed->members->hasLoaded());
+        QTRY_VERIFY(!bed->members->isLoading());
+    }
+
+    // Presses row `row`'s button `action` (0 ledger, 1 edit, 2 delete) in the list on screen.
+    void pressRowButton(int row, int action)
+    {
+        RecordTable *list = tab->currentList();
+        const QRect rect = list->rowRect(row);
+        QVERIFY(rect.isValid());
+        const QList<QRect> buttons = list->delegate()->actionRects(rect);
+        QVERIFY(buttons.size() == 3);
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, buttons[action].center());
+    }
+
+    void setSynced(const MemberModel &member, qint64 serverId)
+    {
+        QSqlQuery query(DatabaseHelper::instance().database());
+        query.prepare(u"UPDATE members SET server_id = ?, is_synced = 1 WHERE id = ?"_s);
+        query.addBindValue(serverId);
+        query.addBindValue(*member.id());
+        QVERIFY(query.exec());
+    }
+
+private slots:
+    void initTestCase() { prepareApplication(); }
+    void init()
+    {
+        bed = std::make_unique<MonitoringTestBed>();
+        // A club with no members here asks the service for its list first.
+        bed->fake->on("GET", "/api/allmembers", FakeResponse::json(200, {{"data", QJsonArray{}}}));
+    }
+    void cleanup()
+    {
+        Toast::dismiss();
+        window.reset();
+        tab = nullptr;
+        bed.reset();
+    }
+
+    // Rows, footer and the search rule on the desktop table; the mobile cards
+    // show the same list.
+    void listAndSearch()
+    {
+        bed->addMember(u"Ali Ahmed"_s, u"+923001234567"_s, 1499.6);
+        bed->addMember(u"Sara Khan"_s, u"+923219876543"_s, -200);
+        bed->addMember(u"Bilal"_s, QString());
+        openTab();
+        RecordTable *table = tab->desktopTable();
+        QCOMPARE(tab->currentList(), table);
+        QCOMPARE(table->view()->model()->rowCount(), 3);
+        QCOMPARE(table->footer(), u"Showing 1 to 3 of 3 members"_s);
+        QVERIFY(tab->header()->syncButton()->isVisible());
+        QCOMPARE(tab->header()->syncButton()->look().caption, u"SYNC (3)"_s);
+        QCOMPARE(tab->header()->searchField()->placeholderText(), u"Search anything..."_s);
+        QCOMPARE(tab->header()->addButton()->text(), u"REGISTER NEW MEMBER"_s);
+        QTest::qWait(30);
+        saveShot(window.get(), u"members/tab_1440.png"_s);
+
+        QTest::keyClicks(tab->header()->searchField(), u"ALI"_s);
+        QCOMPARE(table->view()->model()->rowCount(), 1);
+        QCOMPARE(table->footer(), u"Showing 1 to 1 of 1 members"_s);
+        tab->header()->searchField()->clear();
+        QTest::keyClicks(tab->header()->searchField(), u"0300"_s);  // not as stored: matches nobody
+        QCOMPARE(table->footer(), u"Showing 1 to 3 of 3 members"_s);
+        tab->header()->searchField()->clear();
+        QTest::keyClicks(tab->header()->searchField(), u"321"_s);
+        QCOMPARE(table->view()->model()->rowCount(), 1);
+
+        window->resize(800, 900);
+        QTRY_COMPARE(tab->currentList(), tab->mobileList());
+        QTRY_VERIFY(tab->mobileList()->isVisible());
+        QVERIFY(!tab->header()->syncButton()->isVisible());
+        QCOMPARE(tab->header()->addButton()->text(), u"Add Member"_s);
+        QCOMPARE(tab->header()->searchField()->placeholderText(), u"Search members..."_s);
+        QCOMPARE(tab->header()->searchText(), u"321"_s);  // the search survives the switch
+        tab->header()->searchField()->clear();
+        QTest::qWait(30);
+        saveShot(window.get(), u"members/tab_800.png"_s);
+    }
+
+    void emptyDirectory()
+    {
+        openTab();
+        QVERIFY(tab->desktopTable()->isShowingEmptyState());
+        QCOMPARE(tab->desktopTable()->emptyState()->text(), u"No members found"_s);
+        QCOMPARE(tab->header()->syncButton()->look().caption, u"SYNCED"_s);
+        QCOMPARE(tab->header()->syncButton()->look().color, QColor(0x22C55E));
+        saveShot(window.get(), u"members/tab_empty_1440.png"_s);
+    }
+
+    // The sync button follows the provider: amber with the count, grey while
+    // syncing (a press then does nothing), green when all is sent.
+    void syncButton()
+    {
+        const MemberModel ali = bed->addMember(u"Ali"_s, QString());
+        openTab();
+        SyncButton *sync = tab->header()->syncButton();
+        QCOMPARE(sync->look().caption, u"SYNC (1)"_s);
+        QCOMPARE(sync->look().color, QColor(0xF59E0B));
+
+        ConnectivityService::instance().setOverrideForTesting(true);
+        bed->fake->on("POST", "/api/memcreate", FakeResponse::json(201, {{"data", serviceMember(31, "Ali", 0)}}));
+        bed->fake->on("PUT", "/api/updatemem/31", FakeResponse::json(200, {{"data", serviceMember(31, "Ali", 0)}}));
+        bed->fake->on("GET", "/api/allmembers",
+                      FakeResponse::json(200, {{"data", QJsonArray{serviceMember(31, "Ali", 0)}}}).after(300));
+        click(sync);
+        QTRY_COMPARE(sync->look().caption, u"SYNCING..."_s);
+        QCOMPARE(sync->look().color, QColor(0x94A3B8));
+        const qsizetype sent = bed->fake->requests().size();
+        click(sync);  // ignored while syncing
+        QTRY_COMPARE(sync->look().caption, u"SYNCED"_s);
+        int lists = 0;
+        for (const FakeRequest &r : bed->fake->requests())
+            lists += r.path == "/api/allmembers" ? 1 : 0;
+        QCOMPARE(lists, 1);
+        QVERIFY(bed->fake->requests().size() >= sent);
+        Q_UNUSED(ali);
+    }
+
+    // Owing 0.5: "Khata Pending" instead of the delete question; "Clear Khata"
+    // opens the ledger; the member stays.
+    void deleteAMemberWhoOwes()
+    {
+        bed->addMember(u"Ali \"<b>\" Ahmed"_s, QString(), 0.5);
+        openTab();
+        pressRowButton(0, 2);
+        auto *pending = waitForDialog<PendingKhataDialog>();
+        QVERIFY(pending);
+        QVERIFY(!shownDialog<ConfirmDialog>());
+        QCOMPARE(pending->findChild<QLabel *>(u"outstandingAmount"_s)->text(), u"PKR 1"_s);
+        const QString message = pending->findChild<QLabel *>(u"pendingMessage"_s)->text();
+        QVERIFY2(message.contains(u"&quot;&lt;b&gt;&quot;"_s) || message.contains(u"\"&lt;b&gt;\""_s), qPrintable(message));
+        QVERIFY(message.contains(u" still has a pending balance."_s));
+        saveShot(window.get(), u"members/dialog_khata_pending.png"_s);
+        click(pending->findChild<QAbstractButton *>(u"clearKhataButton"_s));
+        auto *ledger = waitForDialog<LedgerDialog>();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->member().name(), u"Ali \"<b>\" Ahmed"_s);
+        click(ledger->closeButton());
+        QTRY_VERIFY(!shownDialog<LedgerDialog>());
+        QCOMPARE(bed->members->members().size(), 1);
+
+        // Cancel: nothing opens.
+        pressRowButton(0, 2);
+        pending = waitForDialog<PendingKhataDialog>();
+        click(pending->findChild<QAbstractButton *>(u"pendingCancel"_s));
+        QTRY_VERIFY(!shownDialog<PendingKhataDialog>());
+        QTest::qWait(50);
+        QVERIFY(!shownDialog<LedgerDialog>());
+    }
+
+    // In credit or cleared: the plain question; "Cancel" keeps, "Delete" removes.
+    void deleteAMemberInCredit()
+    {
+        bed->addMember(u"Sara"_s, QString(), -200);
+        openTab();
+        pressRowButton(0, 2);
+        auto *confirm = waitForDialog<ConfirmDialog>();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete Member?"_s);
+        QCOMPARE(confirm->findChild<QLabel *>(u"confirmMessage"_s)->text(),
+                 u"Remove \"Sara\" from the directory?\nThis action cannot be undone."_s);
+        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s)->text(), u"Delete"_s);
+        saveShot(window.get(), u"members/dialog_delete.png"_s);
+        click(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s));
+        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
+        QCOMPARE(bed->members->members().size(), 1);
+
+        pressRowButton(0, 2);
+        confirm = waitForDialog<ConfirmDialog>();
+        click(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s));
+        QTRY_VERIFY(bed->members->members().isEmpty());
+        QTRY_VERIFY(tab->desktopTable()->isShowingEmptyState());
+    }
+
+    void registerValidation()
+    {
+        openTab();
+        click(tab->header()->addButton());
+        auto *dialog = waitForDialog<RegisterMemberDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), u"Register New Member"_s);
+
+        // Nothing typed: both errors.
+        click(dialog->submitButton());
+        QCOMPARE(dialog->nameField()->errorText(), u"Full name is required"_s);
+        QCOMPARE(dialog->phoneField()->errorText(), u"Phone number is required"_s);
+        // Seven digits: too short; typing clears each error at once.
+        QTest::keyClicks(dialog->phoneField()->numberEdit(), u"3001234"_s);
+        QCOMPARE(dialog->phoneField()->errorText(), QString());
+        click(dialog->submitButton());
+        QCOMPARE(dialog->nameField()->errorText(), u"Full name is required"_s);
+        QCOMPARE(dialog->phoneField()->errorText(), u"Phone number is too short (10 digits required)"_s);
+        QTest::qWait(50);  // the card grows to the error lines on the next pass
+        saveShot(window.get(), u"members/dialog_register_errors.png"_s);
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u"  Ali Ahmed "_s);
+        QCOMPARE(dialog->nameField()->errorText(), QString());
+        QTest::keyClicks(dialog->phoneField()->numberEdit(), u"567"_s);
+        QTest::keyClicks(dialog->phoneField()->numberEdit(), u"abc"_s);  // not admitted
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<RegisterMemberDialog>());
+        QCOMPARE(bed->members->members().size(), 1);
+        QCOMPARE(bed->members->members().first().name(), u"Ali Ahmed"_s);
+        QCOMPARE(bed->members->members().first().number(), u"+923001234567"_s);
+        QTRY_COMPARE(tab->desktopTable()->footer(), u"Showing 1 to 1 of 1 members"_s);
+    }
+
+    void registerDialogPicture()
+    {
+        openTab();
+        click(tab->header()->addButton());
+        QVERIFY(waitForDialog<RegisterMemberDialog>());
+        QTest::qWait(30);
+        saveShot(window.get(), u"members/dialog_register.png"_s);
+        window->resize(800, 900);
+        QTest::qWait(60);
+        saveShot(window.get(), u"members/dialog_register_800.png"_s);
+    }
+
+    void editValidationAndBalance()
+    {
+        const MemberModel ali = bed->addMember(u"Ali"_s, u"+923001234567"_s, 500);
+        openTab();
+        pressRowButton(0, 1);
+        auto *dialog = waitForDialog<EditMemberDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->nameField()->text(), u"Ali"_s);
+        QCOMPARE(dialog->phoneField()->nationalNumber(), u"3001234567"_s);
+        QCOMPARE(dialog->balanceField()->text(), u"500.00"_s);
+        saveShot(window.get(), u"members/dialog_edit.png"_s);
+
+        // Letters and a second minus are not admitted in the balance.
+        dialog->balanceField()->lineEdit()->clear();
+        QTest::keyClicks(dialog->balanceField()->lineEdit(), u"-1a5-0"_s);
+        QCOMPARE(dialog->balanceField()->text(), u"-150"_s);
+
+        dialog->nameField()->lineEdit()->clear();
+        dialog->phoneField()->numberEdit()->clear();
+        QTest::keyClicks(dialog->phoneField()->numberEdit(), u"300"_s);
+        click(dialog->submitButton());
+        QCOMPARE(dialog->nameField()->errorText(), u"Full name is required"_s);
+        QCOMPARE(dialog->phoneField()->errorText(), u"Phone number is too short (10 digits required)"_s);
+        QTest::qWait(50);  // the card grows to the error lines on the next pass
+        saveShot(window.get(), u"members/dialog_edit_errors.png"_s);
+        // An empty phone is fine when editing.
+        dialog->phoneField()->numberEdit()->clear();
+        QCOMPARE(dialog->phoneField()->errorText(), QString());
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u"Ali Raza"_s);
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<EditMemberDialog>());
+        const MemberModel saved = *bed->members->getById(*ali.id());
+        QCOMPARE(saved.name(), u"Ali Raza"_s);
+        QCOMPARE(saved.currentBalance(), -150.0);
+        QCOMPARE(saved.number().value_or(QString()), QString());
+        QCOMPARE(saved.isSynced(), 0);
+    }
+
+    // The balance field left alone: a debit added while the dialog was open stays.
+    void editKeepsADebitAddedWhileOpen()
+    {
+        const MemberModel ali = bed->addMember(u"Ali"_s, QString(), 500);
+        openTab();
+        pressRowButton(0, 1);
+        auto *dialog = waitForDialog<EditMemberDialog>();
+        QVERIFY(dialog);
+        QVERIFY(bed->members->addKhataDebt(*bed->members->getById(*ali.id()), 300));
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u" Khan"_s);
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<EditMemberDialog>());
+        const MemberModel saved = *bed->members->getById(*ali.id());
+        QCOMPARE(saved.name(), u"Ali Khan"_s);
+        QCOMPARE(saved.currentBalance(), 800.0);
+    }
+
+    // A stored history that is not JSON reads as none.
+    void ledgerShowsTheHistory()
+    {
+        const MemberModel ali = bed->addMember(u"Ali Ahmed"_s, u"+923001234567"_s, 1500);
+        QSqlQuery query(DatabaseHelper::instance().database());
+        QVERIFY(query.exec(u"UPDATE members SET history_log = '[{\"date\": broken' WHERE id = %1"_s.arg(*ali.id())));
+        QCoro::waitFor(bed->members->loadMembers(true));
+        openTab();
+        auto future = tab->openLedger(bed->members->members().first());
+        auto *ledger = waitForDialog<LedgerDialog>();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->title(), u"Member Ledger: Ali Ahmed"_s);
+        QCOMPARE(ledger->findChild<QLabel *>(u"currentBalance"_s)->text(), u"Current Balance: PKR 1500"_s);
+        QVERIFY(ledger->findChild<QLabel *>(u"noTransactions"_s)->isVisible());
+        click(ledger->closeButton());
+        QTRY_VERIFY(!shownDialog<LedgerDialog>());
+    }
+
+    // A payment recorded by the service replaces the dialog's balance and
+    // history; the field empties.
+    void ledgerPaymentRecorded()
+    {
+        const MemberModel ali = bed->addMember(u"Ali Ahmed"_s, u"+923001234567"_s, 1500);
+        QCoro::waitFor(MemberRepository::instance().waitForBackground());
+        setSynced(ali, 11);
+        QCoro::waitFor(bed->members->loadMembers(true));
+        ConnectivityService::instance().setOverrideForTesting(true);
+        const QJsonArray history{entry("2025-03-05 14:30:00", "game", 1500, "Snooker, Table 2", 1500),
+                                 entry("2025-03-07T18:30:00", "payment", -500, "Cash received", 1000),
+                                 entry("yesterday", "game", 12.5, "Tea", 1012.5)};
+        bed->fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}).after(150));
+        bed->fake->on("GET", "/api/singlemember/11",
+                      FakeResponse::json(200, {{"data", serviceMember(11, "Ali Ahmed", 1000, history)}}));
+        openTab();
+        pressRowButton(0, 0);
+        auto *ledger = waitForDialog<LedgerDialog>();
+        QVERIFY(ledger);
+
+        // Nothing or zero: nothing sent.
+        click(ledger->receiveButton());
+        QTest::keyClicks(ledger->amountField()->lineEdit(), u"0"_s);
+        click(ledger->receiveButton());
+        QTest::qWait(50);
+        QCOMPARE(bed->fake->requests().size(), 0);
+
+        ledger->amountField()->lineEdit()->clear();
+        QTest::keyClicks(ledger->amountField()->lineEdit(), u"5x0.0"_s);  // digits only
+        QCOMPARE(ledger->amountField()->text(), u"500"_s);
+        click(ledger->receiveButton());
+        QTRY_VERIFY(ledger->isProcessing());
+        QVERIFY(!ledger->receiveButton()->isEnabled());
+        click(ledger->receiveButton());  // ignored while recording
+        QTRY_VERIFY(!ledger->isProcessing());
+        int posts = 0;
+        for (const FakeRequest &r : bed->fake->requests())
+            posts += r.method == "POST" ? 1 : 0;
+        QCOMPARE(posts, 1);
+        QCOMPARE(ledger->amountField()->text(), QString());
+        QCOMPARE(ledger->member().currentBalance(), 1000.0);
+        QCOMPARE(ledger->findChild<QLabel *>(u"currentBalance"_s)->text(), u"Current Balance: PKR 1000"_s);
+        QCOMPARE(ledger->history()->view()->model()->rowCount(), 3);
+        QVERIFY(ledger->history()->isVisible());
+        QCOMPARE(bed->members->members().first().currentBalance(), 1000.0);
+        QTest::qWait(30);
+        saveShot(window.get(), u"members/dialog_ledger.png"_s);
+        window->resize(800, 900);
+        QTest::qWait(60);
+        saveShot(window.get(), u"members/dialog_ledger_800.png"_s);
+    }
+
+    // Offline, or a member the service has never seen: one message, the amount
+    // stays for another try, nothing changes.
+    void ledgerPaymentNotRecorded_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("onService");
+        QTest::newRow("offline") << false << true;
+        QTest::newRow("no server id") << true << false;
+        QTest::newRow("service error") << true << true;
+    }
+    void ledgerPaymentNotRecorded()
+    {
+        QFETCH(bool, online);
+        QFETCH(bool, onService);
+        const MemberModel ali = bed->addMember(u"Ali"_s, QString(), 1500);
+        QCoro::waitFor(MemberRepository::instance().waitForBackground());
+        if (onService)
+            setSynced(ali, 11);
+        QCoro::waitFor(bed->members->loadMembers(true));
+        ConnectivityService::instance().setOverrideForTesting(online);
+        bed->fake->on("POST", "/api/paymentmem/11", FakeResponse::json(500, {{"message", "Down"}}));
+        bed->fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1500)}}));
+        bed->fake->on("POST", "/api/memcreate", FakeResponse::json(500, {{"message", "Down"}}));
+        openTab();
+        pressRowButton(0, 0);
+        auto *ledger = waitForDialog<LedgerDialog>();
+        QVERIFY(ledger);
+        QTest::keyClicks(ledger->amountField()->lineEdit(), u"300"_s);
+        click(ledger->receiveButton());
+        QTRY_COMPARE(Toast::currentText(), u"Payment requires internet connection"_s);
+        QTRY_VERIFY(!ledger->isProcessing());
+        QCOMPARE(ledger->amountField()->text(), u"300"_s);
+        QCOMPARE(ledger->member().currentBalance(), 1500.0);
+        QCOMPARE(ledger->findChild<QLabel *>(u"currentBalance"_s)->text(), u"Current Balance: PKR 1500"_s);
+        QVERIFY(ledger->receiveButton()->isEnabled());
+        int posts = 0;
+        for (const FakeRequest &r : bed->fake->requests())
+            posts += r.path.startsWith("/api/paymentmem") ? 1 : 0;
+        QCOMPARE(posts, online && onService ? 1 : 0);
+    }
+
+    // A second ledger on the same member cannot send while the first records.
+    void secondLedgerWaitsForTheFirst()
+    {
+        const MemberModel ali = bed->addMember(u"Ali"_s, QString(), 1500);
+        QCoro::waitFor(MemberRepository::instance().waitForBackground());
+        setSynced(ali, 11);
+        QCoro::waitFor(bed->members->loadMembers(true));
+        ConnectivityService::instance().setOverrideForTesting(true);
+        bed->fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}).after(300));
+        bed->fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000)}}));
+        openTab();
+        auto *first = new LedgerDialog(window.get(), bed->members.get(), bed->members->members().first());
+        auto *second = new LedgerDialog(window.get(), bed->members.get(), bed->members->members().first());
+        first->open();
+        second->open();
+        QTest::keyClicks(first->amountField()->lineEdit(), u"500"_s);
+        QTest::keyClicks(second->amountField()->lineEdit(), u"500"_s);
+        click(first->receiveButton());
+        QTRY_VERIFY(first->isProcessing());
+        click(second->receiveButton());
+        QTRY_VERIFY(Toast::currentText().contains(u"already being recorded"_s));
+        QTRY_VERIFY(!first->isProcessing());
+        int posts = 0;
+        for (const FakeRequest &r : bed->fake->requests())
+            posts += r.method == "POST" ? 1 : 0;
+        QCOMPARE(posts, 1);
+        QCOMPARE(second->amountField()->text(), u"500"_s);
+        delete second;
+        delete first;
+    }
+
+    // F5 reaches the tab only while it is on screen; the header's button too.
+    void refreshKeyAndButton()
+    {
+        QWidget host;
+        host.resize(1300, 700);
+        auto *layout = new QVBoxLayout(&host);
+        auto *page = new RecordTabPage(new RecordHeader({.title = u"T"_s, .breadcrumb = u"B"_s}), &host);
+        layout->addWidget(page);
+        QSignalSpy refresh(page, &RecordTabPage::refreshRequested);
+        QSignalSpy first(page, &RecordTabPage::firstShown);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE(first.count(), 1);
+        QTest::keyClick(&host, Qt::Key_F5);
+        QCOMPARE(refresh.count(), 1);
+        click(page->header()->refreshButton());
+        QCOMPARE(refresh.count(), 2);
+        page->hide();
+        QTest::keyClick(&host, Qt::Key_F5);
+        QCOMPARE(refresh.count(), 2);
+        page->show();
+        QCOMPARE(first.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestMembersTab)
+#include "tst_members_tab.moc"
