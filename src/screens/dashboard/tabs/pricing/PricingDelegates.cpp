@@ -77,7 +77,7 @@ PricingRowDelegate::PricingRowDelegate(QObject *parent)
         {QStringLiteral("GAME CATEGORY / TYPE"), 3},
         {QStringLiteral("PRICE/RATE (PKR)"), 2},
         {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("MANAGEMENT"), 0, 2 * 32 + 8, Qt::AlignRight},
+        {QStringLiteral("MANAGEMENT"), 0, 110, Qt::AlignRight},
     }));
     setActions(pricingActions::all());
     setRowHeight(66);
