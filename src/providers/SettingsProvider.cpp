@@ -118,7 +118,8 @@ QCoro::Task<> SettingsProvider::fetchUserData()
 }
 
 QCoro::Task<bool> SettingsProvider::updateClub(QString name, QString username, QString phone, QString email,
-                                               QString address, std::optional<QString> logoFile)
+                                               QString address, std::optional<QString> logoFile,
+                                               std::optional<QString> currentPassword)
 {
     m_message.reset();
     setLoading(true);
@@ -126,7 +127,7 @@ QCoro::Task<bool> SettingsProvider::updateClub(QString name, QString username, Q
     bool ok = false;
     try {
         const QVariantMap answer =
-            co_await m_service->updateClub(name, username, phone, email, address, logoFile);
+            co_await m_service->updateClub(name, username, phone, email, address, logoFile, currentPassword);
         if (!self)
             co_return false;
         if (isTrue(answer.value(QStringLiteral("status")))) {

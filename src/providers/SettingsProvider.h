@@ -37,9 +37,11 @@ public:
     // locally.
     QCoro::Task<> fetchUserData();
     // Sends the club's profile (and the logo file, when one is chosen); reloads on
-    // success.
+    // success. A service that guards the e-mail address asks for the account's
+    // password with a change of it: `currentPassword` is then sent along.
     QCoro::Task<bool> updateClub(QString name, QString username, QString phone, QString email, QString address,
-                                 std::optional<QString> logoFile);
+                                 std::optional<QString> logoFile,
+                                 std::optional<QString> currentPassword = std::nullopt);
     QCoro::Task<bool> updatePassword(QString oldPassword, QString newPassword, QString confirmation);
     // On success the new PIN is kept locally as well.
     QCoro::Task<bool> updatePin(QString currentPin, QString newPin, QString confirmation);

@@ -113,7 +113,8 @@ QCoro::Task<QVariantMap> SettingsService::updatePin(QString currentPin, QString 
 
 QCoro::Task<QVariantMap> SettingsService::updateClub(QString name, QString username, QString phone,
                                                      QString email, QString address,
-                                                     std::optional<QString> logoPath)
+                                                     std::optional<QString> logoPath,
+                                                     std::optional<QString> currentPassword)
 {
     auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     multipart->append(textPart("name", name));
@@ -121,6 +122,8 @@ QCoro::Task<QVariantMap> SettingsService::updateClub(QString name, QString usern
     multipart->append(textPart("phone", phone));
     multipart->append(textPart("email", email));
     multipart->append(textPart("address", address));
+    if (currentPassword)
+        multipart->append(textPart("current_password", *currentPassword));
     if (logoPath) {
         // Streamed from the file rather than read into memory first.
         auto *file = new QFile(*logoPath, multipart.get());

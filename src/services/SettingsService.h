@@ -23,9 +23,11 @@ public:
     // POST "/api/update-pin": "current_pin" (only when not empty), "pin", "pin_confirmation"
     QCoro::Task<QVariantMap> updatePin(QString currentPin, QString pin, QString confirmation);
     // POST "/api/update-club" as a multipart form: "name", "username", "phone",
-    // "email", "address", and the file part "logo" when a logo file is given.
+    // "email", "address", "current_password" when one is given, and the file
+    // part "logo" when a logo file is given.
     QCoro::Task<QVariantMap> updateClub(QString name, QString username, QString phone, QString email,
-                                        QString address, std::optional<QString> logoPath);
+                                        QString address, std::optional<QString> logoPath,
+                                        std::optional<QString> currentPassword = std::nullopt);
 
     static JsonBody passwordBody(const QString &oldPassword, const QString &password,
                                  const QString &confirmation);

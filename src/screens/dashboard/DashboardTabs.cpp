@@ -2,6 +2,9 @@
 
 #include "screens/dashboard/NavItem.h"
 #include "screens/dashboard/tabs/members/MembersTab.h"
+#include "screens/dashboard/tabs/pricing/PricingRulesTab.h"
+#include "screens/dashboard/tabs/settings/ClubSettingsTab.h"
+#include "screens/dashboard/tabs/table_control/TableControlTab.h"
 #include "screens/shell/StateObjects.h"
 #include "widgets/PlaceholderScreen.h"
 
@@ -21,6 +24,12 @@ public:
 
 QWidget *createDashboardTab(int index, const StateObjects &state, QWidget *parent)
 {
+    if (index == 1 && state.tables)
+        return new TableControlTab(state.tables, state.games, parent);
+    if (index == 6 && state.pricelists)
+        return new PricingRulesTab(state.pricelists, parent);
+    if (index == 7 && state.settings)
+        return new ClubSettingsTab(state.settings, parent);
     if (index == 2 && state.members)
         return new MembersTab(state.members, parent);
     auto *tab = new TabPlaceholder(navTitle(index), parent);

@@ -5,6 +5,7 @@
 #include "core/models/ParseHelpers.h"
 #include "core/network/ApiClient.h"
 #include "services/printing/EscPos.h"
+#include "services/printing/PrintJournal.h"
 #include "services/printing/PrinterLink.h"
 #include "services/printing/ReceiptFormat.h"
 
@@ -266,5 +267,6 @@ QCoro::Task<PrintResult> ThermalPrinterService::printSessionReceipt(SessionRecei
     }
     log(doubleRule());
     log(QString());
+    PrintJournal::instance().record(result, printer.describe(), QStringLiteral("Receipt"));
     co_return result;
 }

@@ -97,6 +97,19 @@ void AppFormField::setHint(const QString &hint)
     m_edit->setPlaceholderText(hint);
 }
 
+void AppFormField::setTrailingText(const QString &text)
+{
+    if (!m_trailing) {
+        m_trailing = new QLabel(m_box);
+        m_trailing->setObjectName(QStringLiteral("formFieldTrailing"));
+        m_trailing->setFont(AppTextStyles::font(13, QFont::Medium));
+        m_trailing->setStyleSheet(QStringLiteral("color: #94A3B8; background: transparent; border: none;"));
+        static_cast<QHBoxLayout *>(m_box->layout())->addWidget(m_trailing);
+    }
+    m_trailing->setText(text);
+    m_trailing->setVisible(!text.isEmpty());
+}
+
 QString AppFormField::text() const
 {
     return m_edit->text();

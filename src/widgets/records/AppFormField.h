@@ -30,6 +30,8 @@ public:
     void setLeadingPixmap(std::function<QPixmap(const QColor &color)> draw);
     void setLeadingText(const QString &text);
     void setHint(const QString &hint);
+    // A word at the end of the input ("Minutes"); empty removes it.
+    void setTrailingText(const QString &text);
 
     QString text() const;
     void setText(const QString &text);
@@ -53,6 +55,7 @@ private:
     QFrame *m_box;
     QLabel *m_leading;
     QLineEdit *m_edit;
+    QLabel *m_trailing = nullptr;
     QWidget *m_errorRow;
     QLabel *m_errorIcon;
     QLabel *m_errorLabel;

@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 namespace {
+const QColor kMutedColor(0x94A3B8);
 constexpr int kCardGap = 10;     // space under each card
 constexpr int kButtonGap = 8;    // between two icon buttons
 } // namespace
@@ -83,7 +84,10 @@ void RecordRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const RowAction &action = m_actions[i];
         const bool on = index == m_hoverIndex && m_hoverAction == i;
-        IBtn::paint(p, buttons[i], actionIcon(i, dpr), action.color, on);
+        if (isActionMuted(index, i))
+            IBtn::paint(p, buttons[i], mutedActionIcon(i, dpr), kMutedColor, on);
+        else
+            IBtn::paint(p, buttons[i], actionIcon(i, dpr), action.color, on);
     }
     p.restore();
 }
@@ -92,11 +96,29 @@ QPixmap RecordRowDelegate::actionIcon(qsizetype action, qreal dpr) const
 {
     if (dpr != m_iconCacheDpr || m_iconCache.size() != m_actions.size()) {
         m_iconCache.clear();
+        m_mutedIconCache.clear();
         m_iconCacheDpr = dpr;
         for (const RowAction &a : m_actions)
             m_iconCache.append(a.icon ? a.icon(a.color, dpr) : QPixmap());
     }
     return m_iconCache.value(action);
+}
+
+bool RecordRowDelegate::isActionMuted(const QModelIndex &, qsizetype) const
+{
+    return false;
+}
+
+QPixmap RecordRowDelegate::mutedActionIcon(qsizetype action, qreal dpr) const
+{
+    if (dpr != m_iconCacheDpr || m_iconCache.size() != m_actions.size())
+        actionIcon(action, dpr);  // renews both caches for this density
+    if (m_mutedIconCache.size() != m_actions.size()) {
+        m_mutedIconCache.clear();
+        for (const RowAction &a : m_actions)
+            m_mutedIconCache.append(a.icon ? a.icon(kMutedColor, dpr) : QPixmap());
+    }
+    return m_mutedIconCache.value(action);
 }
 
 bool RecordRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -36,6 +36,7 @@ public:
     {
         m_actions = std::move(actions);
         m_iconCache.clear();
+        m_mutedIconCache.clear();
     }
     const QList<RowAction> &actions() const { return m_actions; }
     void setRowHeight(int height) { m_rowHeight = height; }
@@ -66,6 +67,9 @@ protected:
     // Where the buttons go inside the content: by default right-aligned in the
     // last column (a table) or at the bottom right (a card).
     virtual QRect actionArea(const QRect &content) const;
+    // A muted button is drawn grey on a grey tint (the row's record cannot be
+    // changed just now); it is still reported when pressed, so the tab can say why.
+    virtual bool isActionMuted(const QModelIndex &index, qsizetype action) const;
 
 private:
     RecordColumns m_columns;
@@ -74,7 +78,9 @@ private:
     int m_rowHeight = 64;
     // The action icons, drawn once per screen density.
     QPixmap actionIcon(qsizetype action, qreal dpr) const;
+    QPixmap mutedActionIcon(qsizetype action, qreal dpr) const;
     mutable QList<QPixmap> m_iconCache;
+    mutable QList<QPixmap> m_mutedIconCache;
     mutable qreal m_iconCacheDpr = 0;
     QPersistentModelIndex m_hoverIndex;
     int m_hoverAction = -1;

@@ -203,6 +203,12 @@ void RecordTable::setFooterVisible(bool visible)
     refreshRows();
 }
 
+void RecordTable::setFooterWhenEmpty(bool shown)
+{
+    m_footerWhenEmpty = shown;
+    refreshRows();
+}
+
 void RecordTable::setHeadingVisible(bool visible)
 {
     m_headingBar->setVisible(visible);
@@ -266,5 +272,5 @@ void RecordTable::refreshRows()
     else
         m_stack->setCurrentWidget(m_view);
     m_footer->setText(footerText(count, m_noun));
-    m_footer->setVisible(m_footerWanted && !m_loading && count > 0);
+    m_footer->setVisible(m_footerWanted && !m_loading && (count > 0 || m_footerWhenEmpty));
 }

@@ -46,6 +46,9 @@ public:
     bool isLoading() const { return m_loading; }
     // The footer under the rows; off for a compact table (a dialog's history).
     void setFooterVisible(bool visible);
+    // Whether the footer stays under an empty list ("Showing 1 to 0 of 0 …");
+    // off by default.
+    void setFooterWhenEmpty(bool shown);
     // The heading bar; off when the heading is not wanted.
     void setHeadingVisible(bool visible);
 
@@ -84,4 +87,5 @@ private:
     QString m_noun;
     bool m_loading = false;
     bool m_footerWanted = true;
+    bool m_footerWhenEmpty = false;
 };

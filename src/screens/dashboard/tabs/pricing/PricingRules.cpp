@@ -1,0 +1,76 @@
+#include "screens/dashboard/tabs/pricing/PricingRules.h"
+
+namespace PricingRules {
+
+const QStringList &gameTypes()
+{
+    static const QStringList types{QStringLiteral("1 Ball"),  QStringLiteral("6 Ball"),  QStringLiteral("8 Ball"),
+                                   QStringLiteral("10 Ball"), QStringLiteral("15 Ball"), QStringLiteral("Fifty"),
+                                   QStringLiteral("Century")};
+    return types;
+}
+
+const QStringList &rateDisplayNames()
+{
+    static const QStringList names{kFixedDisplay, kPerMinuteDisplay};
+    return names;
+}
+
+QString toApiRateType(const QString &display)
+{
+    return display == kPerMinuteDisplay ? QStringLiteral("per_minute") : QStringLiteral("fixed");
+}
+
+QString toDisplayRate(const QString &stored)
+{
+    return stored == QLatin1String("per_minute") ? kPerMinuteDisplay : kFixedDisplay;
+}
+
+QStringList usedGameTypes(const QList<PriceListModel> &rules, std::optional<qint64> editingId)
+{
+    QStringList used;
+    for (const PriceListModel &rule : rules) {
+        if (editingId && rule.id() == editingId)
+            continue;
+        if (!used.contains(rule.gameType()))
+            used.append(rule.gameType());
+    }
+    return used;
+}
+
+QString itemText(const QString &gameType, bool used)
+{
+    return used ? gameType + QStringLiteral(" (Already Added)") : gameType;
+}
+
+const QRegularExpression &priceInput()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\d*(\\.\\d{0,2})?"));
+    return pattern;
+}
+
+double parsePrice(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+QString priceText(double cost)
+{
+    return QString::number(cost, 'f', 2);
+}
+
+QList<PriceListModel> filter(const QList<PriceListModel> &rules, const QString &search)
+{
+    const QString wanted = search.trimmed();
+    if (wanted.isEmpty())
+        return rules;
+    QList<PriceListModel> found;
+    for (const PriceListModel &rule : rules)
+        if (rule.gameType().contains(wanted, Qt::CaseInsensitive))
+            found.append(rule);
+    return found;
+}
+
+} // namespace PricingRules

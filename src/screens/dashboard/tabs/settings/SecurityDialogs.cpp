@@ -1,0 +1,230 @@
+#include "screens/dashboard/tabs/settings/SecurityDialogs.h"
+
+#include "core/theme/AppTextStyles.h"
+#include "providers/SettingsProvider.h"
+#include "screens/dashboard/tabs/settings/SettingsRules.h"
+#include "widgets/ConfirmDialog.h"
+#include "widgets/DialogPrimaryButton.h"
+#include "widgets/DialogSecondaryButton.h"
+#include "widgets/PasswordField.h"
+#include "widgets/Toast.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+PasswordField *secretField(const QString &label, const QString &name, QWidget *parent)
+{
+    auto *field = new PasswordField(parent);
+    field->setObjectName(name);
+    field->setLabel(label);
+    return field;
+}
+
+PasswordField *pinField(const QString &label, const QString &hint, const QString &name, QWidget *parent)
+{
+    auto *field = secretField(label, name, parent);
+    field->setHint(hint);
+    field->lineEdit()->setMaxLength(4);
+    field->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), field));
+    return field;
+}
+
+} // namespace
+
+UpdatePasswordDialog::UpdatePasswordDialog(QWidget *parent, SettingsProvider *settings)
+    : AppDialog(parent)
+    , m_settings(settings)
+{
+    setObjectName(QStringLiteral("updatePasswordDialog"));
+    setTitle(tr("Update Password"));
+    setCloseButtonVisible(true);
+    setMaxWidth(400);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(12);
+    m_current = secretField(tr("CURRENT PASSWORD"), QStringLiteral("currentPasswordField"), body);
+    m_new = secretField(tr("NEW PASSWORD"), QStringLiteral("newPasswordField"), body);
+    m_confirm = secretField(tr("CONFIRM PASSWORD"), QStringLiteral("confirmPasswordField"), body);
+    layout->addWidget(m_current);
+    layout->addWidget(m_new);
+    layout->addWidget(m_confirm);
+    setContent(body);
+    auto *cancel = addSecondaryButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_save = addPrimaryButton(tr("Save Password"));
+    m_save->setObjectName(QStringLiteral("savePasswordButton"));
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
+}
+
+QCoro::Task<> UpdatePasswordDialog::save()
+{
+    if (m_busy)
+        co_return;
+    if (m_new->text() != m_confirm->text()) {
+        Toast::show(this, tr("Passwords do not match"), Toast::Kind::Error, 4000);
+        co_return;
+    }
+    if (!m_settings)
+        co_return;
+    m_busy = true;
+    m_save->setLoading(true);
+    const QPointer<UpdatePasswordDialog> self(this);
+    const QPointer<SettingsProvider> settings = m_settings;
+    QCoro::Task<bool> update = settings->updatePassword(m_current->text(), m_new->text(), m_confirm->text());
+    const bool ok = co_await std::move(update);
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_save->setLoading(false);
+    if (ok) {
+        QWidget *owner = parentWidget();
+        accept();
+        Toast::show(owner ? owner : this, tr("Password updated successfully"), Toast::Kind::Success, 4000);
+    } else {
+        const QString message = settings ? settings->message().value_or(QString()) : QString();
+        Toast::show(this, message.isEmpty() ? tr("Something went wrong") : message, Toast::Kind::Error, 4000);
+    }
+}
+
+QCoro::Task<> UpdatePasswordDialog::show(QWidget *parent, SettingsProvider *settings)
+{
+    QPointer<UpdatePasswordDialog> dialog = new UpdatePasswordDialog(parent, settings);
+    co_await dialog->openAndWait();
+    if (dialog)
+        dialog->deleteLater();
+}
+
+UpdatePinDialog::UpdatePinDialog(QWidget *parent, SettingsProvider *settings)
+    : AppDialog(parent)
+    , m_settings(settings)
+{
+    setObjectName(QStringLiteral("updatePinDialog"));
+    setTitle(tr("Update Security PIN"));
+    setCloseButtonVisible(true);
+    setMaxWidth(400);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(12);
+    m_current = pinField(tr("CURRENT PIN"), tr("Enter current 4-digit PIN"), QStringLiteral("currentPinField"), body);
+    m_new = pinField(tr("NEW 4-DIGIT PIN"), tr("Enter new PIN"), QStringLiteral("newPinField"), body);
+    m_confirm = pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), body);
+    layout->addWidget(m_current);
+    layout->addWidget(m_new);
+    layout->addWidget(m_confirm);
+    setContent(body);
+    auto *cancel = addSecondaryButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_save = addPrimaryButton(tr("Save PIN"));
+    m_save->setObjectName(QStringLiteral("savePinButton"));
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
+}
+
+QCoro::Task<> UpdatePinDialog::save()
+{
+    if (m_busy)
+        co_return;
+    const QPointer<UpdatePinDialog> self(this);
+    if (const auto alert = PinRules::check(m_current->text(), m_new->text(), m_confirm->text())) {
+        QCoro::Task<> shown = ConfirmDialog::alert(this, alert->title, alert->message, tr("OK"), AppIcons::Name::AlertCircle);
+        co_await std::move(shown);
+        co_return;
+    }
+    if (!m_settings)
+        co_return;
+    m_busy = true;
+    m_save->setLoading(true);
+    const QPointer<SettingsProvider> settings = m_settings;
+    bool ok = false;
+    std::optional<QString> error;
+    try {
+        QCoro::Task<bool> update = settings->updatePin(m_current->text(), m_new->text(), m_confirm->text());
+        ok = co_await std::move(update);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = tr("unknown error");
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_save->setLoading(false);
+    if (error) {
+        QCoro::Task<> shown = ConfirmDialog::alert(this, tr("Error"), tr("Unexpected error: ") + *error, tr("OK"),
+                                                   AppIcons::Name::AlertCircle);
+        co_await std::move(shown);
+        co_return;
+    }
+    if (ok) {
+        QWidget *owner = parentWidget();
+        accept();
+        Toast::show(owner ? owner : this, tr("✅ PIN updated successfully"), Toast::Kind::Success, 2000);
+        co_return;
+    }
+    const QString message = settings ? settings->message().value_or(QString()) : QString();
+    QCoro::Task<> shown = ConfirmDialog::alert(this, tr("PIN Update Failed"),
+                                               message.isEmpty() ? tr("Something went wrong") : message, tr("OK"),
+                                               AppIcons::Name::AlertCircle);
+    co_await std::move(shown);
+}
+
+QCoro::Task<> UpdatePinDialog::show(QWidget *parent, SettingsProvider *settings)
+{
+    QPointer<UpdatePinDialog> dialog = new UpdatePinDialog(parent, settings);
+    co_await dialog->openAndWait();
+    if (dialog)
+        dialog->deleteLater();
+}
+
+CurrentPasswordDialog::CurrentPasswordDialog(QWidget *parent)
+    : AppDialog(parent)
+{
+    setObjectName(QStringLiteral("currentPasswordDialog"));
+    setTitle(tr("Confirm E-mail Change"));
+    setSubtitle(tr("Enter your current password to change the e-mail address."));
+    setCloseButtonVisible(true);
+    setMaxWidth(400);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 8, 0, 8);
+    m_password = secretField(tr("CURRENT PASSWORD"), QStringLiteral("emailPasswordField"), body);
+    layout->addWidget(m_password);
+    setContent(body);
+    auto *cancel = addSecondaryButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_confirm = addPrimaryButton(tr("Continue"));
+    m_confirm->setObjectName(QStringLiteral("confirmPasswordButton"));
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    const auto confirm = [this] {
+        if (m_password->text().isEmpty()) {
+            m_password->setErrorText(tr("Enter your current password"));
+            return;
+        }
+        accept();
+    };
+    connect(m_confirm, &QAbstractButton::clicked, this, confirm);
+    connect(m_password, &PasswordField::submitted, this, confirm);
+    m_password->setInputAction(PasswordField::InputAction::Done);
+}
+
+QCoro::Task<std::optional<QString>> CurrentPasswordDialog::ask(QWidget *parent)
+{
+    QPointer<CurrentPasswordDialog> dialog = new CurrentPasswordDialog(parent);
+    const int result = co_await dialog->openAndWait();
+    std::optional<QString> password;
+    if (dialog) {
+        if (result == QDialog::Accepted)
+            password = dialog->passwordField()->text();
+        dialog->deleteLater();
+    }
+    co_return password;
+}

@@ -1,0 +1,251 @@
+#include "screens/dashboard/tabs/table_control/TableControlTab.h"
+
+#include "database/repositories/GameRepository.h"
+#include "providers/FailureText.h"
+#include "providers/GameProvider.h"
+#include "providers/TableProvider.h"
+#include "screens/dashboard/tabs/AdminIcons.h"
+#include "screens/dashboard/tabs/table_control/AddTableDialog.h"
+#include "screens/dashboard/tabs/table_control/MigrateDeleteDialog.h"
+#include "screens/dashboard/tabs/table_control/TableDelegates.h"
+#include "screens/dashboard/tabs/table_control/TableRules.h"
+#include "widgets/ConfirmDialog.h"
+#include "widgets/ShimmerBody.h"
+#include "widgets/Toast.h"
+#include "widgets/monitoring/MonitoringIcons.h"
+#include "widgets/records/EmptyState.h"
+#include "widgets/records/RecordHeader.h"
+#include "widgets/records/RecordListModel.h"
+#include "widgets/records/RecordTabPage.h"
+#include "widgets/records/RecordTable.h"
+
+#include <QDebug>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TableControlTab::TableControlTab(TableProvider *tables, GameProvider *games, QWidget *parent)
+    : QWidget(parent)
+    , m_tables(tables)
+    , m_games(games)
+    , m_model(new RecordListModel<TableModel>([](const TableModel &t) { return t.tableName(); }, this))
+    , m_reload(new QTimer(this))
+{
+    qDebug().noquote() << "TableControlTab.initState called";
+    setObjectName(QStringLiteral("tableControlTab"));
+    auto *header = new RecordHeader({.title = tr("Club Tables"),
+                                     .breadcrumb = tr("Manage Tables"),
+                                     .searchHint = tr("Search anything..."),
+                                     .mobileSearchHint = tr("Search tables..."),
+                                     .addText = tr("ADD NEW TABLE"),
+                                     .mobileAddText = tr("Add Table"),
+                                     .addIcon = AdminIcons::icon(AdminIcons::Name::Plus, Qt::white, 18)});
+    header->setObjectName(QStringLiteral("tablesHeader"));
+    if (tables) {
+        SyncSource source = SyncSource::of(tables);
+        source.syncNow = [this] { syncAndReload(); };
+        header->setSyncSource(std::move(source));
+    }
+    m_page = new RecordTabPage(header, this);
+
+    const TableActive active = [this](qint64 id) { return m_games && m_games->isTableActive(id); };
+    auto *bodies = new QStackedWidget;
+    const auto makeList = [&](RecordTable::Style style, RecordRowDelegate *delegate, bool mobile) {
+        auto *list = new RecordTable(style, bodies);
+        list->setHeading(tr("Table Inventory"), MonitoringIcons::pixmap(MonitoringIcons::Name::Sync, QColor(0x10B981), 18));
+        list->setNoun(tr("entries"));
+        list->setEmptyText(tr("No tables added yet"));
+        list->setLoadingWidget(new ShimmerBody(mobile));
+        list->setModel(m_model);
+        list->setDelegate(delegate);
+        return list;
+    };
+    m_table = makeList(RecordTable::Style::Table, new TableRowDelegate(active), false);
+    m_table->setObjectName(QStringLiteral("tablesTable"));
+    m_cards = makeList(RecordTable::Style::Cards, new TableCardDelegate(active), true);
+    m_cards->setObjectName(QStringLiteral("tablesCards"));
+    bodies->addWidget(m_table);
+    bodies->addWidget(m_cards);
+    m_page->setBody(bodies);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
+
+    const auto showMode = [this, bodies](bool desktop) { bodies->setCurrentWidget(desktop ? m_table : m_cards); };
+    showMode(m_page->isDesktop());
+    connect(m_page, &RecordTabPage::layoutModeChanged, this, showMode);
+    connect(m_page, &RecordTabPage::firstShown, this, &TableControlTab::reload);
+    connect(m_page, &RecordTabPage::refreshRequested, this, &TableControlTab::reload);
+    connect(header, &RecordHeader::searchChanged, this, [this](const QString &text) {
+        m_search = text;
+        refresh();
+    });
+    connect(header, &RecordHeader::addClicked, this, [this] { openAdd(); });
+    for (RecordTable *list : {m_table, m_cards})
+        connect(list->delegate(), &RecordRowDelegate::actionTriggered, this, &TableControlTab::onAction);
+    if (tables)
+        connect(tables, &TableProvider::changed, this, &TableControlTab::refresh);
+    // A game starting or ending greys or frees a row's buttons.
+    if (games)
+        connect(games, &GameProvider::changed, this, [this] {
+            m_table->view()->viewport()->update();
+            m_cards->view()->viewport()->update();
+        });
+
+    m_reload->setInterval(kReloadMs);
+    connect(m_reload, &QTimer::timeout, this, &TableControlTab::reload);
+    m_reload->start();
+    refresh();
+}
+
+RecordHeader *TableControlTab::header() const
+{
+    return m_page->header();
+}
+
+RecordTable *TableControlTab::currentList() const
+{
+    return m_page->isDesktop() ? m_table : m_cards;
+}
+
+QList<TableModel> TableControlTab::shownTables() const
+{
+    return m_model->records();
+}
+
+void TableControlTab::reload()
+{
+    if (m_tables)
+        m_tables->loadTables();
+}
+
+QCoro::Task<> TableControlTab::syncAndReload()
+{
+    const QPointer<TableProvider> tables = m_tables;
+    if (!tables)
+        co_return;
+    co_await tables->syncNow();
+    if (tables)
+        co_await tables->loadTables();
+}
+
+void TableControlTab::refresh()
+{
+    const bool loading = m_tables && m_tables->isLoading();
+    m_table->setLoading(loading);
+    m_cards->setLoading(loading);
+    const QList<TableModel> all = m_tables ? m_tables->tables() : QList<TableModel>();
+    m_model->setRecords(TableRules::filter(all, m_search));
+    const bool searching = !m_search.trimmed().isEmpty() && !all.isEmpty();
+    const QString empty = searching ? tr("No tables match \"%1\"").arg(m_search.trimmed()) : tr("No tables added yet");
+    m_table->setEmptyText(empty);
+    m_cards->setEmptyText(empty);
+}
+
+bool TableControlTab::isActive(const TableModel &table) const
+{
+    return table.id() && m_games && m_games->isTableActive(*table.id());
+}
+
+void TableControlTab::onAction(int row, const QString &action)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const TableModel table = m_model->record(row);
+    if (action == tableActions::edit)
+        openEdit(table);
+    else if (action == tableActions::remove)
+        requestDelete(table);
+}
+
+QCoro::Task<> TableControlTab::openAdd()
+{
+    AddTableDialog::Save save = saveHandler();
+    co_await AddTableDialog::show(this, std::move(save));
+}
+
+// Built as a named value before it is handed to a co_await: a closure made
+// inside the awaited call's arguments is destroyed twice by this compiler.
+AddTableDialog::Save TableControlTab::saveHandler()
+{
+    const QPointer<TableControlTab> self(this);
+    return [self](QString name, int minutes, std::optional<TableModel> existing) -> QCoro::Task<> {
+        if (self)
+            co_await self->addOrUpdateTable(name, minutes, existing);
+    };
+}
+
+QCoro::Task<> TableControlTab::openEdit(TableModel table)
+{
+    if (isActive(table)) {
+        Toast::show(this, tr("%1 currently has an active game").arg(table.tableName()), Toast::Kind::Warning);
+        co_return;
+    }
+    AddTableDialog::Save save = saveHandler();
+    co_await AddTableDialog::show(this, std::move(save), std::move(table));
+}
+
+QCoro::Task<> TableControlTab::addOrUpdateTable(QString name, int minutes, std::optional<TableModel> existing)
+{
+    if (!m_tables)
+        co_return;
+    if (TableRules::isDuplicate(m_tables->tables(), name, existing ? existing->id() : std::nullopt)) {
+        Toast::show(this, QStringLiteral("'%1 already exists'").arg(name), Toast::Kind::Error);
+        co_return;
+    }
+    if (existing)
+        m_tables->editTable(existing->copyWith({.tableName = name, .defaultMinutes = minutes}));
+    else
+        m_tables->addTable(name, minutes);
+}
+
+QCoro::Task<> TableControlTab::requestDelete(TableModel table)
+{
+    if (isActive(table)) {
+        Toast::show(this, tr("Cannot delete %1 while game is active").arg(table.tableName()), Toast::Kind::Error);
+        co_return;
+    }
+    co_await handleDeleteTable(std::move(table));
+}
+
+QCoro::Task<> TableControlTab::handleDeleteTable(TableModel table)
+{
+    if (!m_tables)
+        co_return;
+    const QList<TableModel> others = TableRules::otherTables(m_tables->tables(), table);
+    if (others.isEmpty()) {
+        const QString title = tr("Cannot Delete Table");
+        const QString message = tr("At least one table must exist in the club. Add another table before "
+                                   "deleting this one.");
+        const QString ok = tr("Got it");
+        QCoro::Task<> shown = ConfirmDialog::alert(this, title, message, ok, AppIcons::Name::Block);
+        co_await std::move(shown);
+        co_return;
+    }
+    const QPointer<TableControlTab> self(this);
+    QCoro::Task<std::optional<TableModel>> asking = MigrateDeleteDialog::show(this, others, table);
+    const std::optional<TableModel> target = co_await std::move(asking);
+    if (!target || !self || !m_tables || !table.id() || !target->id())
+        co_return;
+
+    // Moving the games and removing the table are one step for the operator. The
+    // games move first, so a removal that fails leaves them safe on the target.
+    try {
+        GameRepository::instance().migrateGames(*table.id(), *target->id());
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("[TABLES] Moving the games of %1 failed: %2")
+                                    .arg(table.tableName(), failureText(std::current_exception()));
+        Toast::show(this, tr("The games of %1 could not be moved; nothing was deleted").arg(table.tableName()),
+                    Toast::Kind::Error);
+        co_return;
+    }
+    if (!m_tables->removeTable(table))
+        Toast::show(this,
+                    tr("The games were moved to %1, but %2 could not be removed").arg(target->tableName(),
+                                                                                        table.tableName()),
+                    Toast::Kind::Error);
+    if (self && m_games)
+        co_await m_games->loadGames();
+}
