@@ -58,6 +58,17 @@ std::optional<ProductModel> ProductProvider::editProduct(const ProductModel &pro
         &m_error);
 }
 
+std::optional<ProductModel> ProductProvider::editProduct(const ProductModel &edited, const ProductModel &opened)
+{
+    // A sale at a table while the form was open took pieces off the shelf; an
+    // untouched stock field must not put them back.
+    if (edited.quantity() == opened.quantity() && edited.id()) {
+        if (const std::optional<ProductModel> stored = m_list.findById(*edited.id()))
+            return editProduct(edited.copyWith({.quantity = stored->quantity()}));
+    }
+    return editProduct(edited);
+}
+
 QCoro::Task<bool> ProductProvider::removeProduct(ProductModel product)
 {
     // Off the list first, so the inventory does not show it while the store works.

@@ -24,6 +24,9 @@ public:
     QCoro::Task<> loadProducts();
     std::optional<ProductModel> addProduct(const QString &category, const QString &name, int quantity, double cost);
     std::optional<ProductModel> editProduct(const ProductModel &product);
+    // An edit of a copy taken when the dialog opened: the stock stored at the
+    // moment of saving is kept unless the operator changed it.
+    std::optional<ProductModel> editProduct(const ProductModel &edited, const ProductModel &opened);
     // Takes the product off the list at once; when the store refuses, the list is
     // reloaded, error() says why, and the answer is false.
     QCoro::Task<bool> removeProduct(ProductModel product);
