@@ -232,8 +232,8 @@ private slots:
         QTest::addColumn<QString>("costError");
         QTest::addColumn<QString>("quantityError");
         const QString nameReq = u"Name is required"_s;
-        const QString costMax = u"Cost cannot be more than 10,000,000"_s;
-        const QString stockMax = u"Stock cannot be more than 999,999"_s;
+        const QString costMax = u"Cost cannot exceed 10,000,000"_s;
+        const QString stockMax = u"Stock cannot exceed 999,999"_s;
         QTest::newRow("fine") << u"Pepsi"_s << u"150.00"_s << u"24"_s << QString() << QString() << QString();
         QTest::newRow("empty numbers are 0") << u"Pepsi"_s << QString() << QString() << QString() << QString() << QString();
         QTest::newRow("empty name") << QString() << u"1"_s << u"1"_s << nameReq << QString() << QString();
@@ -278,7 +278,7 @@ private slots:
         QTest::newRow("empty description") << u"  "_s << u"5"_s << u"Description is required"_s << QString();
         QTest::newRow("amount at the bound") << u"Rent"_s << u"10000000.00"_s << QString() << QString();
         QTest::newRow("amount over the bound") << u"Rent"_s << u"10000001"_s << QString()
-                                               << u"Amount cannot be more than 10,000,000"_s;
+                                               << u"Amount cannot exceed 10,000,000"_s;
     }
     void expenseForm()
     {

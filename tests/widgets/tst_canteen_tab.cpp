@@ -203,8 +203,8 @@ private slots:
         QTest::keyClicks(dialog->nameField()->lineEdit(), u"  Green Tea "_s);
         click(dialog->submitButton());
         QCOMPARE(dialog->nameField()->errorText(), QString());
-        QCOMPARE(dialog->costField()->errorText(), u"Cost cannot be more than 10,000,000"_s);
-        QCOMPARE(dialog->quantityField()->errorText(), u"Stock cannot be more than 999,999"_s);
+        QCOMPARE(dialog->costField()->errorText(), u"Cost cannot exceed 10,000,000"_s);
+        QCOMPARE(dialog->quantityField()->errorText(), u"Stock cannot exceed 999,999"_s);
         QVERIFY(dialog->isVisible());
         saveShot(window.get(), u"canteen/dialog_add_errors.png"_s);
         QVERIFY(bed->products->products().isEmpty());

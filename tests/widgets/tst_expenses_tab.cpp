@@ -218,7 +218,7 @@ private slots:
         retype(dialog->amountField(), u"10000000.5"_s);
         QTest::keyClicks(dialog->nameField()->lineEdit(), u" Electricity Bill "_s);
         click(dialog->submitButton());
-        QCOMPARE(dialog->amountField()->errorText(), u"Amount cannot be more than 10,000,000"_s);
+        QCOMPARE(dialog->amountField()->errorText(), u"Amount cannot exceed 10,000,000"_s);
         QVERIFY(dialog->isVisible());
         saveShot(window.get(), u"expenses/dialog_add_errors.png"_s);
 

@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -137,13 +139,19 @@ ProductDialog::Errors ProductDialog::check(const QString &name, const QString &c
     if (name.trimmed().isEmpty())
         errors.name = tr("Name is required");
     if (costFrom(costText) > kMaxCost)
-        errors.cost = tr("Cost cannot be more than 10,000,000");
+        errors.cost = tr("Cost cannot exceed 10,000,000");
     // Read wide so that a long run of digits is refused, not read as 0.
     bool ok = false;
     const qlonglong stock = quantityText.trimmed().toLongLong(&ok);
     if ((ok && stock > kMaxStock) || (!ok && quantityText.trimmed().size() > 6))
-        errors.quantity = tr("Stock cannot be more than 999,999");
+        errors.quantity = tr("Stock cannot exceed 999,999");
     return errors;
+}
+
+void ProductDialog::refit()
+{
+    QResizeEvent event(size(), size());
+    AppDialog::resizeEvent(&event);
 }
 
 void ProductDialog::submit()
@@ -154,8 +162,11 @@ void ProductDialog::submit()
     m_name->setErrorText(errors.name);
     m_cost->setErrorText(errors.cost);
     m_quantity->setErrorText(errors.quantity);
-    if (errors.any())
+    if (errors.any()) {
+        refit();
+        QTimer::singleShot(0, this, &ProductDialog::refit);
         return;
+    }
     m_result = ProductInput{.name = m_name->text().trimmed(),
                             .cost = costFrom(m_cost->text()),
                             .quantity = quantityFrom(m_quantity->text()),

@@ -14,6 +14,8 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -122,8 +124,14 @@ ExpenseDialog::Errors ExpenseDialog::check(const QString &name, const QString &a
     if (name.trimmed().isEmpty())
         errors.name = tr("Description is required");
     if (amountFrom(amountText) > kMaxAmount)
-        errors.cost = tr("Amount cannot be more than 10,000,000");
+        errors.cost = tr("Amount cannot exceed 10,000,000");
     return errors;
+}
+
+void ExpenseDialog::refit()
+{
+    QResizeEvent event(size(), size());
+    AppDialog::resizeEvent(&event);
 }
 
 void ExpenseDialog::submit()
@@ -133,8 +141,11 @@ void ExpenseDialog::submit()
     const Errors errors = check(m_name->text(), m_amount->text());
     m_name->setErrorText(errors.name);
     m_amount->setErrorText(errors.cost);
-    if (errors.any())
+    if (errors.any()) {
+        refit();
+        QTimer::singleShot(0, this, &ExpenseDialog::refit);
         return;
+    }
     m_result = ExpenseInput{.name = m_name->text().trimmed(),
                             .cost = amountFrom(m_amount->text()),
                             .date = m_date->date().toString(QStringLiteral("yyyy-MM-dd"))};

@@ -61,6 +61,8 @@ public:
 
 private:
     void submit();
+    // Fits the card to its content again (error lines make it taller).
+    void refit();
 
     Mode m_mode;
     AppFormField *m_name;
