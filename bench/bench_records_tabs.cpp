@@ -188,7 +188,7 @@ int main(int argc, char **argv)
         }
     }
     report("expenses: change of period until painted", periods);
-    std::printf("rows after the last period (All Time): %d, total badge: %s\n", view->model()->rowCount(),
+    std::printf("rows after the last period (This Month): %d, total badge: %s\n", view->model()->rowCount(),
                 qPrintable(tab->totalBadge()->text()));
     return 0;
 }
