@@ -1,6 +1,8 @@
 #include "screens/dashboard/DashboardTabs.h"
 
 #include "screens/dashboard/NavItem.h"
+#include "screens/dashboard/tabs/canteen/CanteenInventoryTab.h"
+#include "screens/dashboard/tabs/expenses/ExpenseTrackerTab.h"
 #include "screens/dashboard/tabs/members/MembersTab.h"
 #include "screens/dashboard/tabs/pricing/PricingRulesTab.h"
 #include "screens/dashboard/tabs/settings/ClubSettingsTab.h"
@@ -32,6 +34,10 @@ QWidget *createDashboardTab(int index, const StateObjects &state, QWidget *paren
         return new ClubSettingsTab(state.settings, parent);
     if (index == 2 && state.members)
         return new MembersTab(state.members, parent);
+    if (index == 3 && state.products)
+        return new CanteenInventoryTab(state.products, parent);
+    if (index == 4 && state.expenses)
+        return new ExpenseTrackerTab(state.expenses, parent);
     auto *tab = new TabPlaceholder(navTitle(index), parent);
     tab->setObjectName(QStringLiteral("dashboardTab%1").arg(index));
     return tab;

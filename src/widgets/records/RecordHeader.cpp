@@ -58,6 +58,7 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     titleLayout->setSpacing(4);
     titleLayout->addWidget(m_title);
     titleLayout->addWidget(crumbs);
+    crumbs->setVisible(!m_options.breadcrumb.isEmpty());
 
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setClearButtonEnabled(true);
@@ -78,6 +79,12 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"
                                             "QToolButton:hover { background: #F1F5F9; }"));
     connect(m_refresh, &QToolButton::clicked, this, &RecordHeader::refreshRequested);
+
+    if (!m_options.searchButtonText.isEmpty()) {
+        m_searchButton = new DialogPrimaryButton(m_options.searchButtonText, this);
+        m_searchButton->setObjectName(QStringLiteral("searchButton"));
+        connect(m_searchButton, &QAbstractButton::clicked, this, [this] { emit searchSubmitted(m_search->text()); });
+    }
 
     m_sync->hide();
     m_add->setObjectName(QStringLiteral("addButton"));
@@ -122,11 +129,18 @@ void RecordHeader::addExtraWidget(QWidget *widget)
     arrange();
 }
 
+void RecordHeader::addSearchRowWidget(QWidget *widget)
+{
+    widget->setParent(this);
+    m_searchRowExtras.append(widget);
+    arrange();
+}
+
 void RecordHeader::arrange()
 {
     while (m_grid->count() > 0)
         delete m_grid->takeAt(0);
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < 12; ++c)
         m_grid->setColumnStretch(c, 0);
 
     const QString hint = m_mobile && !m_options.mobileSearchHint.isEmpty() ? m_options.mobileSearchHint
@@ -145,12 +159,30 @@ void RecordHeader::arrange()
         m_sync->hide();
         m_grid->addWidget(m_refresh, 0, column++, Qt::AlignVCenter);
         m_grid->addWidget(m_add, 0, column++, Qt::AlignVCenter);
-        m_grid->addWidget(m_search, 1, 0, 1, column);
+        if (m_searchButton)
+            m_searchButton->hide();
         m_search->setMinimumWidth(0);
         m_search->setMaximumWidth(QWIDGETSIZE_MAX);
+        if (m_searchRowExtras.isEmpty()) {
+            m_grid->addWidget(m_search, 1, 0, 1, column);
+        } else {
+            // The search field and its companions share the second row.
+            auto *row = new QHBoxLayout;
+            row->setSpacing(10);
+            row->addWidget(m_search, 1);
+            for (QWidget *extra : std::as_const(m_searchRowExtras))
+                row->addWidget(extra, 1);
+            m_grid->addLayout(row, 1, 0, 1, column);
+        }
     } else {
         m_search->setFixedWidth(280);
         m_grid->addWidget(m_search, 0, column++, Qt::AlignVCenter);
+        if (m_searchButton) {
+            m_searchButton->show();
+            m_grid->addWidget(m_searchButton, 0, column++, Qt::AlignVCenter);
+        }
+        for (QWidget *extra : std::as_const(m_searchRowExtras))
+            m_grid->addWidget(extra, 0, column++, Qt::AlignVCenter);
         m_grid->addWidget(m_refresh, 0, column++, Qt::AlignVCenter);
         m_sync->setVisible(m_hasSync);
         if (m_hasSync)

@@ -12,7 +12,8 @@ class QLineEdit;
 class QToolButton;
 class SyncButton;
 
-// The head of a record tab: the title with its breadcrumb ("Home" › page), a
+// The head of a record tab: the title with its breadcrumb ("Home" › page; none
+// when the page is empty), a
 // search field, a refresh button (F5 does the same), the sync button and the
 // add button. The mobile arrangement puts the add button beside the title, the
 // search field full-width under them and leaves the sync button out.
@@ -36,6 +37,9 @@ public:
         QString addText;            // empty: no add button
         QString mobileAddText;      // empty: the desktop text
         QIcon addIcon;
+        // Non-empty: a green button after the search field (desktop only) that
+        // submits the search, as Return does.
+        QString searchButtonText;
     };
 
     explicit RecordHeader(Options options, QWidget *parent = nullptr);
@@ -53,6 +57,11 @@ public:
     QToolButton *refreshButton() const { return m_refresh; }
     // A place in the title row for a count badge or a filter (desktop and mobile).
     void addExtraWidget(QWidget *widget);
+    // A control after the search field (a period filter): after the search
+    // button on the desktop, beside the search field on the mobile layout.
+    void addSearchRowWidget(QWidget *widget);
+    // The search button of Options::searchButtonText, or null.
+    DialogPrimaryButton *searchButton() const { return m_searchButton; }
 
 signals:
     // Every change of the search text.
@@ -76,4 +85,6 @@ private:
     SyncButton *m_sync;
     DialogPrimaryButton *m_add;
     QList<QWidget *> m_extras;
+    DialogPrimaryButton *m_searchButton = nullptr;
+    QList<QWidget *> m_searchRowExtras;
 };

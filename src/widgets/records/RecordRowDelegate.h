@@ -51,8 +51,9 @@ public:
                    const QModelIndex &index) override;
 
     // Where the row's action buttons sit (in the view's coordinates), in the
-    // order of actions(). Tests press them through this.
-    QList<QRect> actionRects(const QRect &rowRect) const;
+    // order of actions(). Tests press them through this. A delegate that places
+    // its buttons otherwise (one above the other) overrides it.
+    virtual QList<QRect> actionRects(const QRect &rowRect) const;
     // The painted part of a row: the card inside its margins, or the whole row.
     QRect contentRect(const QRect &rowRect) const;
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/models/ProductModel.h"
+#include "widgets/AppDialog.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class AppDropdown;
+class AppFormField;
+class DialogPrimaryButton;
+class DialogSecondaryButton;
+
+// What the add and edit dialogs answer.
+struct ProductInput
+{
+    QString name;      // trimmed
+    double cost = 0;
+    int quantity = 0;
+    QString category;
+};
+
+// The product form of the canteen tab, in two forms:
+// - add (`AddProductDialog`): "Register New Item", empty fields, "SAVE TO INVENTORY";
+// - edit (`EditProductDialog`): "Update: <name>", prefilled, "UPDATE ITEM".
+// Cost takes digits with at most one point and two decimals, stock digits only.
+// Both refuse an empty name ("Name is required"), a cost above 10,000,000 and a
+// stock above 999,999, each with its message under the field; an empty or
+// unreadable number is 0. Closing in any other way answers nothing.
+class ProductDialog : public AppDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { Add, Edit };
+
+    static constexpr double kMaxCost = 10'000'000;
+    static constexpr int kMaxStock = 999'999;
+
+    ProductDialog(QWidget *parent, Mode mode, const ProductModel &product = {});
+
+    static QCoro::Task<std::optional<ProductInput>> showAdd(QWidget *parent);
+    static QCoro::Task<std::optional<ProductInput>> showEdit(QWidget *parent, ProductModel product);
+
+    struct Errors
+    {
+        QString name;
+        QString cost;
+        QString quantity;
+        bool any() const { return !name.isEmpty() || !cost.isEmpty() || !quantity.isEmpty(); }
+    };
+    static Errors check(const QString &name, const QString &costText, const QString &quantityText);
+    // The number a field's text reads as; 0 when it is empty or not a number.
+    static double costFrom(const QString &text);
+    static int quantityFrom(const QString &text);
+
+    Mode mode() const { return m_mode; }
+    std::optional<ProductInput> result() const { return m_result; }
+    AppFormField *nameField() const { return m_name; }
+    AppFormField *costField() const { return m_cost; }
+    AppFormField *quantityField() const { return m_quantity; }
+    AppDropdown *categoryField() const { return m_category; }
+    DialogPrimaryButton *submitButton() const { return m_submit; }
+
+private:
+    void submit();
+    // Fits the card to its content again (error lines make it taller).
+    void refit();
+
+    Mode m_mode;
+    AppFormField *m_name;
+    AppFormField *m_cost;
+    AppFormField *m_quantity;
+    AppDropdown *m_category;
+    DialogSecondaryButton *m_cancel;
+    DialogPrimaryButton *m_submit;
+    std::optional<ProductInput> m_result;
+};

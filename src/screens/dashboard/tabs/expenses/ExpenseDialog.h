@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/models/ExpenseModel.h"
+#include "widgets/AppDialog.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class AppFormField;
+class DatePickerField;
+class DialogPrimaryButton;
+class DialogSecondaryButton;
+
+// What the add and edit dialogs answer.
+struct ExpenseInput
+{
+    QString name;  // trimmed
+    double cost = 0;
+    QString date;  // "yyyy-MM-dd"
+};
+
+// The expense form, in two forms:
+// - add (`AddExpenseDialog`): "Log New Expense", "EXPENSE DETAIL", "AMOUNT (PKR)"
+//   starting at "0.00", "DATE" starting today, "SAVE RECORD";
+// - edit (`EditExpenseDialog`): "Edit Expense", "DESCRIPTION", "COST (PKR)",
+//   "DATE" prefilled (today when the stored date cannot be read), "UPDATE".
+// The amount takes digits with at most one point and two decimals. Both refuse
+// an empty description ("Description is required") and an amount above
+// 10,000,000, each with its message under the field; an empty or unreadable
+// amount is 0. Closing in any other way answers nothing.
+class ExpenseDialog : public AppDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { Add, Edit };
+
+    static constexpr double kMaxAmount = 10'000'000;
+
+    ExpenseDialog(QWidget *parent, Mode mode, const ExpenseModel &expense = {});
+
+    static QCoro::Task<std::optional<ExpenseInput>> showAdd(QWidget *parent);
+    static QCoro::Task<std::optional<ExpenseInput>> showEdit(QWidget *parent, ExpenseModel expense);
+
+    struct Errors
+    {
+        QString name;
+        QString cost;
+        bool any() const { return !name.isEmpty() || !cost.isEmpty(); }
+    };
+    static Errors check(const QString &name, const QString &amountText);
+    // 0 when empty or not a number.
+    static double amountFrom(const QString &text);
+
+    Mode mode() const { return m_mode; }
+    std::optional<ExpenseInput> result() const { return m_result; }
+    AppFormField *nameField() const { return m_name; }
+    AppFormField *amountField() const { return m_amount; }
+    DatePickerField *dateField() const { return m_date; }
+    DialogPrimaryButton *submitButton() const { return m_submit; }
+
+private:
+    void submit();
+    // Fits the card to its content again (error lines make it taller).
+    void refit();
+
+    Mode m_mode;
+    AppFormField *m_name;
+    AppFormField *m_amount;
+    DatePickerField *m_date;
+    DialogSecondaryButton *m_cancel;
+    DialogPrimaryButton *m_submit;
+    std::optional<ExpenseInput> m_result;
+};
