@@ -55,6 +55,7 @@
 
 #include <csignal>
 #include <random>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -615,6 +616,11 @@ private slots:
 int main(int argc, char **argv)
 {
     if (argc >= 2 && (qstrcmp(argv[1], kPlayFlag) == 0 || qstrcmp(argv[1], kCheckFlag) == 0)) {
+        // A play runs until it is killed: should the soak itself end first (a time
+        // limit, a crash), the play goes with it instead of playing on alone.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1)
+            return 4;
         QCoreApplication app(argc, argv);
         QStringList args = app.arguments();
         args.removeFirst();
