@@ -443,7 +443,9 @@ private slots:
         QSqlQuery(DatabaseHelper::instance().database()).exec(u"ALTER TABLE games RENAME TO games_gone"_s);
         QTest::mouseClick(dialog->proceedButton(), Qt::LeftButton);
         QTRY_VERIFY(*done);
-        QCOMPARE(Toast::currentText(), u"Payment failed"_s);
+        // The games and the debit are stored together: on khata, a refusal of
+        // either leaves the member's khata as it was, and the message says so.
+        QCOMPARE(Toast::currentText(), u"Payment failed: Ali Raza's khata was not updated"_s);
         QVERIFY(!shownDialog<SessionReceiptDialog>());
         QVERIFY(std::any_of(g_log.cbegin(), g_log.cend(),
                             [](const QString &l) { return l.startsWith(u"❌ PAYMENT ERROR: "_s); }));
