@@ -118,7 +118,7 @@ public:
         m_trustsProxies = help.readAllStandardOutput().contains("--trusted-proxy");
 
         QStringList args{QStringLiteral("--data-dir"), m_dir.path(), QStringLiteral("--port"), QStringLiteral("0"),
-                         QStringLiteral("--seed-demo"), QStringLiteral("--demo-password-file"), m_dir.filePath(QStringLiteral("pw"))};
+                         QStringLiteral("--demo-club"), QStringLiteral("--demo-password-file"), m_dir.filePath(QStringLiteral("pw"))};
         if (m_trustsProxies)
             args << QStringLiteral("--trusted-proxy") << QStringLiteral("127.0.0.1");
         m_process.start(m_binary, args);

@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("url"));
     const QCommandLineOption tokenDays(QStringLiteral("token-days"), QStringLiteral("Days a sign-in stays valid (default 30)."),
                                        QStringLiteral("days"), QStringLiteral("30"));
-    const QCommandLineOption seedDemo(QStringLiteral("seed-demo"), QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
+    const QCommandLineOption seedDemo(QStringList{QStringLiteral("demo-club"), QStringLiteral("seed-demo")}, QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
     const QCommandLineOption demoEmail(QStringLiteral("demo-email"), QStringLiteral("E-mail of the demo club (default demo@tavrel.test)."),
                                        QStringLiteral("email"), QStringLiteral("demo@tavrel.test"));
     const QCommandLineOption demoPasswordFile(QStringLiteral("demo-password-file"),
