@@ -158,10 +158,18 @@ private slots:
         QTest::newRow("Sunday: Monday of the week passes") << sunday << u"2025-03-03"_s << int(P::ThisWeek) << true;
         QTest::newRow("Sunday: the Sunday itself") << sunday << u"2025-03-09"_s << int(P::ThisWeek) << true;
         QTest::newRow("Sunday: last Sunday is out") << sunday << u"2025-03-02"_s << int(P::ThisWeek) << false;
+        QTest::newRow("Monday: the start of the week, timed") << monday << u"2025-03-03T00:00:01.000"_s << int(P::ThisWeek) << true;
+        // The week starts W days before now to the second: Sunday 10:00 here.
+        QTest::newRow("Monday: Sunday night, timed, passes") << monday << u"2025-03-02 23:59:59"_s << int(P::ThisWeek) << true;
+        QTest::newRow("Monday: Sunday morning, timed, is out") << monday << u"2025-03-02T09:59:59"_s << int(P::ThisWeek) << false;
         QTest::newRow("unreadable: all time") << friday << u"next tuesday"_s << int(P::AllTime) << true;
         QTest::newRow("unreadable: not today") << friday << u"next tuesday"_s << int(P::Today) << false;
         QTest::newRow("unreadable: not this week") << friday << u"2025-13-45"_s << int(P::ThisWeek) << false;
         QTest::newRow("unreadable: not this month") << friday << QString() << int(P::ThisMonth) << false;
+        QTest::newRow("unreadable: 29 February of a common year") << QDateTime(QDate(2025, 2, 20), QTime(9, 0)) << u"2025-02-29"_s << int(P::ThisMonth) << false;
+        QTest::newRow("29 February of a leap year") << QDateTime(QDate(2024, 2, 20), QTime(9, 0)) << u"2024-02-29"_s << int(P::ThisMonth) << true;
+        QTest::newRow("unreadable: a sign in the month") << friday << u"2025-+3-07"_s << int(P::ThisMonth) << false;
+        QTest::newRow("spaces around the date") << friday << u" 2025-03-07 "_s << int(P::Today) << true;
     }
     void periods()
     {
@@ -174,6 +182,8 @@ private slots:
         ledger.setExpenses({expense(1, u"Bill"_s, 10, date)});
         ledger.setPeriod(ExpenseLedger::Period(period));
         QCOMPARE(ledger.visible().size(), passes ? 1 : 0);
+        // The list reads plain dates without a local time; its answer is the rule's.
+        QCOMPARE(ExpenseLedger::inPeriod(ExpenseLedger::readDate(date), ExpenseLedger::Period(period), now), passes);
     }
 
     // The total follows the search and the period; the provider's order stays.

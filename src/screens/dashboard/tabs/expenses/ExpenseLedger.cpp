@@ -21,6 +21,46 @@ ExpenseLedger::Period ExpenseLedger::periodFromName(const QString &name)
     return index > 0 ? Period(index) : Period::AllTime;
 }
 
+namespace {
+
+// "yyyy-MM-dd" read by hand: QDate::fromString costs a parser per call, which
+// is most of the time of reading a long list. Anything else of ten characters
+// goes to QDate::fromString, so the answers stay the same.
+QDate readPlainDate(const QString &text)
+{
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return -1;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        return value;
+    };
+    if (text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+ExpenseLedger::When ExpenseLedger::readWhen(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() == 10)
+        return {readPlainDate(trimmed), std::nullopt};
+    const std::optional<QDateTime> moment = readDate(trimmed);
+    if (!moment)
+        return {};
+    return {moment->date(), moment};
+}
+
 std::optional<QDateTime> ExpenseLedger::readDate(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -80,14 +120,11 @@ QString ExpenseLedger::totalText(double total)
 void ExpenseLedger::setExpenses(QList<ExpenseModel> expenses)
 {
     m_expenses = std::move(expenses);
-    m_lowerNames.clear();
+    m_lowerNames.clear();   // lower-cased again at the first search
     m_dates.clear();
-    m_lowerNames.reserve(m_expenses.size());
     m_dates.reserve(m_expenses.size());
-    for (const ExpenseModel &expense : std::as_const(m_expenses)) {
-        m_lowerNames.append(expense.name().toLower());
-        m_dates.append(readDate(expense.date()));
-    }
+    for (const ExpenseModel &expense : std::as_const(m_expenses))
+        m_dates.append(readWhen(expense.date()));
     refilter();
 }
 
@@ -106,13 +143,52 @@ void ExpenseLedger::setPeriod(Period period)
 void ExpenseLedger::refilter()
 {
     const QDateTime now = Clock::now();
+    const QDate today = now.date();
+    const QDate yesterday = now.addSecs(-24 * 60 * 60).date();
+    const QDateTime weekStart = now.addDays(-today.dayOfWeek());
+    const QDate weekStartDay = weekStart.date();
+    // inPeriod() on the day alone: a plain date means the first moment of that
+    // day, which is after the week's start exactly when its day is after the
+    // start's day.
+    const auto passes = [&](const When &when) {
+        if (m_period == Period::AllTime)
+            return true;
+        if (!when.day.isValid())
+            return false;
+        switch (m_period) {
+        case Period::AllTime:
+            return true;
+        case Period::Today:
+            return when.day == today;
+        case Period::Yesterday:
+            return when.day == yesterday;
+        case Period::ThisWeek:
+            return when.moment ? *when.moment > weekStart : when.day > weekStartDay;
+        case Period::ThisMonth:
+            return when.day.year() == today.year() && when.day.month() == today.month();
+        }
+        return false;
+    };
     const QString lower = m_search.toLower();
-    m_visible.clear();
     m_total = 0;
+    if (lower.isEmpty() && m_period == Period::AllTime) {
+        // Everything shows: share the list instead of copying it row by row.
+        m_visible = m_expenses;
+        for (const ExpenseModel &expense : std::as_const(m_expenses))
+            m_total += expense.cost();
+        return;
+    }
+    if (!lower.isEmpty() && m_lowerNames.size() != m_expenses.size()) {
+        m_lowerNames.clear();
+        m_lowerNames.reserve(m_expenses.size());
+        for (const ExpenseModel &expense : std::as_const(m_expenses))
+            m_lowerNames.append(expense.name().toLower());
+    }
+    m_visible.clear();
     for (qsizetype i = 0; i < m_expenses.size(); ++i) {
         if (!lower.isEmpty() && !m_lowerNames[i].contains(lower))
             continue;
-        if (!inPeriod(m_dates[i], m_period, now))
+        if (!passes(m_dates[i]))
             continue;
         m_visible.append(m_expenses[i]);
         m_total += m_expenses[i].cost();

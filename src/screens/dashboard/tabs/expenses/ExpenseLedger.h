@@ -56,10 +56,21 @@ public:
     double total() const { return m_total; }
 
 private:
+    // A stored date read once per list. A plain "yyyy-MM-dd" keeps only its day:
+    // every period question about it is answered by the day alone, so the list
+    // is read without a local-time conversion per expense (those are slow).
+    struct When
+    {
+        QDate day;                       // invalid when the text does not read
+        std::optional<QDateTime> moment; // local time, for full date-times only
+    };
+    static When readWhen(const QString &text);
+
     QList<ExpenseModel> m_expenses;
-    // Read once per list: the lower-cased descriptions and the parsed dates.
+    // Read once per list: the parsed dates, and at the first search the
+    // lower-cased descriptions.
     QStringList m_lowerNames;
-    QList<std::optional<QDateTime>> m_dates;
+    QList<When> m_dates;
     QString m_search;
     Period m_period = Period::AllTime;
     QList<ExpenseModel> m_visible;
