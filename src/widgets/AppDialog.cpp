@@ -38,7 +38,8 @@ int wantedHeight(QWidget *widget, int width)
     if (!widget || widget->isHidden())
         return 0;
     const int wanted = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-    return qMax(wanted, widget->minimumSizeHint().height());
+    // A plain widget (the 1 px dividers) has no size hint (-1): its fixed height counts.
+    return qBound(widget->minimumHeight(), qMax(wanted, widget->minimumSizeHint().height()), widget->maximumHeight());
 }
 
 // Carries the dialog's answer to the waiting coroutine. It lives apart from the

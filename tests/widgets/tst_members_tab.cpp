@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -52,6 +53,39 @@ D *waitForDialog()
             QTest::qWait(10);
     }
     return dialog;
+}
+
+// Whether the whole of `w` lies inside the dialog's visible content: an error
+// line the card did not grow to is cut off at the card's bottom edge.
+bool wholeInView(QWidget *dialog, QWidget *w)
+{
+    auto *area = dialog->findChild<QScrollArea *>(u"dialogContentArea"_s);
+    if (!area || !w || !w->isVisible())
+        return false;
+    const QRect inViewport(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+    if (!area->viewport()->rect().contains(inViewport))
+        return false;
+    // and laid out: no field between it and the card squeezed below its layout's minimum
+    for (QWidget *up = w; up && up != area->viewport(); up = up->parentWidget()) {
+        if (up->height() < up->minimumSizeHint().height())
+            return false;
+    }
+    return true;
+}
+
+// The card shows its whole content without a scroll.
+bool fitsWithoutScroll(QWidget *dialog)
+{
+    auto *area = dialog->findChild<QScrollArea *>(u"dialogContentArea"_s);
+    QWidget *content = area ? area->widget() : nullptr;
+    return content && content->height() >= content->minimumSizeHint().height()
+           && content->height() <= area->viewport()->height();
+}
+
+bool errorsInView(QWidget *dialog, AppFormField *name, AppPhoneField *phone)
+{
+    return wholeInView(dialog, name->findChild<QLabel *>(u"formFieldError"_s))
+           && wholeInView(dialog, phone->findChild<QLabel *>(u"phoneError"_s)) && fitsWithoutScroll(dialog);
 }
 
 void click(QWidget *w)
@@ -275,7 +309,8 @@ private slots:
         click(dialog->submitButton());
         QCOMPARE(dialog->nameField()->errorText(), u"Full name is required"_s);
         QCOMPARE(dialog->phoneField()->errorText(), u"Phone number is too short (10 digits required)"_s);
-        QTest::qWait(50);  // the card grows to the error lines on the next pass
+        // The card grows to both error lines: nothing needs a scroll.
+        QTRY_VERIFY(errorsInView(dialog, dialog->nameField(), dialog->phoneField()));
         saveShot(window.get(), u"members/dialog_register_errors.png"_s);
         QTest::keyClicks(dialog->nameField()->lineEdit(), u"  Ali Ahmed "_s);
         QCOMPARE(dialog->nameField()->errorText(), QString());
@@ -324,7 +359,7 @@ private slots:
         click(dialog->submitButton());
         QCOMPARE(dialog->nameField()->errorText(), u"Full name is required"_s);
         QCOMPARE(dialog->phoneField()->errorText(), u"Phone number is too short (10 digits required)"_s);
-        QTest::qWait(50);  // the card grows to the error lines on the next pass
+        QTRY_VERIFY(errorsInView(dialog, dialog->nameField(), dialog->phoneField()));
         saveShot(window.get(), u"members/dialog_edit_errors.png"_s);
         // An empty phone is fine when editing.
         dialog->phoneField()->numberEdit()->clear();
