@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -511,7 +512,16 @@ private slots:
         QTRY_VERIFY(section->statusLabel()->text().startsWith(u"Test page sent to 127.0.0.1:"_s));
         QTRY_VERIFY(section->lastResultLabel()->text().contains(u"Test page"_s));
         QVERIFY(section->lastResultLabel()->text().contains(u"printed"_s));
+        // The section sits below the fold: scroll to it, as the operator does.
+        QScrollArea *scroll = nullptr;
+        for (QWidget *up = section->parentWidget(); up && !scroll; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(up);
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(section->testButton(), 0, 24);
+        scroll->ensureWidgetVisible(section->lastResultLabel(), 0, 24);
         QTest::qWait(30);
+        const QRect shown(section->lastResultLabel()->mapTo(scroll->viewport(), QPoint()), section->lastResultLabel()->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
         saveShot(window.get(), u"settings/printer_1440.png"_s);
 
         section->portField()->lineEdit()->clear();
