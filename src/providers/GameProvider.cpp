@@ -398,6 +398,17 @@ QCoro::Task<> GameProvider::loadGames()
     }
 }
 
+void GameProvider::reloadLocalGames()
+{
+    try {
+        setGames(repository().getLocalGames());
+        refreshPendingCount();
+        emit changed();
+    } catch (...) {
+        fail(describe(std::current_exception()));
+    }
+}
+
 std::optional<GameModel> GameProvider::createGame(const GameModel &game)
 {
     m_error.reset();

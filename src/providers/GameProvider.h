@@ -110,6 +110,8 @@ public:
     // ── Game records ──
     // Loads the local games, then pulls the service's and loads again.
     QCoro::Task<> loadGames();
+    // Loads the local games again, without asking the service.
+    void reloadLocalGames();
     // Stores a new game; the stored game (with its id) or none on failure.
     std::optional<GameModel> createGame(const GameModel &game);
     // Ends a running game. False (with the error text, nothing changed) when the

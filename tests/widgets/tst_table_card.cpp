@@ -2,6 +2,8 @@
 #include "widgets/Toast.h"
 
 #include "core/format/Format.h"
+#include "core/network/ApiConstants.h"
+#include "fixtures/FakeResponse.h"
 #include "core/session/Preferences.h"
 #include "fixtures/Screenshot.h"
 #include "widgets/monitoring/AddGameDialog.h"
@@ -534,6 +536,26 @@ private slots:
         QVERIFY(!card->isRunning());
         QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(300));
         QCOMPARE(bed->games->getGameCount(table.id().value()), 0);
+    }
+
+    // A stop asks the service for the games once, not once per reload.
+    void aStopPullsTheGamesOnce()
+    {
+        bed->addRule(QStringLiteral("Frame"), 200);
+        TableCard *card = makeCard();
+        card->startGame();
+        bed->fake->on("GET", ApiConstants::allGames, FakeResponse::json(200, {{QStringLiteral("data"), QJsonArray{}}}));
+        ConnectivityService::instance().setOverrideForTesting(true);
+        bed->fake->clearRequests();
+        card->stopGame();
+        QVERIFY(!card->isRunning());
+        QTRY_VERIFY(!bed->games->isLoading());
+        QTest::qWait(200);  // time for a second pull to show
+        qsizetype pulls = 0;
+        for (const FakeRequest &request : bed->fake->requests())
+            pulls += request.method == "GET" && request.path.startsWith(ApiConstants::allGames) ? 1 : 0;
+        QCOMPARE(pulls, qsizetype(1));
+        ConnectivityService::instance().setOverrideForTesting(false);
     }
 
     // A card whose game was stopped elsewhere follows the store: it goes idle,

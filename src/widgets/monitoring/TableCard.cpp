@@ -576,7 +576,8 @@ void TableCard::stopGame()
     // Until the card is idle, the store's notices are about this stop.
     m_busy = true;
     games->finalizeSession(id);
-    games->loadGames();
+    // The store's list now; the one pull of the service comes at the end.
+    games->reloadLocalGames();
     if (!self)
         return;
 
