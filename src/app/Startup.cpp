@@ -18,6 +18,7 @@
 #include <QCoroTask>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -37,14 +38,45 @@ QString argumentValue(const QStringList &args, const QString &name)
     return {};
 }
 
-// --screenshot FILE [--window-size WxH]: render the first screen to a PNG and quit.
+// --screenshot FILE [--window-size WxH]: render the first screen to a PNG as soon
+// as it has painted, and quit, so that the run times the real start-up.
+class FirstPaintShot : public QObject
+{
+public:
+    FirstPaintShot(MainWindow *window, QString file)
+        : QObject(window)
+        , m_window(window)
+        , m_file(std::move(file))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_taken && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            m_taken = true;
+            qApp->removeEventFilter(this);
+            // After this paint pass has finished.
+            QTimer::singleShot(0, this, [this] {
+                const bool ok = m_window->grab().save(m_file);
+                qInfo().noquote() << (ok ? "[MAIN] Screenshot written to" : "[MAIN] Screenshot FAILED:") << m_file;
+                QCoreApplication::exit(ok ? 0 : 1);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainWindow *m_window;
+    QString m_file;
+    bool m_taken = false;
+};
+
 void scheduleScreenshot(MainWindow *window, const QString &file)
 {
-    QTimer::singleShot(1200, window, [window, file] {
-        const bool ok = window->grab().save(file);
-        qInfo().noquote() << (ok ? "[MAIN] Screenshot written to" : "[MAIN] Screenshot FAILED:") << file;
-        QCoreApplication::exit(ok ? 0 : 1);
-    });
+    new FirstPaintShot(window, file);
 }
 
 } // namespace
