@@ -145,7 +145,10 @@ bool Database::open(const QString &targetText, QString *error, const QString &pa
         return false;
     }
     QSqlQuery q(db);
-    if (!m_dialect.isPostgres()) {
+    if (m_dialect.isPostgres()) {
+        // "already exists, skipping" at every start is no news for the service's log.
+        q.exec(QStringLiteral("SET client_min_messages = warning"));
+    } else {
         q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
         if (target->path != QLatin1String(":memory:")) {
