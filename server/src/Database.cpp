@@ -50,7 +50,7 @@ std::optional<DatabaseTarget> DatabaseTarget::parse(const QString &text, QString
         *error = QStringLiteral("--db is not a valid PostgreSQL address (postgresql://user@host:port/dbname)");
         return std::nullopt;
     }
-    if (!url.password().isEmpty() || text.section(QLatin1Char('@'), 0, 0).count(QLatin1Char(':')) > 1) {
+    if (!url.password().isEmpty() || url.userInfo().contains(QLatin1Char(':'))) {
         *error = QStringLiteral("--db must not carry a password: put it in PGPASSWORD, ~/.pgpass or a file named "
                                 "by --db-password-file");
         return std::nullopt;

@@ -159,6 +159,8 @@ private slots:
                                       << "club" << "tavrel" << "";
         QTest::newRow("short scheme") << "postgres://club@localhost/tavrel" << true << "localhost" << -1 << "club"
                                       << "tavrel" << "";
+        QTest::newRow("host and port, user from the environment")
+            << "postgresql://db.internal:5433/tavrel" << true << "db.internal" << 5433 << "" << "tavrel" << "";
         QTest::newRow("environment only") << "postgresql:" << true << "" << -1 << "" << "" << "";
         QTest::newRow("socket folder") << "postgresql:///tavrel?host=/run/postgresql&port=5432" << true
                                        << "/run/postgresql" << 5432 << "" << "tavrel" << "";
@@ -166,6 +168,8 @@ private slots:
                                       << "db" << -1 << "club" << "tavrel" << "sslmode=verify-full;connect_timeout=5";
         QTest::newRow("password in address") << "postgresql://club:hunter2secret@db/tavrel" << false << "" << -1 << ""
                                              << "" << "";
+        QTest::newRow("empty password in address") << "postgresql://club:@db/tavrel" << false << "" << -1 << "" << ""
+                                                   << "";
         QTest::newRow("unknown setting") << "postgresql://club@db/tavrel?options=-c%20x=1" << false << "" << -1 << ""
                                          << "" << "";
         QTest::newRow("setting with a space") << "postgresql://club@db/tavrel?application_name=a%20b" << false << ""
