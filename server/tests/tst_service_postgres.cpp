@@ -134,14 +134,8 @@ class TestServicePostgres : public QObject
 {
     Q_OBJECT
 
-    PgCluster *cluster()
-    {
-        QString why;
-        PgCluster *c = PgCluster::shared(&why);
-        if (!c)
-            qWarning().noquote() << "PostgreSQL tests skipped:" << why;
-        return c;
-    }
+    // The shared throw-away server; the reason it is missing, for the skip, otherwise.
+    PgCluster *cluster(QString *why) { return PgCluster::shared(why); }
 
 private slots:
     void addresses_data()
@@ -228,9 +222,10 @@ private slots:
         QTemporaryDir dir;
         QString target = dir.filePath(QStringLiteral("service.db"));
         if (postgres) {
-            PgCluster *c = cluster();
+            QString why;
+            PgCluster *c = cluster(&why);
             if (!c)
-                QSKIP("PostgreSQL is not installed (Debian packages postgresql and libqt6sql6-psql)");
+                QSKIP(qPrintable(why));
             target = c->socketUrl(c->createDatabase());
         }
         QString error;
@@ -278,9 +273,10 @@ private slots:
 
     void twoProcessesShareOneDatabase()
     {
-        PgCluster *c = cluster();
+        QString why;
+        PgCluster *c = cluster(&why);
         if (!c)
-            QSKIP("PostgreSQL is not installed (Debian packages postgresql and libqt6sql6-psql)");
+            QSKIP(qPrintable(why));
         const QString url = c->tcpUrl(c->createDatabase());
 
         // The account is made by the command line on the same database.
