@@ -5,7 +5,7 @@
 // 50 clubs with 2 counters each. Every counter signs in, pulls everything (tables, price
 // lists, products, expenses, members, games), then pushes `rounds` times (default 10) a
 // finished game and a payment of 1 on its club's member, one request after the other;
-// all 100 counters at once. Scenarios:
+// all 100 counters at once (sign-ins 16 at a time: each costs a password hash). Scenarios:
 //   sqlite           one service process on a SQLite file
 //   postgresql       one service process on PostgreSQL
 //   postgresql x2    two processes on one PostgreSQL database; a club's two counters talk
@@ -55,6 +55,7 @@ struct Answer
 {
     int status = 0;
     QJsonObject json;
+    int retryAfter = 0;
 };
 
 // A started service process; stopped with the object.
@@ -118,7 +119,7 @@ Answer wait(QNetworkReply *reply)
         loop.exec();
     }
     Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-             QJsonDocument::fromJson(reply->readAll()).object()};
+             QJsonDocument::fromJson(reply->readAll()).object(), reply->rawHeader("Retry-After").toInt()};
     reply->deleteLater();
     return a;
 }
@@ -132,6 +133,31 @@ struct Club
     QByteArray token; // the setup's own sign-in, used again for the final check
 };
 
+// Sign-ins in flight at once, over all counters. Each costs an argon2id hash, and a
+// service answers 503 to more than its 2 hashing threads and 32 waiting: counters of a
+// club day do not all sign in within the same millisecond. Everything after the sign-in
+// runs with all counters at once.
+constexpr int kLoginsInFlight = 16;
+int s_loginsInFlight = 0;
+QList<std::function<void()>> s_loginQueue;
+
+void queueLogin(std::function<void()> login)
+{
+    if (s_loginsInFlight < kLoginsInFlight) {
+        ++s_loginsInFlight;
+        login();
+    } else {
+        s_loginQueue.append(std::move(login));
+    }
+}
+
+void loginDone()
+{
+    --s_loginsInFlight;
+    if (!s_loginQueue.isEmpty())
+        queueLogin(s_loginQueue.takeFirst());
+}
+
 // One counter: its own connection, one request after the other.
 class Counter : public QObject
 {
@@ -142,10 +168,12 @@ public:
     {
     }
 
-    void start() { login(); }
+    void start() { queueLogin([this] { login(); }); }
     int failures = 0;
     int requests = 0;
-    int busy = 0; // sign-ins answered 503 while the password hashes queue up, tried again
+    int busy = 0;    // sign-ins answered 503 while the password hashes queue up, tried again
+    int limited = 0; // sign-ins answered 429: a club's two counters at once, with the tries
+                     // above, count as attempts until one succeeds; tried again when told
 
 private:
     void call(const QByteArray &method, const QString &path, const QJsonObject &body, std::function<void(const Answer &)> next)
@@ -160,6 +188,8 @@ private:
             const Answer a = wait(reply);
             if (a.status == 503)
                 ++busy;
+            else if (a.status == 429)
+                ++limited;
             else if (a.status < 200 || a.status > 299)
                 ++failures;
             next(a);
@@ -171,8 +201,9 @@ private:
         call("POST", QStringLiteral("/api/login"),
              {{QStringLiteral("email"), m_club.email}, {QStringLiteral("password"), m_club.password}},
              [this](const Answer &a) {
-                 if (a.status == 503) // as the program does: a little later
-                     return QTimer::singleShot(250, this, [this] { login(); });
+                 if (a.status == 503 || a.status == 429) // as the program does: later
+                     return QTimer::singleShot(qMax(250, a.retryAfter * 1000), this, [this] { login(); });
+                 loginDone();
                  m_token = a.json.value(QStringLiteral("token")).toString().toLatin1();
                  pull(0);
              });
@@ -303,11 +334,12 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     QTimer::singleShot(kScenarioLimitMs, &loop, &QEventLoop::quit);
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    int requests = 0, failures = 0, busy = 0;
+    int requests = 0, failures = 0, busy = 0, limited = 0;
     for (const auto &counter : counters) {
         requests += counter->requests;
         failures += counter->failures;
         busy += counter->busy;
+        limited += counter->limited;
     }
 
     // Nothing lost: every club's games and balance are what its two counters sent.
@@ -324,7 +356,7 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
         if (games != kCountersPerClub * rounds || balance != kOpeningBalance - kCountersPerClub * rounds)
             ++lost;
     }
-    print(QStringLiteral("%1: %2 requests (%3 failed, %11 sign-ins answered 503 and tried again) in %4 s, %5 requests/s, latency p50 %6 ms, p99 %7 ms%8; "
+    print(QStringLiteral("%1: %2 requests (%3 failed, %11 sign-ins answered 503 and %12 answered 429, tried again) in %4 s, %5 requests/s, latency p50 %6 ms, p99 %7 ms%8; "
                          "clubs with a lost write: %9 of %10")
               .arg(name)
               .arg(requests)
@@ -336,7 +368,8 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
               .arg(running > 0 ? QStringLiteral(" (stopped at the time limit)") : QString())
               .arg(lost)
               .arg(kClubs)
-              .arg(busy));
+              .arg(busy)
+              .arg(limited));
 }
 
 } // namespace
