@@ -66,12 +66,11 @@ qint64 AccountStore::create(const NewAccount &account)
     if (hash.isEmpty())
         throw ApiError(500, QStringLiteral("Server error"));
     const QString now = m_ctx.timestamp();
-    QSqlQuery q = m_ctx.db.exec(
+    return m_ctx.db.insert(
         QStringLiteral("INSERT INTO accounts (email, email_key, username, phone, password_hash, club_name, "
                        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {email, emailKey(email), account.username.trimmed(), account.phone.isEmpty() ? QStringLiteral("") : account.phone.trimmed(), hash,
          account.clubName.trimmed(), now, now});
-    return q.lastInsertId().toLongLong();
 }
 
 std::optional<qint64> AccountStore::findByEmail(const QString &email) const

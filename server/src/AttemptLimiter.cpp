@@ -22,22 +22,27 @@ int AttemptLimiter::recordFailure(const QString &scope, const QString &key, cons
     const qint64 now = m_ctx.now().toSecsSinceEpoch();
     // Keys nobody failed with for a day are of no use; keep the table small.
     m_ctx.db.exec(QStringLiteral("DELETE FROM attempts WHERE last_failure < ?"), {now - 24 * 3600});
-    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT failures, last_failure FROM attempts WHERE scope = ? AND key = ?"),
-                                {scope, key});
-    int failures = 0;
-    if (q.next() && now - q.value(1).toLongLong() < policy.forgetAfter)
-        failures = q.value(0).toInt();
-    ++failures;
+    // Counted in one statement, under the row's lock until the wait is written: failures
+    // arriving at once at several service processes each count.
+    Transaction tx(m_ctx.db);
+    const int failures =
+        m_ctx.db
+            .scalar(QStringLiteral("INSERT INTO attempts (scope, key, failures, last_failure, blocked_until) "
+                                   "VALUES (?, ?, 1, ?, 0) ON CONFLICT (scope, key) DO UPDATE SET "
+                                   "failures = CASE WHEN excluded.last_failure - attempts.last_failure < ? "
+                                   "THEN attempts.failures + 1 ELSE 1 END, last_failure = excluded.last_failure "
+                                   "RETURNING failures"),
+                    {scope, key, now, policy.forgetAfter})
+            .toInt();
     int wait = 0;
     if (failures >= policy.lockAfter)
         wait = policy.lockSeconds;
     else if (failures >= policy.freeFailures && policy.firstDelay > 0)
         wait = static_cast<int>(qMin<double>(policy.lockSeconds,
                                              policy.firstDelay * std::pow(2.0, failures - policy.freeFailures)));
-    m_ctx.db.exec(QStringLiteral("INSERT INTO attempts (scope, key, failures, last_failure, blocked_until) VALUES (?, ?, ?, ?, ?) "
-                                 "ON CONFLICT (scope, key) DO UPDATE SET failures = excluded.failures, "
-                                 "last_failure = excluded.last_failure, blocked_until = excluded.blocked_until"),
-                  {scope, key, failures, now, now + wait});
+    m_ctx.db.exec(QStringLiteral("UPDATE attempts SET blocked_until = ? WHERE scope = ? AND key = ?"),
+                  {now + wait, scope, key});
+    tx.commit();
     return wait;
 }
 

@@ -166,34 +166,46 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
 {
     const std::optional<QString> key = idempotency::keyOf(r);
     QVariantList values = readBody(e, r.json);
+    // A repeat of a create whose answer was lost: the record made then, with what the
+    // repeat says now (the client sends the row as it stands).
+    const auto repeat = [&](qint64 made) {
+        QStringList assignments;
+        for (const Field &f : e.fields)
+            assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
+        assignments << QStringLiteral("updated_at = ?");
+        QVariantList bound = values;
+        bound << m_ctx.timestamp() << made << r.accountId;
+        m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
+                          .arg(e.table, assignments.join(QStringLiteral(", "))),
+                      bound);
+        return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
+                              {QStringLiteral("data"), fetch(e, r.accountId, made)}});
+    };
     if (key) {
-        if (const auto made = idempotency::recordWithKey(m_ctx.db, e.table, r.accountId, *key)) {
-            // A repeat of a create whose answer was lost: the record made then, with
-            // what the repeat says now (the client sends the row as it stands).
-            QStringList assignments;
-            for (const Field &f : e.fields)
-                assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
-            assignments << QStringLiteral("updated_at = ?");
-            values << m_ctx.timestamp() << *made << r.accountId;
-            m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
-                              .arg(e.table, assignments.join(QStringLiteral(", "))),
-                          values);
-            return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
-                                  {QStringLiteral("data"), fetch(e, r.accountId, *made)}});
-        }
+        if (const auto made = idempotency::recordWithKey(m_ctx.db, e.table, r.accountId, *key))
+            return repeat(*made);
     }
     QStringList columns{QStringLiteral("club_id")};
     for (const Field &f : e.fields)
         columns << QStringLiteral("\"%1\"").arg(f.key);
     columns << QStringLiteral("created_at") << QStringLiteral("updated_at") << QStringLiteral("idempotency_key");
     const QString now = m_ctx.timestamp();
-    values.prepend(r.accountId);
-    values << now << now << (key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>()));
+    QVariantList inserted = values;
+    inserted.prepend(r.accountId);
+    inserted << now << now << (key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>()));
     const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    QSqlQuery q = m_ctx.db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(e.table, columns.join(QStringLiteral(", ")), placeholders),
-                                values);
-    const qint64 id = q.lastInsertId().toLongLong();
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(e.table, columns.join(QStringLiteral(", ")), placeholders);
+    qint64 id = 0;
+    if (key) {
+        // Another service process may have made the record with this key since we looked.
+        const std::optional<qint64> made = m_ctx.db.insertUnlessKeyTaken(insert, inserted);
+        if (!made)
+            return repeat(idempotency::recordWithKey(m_ctx.db, e.table, r.accountId, *key).value_or(0));
+        id = *made;
+    } else {
+        id = m_ctx.db.insert(insert, inserted);
+    }
     return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
                           {QStringLiteral("data"), fetch(e, r.accountId, id)}});
 }

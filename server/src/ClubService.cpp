@@ -144,17 +144,21 @@ bool ClubService::open(QString *error)
         QFile::setPermissions(m_config.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!checkFolder(m_config.dataDir, error))
         return false;
-    for (const QString &file : {m_config.dbPath, m_config.outboxPath, m_config.keyFile})
+    // A PostgreSQL database is no file of ours: its server keeps it private.
+    const QStringList dbFiles = DatabaseTarget::isPostgres(m_config.dbPath)
+                                    ? QStringList()
+                                    : QStringList{m_config.dbPath, m_config.dbPath + QStringLiteral("-wal"),
+                                                  m_config.dbPath + QStringLiteral("-shm")};
+    for (const QString &file : dbFiles + QStringList{m_config.outboxPath, m_config.keyFile})
         QDir().mkpath(QFileInfo(file).absolutePath());
-    for (const QString &file : {m_config.dbPath, m_config.dbPath + QStringLiteral("-wal"), m_config.dbPath + QStringLiteral("-shm"),
-                                m_config.outboxPath, m_config.keyFile})
+    for (const QString &file : dbFiles + QStringList{m_config.outboxPath, m_config.keyFile})
         if (!tightenFile(file, error))
             return false;
     // The key only opens PINs that older versions kept sealed; nothing new is sealed with it.
     if (!m_config.keyHex.isEmpty() ? !d->key.setFromHex(m_config.keyHex, error)
                                    : (QFileInfo::exists(m_config.keyFile) && !d->key.loadOrCreate(m_config.keyFile, error)))
         return false;
-    if (!d->db.open(m_config.dbPath, error) || !d->storage.prepare(error))
+    if (!d->db.open(m_config.dbPath, error, m_config.dbPasswordFile) || !d->storage.prepare(error))
         return false;
     if (!convertSealedPins(error))
         return false;

@@ -1,186 +1,221 @@
 #include "Database.h"
 
 #include "Http.h"
-#include "Idempotency.h"
+#include "Schema.h"
 
 #include <QAtomicInteger>
 #include <QDebug>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
-// Ids are never reused (AUTOINCREMENT): the program matches its rows to ours by id, so an id
-// handed out again after a delete would attach a stale local row to a new record.
-const char *const kSchema[] = {
-    R"(CREATE TABLE IF NOT EXISTS accounts (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        email TEXT NOT NULL,
-        email_key TEXT NOT NULL UNIQUE,
-        username TEXT NOT NULL,
-        phone TEXT NOT NULL DEFAULT '',
-        role TEXT NOT NULL DEFAULT 'owner',
-        status TEXT NOT NULL DEFAULT 'active',
-        password_hash TEXT NOT NULL,
-        pin_box TEXT,
-        pin_hash TEXT,
-        club_name TEXT NOT NULL,
-        club_address TEXT NOT NULL DEFAULT '',
-        logo_path TEXT,
-        created_at TEXT NOT NULL,
-        updated_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS tokens (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        token_hash TEXT NOT NULL UNIQUE,
-        created_at TEXT NOT NULL,
-        expires_at INTEGER NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS password_resets (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        token_hash TEXT NOT NULL UNIQUE,
-        expires_at INTEGER NOT NULL,
-        used INTEGER NOT NULL DEFAULT 0))",
-    R"(CREATE TABLE IF NOT EXISTS tables (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        club_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        table_name TEXT NOT NULL,
-        default_minutes INTEGER,
-        created_at TEXT NOT NULL,
-        updated_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS pricelists (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        club_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        game_type TEXT NOT NULL,
-        cost REAL NOT NULL,
-        rate_type TEXT NOT NULL,
-        created_at TEXT NOT NULL,
-        updated_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS products (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        club_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        name TEXT NOT NULL,
-        cost REAL NOT NULL,
-        category TEXT NOT NULL,
-        quantity INTEGER NOT NULL,
-        created_at TEXT NOT NULL,
-        updated_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS expenses (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        club_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        name TEXT NOT NULL,
-        cost REAL NOT NULL,
-        date TEXT NOT NULL,
-        created_at TEXT NOT NULL,
-        updated_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS members (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        club_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        name TEXT NOT NULL,
-        number TEXT,
-        current_balance REAL NOT NULL DEFAULT 0,
-        created_at TEXT NOT NULL,
-        updated_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS member_ledger (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        member_id INTEGER NOT NULL REFERENCES members(id) ON DELETE CASCADE,
-        club_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        date TEXT NOT NULL,
-        type TEXT NOT NULL,
-        amount REAL NOT NULL,
-        description TEXT NOT NULL,
-        balance_after REAL NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS games (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        club_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        table_id INTEGER NOT NULL,
-        start_time TEXT NOT NULL,
-        end_time TEXT,
-        game_total REAL NOT NULL DEFAULT 0,
-        price_per_minute REAL NOT NULL DEFAULT 0,
-        products TEXT NOT NULL DEFAULT '[]',
-        member_ids TEXT NOT NULL DEFAULT '[]',
-        game_type TEXT NOT NULL,
-        player_mode TEXT NOT NULL DEFAULT '',
-        status TEXT NOT NULL DEFAULT 'unpaid',
-        payment_mode TEXT,
-        ticket_id INTEGER,
-        created_at TEXT NOT NULL,
-        updated_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS attempts (
-        scope TEXT NOT NULL,
-        key TEXT NOT NULL,
-        failures INTEGER NOT NULL,
-        last_failure INTEGER NOT NULL,
-        blocked_until INTEGER NOT NULL,
-        PRIMARY KEY (scope, key)))",
-    "CREATE INDEX IF NOT EXISTS tokens_account ON tokens(account_id)",
-    "CREATE INDEX IF NOT EXISTS resets_account ON password_resets(account_id)",
-    "CREATE INDEX IF NOT EXISTS tables_club ON tables(club_id)",
-    "CREATE INDEX IF NOT EXISTS pricelists_club ON pricelists(club_id)",
-    "CREATE INDEX IF NOT EXISTS products_club ON products(club_id)",
-    "CREATE INDEX IF NOT EXISTS expenses_club ON expenses(club_id)",
-    "CREATE INDEX IF NOT EXISTS members_club ON members(club_id)",
-    "CREATE INDEX IF NOT EXISTS ledger_member ON member_ledger(member_id)",
-    "CREATE INDEX IF NOT EXISTS games_club_table ON games(club_id, table_id)",
-};
-
 QAtomicInteger<int> s_connectionCounter;
+
+// libpq settings an address may carry after "?". Values are plain words and paths: the
+// driver joins them into one connection string.
+const QStringList kPostgresOptions = {QStringLiteral("sslmode"),         QStringLiteral("sslrootcert"),
+                                      QStringLiteral("sslcert"),         QStringLiteral("sslkey"),
+                                      QStringLiteral("connect_timeout"), QStringLiteral("application_name"),
+                                      QStringLiteral("target_session_attrs")};
+
+bool plainValue(const QString &value)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@+-]+$"));
+    return plain.match(value).hasMatch();
+}
 
 } // namespace
 
+bool DatabaseTarget::isPostgres(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql:")) || text.startsWith(QLatin1String("postgres:"));
+}
+
+std::optional<DatabaseTarget> DatabaseTarget::parse(const QString &text, QString *error)
+{
+    DatabaseTarget target;
+    if (!isPostgres(text)) {
+        target.path = text;
+        return target;
+    }
+    target.kind = SqlDialect::Kind::PostgreSQL;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        *error = QStringLiteral("--db is not a valid PostgreSQL address (postgresql://user@host:port/dbname)");
+        return std::nullopt;
+    }
+    if (!url.password().isEmpty() || url.userInfo().contains(QLatin1Char(':'))) {
+        *error = QStringLiteral("--db must not carry a password: put it in PGPASSWORD, ~/.pgpass or a file named "
+                                "by --db-password-file");
+        return std::nullopt;
+    }
+    target.host = url.host();
+    target.port = url.port(-1);
+    target.user = url.userName();
+    target.database = url.path().mid(1);
+    if (target.database.contains(QLatin1Char('/'))) {
+        *error = QStringLiteral("--db names a database with a slash: %1").arg(target.database);
+        return std::nullopt;
+    }
+    QStringList options;
+    const QUrlQuery query(url);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("host") && target.host.isEmpty() && plainValue(value)) {
+            target.host = value; // a folder holding the server's Unix socket
+        } else if (key == QLatin1String("port") && target.port == -1 && value.toInt() > 0) {
+            target.port = value.toInt();
+        } else if (kPostgresOptions.contains(key) && plainValue(value)) {
+            options << key + QLatin1Char('=') + value;
+        } else {
+            *error = QStringLiteral("--db has a setting this service does not pass on: %1").arg(key);
+            return std::nullopt;
+        }
+    }
+    target.options = options.join(QLatin1Char(';'));
+    return target;
+}
+
+QString DatabaseTarget::describe() const
+{
+    if (kind == SqlDialect::Kind::SQLite)
+        return path;
+    QString text = QStringLiteral("postgresql://");
+    if (!user.isEmpty())
+        text += user + QLatin1Char('@');
+    if (!host.startsWith(QLatin1Char('/')))
+        text += host;
+    if (port != -1)
+        text += QLatin1Char(':') + QString::number(port);
+    text += QLatin1Char('/') + database;
+    if (host.startsWith(QLatin1Char('/')))
+        text += QStringLiteral("?host=") + host;
+    return text;
+}
+
 Database::~Database() { close(); }
 
-bool Database::open(const QString &path, QString *error)
+bool Database::open(const QString &targetText, QString *error, const QString &passwordFile)
 {
-    // Hashes, tokens and the club's records: readable by the service's user alone. SQLite gives
-    // its -wal and -shm files the rights of the database file.
-    if (path != QLatin1String(":memory:") && !QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    const std::optional<DatabaseTarget> target = DatabaseTarget::parse(targetText, error);
+    if (!target)
+        return false;
+    m_dialect = SqlDialect(target->kind);
     m_connectionName = QStringLiteral("tavrel-service-%1").arg(s_connectionCounter.fetchAndAddRelaxed(1));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(path);
+    if (!QSqlDatabase::isDriverAvailable(m_dialect.driverName())) {
+        *error = m_dialect.isPostgres()
+                     ? QStringLiteral("Qt's PostgreSQL driver is not installed (Debian: libqt6sql6-psql)")
+                     : QStringLiteral("Qt's SQLite driver is not installed (Debian: libqt6sql6-sqlite)");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
+    if (m_dialect.isPostgres()) {
+        db.setHostName(target->host);
+        db.setPort(target->port);
+        db.setUserName(target->user);
+        db.setDatabaseName(target->database);
+        db.setConnectOptions(target->options);
+        if (!passwordFile.isEmpty()) {
+            QFile file(passwordFile);
+            if (!file.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("cannot read the database password file %1").arg(passwordFile);
+                return false;
+            }
+            db.setPassword(QString::fromUtf8(file.readLine()).trimmed());
+        }
+    } else {
+        // Hashes, tokens and the club's records: readable by the service's user alone. SQLite
+        // gives its -wal and -shm files the rights of the database file.
+        const QString &path = target->path;
+        if (path != QLatin1String(":memory:") && !QFile::exists(path)) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        db.setDatabaseName(path);
+    }
     if (!db.open()) {
-        if (error)
-            *error = QStringLiteral("cannot open database %1: %2").arg(path, db.lastError().text());
+        // libpq's message names the host and the user, never the password.
+        *error = QStringLiteral("cannot open database %1: %2").arg(target->describe(), db.lastError().text().trimmed());
         return false;
     }
     QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-    if (path != QLatin1String(":memory:")) {
-        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        // With WAL this still never corrupts the file; a power cut may lose the last commits.
-        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (m_dialect.isPostgres()) {
+        // "already exists, skipping" at every start is no news for the service's log.
+        q.exec(QStringLiteral("SET client_min_messages = warning"));
+    } else {
+        q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        if (target->path != QLatin1String(":memory:")) {
+            q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            // With WAL this still never corrupts the file; a power cut may lose the last commits.
+            q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        }
     }
-    return createSchema(error);
+    if (!createSchema(error)) {
+        *error = QStringLiteral("%1 (database %2)").arg(*error, target->describe());
+        return false;
+    }
+    return true;
+}
+
+int Database::schemaVersion() const
+{
+    return scalar(QStringLiteral("SELECT version FROM schema_version")).toInt();
 }
 
 bool Database::createSchema(QString *error)
 {
-    QSqlQuery q(handle());
-    for (const char *statement : kSchema) {
-        if (!q.exec(QString::fromLatin1(statement))) {
-            if (error)
-                *error = QStringLiteral("cannot create schema: %1").arg(q.lastError().text());
+    // The tables as Schema lists them, created where missing; a database made by an older
+    // version gets the columns and indexes added since. One process at a time does this.
+    try {
+        Transaction tx(*this);
+        if (!m_dialect.schemaLock().isEmpty())
+            exec(m_dialect.schemaLock());
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+        const int stored = schemaVersion();
+        if (stored > schema::kVersion) {
+            *error = QStringLiteral("the database was left at schema version %1 by a newer tavrel-service; "
+                                    "this one knows versions up to %2")
+                         .arg(stored)
+                         .arg(schema::kVersion);
             return false;
         }
-    }
-    // Databases made before PINs were kept as hashes lack the column.
-    bool hasPinHash = false;
-    q.exec(QStringLiteral("PRAGMA table_info(accounts)"));
-    while (q.next())
-        hasPinHash = hasPinHash || q.value(1).toString() == QLatin1String("pin_hash");
-    if (!hasPinHash && !q.exec(QStringLiteral("ALTER TABLE accounts ADD COLUMN pin_hash TEXT"))) {
-        if (error)
-            *error = QStringLiteral("cannot upgrade schema: %1").arg(q.lastError().text());
+        for (const schema::Table &table : schema::tables())
+            exec(m_dialect.createTable(table));
+        if (stored < schema::kVersion) {
+            // A database without a version may come from before versions were written down:
+            // every table is checked for the columns it lacks.
+            for (const schema::Table &table : schema::tables()) {
+                if (stored > 0 && std::none_of(table.columns.begin(), table.columns.end(),
+                                               [stored](const schema::Column &c) { return c.since > stored; }))
+                    continue;
+                QSet<QString> present;
+                QSqlQuery q = exec(m_dialect.listColumns(), {table.name});
+                while (q.next())
+                    present.insert(q.value(0).toString());
+                for (const schema::Column &column : table.columns)
+                    if (!present.contains(column.name))
+                        exec(m_dialect.addColumn(table.name, column));
+            }
+        }
+        for (const schema::Index &index : schema::indexes())
+            exec(m_dialect.createIndex(index));
+        if (stored != schema::kVersion) {
+            exec(QStringLiteral("DELETE FROM schema_version"));
+            exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {schema::kVersion});
+        }
+        tx.commit();
+    } catch (const ApiError &) {
+        *error = QStringLiteral("cannot create or upgrade the schema: %1").arg(handle().lastError().text());
         return false;
     }
-    return idempotency::addKeyColumns(*this, error);
+    return true;
 }
 
 void Database::close()
@@ -201,6 +236,14 @@ QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connecti
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q(handle());
+    if (values.isEmpty()) {
+        // Statements without values run as they are (PostgreSQL cannot prepare some of them).
+        if (!q.exec(sql)) {
+            qWarning().noquote() << "[DB] statement failed:" << q.lastError().text() << "in" << sql;
+            throw ApiError(500, QStringLiteral("Server error"));
+        }
+        return q;
+    }
     if (!q.prepare(sql)) {
         qWarning().noquote() << "[DB] prepare failed:" << q.lastError().text() << "in" << sql;
         throw ApiError(500, QStringLiteral("Server error"));
@@ -220,24 +263,46 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
     return q.next() ? q.value(0) : QVariant();
 }
 
-Transaction::Transaction(const Database &db) : m_db(db.handle())
+qint64 Database::insert(const QString &sql, const QVariantList &values) const
 {
-    if (!m_db.transaction())
+    QSqlQuery q = exec(sql + QStringLiteral(" RETURNING id"), values);
+    if (!q.next())
         throw ApiError(500, QStringLiteral("Server error"));
+    return q.value(0).toLongLong();
+}
+
+std::optional<qint64> Database::insertUnlessKeyTaken(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q = exec(sql + QStringLiteral(" ON CONFLICT (club_id, idempotency_key) DO NOTHING RETURNING id"), values);
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+Transaction::Transaction(const Database &db) : m_db(db)
+{
+    QSqlQuery q(m_db.handle());
+    if (!q.exec(m_db.dialect().beginWrite())) {
+        qWarning().noquote() << "[DB] cannot begin a transaction:" << q.lastError().text();
+        throw ApiError(500, QStringLiteral("Server error"));
+    }
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
-        m_db.rollback();
+    if (!m_done) {
+        QSqlQuery q(m_db.handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 void Transaction::commit()
 {
-    if (!m_db.commit()) {
-        m_db.rollback();
-        m_done = true;
+    QSqlQuery q(m_db.handle());
+    m_done = true;
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        qWarning().noquote() << "[DB] commit failed:" << q.lastError().text();
+        QSqlQuery(m_db.handle()).exec(QStringLiteral("ROLLBACK"));
         throw ApiError(500, QStringLiteral("Server error"));
     }
-    m_done = true;
 }

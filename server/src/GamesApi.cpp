@@ -218,19 +218,35 @@ Reply GamesApi::store(Request &r)
             known = true;
         }
     }
-    if (known) {
+    const auto updateGame = [&] {
         m_ctx.db.exec(QStringLiteral("UPDATE games SET table_id = ?, start_time = ?, end_time = ?, game_total = ?, "
                                      "price_per_minute = ?, products = ?, member_ids = ?, game_type = ?, player_mode = ?, "
                                      "status = ?, payment_mode = ?, ticket_id = ?, updated_at = ? "
                                      "WHERE id = ? AND club_id = ?"),
                       values + QVariantList{now, id, r.accountId});
+    };
+    if (known) {
+        updateGame();
     } else {
-        QSqlQuery q = m_ctx.db.exec(
+        const QString insert =
             QStringLiteral("INSERT INTO games (table_id, start_time, end_time, game_total, price_per_minute, products, "
                            "member_ids, game_type, player_mode, status, payment_mode, ticket_id, club_id, created_at, "
-                           "updated_at, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            values + QVariantList{r.accountId, now, now, key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())});
-        id = q.lastInsertId().toLongLong();
+                           "updated_at, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariantList inserted =
+            values + QVariantList{r.accountId, now, now, key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())};
+        if (key) {
+            // Another service process may have made the game with this key since we looked:
+            // then it is that game, brought up to date.
+            if (const std::optional<qint64> made = m_ctx.db.insertUnlessKeyTaken(insert, inserted)) {
+                id = *made;
+            } else {
+                id = idempotency::recordWithKey(m_ctx.db, QStringLiteral("games"), r.accountId, *key).value_or(0);
+                known = true;
+                updateGame();
+            }
+        } else {
+            id = m_ctx.db.insert(insert, inserted);
+        }
     }
     QJsonObject answer{{QStringLiteral("message"), known ? QStringLiteral("Game updated") : QStringLiteral("Game saved")},
                        {QStringLiteral("data"), fetch(r.accountId, id)}};

@@ -23,11 +23,4 @@ std::optional<QString> keyOf(const Request &r);
 // The id of the club's record in that table made with that key, when there is one.
 std::optional<qint64> recordWithKey(const Database &db, const QString &table, qint64 clubId, const QString &key);
 
-// Tables whose records carry the key of the create that made them (column
-// "idempotency_key", unique per club).
-const QStringList &keyedTables();
-
-// Adds the key column (and its index) to a database made before it existed.
-bool addKeyColumns(const Database &db, QString *error);
-
 } // namespace idempotency

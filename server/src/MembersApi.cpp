@@ -83,7 +83,8 @@ QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
 double MembersApi::balanceOf(qint64 clubId, qint64 id) const
 {
     const QVariant balance = m_ctx.db.scalar(
-        QStringLiteral("SELECT current_balance FROM members WHERE id = ? AND club_id = ?"), {id, clubId});
+        QStringLiteral("SELECT current_balance FROM members WHERE id = ? AND club_id = ?") + m_ctx.db.dialect().lockRows(),
+        {id, clubId});
     if (!balance.isValid())
         throw ApiError(404, QStringLiteral("Member not found."));
     return balance.toDouble();
@@ -128,21 +129,33 @@ Reply MembersApi::create(Request &r)
     const std::optional<QString> number = in.optionalText(QStringLiteral("number"), 64);
     const QString now = m_ctx.timestamp();
     const QVariant numberValue = number && !number->isEmpty() ? QVariant(*number) : QVariant();
+    // A repeat of a create whose answer was lost: the member made then, named as the
+    // repeat says; the balance and ledger are left alone.
+    const auto repeat = [&](qint64 made) {
+        m_ctx.db.exec(QStringLiteral("UPDATE members SET name = ?, number = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
+                      {name, numberValue, now, made, r.accountId});
+        return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
+                              {QStringLiteral("data"), fetch(r.accountId, made)}});
+    };
     if (key) {
-        if (const auto made = idempotency::recordWithKey(m_ctx.db, QStringLiteral("members"), r.accountId, *key)) {
-            // A repeat of a create whose answer was lost: the member made then, named
-            // as the repeat says; the balance and ledger are left alone.
-            m_ctx.db.exec(QStringLiteral("UPDATE members SET name = ?, number = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
-                          {name, numberValue, now, *made, r.accountId});
-            return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
-                                  {QStringLiteral("data"), fetch(r.accountId, *made)}});
-        }
+        if (const auto made = idempotency::recordWithKey(m_ctx.db, QStringLiteral("members"), r.accountId, *key))
+            return repeat(*made);
     }
-    QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("INSERT INTO members (club_id, name, number, current_balance, created_at, updated_at, "
-                       "idempotency_key) VALUES (?, ?, ?, 0, ?, ?, ?)"),
-        {r.accountId, name, numberValue, now, now, key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())});
-    const qint64 id = q.lastInsertId().toLongLong();
+    const QString insert = QStringLiteral("INSERT INTO members (club_id, name, number, current_balance, created_at, "
+                                          "updated_at, idempotency_key) VALUES (?, ?, ?, 0, ?, ?, ?)");
+    const QVariantList values{r.accountId, name, numberValue, now, now,
+                              key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())};
+    qint64 id = 0;
+    if (key) {
+        // Another service process may have made the member with this key since we looked.
+        const std::optional<qint64> made = m_ctx.db.insertUnlessKeyTaken(insert, values);
+        if (!made)
+            return repeat(
+                idempotency::recordWithKey(m_ctx.db, QStringLiteral("members"), r.accountId, *key).value_or(0));
+        id = *made;
+    } else {
+        id = m_ctx.db.insert(insert, values);
+    }
     return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
                           {QStringLiteral("data"), fetch(r.accountId, id)}});
 }
@@ -150,16 +163,19 @@ Reply MembersApi::create(Request &r)
 Reply MembersApi::update(Request &r)
 {
     const qint64 id = r.idParam();
-    const double oldBalance = balanceOf(r.accountId, id);
+    balanceOf(r.accountId, id); // 404 before any check of the body says whether the id exists
     const JsonInput in(r.json);
     const QString name = in.requiredText(QStringLiteral("name"));
     // The program leaves "number" out when the field is empty: that clears the number.
     const std::optional<QString> number = in.optionalText(QStringLiteral("number"), 64);
     const std::optional<double> balance = in.optionalNumber(QStringLiteral("current_balance"), -kMaxMoney, kMaxMoney);
 
+    // The balance is read again under the row's lock: a payment booked meanwhile by another
+    // service process is part of the difference the ledger shows.
+    Transaction tx(m_ctx.db);
+    const double oldBalance = balanceOf(r.accountId, id);
     const double newBalance = balance ? roundMoney(*balance) : oldBalance;
     const double difference = roundMoney(newBalance - oldBalance);
-    Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("UPDATE members SET name = ?, number = ?, current_balance = ?, updated_at = ? "
                                  "WHERE id = ? AND club_id = ?"),
                   {name, number && !number->isEmpty() ? QVariant(*number) : QVariant(), newBalance, m_ctx.timestamp(),
@@ -192,6 +208,9 @@ Reply MembersApi::payment(Request &r)
 {
     const qint64 id = r.idParam();
     const std::optional<QString> key = idempotency::keyOf(r);
+    // The member's row stays ours until the payment is booked: two payments at once, through
+    // one service process or two, each lower the balance the other left.
+    Transaction tx(m_ctx.db);
     const double oldBalance = balanceOf(r.accountId, id);
     if (key) {
         // A repeat of a payment whose answer was lost: booked once, answered as then.
@@ -211,7 +230,6 @@ Reply MembersApi::payment(Request &r)
     if (amount <= 0)
         throw ApiError(422, QStringLiteral("The amount must be greater than 0."), QStringLiteral("amount"));
     const double newBalance = roundMoney(oldBalance - amount);
-    Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
                   {newBalance, m_ctx.timestamp(), id, r.accountId});
     addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance,

@@ -20,7 +20,8 @@ struct ServiceConfig
 
     // Every file of the service lives in the data folder unless given one by one.
     QString dataDir;
-    QString dbPath;                  // <data>/service.db
+    QString dbPath;                  // <data>/service.db, or a PostgreSQL address (see DatabaseTarget)
+    QString dbPasswordFile;          // PostgreSQL: a file holding the password (else PGPASSWORD or ~/.pgpass)
     QString storageDir;              // <data>/storage (club logos)
     QString keyFile;                 // <data>/service.key: read only to convert PINs stored sealed by older versions
     QString outboxPath;              // <data>/outbox.txt (mail the service would have sent)

@@ -6,6 +6,7 @@
 #include "AccountStore.h"
 #include "ClubService.h"
 #include "Crypto.h"
+#include "Database.h"
 #include "Http.h"
 
 #include <QCommandLineParser>
@@ -95,8 +96,14 @@ int main(int argc, char *argv[])
                                   QStringLiteral("port"), QStringLiteral("8750"));
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder for all the service's files."),
                                      QStringLiteral("dir"));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file (default <data-dir>/service.db)."),
-                                QStringLiteral("file"));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("SQLite database file (default <data-dir>/service.db), or a PostgreSQL database: "
+                                               "postgresql://user@host:port/dbname, or postgresql: for the PG* environment variables."),
+                                QStringLiteral("file|address"));
+    const QCommandLineOption dbPasswordFile(QStringLiteral("db-password-file"),
+                                            QStringLiteral("PostgreSQL: file holding the database password "
+                                                           "(otherwise PGPASSWORD or ~/.pgpass)."),
+                                            QStringLiteral("file"));
     const QCommandLineOption storage(QStringLiteral("storage"), QStringLiteral("Folder for logo files (default <data-dir>/storage)."),
                                      QStringLiteral("dir"));
     const QCommandLineOption keyFile(QStringLiteral("key-file"),
@@ -129,7 +136,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption clubName(QStringLiteral("club-name"), QStringLiteral("create-account: the club's name."), QStringLiteral("name"));
     const QCommandLineOption username(QStringLiteral("username"), QStringLiteral("create-account: the user name."), QStringLiteral("name"));
     const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("create-account: the phone number."), QStringLiteral("phone"));
-    parser.addOptions({host, port, dataDir, db, storage, keyFile, outbox, publicUrl, tokenDays, seedDemo, demoEmail,
+    parser.addOptions({host, port, dataDir, db, dbPasswordFile, storage, keyFile, outbox, publicUrl, tokenDays, seedDemo, demoEmail,
                        demoPasswordFile, updateVersion, updateUrl, updateNotes, updateForce, trustedProxy, email, clubName, username, phone});
     parser.process(app);
 
@@ -148,6 +155,17 @@ int main(int argc, char *argv[])
     }
     config.dataDir = parser.value(dataDir);
     config.dbPath = parser.value(db);
+    config.dbPasswordFile = parser.value(dbPasswordFile);
+    if (DatabaseTarget::isPostgres(config.dbPath)) {
+        QString why;
+        if (!DatabaseTarget::parse(config.dbPath, &why)) {
+            fail(why);
+            return 2;
+        }
+    } else if (!config.dbPasswordFile.isEmpty()) {
+        fail(QStringLiteral("--db-password-file is for a PostgreSQL database (--db postgresql://...)"));
+        return 2;
+    }
     config.storageDir = parser.value(storage);
     config.keyFile = parser.value(keyFile);
     config.outboxPath = parser.value(outbox);

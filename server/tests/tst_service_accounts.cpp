@@ -613,6 +613,8 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT pin_hash FROM accounts")).toString(), sent);
         QVERIFY(db.scalar(QStringLiteral("SELECT pin_box FROM accounts")).isNull());
         QVERIFY(!QFileInfo::exists(m_svc->service().config().keyFile));
+        if (TestService::onPostgres())
+            return; // no file of ours: the database server keeps it
         const QFileInfo file(m_svc->service().config().dbPath);
         QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
                  QFileDevice::Permissions());

@@ -1,6 +1,7 @@
 #include "TestService.h"
 
 #include "AccountStore.h"
+#include "PgCluster.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -20,6 +21,13 @@ TestService::TestService(ServiceConfig config, bool realHashing) : m_nam(std::ma
     config.port = 0;
     config.dataDir = m_dir.path();
     config.lightPasswordHashing = !realHashing;
+    if (onPostgres() && config.dbPath.isEmpty()) {
+        QString why;
+        PgCluster *cluster = PgCluster::shared(&why);
+        if (!cluster)
+            qFatal("these tests were asked to run on PostgreSQL, which did not start: %s", qPrintable(why));
+        config.dbPath = cluster->socketUrl(cluster->createDatabase());
+    }
     m_service = std::make_unique<ClubService>(config);
     m_service->setClock([this] {
         return (m_frozen.isValid() ? m_frozen : QDateTime::currentDateTimeUtc()).addSecs(m_offsetSecs);
@@ -30,6 +38,11 @@ TestService::TestService(ServiceConfig config, bool realHashing) : m_nam(std::ma
 }
 
 TestService::~TestService() = default;
+
+bool TestService::onPostgres()
+{
+    return qEnvironmentVariable("TAVREL_TEST_STORAGE") == QLatin1String("postgresql");
+}
 
 qint64 TestService::createClub(const QString &email, const QString &password, const QString &clubName)
 {

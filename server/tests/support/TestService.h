@@ -48,6 +48,10 @@ public:
     QString dataDir() const { return m_dir.path(); }
     bool isRunning() const { return m_service && m_service->port() != 0; }
 
+    // Whether these tests run on PostgreSQL (TAVREL_TEST_STORAGE=postgresql): every
+    // TestService then gets a new database on a throw-away server of the test process.
+    static bool onPostgres();
+
     void advanceClock(qint64 seconds) { m_offsetSecs += seconds; }
     // From now on the service's clock moves only with advanceClock.
     void freezeClock() { m_frozen = QDateTime::currentDateTimeUtc(); }

@@ -1,0 +1,401 @@
+// Many clubs syncing at once against the club service, on SQLite and on PostgreSQL.
+//
+//   bench_service_load [path/to/tavrel-service] [rounds]
+//
+// 50 clubs with 2 counters each. Every counter signs in, pulls everything (tables, price
+// lists, products, expenses, members, games), then pushes `rounds` times (default 10) a
+// finished game and a payment of 1 on its club's member, one request after the other;
+// all 100 counters at once (sign-ins 16 at a time: each costs a password hash). Scenarios:
+//   sqlite           one service process on a SQLite file
+//   postgresql       one service process on PostgreSQL
+//   postgresql x2    two processes on one PostgreSQL database; a club's two counters talk
+//                    to different processes, so their payments on one member meet there
+// For each: requests, seconds, requests per second, median and 99th percentile latency,
+// and at the end whether any write was lost (every club's balance and game count against
+// what was sent). PostgreSQL runs on a throw-away server in a temporary folder; without
+// PostgreSQL those scenarios are skipped. Bounded: at most 120 s per scenario.
+
+#include "PgCluster.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kClubs = 50;
+constexpr int kCountersPerClub = 2;
+constexpr double kOpeningBalance = 100000;
+constexpr qint64 kScenarioLimitMs = 120000;
+
+QString s_binary;
+
+void print(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+struct Answer
+{
+    int status = 0;
+    QJsonObject json;
+    int retryAfter = 0;
+};
+
+// A started service process; stopped with the object.
+class Service
+{
+public:
+    Service(const QString &dataDir, const QStringList &extra)
+    {
+        m_process.setProgram(s_binary);
+        m_process.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir, QStringLiteral("--port"),
+                                           QStringLiteral("0"), QStringLiteral("--trusted-proxy"),
+                                           QStringLiteral("127.0.0.1")} + extra);
+        // One line per request would be most of the work.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavrel.http.info=false"));
+        m_process.setProcessEnvironment(env);
+        m_process.start();
+        m_process.waitForStarted(10000);
+        static const QRegularExpression listening(QStringLiteral("Listening on (http://\\S+)"));
+        QString output;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000 && m_process.state() == QProcess::Running && m_base.isEmpty()) {
+            m_process.waitForReadyRead(200);
+            output += QString::fromUtf8(m_process.readAllStandardOutput());
+            m_base = listening.match(output).captured(1);
+        }
+        if (m_base.isEmpty())
+            print(QStringLiteral("service did not start: ") + output + QString::fromUtf8(m_process.readAllStandardError()));
+    }
+    ~Service()
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    QString base() const { return m_base; }
+
+private:
+    QProcess m_process;
+    QString m_base;
+};
+
+QNetworkReply *send(QNetworkAccessManager &nam, const QByteArray &method, const QString &url, const QJsonObject &body,
+                    const QByteArray &token, const QByteArray &client)
+{
+    QNetworkRequest r{QUrl(url)};
+    r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    r.setRawHeader("X-Forwarded-For", client);
+    if (!token.isEmpty())
+        r.setRawHeader("Authorization", "Bearer " + token);
+    return method == "GET" ? nam.get(r) : nam.sendCustomRequest(r, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+Answer wait(QNetworkReply *reply)
+{
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+             QJsonDocument::fromJson(reply->readAll()).object(), reply->rawHeader("Retry-After").toInt()};
+    reply->deleteLater();
+    return a;
+}
+
+struct Club
+{
+    QString email;
+    QString password;
+    qint64 tableId = 0;
+    qint64 memberId = 0;
+    QByteArray token; // the setup's own sign-in, used again for the final check
+};
+
+// Sign-ins in flight at once, over all counters. Each costs an argon2id hash, and a
+// service answers 503 to more than its 2 hashing threads and 32 waiting: counters of a
+// club day do not all sign in within the same millisecond. Everything after the sign-in
+// runs with all counters at once.
+constexpr int kLoginsInFlight = 16;
+int s_loginsInFlight = 0;
+QList<std::function<void()>> s_loginQueue;
+
+void queueLogin(std::function<void()> login)
+{
+    if (s_loginsInFlight < kLoginsInFlight) {
+        ++s_loginsInFlight;
+        login();
+    } else {
+        s_loginQueue.append(std::move(login));
+    }
+}
+
+void loginDone()
+{
+    --s_loginsInFlight;
+    if (!s_loginQueue.isEmpty())
+        queueLogin(s_loginQueue.takeFirst());
+}
+
+// One counter: its own connection, one request after the other.
+class Counter : public QObject
+{
+public:
+    Counter(const Club &club, const QString &base, int index, int rounds, QList<double> &latencies, std::function<void()> done)
+        : m_club(club), m_base(base), m_client(QStringLiteral("10.0.%1.%2").arg(index / 200).arg(index % 200 + 1).toLatin1()),
+          m_rounds(rounds), m_latencies(latencies), m_done(std::move(done))
+    {
+    }
+
+    void start() { queueLogin([this] { login(); }); }
+    int failures = 0;
+    int requests = 0;
+    int busy = 0;    // sign-ins answered 503 while the password hashes queue up, tried again
+    int limited = 0; // sign-ins answered 429: a club's two counters at once, with the tries
+                     // above, count as attempts until one succeeds; tried again when told
+
+private:
+    void call(const QByteArray &method, const QString &path, const QJsonObject &body, std::function<void(const Answer &)> next)
+    {
+        QElapsedTimer *timer = new QElapsedTimer;
+        timer->start();
+        QNetworkReply *reply = send(m_nam, method, m_base + path, body, m_token, m_client);
+        connect(reply, &QNetworkReply::finished, this, [this, reply, timer, next = std::move(next)] {
+            m_latencies.append(timer->nsecsElapsed() / 1e6);
+            delete timer;
+            ++requests;
+            const Answer a = wait(reply);
+            if (a.status == 503)
+                ++busy;
+            else if (a.status == 429)
+                ++limited;
+            else if (a.status < 200 || a.status > 299)
+                ++failures;
+            next(a);
+        });
+    }
+
+    void login()
+    {
+        call("POST", QStringLiteral("/api/login"),
+             {{QStringLiteral("email"), m_club.email}, {QStringLiteral("password"), m_club.password}},
+             [this](const Answer &a) {
+                 if (a.status == 503 || a.status == 429) // as the program does: later
+                     return QTimer::singleShot(qMax(250, a.retryAfter * 1000), this, [this] { login(); });
+                 loginDone();
+                 m_token = a.json.value(QStringLiteral("token")).toString().toLatin1();
+                 pull(0);
+             });
+    }
+
+    void pull(int step)
+    {
+        static const QStringList paths{QStringLiteral("/api/tables"),      QStringLiteral("/api/pricelists"),
+                                       QStringLiteral("/api/products"),    QStringLiteral("/api/allexpenses"),
+                                       QStringLiteral("/api/allmembers"), QStringLiteral("/api/all")};
+        if (step == paths.size())
+            return push(0);
+        call("GET", paths.at(step), {}, [this, step](const Answer &) { pull(step + 1); });
+    }
+
+    void push(int round)
+    {
+        if (round == m_rounds)
+            return m_done();
+        const QJsonObject game{{QStringLiteral("start_time"), QStringLiteral("2026-12-15 18:00:00")},
+                               {QStringLiteral("end_time"), QStringLiteral("2026-12-15 18:30:00")},
+                               {QStringLiteral("game_total"), 300},
+                               {QStringLiteral("game_type"), QStringLiteral("Century")},
+                               {QStringLiteral("status"), QStringLiteral("paid")},
+                               {QStringLiteral("payment_mode"), QStringLiteral("cash")}};
+        call("POST", QStringLiteral("/api/gameend/%1").arg(m_club.tableId), game, [this, round](const Answer &) {
+            call("POST", QStringLiteral("/api/paymentmem/%1").arg(m_club.memberId), {{QStringLiteral("amount"), 1}},
+                 [this, round](const Answer &) { push(round + 1); });
+        });
+    }
+
+    Club m_club;
+    QString m_base;
+    QByteArray m_client;
+    int m_rounds;
+    QList<double> &m_latencies;
+    std::function<void()> m_done;
+    QNetworkAccessManager m_nam;
+    QByteArray m_token;
+};
+
+// Makes the clubs through the command line (on the scenario's database), each with a
+// table and a member owing kOpeningBalance.
+QList<Club> makeClubs(const QString &dataDir, const QStringList &dbArgs, const QString &base)
+{
+    QList<Club> clubs;
+    QList<QProcess *> running;
+    for (int i = 0; i < kClubs; ++i) {
+        auto *p = new QProcess;
+        p->start(s_binary, QStringList{QStringLiteral("create-account"), QStringLiteral("--data-dir"), dataDir}
+                               + dbArgs
+                               + QStringList{QStringLiteral("--email"), QStringLiteral("club%1@load.test").arg(i),
+                                             QStringLiteral("--club-name"), QStringLiteral("Club %1").arg(i),
+                                             QStringLiteral("--username"), QStringLiteral("owner")});
+        running << p;
+        // Two at a time: each hashes a password.
+        if (running.size() == 2 || i == kClubs - 1) {
+            for (QProcess *done : running) {
+                done->waitForFinished(60000);
+                const QString out = QString::fromUtf8(done->readAllStandardOutput());
+                Club club;
+                club.email = QRegularExpression(QStringLiteral("for (\\S+)")).match(out).captured(1);
+                club.password = QRegularExpression(QStringLiteral("Password: (\\S+)")).match(out).captured(1);
+                clubs << club;
+                delete done;
+            }
+            running.clear();
+        }
+    }
+    QNetworkAccessManager nam;
+    for (Club &club : clubs) {
+        club.token = wait(send(nam, "POST", base + QStringLiteral("/api/login"),
+                               {{QStringLiteral("email"), club.email}, {QStringLiteral("password"), club.password}}, {},
+                               "10.1.0.1"))
+                          .json.value(QStringLiteral("token")).toString().toLatin1();
+        const QByteArray &token = club.token;
+        club.tableId = wait(send(nam, "POST", base + QStringLiteral("/api/tables"),
+                                 {{QStringLiteral("table_name"), QStringLiteral("Table 1")}}, token, "10.1.0.1"))
+                           .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
+        club.memberId = wait(send(nam, "POST", base + QStringLiteral("/api/memcreate"),
+                                  {{QStringLiteral("name"), QStringLiteral("Regular")}}, token, "10.1.0.1"))
+                            .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
+        wait(send(nam, "PUT", base + QStringLiteral("/api/updatemem/%1").arg(club.memberId),
+                  {{QStringLiteral("name"), QStringLiteral("Regular")}, {QStringLiteral("current_balance"), kOpeningBalance}},
+                  token, "10.1.0.1"));
+    }
+    return clubs;
+}
+
+double percentile(QList<double> sorted, double q)
+{
+    if (sorted.isEmpty())
+        return 0;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.at(qMin<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size())));
+}
+
+void scenario(const QString &name, const QStringList &dbArgs, int processes, int rounds)
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<Service>> services;
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    for (int i = 0; i < processes; ++i) {
+        // Each process its own folder (outbox, logos); SQLite's file is named by --db.
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        services.push_back(std::make_unique<Service>(dirs.back()->path(), dbArgs));
+        if (services.back()->base().isEmpty())
+            return;
+    }
+    const QList<Club> clubs = makeClubs(dir.path(), dbArgs, services.front()->base());
+
+    QList<double> latencies;
+    std::vector<std::unique_ptr<Counter>> counters;
+    int running = kClubs * kCountersPerClub;
+    QEventLoop loop;
+    for (int i = 0; i < kClubs * kCountersPerClub; ++i) {
+        const Club &club = clubs.at(i / kCountersPerClub);
+        const QString base = services.at(i % processes)->base();
+        counters.push_back(std::make_unique<Counter>(club, base, i, rounds, latencies, [&] {
+            if (--running == 0)
+                loop.quit();
+        }));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (auto &counter : counters)
+        counter->start();
+    QTimer::singleShot(kScenarioLimitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    int requests = 0, failures = 0, busy = 0, limited = 0;
+    for (const auto &counter : counters) {
+        requests += counter->requests;
+        failures += counter->failures;
+        busy += counter->busy;
+        limited += counter->limited;
+    }
+
+    // Nothing lost: every club's games and balance are what its two counters sent.
+    int lost = 0;
+    QNetworkAccessManager nam;
+    const QString base = services.front()->base();
+    for (const Club &club : clubs) {
+        const QByteArray &token = club.token;
+        const int games = wait(send(nam, "GET", base + QStringLiteral("/api/all"), {}, token, "10.1.0.2"))
+                              .json.value(QStringLiteral("data")).toArray().size();
+        const double balance = wait(send(nam, "GET", base + QStringLiteral("/api/singlemember/%1").arg(club.memberId), {},
+                                         token, "10.1.0.2"))
+                                   .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("current_balance")).toDouble();
+        if (games != kCountersPerClub * rounds || balance != kOpeningBalance - kCountersPerClub * rounds)
+            ++lost;
+    }
+    print(QStringLiteral("%1: %2 requests (%3 failed, %11 sign-ins answered 503 and %12 answered 429, tried again) in %4 s, %5 requests/s, latency p50 %6 ms, p99 %7 ms%8; "
+                         "clubs with a lost write: %9 of %10")
+              .arg(name)
+              .arg(requests)
+              .arg(failures)
+              .arg(seconds, 0, 'f', 1)
+              .arg(requests / seconds, 0, 'f', 0)
+              .arg(percentile(latencies, 0.5), 0, 'f', 1)
+              .arg(percentile(latencies, 0.99), 0, 'f', 1)
+              .arg(running > 0 ? QStringLiteral(" (stopped at the time limit)") : QString())
+              .arg(lost)
+              .arg(kClubs)
+              .arg(busy)
+              .arg(limited));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    s_binary = args.size() > 1 ? args.at(1) : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
+    const int rounds = args.size() > 2 ? args.at(2).toInt() : 10;
+    print(QStringLiteral("%1 clubs x %2 counters, %3 rounds of a game and a payment each")
+              .arg(kClubs)
+              .arg(kCountersPerClub)
+              .arg(rounds));
+
+    QTemporaryDir sqliteDir;
+    scenario(QStringLiteral("sqlite"), {QStringLiteral("--db"), sqliteDir.filePath(QStringLiteral("service.db"))}, 1, rounds);
+
+    QString why;
+    PgCluster *cluster = PgCluster::shared(&why);
+    if (!cluster) {
+        print(QStringLiteral("postgresql: skipped (%1)").arg(why));
+        return 0;
+    }
+    scenario(QStringLiteral("postgresql"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 1, rounds);
+    scenario(QStringLiteral("postgresql x2"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 2,
+             rounds);
+    return 0;
+}

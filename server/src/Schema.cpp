@@ -1,0 +1,125 @@
+#include "Schema.h"
+
+#include <QStringList>
+
+namespace schema {
+
+namespace {
+
+const QString kNotNull = QStringLiteral("NOT NULL");
+const QString kClub = QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE");
+
+Column id() { return {QStringLiteral("id"), Type::Id, {}}; }
+Column club() { return {QStringLiteral("club_id"), Type::Integer, kClub}; }
+Column text(const char *name, const QString &constraints = kNotNull, int since = 1)
+{
+    return {QString::fromLatin1(name), Type::Text, constraints, since};
+}
+Column integer(const char *name, const QString &constraints = kNotNull)
+{
+    return {QString::fromLatin1(name), Type::Integer, constraints};
+}
+Column real(const char *name, const QString &constraints = kNotNull)
+{
+    return {QString::fromLatin1(name), Type::Real, constraints};
+}
+Column stamps(const char *name) { return text(name); }
+// Version 3: the key of a create that may be sent twice.
+Column idempotencyKey() { return text("idempotency_key", {}, 3); }
+
+QList<Table> build()
+{
+    return {
+        {QStringLiteral("accounts"),
+         {id(), text("email"),
+          // The address in lower case: e-mail is compared without regard to case on both databases.
+          text("email_key", QStringLiteral("NOT NULL UNIQUE")), text("username"),
+          text("phone", QStringLiteral("NOT NULL DEFAULT ''")), text("role", QStringLiteral("NOT NULL DEFAULT 'owner'")),
+          text("status", QStringLiteral("NOT NULL DEFAULT 'active'")), text("password_hash"), text("pin_box", {}),
+          // Version 2: PINs kept as hashes.
+          text("pin_hash", {}, 2), text("club_name"), text("club_address", QStringLiteral("NOT NULL DEFAULT ''")),
+          text("logo_path", {}), stamps("created_at"), stamps("updated_at")}},
+        {QStringLiteral("tokens"),
+         {id(),
+          integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
+          text("token_hash", QStringLiteral("NOT NULL UNIQUE")), stamps("created_at"), integer("expires_at")}},
+        {QStringLiteral("password_resets"),
+         {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
+          text("token_hash", QStringLiteral("NOT NULL UNIQUE")), integer("expires_at"),
+          integer("used", QStringLiteral("NOT NULL DEFAULT 0"))}},
+        {QStringLiteral("tables"),
+         {id(), club(), text("table_name"), integer("default_minutes", {}), stamps("created_at"), stamps("updated_at"),
+          idempotencyKey()}},
+        {QStringLiteral("pricelists"),
+         {id(), club(), text("game_type"), real("cost"), text("rate_type"), stamps("created_at"), stamps("updated_at"),
+          idempotencyKey()}},
+        {QStringLiteral("products"),
+         {id(), club(), text("name"), real("cost"), text("category"), integer("quantity"), stamps("created_at"),
+          stamps("updated_at"), idempotencyKey()}},
+        {QStringLiteral("expenses"),
+         {id(), club(), text("name"), real("cost"), text("date"), stamps("created_at"), stamps("updated_at"),
+          idempotencyKey()}},
+        {QStringLiteral("members"),
+         {id(), club(), text("name"), text("number", {}), real("current_balance", QStringLiteral("NOT NULL DEFAULT 0")),
+          stamps("created_at"), stamps("updated_at"), idempotencyKey()}},
+        {QStringLiteral("member_ledger"),
+         {id(), integer("member_id", QStringLiteral("NOT NULL REFERENCES members(id) ON DELETE CASCADE")), club(),
+          text("date"), text("type"), real("amount"), text("description"), real("balance_after"), idempotencyKey()}},
+        {QStringLiteral("games"),
+         {id(), club(), integer("table_id"), text("start_time"), text("end_time", {}),
+          real("game_total", QStringLiteral("NOT NULL DEFAULT 0")),
+          real("price_per_minute", QStringLiteral("NOT NULL DEFAULT 0")),
+          text("products", QStringLiteral("NOT NULL DEFAULT '[]'")),
+          text("member_ids", QStringLiteral("NOT NULL DEFAULT '[]'")), text("game_type"),
+          text("player_mode", QStringLiteral("NOT NULL DEFAULT ''")),
+          text("status", QStringLiteral("NOT NULL DEFAULT 'unpaid'")), text("payment_mode", {}),
+          integer("ticket_id", {}), stamps("created_at"), stamps("updated_at"), idempotencyKey()}},
+        {QStringLiteral("attempts"),
+         {text("scope"), text("key"), integer("failures"), integer("last_failure"), integer("blocked_until")},
+         QStringLiteral("PRIMARY KEY (scope, key)")},
+    };
+}
+
+QList<Index> buildIndexes()
+{
+    QList<Index> list{
+        {QStringLiteral("tokens_account"), QStringLiteral("tokens"), QStringLiteral("account_id")},
+        {QStringLiteral("resets_account"), QStringLiteral("password_resets"), QStringLiteral("account_id")},
+        {QStringLiteral("tables_club"), QStringLiteral("tables"), QStringLiteral("club_id")},
+        {QStringLiteral("pricelists_club"), QStringLiteral("pricelists"), QStringLiteral("club_id")},
+        {QStringLiteral("products_club"), QStringLiteral("products"), QStringLiteral("club_id")},
+        {QStringLiteral("expenses_club"), QStringLiteral("expenses"), QStringLiteral("club_id")},
+        {QStringLiteral("members_club"), QStringLiteral("members"), QStringLiteral("club_id")},
+        {QStringLiteral("ledger_member"), QStringLiteral("member_ledger"), QStringLiteral("member_id")},
+        {QStringLiteral("games_club_table"), QStringLiteral("games"), QStringLiteral("club_id, table_id")},
+    };
+    // NULLs never collide in a unique index: records made without a key are free.
+    for (const QString &table : keyedTables())
+        list.append({table + QStringLiteral("_club_key"), table, QStringLiteral("club_id, idempotency_key"), true, 3});
+    return list;
+}
+
+} // namespace
+
+const QList<Table> &tables()
+{
+    static const QList<Table> list = build();
+    return list;
+}
+
+const QList<Index> &indexes()
+{
+    static const QList<Index> list = buildIndexes();
+    return list;
+}
+
+const QStringList &keyedTables()
+{
+    static const QStringList list = {QStringLiteral("tables"),   QStringLiteral("pricelists"),
+                                     QStringLiteral("products"), QStringLiteral("expenses"),
+                                     QStringLiteral("members"),  QStringLiteral("member_ledger"),
+                                     QStringLiteral("games")};
+    return list;
+}
+
+} // namespace schema
