@@ -137,6 +137,7 @@ Reply AccountsApi::login(Request &r)
     const QString client = r.clientAddress;
     m_limits.check(kScopeLoginAddress, client, kTooManySignIns);
     m_limits.check(kScopePassword, key, kTooManySignIns);
+    m_hashes.admit();
     // Counted before the check, so guesses sent side by side see each other; a success resets it.
     m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
     if (password.size() > AccountStore::kMaxPasswordLength) {
@@ -322,6 +323,7 @@ Reply AccountsApi::updatePassword(Request &r)
     const QString key = AccountStore::emailKey(m_accounts.emailOf(r.accountId));
     m_limits.check(kScopePassword, key, kTooManyPasswords);
     checkNewPassword(password, confirmation);
+    m_hashes.admit();
     m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
     const QString stored = m_accounts.passwordHash(r.accountId);
     const bool light = m_ctx.config.lightPasswordHashing;
@@ -365,6 +367,7 @@ Reply AccountsApi::updatePin(Request &r)
             throw ApiError(422, QStringLiteral("Please enter your current PIN."), QStringLiteral("current_pin"));
         // Ten thousand PINs: without a limit a stolen token finds it in minutes.
         m_limits.check(kScopePin, key, kTooManyPins);
+        m_hashes.admit();
         m_limits.recordFailure(kScopePin, key, limits::kPinPerAccount);
     }
     const bool light = m_ctx.config.lightPasswordHashing;
@@ -524,6 +527,7 @@ Reply AccountsApi::updateClub(Request &r)
                        QStringLiteral("current_password"));
     const QString key = AccountStore::emailKey(oldEmail);
     m_limits.check(kScopePassword, key, kTooManyPasswords);
+    m_hashes.admit();
     m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
     const QString stored = m_accounts.passwordHash(accountId);
     return m_hashes.run<bool>([stored, password] { return crypto::verifyPassword(stored, password); },

@@ -14,7 +14,7 @@ HashPool::HashPool(int threads, int maxWaiting, QObject *parent)
 
 HashPool::~HashPool() { m_pool.waitForDone(); }
 
-void HashPool::admit()
+void HashPool::admit() const
 {
     if (m_pending >= m_maxPending)
         throw ApiError(503, QStringLiteral("The service is busy. Please try again in a moment.")).withRetryAfter(2);

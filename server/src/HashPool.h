@@ -37,8 +37,12 @@ public:
 
     int waiting() const { return m_pending; }
 
+    // Throws ApiError(503) when a hash would be turned away now. Handlers that count an
+    // attempt before hashing ask first, so a request the service was too busy to judge
+    // is never counted as a wrong guess.
+    void admit() const;
+
 private:
-    void admit();
     void submit(std::function<void()> work, std::function<void()> finish);
     static Reply guarded(const std::function<Reply()> &make);
 

@@ -308,6 +308,34 @@ private slots:
         QVERIFY(busy > 0);
     }
 
+    // A sign-in turned away because the service is busy is no wrong guess: a burst of them
+    // must not lock the account against its own right password.
+    void busyAnswersAreNotCountedAsWrongGuesses()
+    {
+        ServiceConfig config;
+        config.hashThreads = 1;
+        config.maxHashWaiting = 0;
+        TestService svc(config, true);
+        svc.createClub(QStringLiteral("owner@club.pk"));
+        const QJsonObject right{{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+                                {QStringLiteral("password"), QStringLiteral("secret12345")}};
+        // A wrong guess takes the only hashing slot; the right password, sent meanwhile, is
+        // turned away again and again.
+        QList<QNetworkReply *> logins{svc.send("POST", QStringLiteral("/api/login"),
+                                               {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+                                                {QStringLiteral("password"), QStringLiteral("not-the-password")}})};
+        QTest::qWait(60);
+        for (int i = 0; i < 11; ++i)
+            logins.append(svc.send("POST", QStringLiteral("/api/login"), right));
+        int busy = 0;
+        for (QNetworkReply *r : logins) {
+            QTRY_VERIFY_WITH_TIMEOUT(r->isFinished(), 60000);
+            busy += TestService::result(r).status == 503 ? 1 : 0;
+        }
+        QVERIFY(busy >= 6);
+        QVERIFY(!svc.login(QStringLiteral("owner@club.pk")).isEmpty());
+    }
+
     void looseDataFilesAreTightenedOrRefused()
     {
         QTemporaryDir dir;
