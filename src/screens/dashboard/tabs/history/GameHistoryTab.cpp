@@ -270,9 +270,7 @@ void GameHistoryTab::onAction(int row, const QString &action)
 
 QCoro::Task<> GameHistoryTab::showDetails(GameHistoryIndex::TicketPtr ticket)
 {
-    const QHash<qint64, QString> names = m_names;
-    co_await HistoryTicketDialog::show(this, ticket->games,
-                                       [names](qint64 id) { return HistoryFilter::tableName(id, names); });
+    co_await HistoryTicketDialog::show(this, ticket->games, m_names);
 }
 
 QList<GameModel> GameHistoryTab::currentGamesOf(const GameHistoryIndex::Ticket &ticket) const

@@ -43,7 +43,7 @@ QString pkr(double amount)
 } // namespace
 
 HistoryTicketDialog::HistoryTicketDialog(QWidget *parent, const QList<GameModel> &games,
-                                         const std::function<QString(qint64)> &tableName)
+                                         const QHash<qint64, QString> &tableNames)
     : DarkDialog(parent)
 {
     setObjectName(QStringLiteral("historyTicketDialog"));
@@ -74,7 +74,7 @@ HistoryTicketDialog::HistoryTicketDialog(QWidget *parent, const QList<GameModel>
         v->setContentsMargins(14, 12, 14, 12);
         v->setSpacing(6);
         auto *head = new QHBoxLayout;
-        auto *name = text(tableName(game.tableId()), 14, QFont::DemiBold, QStringLiteral("white"));
+        auto *name = text(HistoryFilter::tableName(game.tableId(), tableNames), 14, QFont::DemiBold, QStringLiteral("white"));
         name->setObjectName(QStringLiteral("ticketTable"));
         head->addWidget(name, 1);
         const bool paid = game.status() == QLatin1String("paid");
@@ -156,10 +156,9 @@ HistoryTicketDialog::HistoryTicketDialog(QWidget *parent, const QList<GameModel>
     setContent(content);
 }
 
-QCoro::Task<> HistoryTicketDialog::show(QWidget *parent, QList<GameModel> games,
-                                        std::function<QString(qint64)> tableName)
+QCoro::Task<> HistoryTicketDialog::show(QWidget *parent, QList<GameModel> games, QHash<qint64, QString> tableNames)
 {
-    QPointer<HistoryTicketDialog> dialog = new HistoryTicketDialog(parent, games, tableName);
+    QPointer<HistoryTicketDialog> dialog = new HistoryTicketDialog(parent, games, tableNames);
     co_await dialog->openAndWait();
     if (dialog)
         dialog->deleteLater();

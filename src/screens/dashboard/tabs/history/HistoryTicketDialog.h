@@ -5,7 +5,7 @@
 
 #include <QCoroTask>
 
-#include <functional>
+#include <QHash>
 
 // "Ticket Details" of the game history: one card per game of the ticket (table
 // and paid state, type, mode, times, duration, price, canteen lines), in a
@@ -14,8 +14,8 @@ class HistoryTicketDialog : public DarkDialog
 {
     Q_OBJECT
 public:
-    HistoryTicketDialog(QWidget *parent, const QList<GameModel> &games,
-                        const std::function<QString(qint64)> &tableName);
+    // `tableNames`: the club's tables by id (a gone table shows "Table #" and its id).
+    HistoryTicketDialog(QWidget *parent, const QList<GameModel> &games, const QHash<qint64, QString> &tableNames);
 
-    static QCoro::Task<> show(QWidget *parent, QList<GameModel> games, std::function<QString(qint64)> tableName);
+    static QCoro::Task<> show(QWidget *parent, QList<GameModel> games, QHash<qint64, QString> tableNames);
 };
