@@ -50,6 +50,7 @@ HistoryTicketDialog::HistoryTicketDialog(QWidget *parent, const QList<GameModel>
     setTitle(tr("Ticket Details"));
     setMaxWidth(440);
     setDismissible(true);
+    setCloseButtonVisible(true);
 
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
