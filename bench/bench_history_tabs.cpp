@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QSqlDatabase>
@@ -73,7 +74,7 @@ void fillClub()
             .createdAt = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
             .isSynced = i % 10 ? 1 : 0,
             .status = i % 9 ? QStringLiteral("paid") : QStringLiteral("unpaid"),
-            .ticketId = (i * 13) % 10 < 7 ? std::optional<qint64>(ticket) : std::nullopt,
+            .ticketId = inTicket + 1 < 6 ? std::optional<qint64>(ticket) : std::nullopt,
         }));
         at = at.addSecs(630);
     }
@@ -98,6 +99,18 @@ size_t heapInUse()
 {
     malloc_trim(0);
     return mallinfo2().uordblks;
+}
+
+// Resident memory in bytes (a sanitiser's allocator hides from mallinfo2).
+size_t residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toULongLong() * 1024;
+    return 0;
 }
 
 void choose(AppDropdown *field, const QString &item)
@@ -133,6 +146,7 @@ int main(int argc, char **argv)
     // it adds is what the provider's own index takes).
     {
         const size_t before = heapInUse();
+        const size_t residentBefore = residentBytes();
         QElapsedTimer timer;
         timer.start();
         auto *index = new GameHistoryIndex;
@@ -140,8 +154,9 @@ int main(int argc, char **argv)
         const double built = ms(timer);
         index->tickets();
         const size_t after = heapInUse();
-        std::printf("ticket index over %lld games: %.1f MB, built in %.0f ms\n",
-                    static_cast<long long>(games.games().size()), (after - before) / 1048576.0, built);
+        std::printf("ticket index over %lld games: heap %.1f MB, resident %.1f MB, built in %.0f ms\n",
+                    static_cast<long long>(games.games().size()), (after - before) / 1048576.0,
+                    (residentBytes() - residentBefore) / 1048576.0, built);
         delete index;
     }
 
