@@ -77,6 +77,7 @@ void GameProvider::setGames(const QList<GameModel> &games)
 {
     m_games = games;
     m_index.reset(m_games);
+    m_history.reset(m_games);
 }
 
 void GameProvider::refreshPendingCount()
@@ -416,6 +417,7 @@ std::optional<GameModel> GameProvider::createGame(const GameModel &game)
         const GameModel stored = repository().createGame(game);
         m_games.prepend(stored);
         m_index.prepend(stored);
+        m_history.prepend(stored);
         m_unpaidGames.prepend(stored);
         refreshPendingCount();
         emit changed();
@@ -449,6 +451,7 @@ bool GameProvider::endGame(const QString &endTime, qint64 gameId, const QString 
             withStatus.status = QStringLiteral("unpaid");
             m_games[i] = m_games.at(i).copyWith(withStatus);
             m_index.replace(i, m_games.at(i));
+            m_history.replace(i, m_games.at(i));
         }
         for (GameModel &game : m_tableHistory)
             if (game.id() == gameId)
@@ -479,6 +482,7 @@ void GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
             if (m_games.at(i).id() == active->id()) {
                 m_games[i] = m_games.at(i).copyWith({.memberIdsRaw = raw});
                 m_index.replace(i, m_games.at(i));
+                m_history.replace(i, m_games.at(i));
             }
         }
         emit changed();
@@ -568,6 +572,7 @@ void GameProvider::removeGameEverywhere(qint64 id)
         if (m_games.at(i).id() == id) {
             m_games.removeAt(i);
             m_index.removeAt(i);
+            m_history.removeAt(i);
         }
     }
     m_tableHistory.removeIf([id](const GameModel &g) { return g.id() == id; });

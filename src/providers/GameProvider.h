@@ -4,6 +4,7 @@
 #include "core/models/MemberModel.h"
 #include "core/models/PlayerMode.h"
 #include "core/models/SelectedCanteenItem.h"
+#include "providers/GameHistoryIndex.h"
 #include "providers/GameIndex.h"
 #include "providers/TableSession.h"
 
@@ -159,6 +160,8 @@ public:
     bool isTableActive(qint64 tableId) const { return m_index.isTableActive(tableId); }
     bool hasActiveGames() const { return m_index.hasActiveGames(); }
     double todaySales() const;
+    // Ticket rows, distinct tables and takings per table of the whole list.
+    const GameHistoryIndex &history() const { return m_history; }
 
     // ── Selection and keyboard triggers ──
     void setSelectedTable(qint64 tableId);
@@ -186,6 +189,7 @@ private:
     QList<GameModel> m_tableHistory;
     QList<GameModel> m_unpaidGames;
     GameIndex m_index;
+    GameHistoryIndex m_history;
     bool m_isLoading = false;
     bool m_isSyncing = false;
     std::optional<QString> m_error;

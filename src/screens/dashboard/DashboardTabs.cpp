@@ -3,7 +3,9 @@
 #include "screens/dashboard/NavItem.h"
 #include "screens/dashboard/tabs/canteen/CanteenInventoryTab.h"
 #include "screens/dashboard/tabs/expenses/ExpenseTrackerTab.h"
+#include "screens/dashboard/tabs/history/GameHistoryTab.h"
 #include "screens/dashboard/tabs/members/MembersTab.h"
+#include "screens/dashboard/tabs/overview/OverviewTab.h"
 #include "screens/dashboard/tabs/pricing/PricingRulesTab.h"
 #include "screens/dashboard/tabs/settings/ClubSettingsTab.h"
 #include "screens/dashboard/tabs/table_control/TableControlTab.h"
@@ -36,6 +38,10 @@ QWidget *createDashboardTab(int index, const StateObjects &state, QWidget *paren
         return new MembersTab(state.members, parent);
     if (index == 3 && state.products)
         return new CanteenInventoryTab(state.products, parent);
+    if (index == 0 && state.dashboard)
+        return new OverviewTab(state.dashboard, state.games, state.tables, state.pricelists, parent);
+    if (index == 5 && state.games)
+        return new GameHistoryTab(state.games, state.tables, parent);
     if (index == 4 && state.expenses)
         return new ExpenseTrackerTab(state.expenses, parent);
     auto *tab = new TabPlaceholder(navTitle(index), parent);
