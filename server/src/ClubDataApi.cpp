@@ -1,5 +1,6 @@
 #include "ClubDataApi.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 #include "Idempotency.h"
 #include "Router.h"
@@ -148,6 +149,9 @@ QJsonObject ClubDataApi::fetch(const Entity &e, qint64 clubId, qint64 id) const
 
 Reply ClubDataApi::list(const Entity &e, Request &r)
 {
+    if (const auto page = changelog::pageRequest(m_ctx.db, r, r.accountId))
+        return changelog::page(m_ctx.db, e.table, columnList(e), r.accountId, *page,
+                               [&e](const QSqlQuery &q) { return rowToJson(e, q); });
     QSqlQuery q = m_ctx.db.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE club_id = ? ORDER BY %3").arg(columnList(e), e.table, e.orderBy),
         {r.accountId});
@@ -175,9 +179,12 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
                 assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
             assignments << QStringLiteral("updated_at = ?");
             values << m_ctx.timestamp() << *made << r.accountId;
+            Transaction tx(m_ctx.db);
             m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
                               .arg(e.table, assignments.join(QStringLiteral(", "))),
                           values);
+            changelog::touch(m_ctx.db, e.table, r.accountId, *made);
+            tx.commit();
             return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
                                   {QStringLiteral("data"), fetch(e, r.accountId, *made)}});
         }
@@ -190,10 +197,13 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
     values.prepend(r.accountId);
     values << now << now << (key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>()));
     const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    Transaction tx(m_ctx.db);
     QSqlQuery q = m_ctx.db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(e.table, columns.join(QStringLiteral(", ")), placeholders),
                                 values);
     const qint64 id = q.lastInsertId().toLongLong();
+    changelog::touch(m_ctx.db, e.table, r.accountId, id);
+    tx.commit();
     return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
                           {QStringLiteral("data"), fetch(e, r.accountId, id)}});
 }
@@ -208,9 +218,12 @@ Reply ClubDataApi::update(const Entity &e, Request &r)
         assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
     assignments << QStringLiteral("updated_at = ?");
     values << m_ctx.timestamp() << id << r.accountId;
+    Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
                       .arg(e.table, assignments.join(QStringLiteral(", "))),
                   values);
+    changelog::touch(m_ctx.db, e.table, r.accountId, id);
+    tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("%1 updated").arg(e.noun)},
                      {QStringLiteral("data"), fetch(e, r.accountId, id)}});
 }
@@ -219,6 +232,9 @@ Reply ClubDataApi::remove(const Entity &e, Request &r)
 {
     const qint64 id = r.idParam();
     fetch(e, r.accountId, id);
+    Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND club_id = ?").arg(e.table), {id, r.accountId});
+    changelog::markDeleted(m_ctx.db, e.table, r.accountId, id);
+    tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("%1 deleted").arg(e.noun)}});
 }

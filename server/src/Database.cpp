@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ChangeLog.h"
 #include "Http.h"
 #include "Idempotency.h"
 
@@ -180,7 +181,7 @@ bool Database::createSchema(QString *error)
             *error = QStringLiteral("cannot upgrade schema: %1").arg(q.lastError().text());
         return false;
     }
-    return idempotency::addKeyColumns(*this, error);
+    return idempotency::addKeyColumns(*this, error) && changelog::addSchema(*this, error);
 }
 
 void Database::close()

@@ -1,5 +1,6 @@
 #include "MembersApi.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 #include "Idempotency.h"
 #include "Router.h"
@@ -100,6 +101,15 @@ void MembersApi::addEntry(qint64 clubId, qint64 memberId, const QString &type, d
 
 Reply MembersApi::list(Request &r)
 {
+    // A page carries the members without their ledgers: a ledger is read with its member
+    // (/api/singlemember), so a changed balance costs one member, not every line of it.
+    if (const auto page = changelog::pageRequest(m_ctx.db, r, r.accountId))
+        return changelog::page(m_ctx.db, QStringLiteral("members"), kMemberColumns, r.accountId, *page,
+                               [](const QSqlQuery &q) {
+                                   QJsonObject member = memberJson(q, {});
+                                   member.remove(QStringLiteral("history_log"));
+                                   return member;
+                               });
     QHash<qint64, QJsonArray> histories;
     QSqlQuery h = m_ctx.db.exec(QStringLiteral("SELECT member_id, date, type, amount, description, balance_after "
                                                "FROM member_ledger WHERE club_id = ?")
@@ -132,17 +142,23 @@ Reply MembersApi::create(Request &r)
         if (const auto made = idempotency::recordWithKey(m_ctx.db, QStringLiteral("members"), r.accountId, *key)) {
             // A repeat of a create whose answer was lost: the member made then, named
             // as the repeat says; the balance and ledger are left alone.
+            Transaction tx(m_ctx.db);
             m_ctx.db.exec(QStringLiteral("UPDATE members SET name = ?, number = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
                           {name, numberValue, now, *made, r.accountId});
+            changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, *made);
+            tx.commit();
             return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
                                   {QStringLiteral("data"), fetch(r.accountId, *made)}});
         }
     }
+    Transaction tx(m_ctx.db);
     QSqlQuery q = m_ctx.db.exec(
         QStringLiteral("INSERT INTO members (club_id, name, number, current_balance, created_at, updated_at, "
                        "idempotency_key) VALUES (?, ?, ?, 0, ?, ?, ?)"),
         {r.accountId, name, numberValue, now, now, key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())});
     const qint64 id = q.lastInsertId().toLongLong();
+    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
+    tx.commit();
     return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
                           {QStringLiteral("data"), fetch(r.accountId, id)}});
 }
@@ -172,6 +188,7 @@ Reply MembersApi::update(Request &r)
         // Only "payment" lines are shown as money off the dues; a lowered balance is one.
         addEntry(r.accountId, id, QStringLiteral("payment"), -difference, QStringLiteral("Balance adjusted"),
                  newBalance);
+    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Member updated")},
                      {QStringLiteral("data"), fetch(r.accountId, id)}});
@@ -184,6 +201,7 @@ Reply MembersApi::remove(Request &r)
     Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("DELETE FROM member_ledger WHERE member_id = ? AND club_id = ?"), {id, r.accountId});
     m_ctx.db.exec(QStringLiteral("DELETE FROM members WHERE id = ? AND club_id = ?"), {id, r.accountId});
+    changelog::markDeleted(m_ctx.db, QStringLiteral("members"), r.accountId, id);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Member deleted")}});
 }
@@ -216,6 +234,7 @@ Reply MembersApi::payment(Request &r)
                   {newBalance, m_ctx.timestamp(), id, r.accountId});
     addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance,
              key);
+    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
                      {QStringLiteral("new_balance"), newBalance},
