@@ -3,6 +3,7 @@
 #include "core/PrivateFiles.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/Schema.h"
+#include "core/session/SyncCursors.h"
 #include "core/sync/IdempotencyKey.h"
 
 #include <QDebug>
@@ -222,6 +223,8 @@ void DatabaseHelper::migrate(QSqlDatabase &db, const QString &path)
             // on the service from an earlier file must not name these rows. Done
             // before the commit, so a crash in between only renews it once more.
             idempotency::renewDeviceId();
+            // Where the pulls stopped belongs to the old file: this one starts empty.
+            syncCursors::forgetAll();
         } else if (version < schema::kVersion) {
             onUpgrade(db, version, schema::kVersion);
         }
