@@ -197,6 +197,10 @@ void DatabaseHelper::initDB()
 
     setDurability(db, path);
     migrate(db, path);
+    // The pull finds each service game by its id: without an index every lookup reads the
+    // whole history, and a first pull of a long one would take hours. An index adds no
+    // column and no table, so the layout stays the same version.
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS games_server_id ON games(server_id)"), path);
     qInfo("DATABASE INIT SUCCESS");
 }
 
