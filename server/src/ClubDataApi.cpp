@@ -1,5 +1,6 @@
 #include "ClubDataApi.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 #include "Idempotency.h"
 #include "Router.h"
@@ -148,6 +149,9 @@ QJsonObject ClubDataApi::fetch(const Entity &e, qint64 clubId, qint64 id) const
 
 Reply ClubDataApi::list(const Entity &e, Request &r)
 {
+    if (const auto page = changelog::pageRequest(m_ctx.db, r, r.accountId))
+        return changelog::page(m_ctx.db, e.table, columnList(e), r.accountId, *page,
+                               [&e](const QSqlQuery &q) { return rowToJson(e, q); });
     QSqlQuery q = m_ctx.db.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE club_id = ? ORDER BY %3").arg(columnList(e), e.table, e.orderBy),
         {r.accountId});
@@ -175,9 +179,12 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
         assignments << QStringLiteral("updated_at = ?");
         QVariantList bound = values;
         bound << m_ctx.timestamp() << made << r.accountId;
+        Transaction tx(m_ctx.db);
         m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
                           .arg(e.table, assignments.join(QStringLiteral(", "))),
                       bound);
+        changelog::touch(m_ctx.db, e.table, r.accountId, made);
+        tx.commit();
         return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
                               {QStringLiteral("data"), fetch(e, r.accountId, made)}});
     };
@@ -199,12 +206,23 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
     qint64 id = 0;
     if (key) {
         // Another service process may have made the record with this key since we looked.
-        const std::optional<qint64> made = m_ctx.db.insertUnlessKeyTaken(insert, inserted);
+        std::optional<qint64> made;
+        {
+            Transaction tx(m_ctx.db);
+            made = m_ctx.db.insertUnlessKeyTaken(insert, inserted);
+            if (made) {
+                changelog::touch(m_ctx.db, e.table, r.accountId, *made);
+                tx.commit();
+            }
+        }
         if (!made)
             return repeat(idempotency::recordWithKey(m_ctx.db, e.table, r.accountId, *key).value_or(0));
         id = *made;
     } else {
+        Transaction tx(m_ctx.db);
         id = m_ctx.db.insert(insert, inserted);
+        changelog::touch(m_ctx.db, e.table, r.accountId, id);
+        tx.commit();
     }
     return http::created({{QStringLiteral("message"), QStringLiteral("%1 created").arg(e.noun)},
                           {QStringLiteral("data"), fetch(e, r.accountId, id)}});
@@ -220,9 +238,12 @@ Reply ClubDataApi::update(const Entity &e, Request &r)
         assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
     assignments << QStringLiteral("updated_at = ?");
     values << m_ctx.timestamp() << id << r.accountId;
+    Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
                       .arg(e.table, assignments.join(QStringLiteral(", "))),
                   values);
+    changelog::touch(m_ctx.db, e.table, r.accountId, id);
+    tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("%1 updated").arg(e.noun)},
                      {QStringLiteral("data"), fetch(e, r.accountId, id)}});
 }
@@ -231,6 +252,9 @@ Reply ClubDataApi::remove(const Entity &e, Request &r)
 {
     const qint64 id = r.idParam();
     fetch(e, r.accountId, id);
+    Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND club_id = ?").arg(e.table), {id, r.accountId});
+    changelog::markDeleted(m_ctx.db, e.table, r.accountId, id);
+    tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("%1 deleted").arg(e.noun)}});
 }

@@ -1,5 +1,6 @@
 #include "GamesApi.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 #include "Idempotency.h"
 #include "Router.h"
@@ -142,6 +143,8 @@ QJsonObject GamesApi::fetch(qint64 clubId, qint64 id) const
 
 Reply GamesApi::all(Request &r)
 {
+    if (const auto page = changelog::pageRequest(m_ctx.db, r, r.accountId))
+        return changelog::page(m_ctx.db, QStringLiteral("games"), kGameColumns, r.accountId, *page, gameJson);
     QSqlQuery q = m_ctx.db.exec(
         QStringLiteral("SELECT %1 FROM games WHERE club_id = ? ORDER BY id DESC").arg(kGameColumns), {r.accountId});
     QJsonArray data;
@@ -204,6 +207,7 @@ Reply GamesApi::store(Request &r)
     // bring back a game deleted on another counter.
     qint64 id = 0;
     bool known = false;
+    Transaction tx(m_ctx.db);
     if (serverId && *serverId > 0) {
         if (!m_ctx.db.scalar(QStringLiteral("SELECT id FROM games WHERE id = ? AND club_id = ?"), {*serverId, r.accountId})
                  .isValid())
@@ -248,6 +252,8 @@ Reply GamesApi::store(Request &r)
             id = m_ctx.db.insert(insert, inserted);
         }
     }
+    changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
+    tx.commit();
     QJsonObject answer{{QStringLiteral("message"), known ? QStringLiteral("Game updated") : QStringLiteral("Game saved")},
                        {QStringLiteral("data"), fetch(r.accountId, id)}};
     return known ? http::ok(answer) : http::created(answer);
@@ -257,6 +263,9 @@ Reply GamesApi::remove(Request &r)
 {
     const qint64 id = r.idParam();
     fetch(r.accountId, id);
+    Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("DELETE FROM games WHERE id = ? AND club_id = ?"), {id, r.accountId});
+    changelog::markDeleted(m_ctx.db, QStringLiteral("games"), r.accountId, id);
+    tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Game deleted")}});
 }

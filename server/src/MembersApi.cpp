@@ -1,5 +1,6 @@
 #include "MembersApi.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 #include "Idempotency.h"
 #include "Router.h"
@@ -101,6 +102,15 @@ void MembersApi::addEntry(qint64 clubId, qint64 memberId, const QString &type, d
 
 Reply MembersApi::list(Request &r)
 {
+    // A page carries the members without their ledgers: a ledger is read with its member
+    // (/api/singlemember), so a changed balance costs one member, not every line of it.
+    if (const auto page = changelog::pageRequest(m_ctx.db, r, r.accountId))
+        return changelog::page(m_ctx.db, QStringLiteral("members"), kMemberColumns, r.accountId, *page,
+                               [](const QSqlQuery &q) {
+                                   QJsonObject member = memberJson(q, {});
+                                   member.remove(QStringLiteral("history_log"));
+                                   return member;
+                               });
     QHash<qint64, QJsonArray> histories;
     QSqlQuery h = m_ctx.db.exec(QStringLiteral("SELECT member_id, date, type, amount, description, balance_after "
                                                "FROM member_ledger WHERE club_id = ?")
@@ -132,8 +142,11 @@ Reply MembersApi::create(Request &r)
     // A repeat of a create whose answer was lost: the member made then, named as the
     // repeat says; the balance and ledger are left alone.
     const auto repeat = [&](qint64 made) {
+        Transaction tx(m_ctx.db);
         m_ctx.db.exec(QStringLiteral("UPDATE members SET name = ?, number = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
                       {name, numberValue, now, made, r.accountId});
+        changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, made);
+        tx.commit();
         return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
                               {QStringLiteral("data"), fetch(r.accountId, made)}});
     };
@@ -148,13 +161,24 @@ Reply MembersApi::create(Request &r)
     qint64 id = 0;
     if (key) {
         // Another service process may have made the member with this key since we looked.
-        const std::optional<qint64> made = m_ctx.db.insertUnlessKeyTaken(insert, values);
+        std::optional<qint64> made;
+        {
+            Transaction tx(m_ctx.db);
+            made = m_ctx.db.insertUnlessKeyTaken(insert, values);
+            if (made) {
+                changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, *made);
+                tx.commit();
+            }
+        }
         if (!made)
             return repeat(
                 idempotency::recordWithKey(m_ctx.db, QStringLiteral("members"), r.accountId, *key).value_or(0));
         id = *made;
     } else {
+        Transaction tx(m_ctx.db);
         id = m_ctx.db.insert(insert, values);
+        changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
+        tx.commit();
     }
     return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
                           {QStringLiteral("data"), fetch(r.accountId, id)}});
@@ -188,6 +212,7 @@ Reply MembersApi::update(Request &r)
         // Only "payment" lines are shown as money off the dues; a lowered balance is one.
         addEntry(r.accountId, id, QStringLiteral("payment"), -difference, QStringLiteral("Balance adjusted"),
                  newBalance);
+    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Member updated")},
                      {QStringLiteral("data"), fetch(r.accountId, id)}});
@@ -200,6 +225,7 @@ Reply MembersApi::remove(Request &r)
     Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("DELETE FROM member_ledger WHERE member_id = ? AND club_id = ?"), {id, r.accountId});
     m_ctx.db.exec(QStringLiteral("DELETE FROM members WHERE id = ? AND club_id = ?"), {id, r.accountId});
+    changelog::markDeleted(m_ctx.db, QStringLiteral("members"), r.accountId, id);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Member deleted")}});
 }
@@ -234,6 +260,7 @@ Reply MembersApi::payment(Request &r)
                   {newBalance, m_ctx.timestamp(), id, r.accountId});
     addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance,
              key);
+    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
                      {QStringLiteral("new_balance"), newBalance},

@@ -26,6 +26,9 @@ Column real(const char *name, const QString &constraints = kNotNull)
 Column stamps(const char *name) { return text(name); }
 // Version 3: the key of a create that may be sent twice.
 Column idempotencyKey() { return text("idempotency_key", {}, 3); }
+// Version 4: the club's change number of the record's last write (see ChangeLog.h). Rows
+// written before changes were counted keep 0 and are told apart by their id.
+Column changeSeq() { return {QStringLiteral("change_seq"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 4}; }
 
 QList<Table> build()
 {
@@ -49,19 +52,19 @@ QList<Table> build()
           integer("used", QStringLiteral("NOT NULL DEFAULT 0"))}},
         {QStringLiteral("tables"),
          {id(), club(), text("table_name"), integer("default_minutes", {}), stamps("created_at"), stamps("updated_at"),
-          idempotencyKey()}},
+          idempotencyKey(), changeSeq()}},
         {QStringLiteral("pricelists"),
          {id(), club(), text("game_type"), real("cost"), text("rate_type"), stamps("created_at"), stamps("updated_at"),
-          idempotencyKey()}},
+          idempotencyKey(), changeSeq()}},
         {QStringLiteral("products"),
          {id(), club(), text("name"), real("cost"), text("category"), integer("quantity"), stamps("created_at"),
-          stamps("updated_at"), idempotencyKey()}},
+          stamps("updated_at"), idempotencyKey(), changeSeq()}},
         {QStringLiteral("expenses"),
          {id(), club(), text("name"), real("cost"), text("date"), stamps("created_at"), stamps("updated_at"),
-          idempotencyKey()}},
+          idempotencyKey(), changeSeq()}},
         {QStringLiteral("members"),
          {id(), club(), text("name"), text("number", {}), real("current_balance", QStringLiteral("NOT NULL DEFAULT 0")),
-          stamps("created_at"), stamps("updated_at"), idempotencyKey()}},
+          stamps("created_at"), stamps("updated_at"), idempotencyKey(), changeSeq()}},
         {QStringLiteral("member_ledger"),
          {id(), integer("member_id", QStringLiteral("NOT NULL REFERENCES members(id) ON DELETE CASCADE")), club(),
           text("date"), text("type"), real("amount"), text("description"), real("balance_after"), idempotencyKey()}},
@@ -73,7 +76,19 @@ QList<Table> build()
           text("member_ids", QStringLiteral("NOT NULL DEFAULT '[]'")), text("game_type"),
           text("player_mode", QStringLiteral("NOT NULL DEFAULT ''")),
           text("status", QStringLiteral("NOT NULL DEFAULT 'unpaid'")), text("payment_mode", {}),
-          integer("ticket_id", {}), stamps("created_at"), stamps("updated_at"), idempotencyKey()}},
+          integer("ticket_id", {}), stamps("created_at"), stamps("updated_at"), idempotencyKey(), changeSeq()}},
+        // Version 4, the change log. One row per club: the last change number given out.
+        {QStringLiteral("change_counters"),
+         {{QStringLiteral("club_id"), Type::Integer,
+           QStringLiteral("NOT NULL PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE"), 4},
+          {QStringLiteral("value"), Type::Integer, kNotNull, 4}}},
+        // Records removed from a club, so that a device that had them learns of it.
+        {QStringLiteral("deletion_marks"),
+         {{QStringLiteral("club_id"), Type::Integer, kClub, 4},
+          {QStringLiteral("entity"), Type::Text, kNotNull, 4},
+          {QStringLiteral("record_id"), Type::Integer, kNotNull, 4},
+          {QStringLiteral("change_seq"), Type::Integer, kNotNull, 4}},
+         QStringLiteral("PRIMARY KEY (club_id, change_seq)")},
         {QStringLiteral("attempts"),
          {text("scope"), text("key"), integer("failures"), integer("last_failure"), integer("blocked_until")},
          QStringLiteral("PRIMARY KEY (scope, key)")},
@@ -93,6 +108,12 @@ QList<Index> buildIndexes()
         {QStringLiteral("ledger_member"), QStringLiteral("member_ledger"), QStringLiteral("member_id")},
         {QStringLiteral("games_club_table"), QStringLiteral("games"), QStringLiteral("club_id, table_id")},
     };
+    list.append({QStringLiteral("deletion_marks_entity"), QStringLiteral("deletion_marks"),
+                 QStringLiteral("club_id, entity, change_seq"), false, 4});
+    // A page of changes is read in this order.
+    for (const QString &table : {QStringLiteral("tables"), QStringLiteral("pricelists"), QStringLiteral("products"),
+                                 QStringLiteral("expenses"), QStringLiteral("members"), QStringLiteral("games")})
+        list.append({table + QStringLiteral("_club_change"), table, QStringLiteral("club_id, change_seq, id"), false, 4});
     // NULLs never collide in a unique index: records made without a key are free.
     for (const QString &table : keyedTables())
         list.append({table + QStringLiteral("_club_key"), table, QStringLiteral("club_id, idempotency_key"), true, 3});

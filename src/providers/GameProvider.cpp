@@ -383,10 +383,19 @@ QCoro::Task<> GameProvider::loadGames()
         m_isLoading = false;
         emit changed();
 
+        if (m_pulling)
+            co_return;
         // Reading a long history again costs far more than asking whether the pull
         // (or anything meanwhile) wrote to the database at all.
         const daosql::ChangeStamp before = repository().changeStamp();
-        co_await repository().syncWithServer();
+        m_pulling = true;
+        try {
+            co_await repository().syncWithServer();
+        } catch (...) {
+            m_pulling = false;
+            throw;
+        }
+        m_pulling = false;
         if (repository().changeStamp() != before) {
             setGames(repository().getLocalGames());
             refreshPendingCount();

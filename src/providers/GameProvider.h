@@ -191,6 +191,9 @@ private:
     GameIndex m_index;
     GameHistoryIndex m_history;
     bool m_isLoading = false;
+    // A pull of the games is on its way: a second load (a stop reloads twice) shows the
+    // local games at once and leaves the pull to the first, which reloads when it ends.
+    bool m_pulling = false;
     bool m_isSyncing = false;
     std::optional<QString> m_error;
     int m_pendingSyncCount = 0;

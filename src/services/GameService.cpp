@@ -5,6 +5,7 @@
 #include "core/network/ApiException.h"
 #include "services/GameUpload.h"
 #include "services/ServiceAnswers.h"
+#include "services/ServicePage.h"
 
 #include <QJsonArray>
 
@@ -53,6 +54,13 @@ QCoro::Task<QList<QVariantMap>> GameService::fetchAllGames()
 {
     const QVariantMap answer = co_await ApiClient::instance().get(ApiConstants::allGames);
     co_return ServiceAnswers::listOfObjects(answer);
+}
+
+QCoro::Task<ServicePage> GameService::fetchGamesPage(std::optional<QString> since, int limit)
+{
+    const QVariantMap answer =
+        co_await ApiClient::instance().get(ServicePage::pathOf(QString::fromLatin1(ApiConstants::allGames), since, limit));
+    co_return ServicePage::read(answer, QStringLiteral("game list"));
 }
 
 QCoro::Task<QList<QVariantMap>> GameService::fetchTableHistory(qint64 tableId)

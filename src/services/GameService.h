@@ -4,8 +4,11 @@
 #include <QList>
 #include <QVariantMap>
 
+#include <optional>
+
 class JsonBody;
 struct GameUpload;
+struct ServicePage;
 
 // Games on the service: the full list, a table's history, the upload of a finished
 // game and its deletion. Game objects come back as maps for GameModel to read.
@@ -15,6 +18,9 @@ public:
     static GameService &instance();
 
     QCoro::Task<QList<QVariantMap>> fetchAllGames();
+    // One page of the games changed after `since` (all games, page by page, without one).
+    // A service that does not page answers every game in one unpaged answer.
+    QCoro::Task<ServicePage> fetchGamesPage(std::optional<QString> since, int limit);
     QCoro::Task<QList<QVariantMap>> fetchTableHistory(qint64 tableId);
     // Posts the game to "/api/gameend/{table id}". Returns the stored game ("data")
     // with its "id" copied to "server_id". An answer without a numeric id raises:

@@ -3,6 +3,7 @@
 // the service as it left.
 #include "core/network/ConnectivityService.h"
 #include "core/session/SessionManager.h"
+#include "core/session/SyncCursors.h"
 #include "core/sync/SyncService.h"
 #include "database/dao/ExpenseDao.h"
 #include "database/dao/GameDao.h"
@@ -22,6 +23,7 @@
 #include "fixtures/TestEnv.h"
 #include "services/ExpenseService.h"
 #include "services/GameService.h"
+#include "services/GameUpload.h"
 #include "services/MemberService.h"
 #include "services/PricelistService.h"
 #include "services/ProductService.h"
@@ -61,6 +63,29 @@ bool syncAll()
 {
     const auto outcome = runTask(SyncService::instance().syncAll());
     return !outcome.threw && outcome.value == std::optional<bool>(true);
+}
+
+// The games of a list as the counter keeps them: service id → what shows on the screens.
+QMap<qint64, QString> gamesOf(const QList<GameModel> &games)
+{
+    QMap<qint64, QString> seen;
+    for (const GameModel &g : games) {
+        if (!g.serverId())
+            continue;
+        seen.insert(*g.serverId(), QStringLiteral("%1|%2|%3|%4|%5")
+                                       .arg(g.startTime().value_or(QString()), g.endTime().value_or(QString()))
+                                       .arg(g.totalPrice().value_or(0))
+                                       .arg(g.status(), g.paymentMode().value_or(QString())));
+    }
+    return seen;
+}
+
+QMap<qint64, QString> gamesOnService()
+{
+    QList<GameModel> games;
+    for (const QVariantMap &item : fetched(GameService::instance().fetchAllGames()))
+        games.append(GameModel::fromJson(item));
+    return gamesOf(games);
 }
 
 } // namespace
@@ -152,6 +177,65 @@ private slots:
         QVERIFY(PricelistDao::instance().getUnsynced().isEmpty());
         QVERIFY(MemberDao::instance().getUnsynced().isEmpty());
         QVERIFY(ExpenseDao::instance().getUnsynced().isEmpty());
+    }
+
+    // A second counter signs in to a club with thousands of games: it pulls them in
+    // pages and ends with exactly the service's games; the next pull asks only for
+    // what changed since.
+    void secondDeviceGetsEveryGame()
+    {
+        const int count = 2 * GameRepository::kPageSize + 137;
+        QList<qint64> ids;
+        for (int i = 0; i < count; ++i) {
+            GameUpload upload;
+            upload.tableId = 1;
+            upload.startTime = QStringLiteral("2025-03-%1 %2:%3:00")
+                                   .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                   .arg(10 + i % 12)
+                                   .arg(i % 60, 2, 10, QLatin1Char('0'));
+            upload.endTime = QStringLiteral("2025-03-%1 23:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            upload.totalPrice = 100 + i;
+            upload.gameType = QStringLiteral("Frame");
+            upload.playerMode = QStringLiteral("Single");
+            upload.status = i % 3 ? QStringLiteral("paid") : QStringLiteral("unpaid");
+            if (i % 3)
+                upload.paymentMode = QStringLiteral("cash");
+            const auto stored = runTask(GameService::instance().sendGameToServer(upload));
+            QVERIFY(stored.value);
+            ids << stored.value->value(QStringLiteral("id")).toLongLong();
+        }
+        QVERIFY(!runTask(GameService::instance().deleteGame(ids.at(5))).threw);
+
+        // The second counter: a database of its own, signed in to the same club.
+        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("second.db")));
+        QVERIFY(m_service->signIn(m_service->demoEmail(), m_service->demoPassword()));
+        QVERIFY(GameDao::instance().getAll().isEmpty());
+        QCOMPARE(syncCursors::load(QStringLiteral("games")), std::nullopt);
+
+        QCoro::waitFor(GameRepository::instance().syncWithServer());
+        const QMap<qint64, QString> there = gamesOnService();
+        QVERIFY(there.size() >= count - 1);
+        QVERIFY(!there.contains(ids.at(5)));
+        QCOMPARE(gamesOf(GameDao::instance().getAll()), there);
+        QVERIFY(syncCursors::load(QStringLiteral("games")));
+
+        // Another counter settles one game and deletes another; this one catches up.
+        GameUpload settle;
+        settle.tableId = 1;
+        settle.serverId = ids.at(7);
+        settle.startTime = QStringLiteral("2025-03-08 10:00:00");
+        settle.endTime = QStringLiteral("2025-03-08 11:00:00");
+        settle.totalPrice = 4321;
+        settle.gameType = QStringLiteral("Frame");
+        settle.status = QStringLiteral("paid");
+        settle.paymentMode = QStringLiteral("khata");
+        QVERIFY(runTask(GameService::instance().sendGameToServer(settle)).value);
+        QVERIFY(!runTask(GameService::instance().deleteGame(ids.at(9))).threw);
+
+        QCoro::waitFor(GameRepository::instance().syncWithServer());
+        QCOMPARE(gamesOf(GameDao::instance().getAll()), gamesOnService());
+        QCOMPARE(GameDao::instance().getByServerId(ids.at(7))->totalPrice(), 4321.0);
+        QVERIFY(!GameDao::instance().getByServerId(ids.at(9)));
     }
 
     // Sent while it runs, then ended, settled and sent again: the service keeps

@@ -210,9 +210,10 @@ private slots:
 
         QCOMPARE(userTables(db), kTables);
         QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 1);
-        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"))
-                     .toInt(),
-                 0);
+        // One index of our own: the pull's lookup of a game by its service id.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'"))
+                     .toString(),
+                 QStringLiteral("games_server_id"));
     }
 
     // Members' phone numbers and balances are this user's alone: the data folder

@@ -36,7 +36,7 @@ public:
     FakeResponse answer(const FakeRequest &request)
     {
         const bool create = request.method == "POST" && request.path.startsWith("/api/gameend/");
-        const bool list = request.method == "GET" && request.path == "/api/all";
+        const bool list = request.method == "GET" && (request.path == "/api/all" || request.path.startsWith("/api/all?"));
         const bool hit = m_fault && ((m_stage == "create" && create) || (m_stage == "list" && list));
         FakeResponse normal = FakeResponse::json(404, {{"message", "No route"}});
         if (create && (!hit || commits(*m_fault)))

@@ -1,4 +1,5 @@
 #include "core/session/SessionManager.h"
+#include "core/session/SyncCursors.h"
 
 #include "core/session/Preferences.h"
 #include "core/session/SecretStore.h"
@@ -156,6 +157,8 @@ QCoro::Task<> SessionManager::clearSession()
     Preferences &prefs = Preferences::instance();
     for (const QString &key : {kToken, kUserId, kUsername, kEmail, kRole, kLoggedIn})
         prefs.remove(key);
+    // The next sign-in (perhaps to another club) pulls everything afresh.
+    syncCursors::forgetAll();
     prefs.sync();
 
     const SecretResult removed = co_await limited(secretStore()->remove(kToken));

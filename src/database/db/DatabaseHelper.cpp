@@ -3,6 +3,7 @@
 #include "core/PrivateFiles.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/Schema.h"
+#include "core/session/SyncCursors.h"
 #include "core/sync/IdempotencyKey.h"
 
 #include <QDebug>
@@ -196,6 +197,10 @@ void DatabaseHelper::initDB()
 
     setDurability(db, path);
     migrate(db, path);
+    // The pull finds each service game by its id: without an index every lookup reads the
+    // whole history, and a first pull of a long one would take hours. An index adds no
+    // column and no table, so the layout stays the same version.
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS games_server_id ON games(server_id)"), path);
     qInfo("DATABASE INIT SUCCESS");
 }
 
@@ -222,6 +227,8 @@ void DatabaseHelper::migrate(QSqlDatabase &db, const QString &path)
             // on the service from an earlier file must not name these rows. Done
             // before the commit, so a crash in between only renews it once more.
             idempotency::renewDeviceId();
+            // Where the pulls stopped belongs to the old file: this one starts empty.
+            syncCursors::forgetAll();
         } else if (version < schema::kVersion) {
             onUpgrade(db, version, schema::kVersion);
         }

@@ -5,6 +5,7 @@
 #include "core/models/RecordReadError.h"
 #include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
+#include "core/session/SyncCursors.h"
 #include "core/sync/EntitySync.h"
 #include "core/sync/IdempotencyKey.h"
 #include "database/dao/DaoSql.h"
@@ -14,8 +15,11 @@
 #include "database/db/DatabaseHelper.h"
 #include "services/GameService.h"
 #include "services/GameUpload.h"
+#include "services/ServicePage.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 #include <QtDebug>
 
 namespace {
@@ -287,86 +291,254 @@ void GameRepository::goneFromService(qint64 id, qint64 serverId)
                               .arg(serverId);
 }
 
+namespace {
+
+const QString kCursorEntity = QStringLiteral("games");
+
+// Every game of a list or page must carry its service id before anything is merged.
+QList<GameModel> readGames(const QList<QVariantMap> &items)
+{
+    QList<GameModel> games;
+    games.reserve(items.size());
+    for (const QVariantMap &item : items) {
+        GameModel game = GameModel::fromJson(item);
+        if (!game.serverId())
+            throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
+                                  QStringLiteral("is missing in the game list"));
+        games.append(std::move(game));
+    }
+    return games;
+}
+
+// One write of the store: all of it or nothing.
+template <typename Fn>
+void inTransaction(Fn &&fn)
+{
+    QSqlDatabase db = DatabaseHelper::instance().database();
+    daosql::run(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        fn();
+        daosql::run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace
+
 QCoro::Task<> GameRepository::syncWithServer()
 {
     try {
         if (!co_await m_connectivity.isConnected())
             co_return;
+        if (const auto cursor = syncCursors::load(kCursorEntity))
+            co_await pullChanges(*cursor);
+        else
+            co_await pullEverything();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[SYNC ERROR] game pull ended: %1").arg(describe(e));
+    }
+}
 
-        // Games that were synced before the list was asked for, as they were: only
-        // those can be judged by their absence from it (a game sent meanwhile may
-        // be missing from a list the service made before it arrived), and only
-        // one still as it was may take the list's copy (a game settled and sent
-        // meanwhile is newer than the list, which would make it unpaid again).
-        QHash<qint64, GameModel> syncedBefore;
-        for (const GameModel &game : m_dao.getAll()) {
-            if (game.isSynced() == 1 && game.serverId())
-                syncedBefore.insert(*game.id(), game);
+QCoro::Task<ServicePage> GameRepository::fetchPageQuietly(std::optional<QString> since)
+{
+    // A page may only be merged into rows as they were when it was asked for: a game
+    // settled or sent while it was on its way is newer than the page. Asking the
+    // store whether anything was written meanwhile costs nothing; a page that crossed
+    // a write is asked for again (the cursor has not moved).
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const daosql::ChangeStamp before = daosql::changeStamp();
+        ServicePage page = co_await m_service.fetchGamesPage(since, kPageSize);
+        if (daosql::changeStamp() == before)
+            co_return page;
+        qDebug().noquote() << QStringLiteral("[SYNC] games changed here while a page was on its way; asking again");
+    }
+    throw std::runtime_error("the games kept changing here while their pages were on their way");
+}
+
+QCoro::Task<> GameRepository::pullChanges(QString cursor)
+{
+    std::optional<QString> since = cursor;
+    int merged = 0, removed = 0, pages = 0;
+    for (;;) {
+        const ServicePage page = co_await fetchPageQuietly(since);
+        if (!page.isPaged()) {
+            // The service no longer pages (an older one took its place): the answer is
+            // the whole list, read again the way it was always read.
+            qDebug().noquote() << QStringLiteral("[SYNC] the service answered the whole game list; pulling it all");
+            syncCursors::forget(kCursorEntity);
+            co_await pullEverything();
+            co_return;
         }
+        const QList<GameModel> games = readGames(page.items);
+        // The page and the cursor that stands for it: a crash in between leaves the old
+        // cursor, and the page is merely asked for again.
+        inTransaction([&] { applyPage(page.items, games, page.deleted, nullptr, &merged, &removed); });
+        syncCursors::store(kCursorEntity, *page.next);
+        ++pages;
+        if (!page.hasMore)
+            break;
+        since = page.next;
+    }
+    qDebug().noquote() << QStringLiteral("[SYNC] game changes pulled: %1 merged, %2 removed, %3 page(s)")
+                              .arg(merged)
+                              .arg(removed)
+                              .arg(pages);
+}
 
-        const QList<QVariantMap> items = co_await m_service.fetchAllGames();
+QCoro::Task<> GameRepository::pullEverything()
+{
+    // Games that were synced before the list was asked for, as they were: only
+    // those can be judged by their absence from it (a game sent meanwhile may
+    // be missing from a list the service made before it arrived), and only
+    // one still as it was may take the list's copy (a game settled and sent
+    // meanwhile is newer than the list, which would make it unpaid again).
+    QHash<qint64, GameModel> syncedBefore;
+    for (const GameModel &game : m_dao.getAll()) {
+        if (game.isSynced() == 1 && game.serverId())
+            syncedBefore.insert(*game.id(), game);
+    }
 
-        // Every game must carry its service id before anything is merged.
-        QList<GameModel> games;
-        QSet<qint64> serviceIds;
-        for (const QVariantMap &item : items) {
-            const GameModel game = GameModel::fromJson(item);
-            if (!game.serverId())
-                throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
-                                      QStringLiteral("is missing in the game list"));
-            games.append(game);
-            serviceIds.insert(*game.serverId());
-        }
+    // Asking for the first page costs a service that does not page nothing: it answers
+    // the whole list as it always did.
+    const daosql::ChangeStamp before = daosql::changeStamp();
+    ServicePage page = co_await m_service.fetchGamesPage(std::nullopt, kPageSize);
+    if (!page.isPaged()) {
+        mergeWholeList(page.items, syncedBefore);
+        co_return;
+    }
+    if (daosql::changeStamp() != before)
+        page = co_await fetchPageQuietly(std::nullopt);
 
-        // Nothing below waits, so the rows cannot change under the merge.
-        int merged = 0;
-        for (qsizetype i = 0; i < games.size(); ++i) {
-            const GameModel &serverGame = games.at(i);
-            const auto local = m_dao.getByServerId(*serverGame.serverId());
-            if (!local) {
-                if (!mapByKey(items.at(i), *serverGame.serverId()))
-                    m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
-                ++merged;
-            } else if (local->isSynced() == 1) {
-                const auto was = syncedBefore.constFind(*local->id());
-                if (was == syncedBefore.cend() || !(*was == *local)) {
-                    qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (changed while the list "
-                                                         "was on its way)").arg(*local->id());
-                    continue;
-                }
-                // The settlement the service does not report is kept rather than
-                // reset: a paid game must not come back unpaid, nor a finished
-                // one start running again on its table card.
-                QVariantMap item = items.at(i);
-                const QVariantMap mine = local->toJson();
-                for (const char *key : {"end_time", "status", "payment_mode", "ticket_id"}) {
-                    if (!item.contains(QLatin1String(key)))
-                        item.insert(QLatin1String(key), mine.value(QLatin1String(key)));
-                }
-                m_dao.updateFromServer(*local->id(), GameModel::fromJson(item));
-                ++merged;
-            } else {
-                // Ended, settled or moved here and not sent yet: newer than the
-                // service's copy, and kept until it has been sent.
-                qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(*local->id());
-            }
-        }
+    QSet<qint64> seen;
+    int merged = 0, removed = 0, pages = 0;
+    for (;;) {
+        if (!page.isPaged())
+            throw std::runtime_error("the service stopped paging the game list half-way");
+        const QList<GameModel> games = readGames(page.items);
+        inTransaction([&] { applyPage(page.items, games, page.deleted, &seen, &merged, &removed); });
+        ++pages;
+        if (!page.hasMore)
+            break;
+        page = co_await fetchPageQuietly(page.next);
+    }
 
-        // An empty list is more likely a service fault than a club without games.
-        int removed = 0;
-        if (!games.isEmpty()) {
+    // Only a whole list tells which games the service no longer has; an empty one is
+    // more likely a service fault than a club without games.
+    if (!seen.isEmpty()) {
+        inTransaction([&] {
             for (auto it = syncedBefore.cbegin(); it != syncedBefore.cend(); ++it) {
-                if (serviceIds.contains(*it->serverId()))
+                if (seen.contains(*it->serverId()))
                     continue;
                 const auto now = m_dao.getById(it.key());
-                if (now && *now == it.value()) {
+                if (now && now->isSynced() == 1 && now->serverId() == it->serverId()) {
                     m_dao.deleteGame(it.key());
                     ++removed;
                 }
             }
-        }
-        qDebug().noquote() << QStringLiteral("[SYNC] game pull done: %1 merged, %2 removed").arg(merged).arg(removed);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("[SYNC ERROR] game pull ended: %1").arg(describe(e));
+        });
     }
+    // Stored only now: a full pull cut short starts again from the beginning next time,
+    // so the games it would have found missing are still looked for.
+    syncCursors::store(kCursorEntity, *page.next);
+    qDebug().noquote() << QStringLiteral("[SYNC] game pull done: %1 merged, %2 removed, %3 page(s)")
+                              .arg(merged)
+                              .arg(removed)
+                              .arg(pages);
+}
+
+void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<GameModel> &games,
+                               const QList<qint64> &deleted, QSet<qint64> *seen, int *merged, int *removed)
+{
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        const GameModel &serverGame = games.at(i);
+        if (seen)
+            seen->insert(*serverGame.serverId());
+        const auto local = m_dao.getByServerId(*serverGame.serverId());
+        if (!local) {
+            if (!mapByKey(items.at(i), *serverGame.serverId()))
+                m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+            ++*merged;
+        } else if (local->isSynced() == 1) {
+            m_dao.updateFromServer(*local->id(), keepingSettlement(items.at(i), *local));
+            ++*merged;
+        } else {
+            // Ended, settled or moved here and not sent yet: newer than the
+            // service's copy, and kept until it has been sent.
+            qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(*local->id());
+        }
+    }
+    for (const qint64 serverId : deleted) {
+        const auto local = m_dao.getByServerId(serverId);
+        if (!local)
+            continue;
+        if (local->isSynced() != 1) {
+            // Its unsent change goes out next; the service's answer then says it is gone.
+            qDebug().noquote() << QStringLiteral("[SYNC] game %1 was deleted on the service; kept for its unsent changes")
+                                      .arg(*local->id());
+            continue;
+        }
+        m_dao.deleteGame(*local->id());
+        ++*removed;
+    }
+}
+
+GameModel GameRepository::keepingSettlement(QVariantMap item, const GameModel &local)
+{
+    // The settlement the service does not report is kept rather than
+    // reset: a paid game must not come back unpaid, nor a finished
+    // one start running again on its table card.
+    const QVariantMap mine = local.toJson();
+    for (const char *key : {"end_time", "status", "payment_mode", "ticket_id"}) {
+        if (!item.contains(QLatin1String(key)))
+            item.insert(QLatin1String(key), mine.value(QLatin1String(key)));
+    }
+    return GameModel::fromJson(item);
+}
+
+void GameRepository::mergeWholeList(const QList<QVariantMap> &items, const QHash<qint64, GameModel> &syncedBefore)
+{
+    const QList<GameModel> games = readGames(items);
+    QSet<qint64> serviceIds;
+    for (const GameModel &game : games)
+        serviceIds.insert(*game.serverId());
+
+    // Nothing below waits, so the rows cannot change under the merge.
+    int merged = 0;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        const GameModel &serverGame = games.at(i);
+        const auto local = m_dao.getByServerId(*serverGame.serverId());
+        if (!local) {
+            if (!mapByKey(items.at(i), *serverGame.serverId()))
+                m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+            ++merged;
+        } else if (local->isSynced() == 1) {
+            const auto was = syncedBefore.constFind(*local->id());
+            if (was == syncedBefore.cend() || !(*was == *local)) {
+                qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (changed while the list "
+                                                     "was on its way)").arg(*local->id());
+                continue;
+            }
+            m_dao.updateFromServer(*local->id(), keepingSettlement(items.at(i), *local));
+            ++merged;
+        } else {
+            qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(*local->id());
+        }
+    }
+
+    // An empty list is more likely a service fault than a club without games.
+    int removed = 0;
+    if (!games.isEmpty()) {
+        for (auto it = syncedBefore.cbegin(); it != syncedBefore.cend(); ++it) {
+            if (serviceIds.contains(*it->serverId()))
+                continue;
+            const auto now = m_dao.getById(it.key());
+            if (now && *now == it.value()) {
+                m_dao.deleteGame(it.key());
+                ++removed;
+            }
+        }
+    }
+    qDebug().noquote() << QStringLiteral("[SYNC] game pull done: %1 merged, %2 removed").arg(merged).arg(removed);
 }

@@ -15,6 +15,9 @@
 class ConnectivityService;
 class GameDao;
 class GameService;
+struct ServicePage;
+template <typename K, typename V> class QHash;
+template <typename T> class QSet;
 
 // The games. A game is written locally only; it reaches the service through
 // syncPending() (the monitoring screen's sync control) or the synchronisation.
@@ -61,8 +64,15 @@ public:
     // Sends every unsent game, oldest first, and marks each sent. A failing game
     // is logged and left for the next run. Returns how many were sent.
     QCoro::Task<int> syncPending();
-    // The pull of games from the service.
+    // The pull of games from the service. With a cursor from an earlier pull only the
+    // games changed or deleted since are asked for, page by page; without one (first
+    // sign-in on this device, a new database) every game is, in pages when the service
+    // pages. Each page is merged in one transaction and the cursor kept after it. A
+    // service that does not page answers the whole list, merged as it always was.
     QCoro::Task<> syncWithServer();
+
+    // Games asked for per page.
+    static constexpr int kPageSize = 500;
 
     GameRepository(const GameRepository &) = delete;
     GameRepository &operator=(const GameRepository &) = delete;
@@ -75,6 +85,19 @@ private:
     bool mapByKey(const QVariantMap &item, qint64 serverId);
     // The service answered 404 to a resend: the game was deleted there.
     void goneFromService(qint64 id, qint64 serverId);
+
+    QCoro::Task<> pullChanges(QString cursor);
+    QCoro::Task<> pullEverything();
+    // A page asked for while nothing was written here; asked again when something was.
+    QCoro::Task<ServicePage> fetchPageQuietly(std::optional<QString> since);
+    // Merges one page: its games (a local game with unsent changes keeps them) and the
+    // games deleted on the service (unless they have unsent changes here). `seen`
+    // collects the service ids of a full pull.
+    void applyPage(const QList<QVariantMap> &items, const QList<GameModel> &games, const QList<qint64> &deleted,
+                   QSet<qint64> *seen, int *merged, int *removed);
+    // The whole list of a service that does not page.
+    void mergeWholeList(const QList<QVariantMap> &items, const QHash<qint64, GameModel> &syncedBefore);
+    static GameModel keepingSettlement(QVariantMap item, const GameModel &local);
 
     GameDao &m_dao;
     GameService &m_service;

@@ -1,0 +1,171 @@
+#include "ChangeLog.h"
+
+#include "Database.h"
+
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <limits>
+
+namespace changelog {
+
+namespace {
+
+constexpr qint64 kLastId = std::numeric_limits<qint64>::max();
+
+QString cursorText(qint64 seq, qint64 id, qint64 floor)
+{
+    return QStringLiteral("1.%1.%2.%3").arg(seq).arg(id).arg(floor);
+}
+
+std::optional<PageRequest> readCursor(const QString &text)
+{
+    if (text.size() > 80)
+        return std::nullopt;
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.at(0) != QLatin1String("1"))
+        return std::nullopt;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    PageRequest p;
+    p.afterSeq = parts.at(1).toLongLong(&ok1);
+    p.afterId = parts.at(2).toLongLong(&ok2);
+    p.floor = parts.at(3).toLongLong(&ok3);
+    if (!ok1 || !ok2 || !ok3 || p.afterSeq < 0 || p.afterId < 0 || p.floor < -1)
+        return std::nullopt;
+    return p;
+}
+
+qint64 lastChange(const Database &db, qint64 clubId)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT value FROM change_counters WHERE club_id = ?"), {clubId});
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+qint64 nextChange(const Database &db, qint64 clubId)
+{
+    // The counter row stays locked by this transaction until it commits: a second writer
+    // of the club waits here, so it gets the next number only after this one is visible.
+    db.exec(QStringLiteral("INSERT INTO change_counters (club_id, value) VALUES (?, 1) "
+                           "ON CONFLICT (club_id) DO UPDATE SET value = change_counters.value + 1"),
+            {clubId});
+    return lastChange(db, clubId);
+}
+
+} // namespace
+
+const QStringList &trackedTables()
+{
+    static const QStringList tables = {QStringLiteral("tables"),   QStringLiteral("pricelists"),
+                                       QStringLiteral("products"), QStringLiteral("expenses"),
+                                       QStringLiteral("members"),  QStringLiteral("games")};
+    return tables;
+}
+
+void touch(const Database &db, const QString &table, qint64 clubId, qint64 id)
+{
+    // The table name comes from the service's own fixed list, never from a request.
+    const qint64 seq = nextChange(db, clubId);
+    db.exec(QStringLiteral("UPDATE %1 SET change_seq = ? WHERE id = ? AND club_id = ?").arg(table), {seq, id, clubId});
+}
+
+void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id)
+{
+    const qint64 seq = nextChange(db, clubId);
+    db.exec(QStringLiteral("INSERT INTO deletion_marks (club_id, entity, record_id, change_seq) VALUES (?, ?, ?, ?)"),
+            {clubId, table, id, seq});
+}
+
+std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qint64 clubId)
+{
+    const bool hasSince = r.query.hasQueryItem(QStringLiteral("since"));
+    const bool hasLimit = r.query.hasQueryItem(QStringLiteral("limit"));
+    if (!hasSince && !hasLimit)
+        return std::nullopt;
+    PageRequest page;
+    if (hasSince) {
+        const QString since = r.query.queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
+        const std::optional<PageRequest> cursor = readCursor(since);
+        if (!cursor)
+            throw ApiError(422, QStringLiteral("The since field is not a cursor this service gave."),
+                           QStringLiteral("since"));
+        page = *cursor;
+    } else {
+        // The first page of a whole list: removals made before it concern records the
+        // device cannot have had from this pull.
+        page.floor = lastChange(db, clubId);
+    }
+    page.limit = kDefaultPageSize;
+    if (hasLimit) {
+        bool ok = false;
+        const qint64 limit = r.query.queryItemValue(QStringLiteral("limit")).toLongLong(&ok);
+        if (!ok || limit < 1)
+            throw ApiError(422, QStringLiteral("The limit field must be a whole number of at least 1."),
+                           QStringLiteral("limit"));
+        page.limit = static_cast<int>(std::min<qint64>(limit, kMaxPageSize));
+    }
+    return page;
+}
+
+Reply page(const Database &db, const QString &table, const QString &columns, qint64 clubId, const PageRequest &p,
+           const std::function<QJsonObject(const QSqlQuery &)> &toJson)
+{
+    // Changes up to here are all committed (numbers are handed out in commit order); later
+    // ones are left to the next page, so none can slip between the two reads below.
+    const qint64 upTo = lastChange(db, clubId);
+    const int columnCount = static_cast<int>(columns.count(QLatin1Char(','))) + 1;
+
+    struct Item
+    {
+        qint64 seq;
+        qint64 id;
+        bool removed;
+        QJsonObject row;
+    };
+    QList<Item> rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, change_seq FROM %2 WHERE club_id = ? AND change_seq <= ? "
+                                         "AND (change_seq > ? OR (change_seq = ? AND id > ?)) "
+                                         "ORDER BY change_seq, id LIMIT ?")
+                              .arg(columns, table),
+                          {clubId, upTo, p.afterSeq, p.afterSeq, p.afterId, p.limit + 1});
+    while (q.next())
+        rows.append({q.value(columnCount).toLongLong(), q.value(0).toLongLong(), false, toJson(q)});
+
+    QList<Item> marks;
+    QSqlQuery m = db.exec(QStringLiteral("SELECT record_id, change_seq FROM deletion_marks WHERE club_id = ? AND entity = ? "
+                                         "AND change_seq <= ? AND change_seq > ? ORDER BY change_seq LIMIT ?"),
+                          {clubId, table, upTo, std::max(p.afterSeq, p.floor), p.limit + 1});
+    while (m.next())
+        marks.append({m.value(1).toLongLong(), m.value(0).toLongLong(), true, {}});
+
+    // Both lists in change order, taken together up to the limit.
+    QJsonArray data, deleted;
+    qsizetype i = 0, j = 0;
+    qint64 lastSeq = p.afterSeq, lastId = p.afterId;
+    int taken = 0;
+    while (taken < p.limit && (i < rows.size() || j < marks.size())) {
+        const bool takeRow = j >= marks.size()
+                             || (i < rows.size()
+                                 && (rows.at(i).seq < marks.at(j).seq
+                                     || (rows.at(i).seq == marks.at(j).seq && rows.at(i).id < marks.at(j).id)));
+        const Item &item = takeRow ? rows.at(i++) : marks.at(j++);
+        if (item.removed)
+            deleted.append(item.id);
+        else
+            data.append(item.row);
+        lastSeq = item.seq;
+        lastId = item.id;
+        ++taken;
+    }
+    const bool more = i < rows.size() || j < marks.size();
+    // At the end everything up to upTo has been seen: the next ask starts after it.
+    const QString next = more ? cursorText(lastSeq, lastId, p.floor)
+                            : cursorText(std::max(upTo, p.afterSeq), kLastId, p.floor);
+    return http::ok({{QStringLiteral("data"), data},
+                     {QStringLiteral("deleted"), deleted},
+                     {QStringLiteral("next"), next},
+                     {QStringLiteral("has_more"), more}});
+}
+
+} // namespace changelog

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Http.h"
+
+#include <QJsonArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Database;
+class QSqlQuery;
+
+// What changed in a club since a device last asked, so that a counter pulls only that.
+//
+// Every write of a club's record takes the club's next change number in the same
+// transaction, and the record keeps it ("change_seq"); a deletion leaves a mark with its
+// number. The number comes from one counter row per club: a writer holds that row until
+// it commits, so numbers are handed out in commit order and a reader that has seen
+// number N has seen every change up to N. Clock times could not promise that.
+//
+// A list route asked with "since" (the cursor of an earlier answer) or "limit" answers one
+// page: "data" (records written after the cursor, oldest change first), "deleted" (ids of
+// records removed after it), "next" (the cursor to ask with next) and "has_more". Asked
+// without either it answers the whole list as it always has.
+namespace changelog {
+
+// The tables whose records carry a change number (their tables, the counter and the
+// deletion marks are in Schema.cpp, version 4).
+const QStringList &trackedTables();
+
+// Stamps a record just inserted or changed with the club's next change number. Call inside
+// the transaction of the write.
+void touch(const Database &db, const QString &table, qint64 clubId, qint64 id);
+// Marks a record as removed. Call inside the transaction of the delete.
+void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id);
+
+struct PageRequest
+{
+    qint64 afterSeq = 0;     // last change number already seen
+    qint64 afterId = 0;      // records of that number already seen (numbers given before
+                             // changes were counted are shared)
+    qint64 floor = -1;       // removals up to here predate the first page of a full pull
+    int limit = 0;
+};
+
+// The page asked for, or none for a request without "since" and "limit" (the whole list).
+// Throws 422 for a cursor or limit that cannot be read.
+std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qint64 clubId);
+
+inline constexpr int kDefaultPageSize = 500;
+inline constexpr int kMaxPageSize = 2000;
+
+// One page of a table. `columns` are selected as given and passed to `toJson` with
+// "change_seq" appended last.
+Reply page(const Database &db, const QString &table, const QString &columns, qint64 clubId, const PageRequest &page,
+           const std::function<QJsonObject(const QSqlQuery &)> &toJson);
+
+} // namespace changelog
