@@ -3,7 +3,7 @@
 #include "core/PrivateFiles.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/Schema.h"
-#include "core/sync/IdempotencyKey.h"
+#include "core/network/IdempotencyKey.h"
 
 #include <QDebug>
 #include <QDir>

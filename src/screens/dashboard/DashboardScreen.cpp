@@ -9,7 +9,6 @@
 #include "screens/dashboard/DashboardDesktopLayout.h"
 #include "screens/dashboard/DashboardMobileLayout.h"
 #include "screens/dashboard/NavItem.h"
-#include "screens/shell/MainShell.h"
 #include "widgets/Toast.h"
 
 #include <QDebug>
@@ -94,14 +93,7 @@ void DashboardScreen::buildLayout(bool desktop)
 
 void DashboardScreen::openMonitoring()
 {
-    // The shell this dashboard lives in already holds the live screen: show it
-    // rather than building another shell with a second set of table cards.
-    if (MainShell *shell = MainShell::of(this)) {
-        shell->showPage(MainShell::MonitoringPage);
-        return;
-    }
-    if (Navigator *nav = Navigator::of(this))
-        nav->push(AppRoutes::monitoring, new MainShell(MainShell::MonitoringPage, m_state));
+    AppRoutes::openMonitoring(this);
 }
 
 QCoro::Task<> DashboardScreen::doLogout()
