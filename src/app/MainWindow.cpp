@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/WindowListener.h"
+#include "widgets/WindowListener.h"
 
 #include <QCloseEvent>
 #include <QIcon>

@@ -1,5 +1,6 @@
 #include "app/MyApp.h"
 
+#include "app/AppRouteTable.h"
 #include "app/MainWindow.h"
 #include "core/AppHooks.h"
 #include "core/routes/AppRoutes.h"
@@ -18,28 +19,16 @@
 #include <QDebug>
 #include <QTimer>
 
-namespace {
-MyApp *g_instance = nullptr;
-}
-
 MyApp::MyApp(MainWindow *window, QObject *parent)
     : QObject(parent)
     , m_window(window)
 {
-    g_instance = this;
     createStateObjects();
 }
 
 MyApp::~MyApp()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
     AppHooks::onSessionExpired() = nullptr;
-}
-
-MyApp *MyApp::instance()
-{
-    return g_instance;
 }
 
 MainWindow *MyApp::window() const
@@ -90,7 +79,9 @@ void MyApp::build()
     };
 
     if (!m_navigator) {
-        m_navigator = new Navigator(&AppRoutes::build);
+        m_navigator = new Navigator(AppRouteTable({m_auth, m_tables, m_pricelists, m_expenses, m_members, m_products,
+                                                   m_games, m_settings, m_dashboard})
+                                        .builder());
         if (m_window)
             m_window->setCentralWidget(m_navigator);
     }

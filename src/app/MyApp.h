@@ -24,9 +24,6 @@ public:
     explicit MyApp(MainWindow *window, QObject *parent = nullptr);
     ~MyApp() override;
 
-    // The root of this run (nullptr before one is built or after it is gone).
-    static MyApp *instance();
-
     // Builds (or rebuilds) the root: schedules the club data fetch when signed in,
     // sets the session-expired hook, and opens the first screen.
     void build();

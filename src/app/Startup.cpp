@@ -9,7 +9,7 @@
 #include "core/StackTrace.h"
 #include "core/network/ApiClient.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 #include "core/theme/AppTheme.h"
 #include "database/db/DatabaseHelper.h"
 #include "services/AuthService.h"

@@ -2,6 +2,7 @@
 
 #include "core/session/SessionManager.h"
 
+#include "database/repositories/StoredDeviceLock.h"
 #include "services/AuthService.h"
 
 #include <QPointer>
@@ -10,6 +11,7 @@ AuthProvider::AuthProvider(QObject *parent)
     : QObject(parent)
     , m_service(AuthService::instance())
 {
+    m_service.setDeviceLock(&StoredDeviceLock::instance());
 }
 
 void AuthProvider::setLoading(bool loading)

@@ -1,6 +1,6 @@
 #include "providers/DashboardProvider.h"
 
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 #include "providers/FailureText.h"
 #include "providers/PricelistProvider.h"
 #include "providers/SettingsProvider.h"

@@ -5,8 +5,8 @@
 #include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
 #include "core/session/Preferences.h"
-#include "core/sync/PendingChanges.h"
-#include "core/sync/SyncService.h"
+#include "database/sync/PendingChanges.h"
+#include "database/sync/SyncService.h"
 #include "database/repositories/GameRepository.h"
 #include "providers/MemberProvider.h"
 

@@ -6,7 +6,7 @@
 #include "core/network/ApiConstants.h"
 #include "core/network/ApiException.h"
 #include "core/session/SessionManager.h"
-#include "database/dao/LockedAccountDao.h"
+#include "services/DeviceLock.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -121,10 +121,9 @@ QCoro::Task<std::optional<QString>> AuthService::loginSteps(QString email, QStri
     co_await session.saveSession(user.email(), user.role(), token, user.id(), user.username());
     *sessionSaved = true;
 
-    LockedAccountDao &lock = LockedAccountDao::instance();
-    if (!lock.isAccountAllowed(email, user.id())) {
-        const std::optional<QVariantMap> row = lock.getLockedAccount();
-        const QString lockedEmail = row ? row->value(QStringLiteral("email")).toString() : QString();
+    DeviceLock *lock = m_deviceLock;
+    if (lock && !lock->isAccountAllowed(email, user.id())) {
+        const QString lockedEmail = lock->lockedEmail();
         bool exists = false;
         if (!lockedEmail.isEmpty())
             exists = co_await lockedAccountStillExists(lockedEmail);
@@ -136,9 +135,10 @@ QCoro::Task<std::optional<QString>> AuthService::loginSteps(QString email, QStri
         }
         // The account the device was locked to is gone from the service: let the
         // new one take the device over.
-        lock.clearLockedAccount();
+        lock->clear();
     }
-    lock.saveLockedAccount(email, user.id());
+    if (lock)
+        lock->lockTo(email, user.id());
 
     co_await runFullSync();
     co_return std::nullopt;

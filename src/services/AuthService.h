@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class DeviceLock;
+
 // Login, password recovery and logout against the club service, and the rule that
 // a device serves one account only. login and forgotPassword never throw: they
 // give nothing on success and the message to show on failure.
@@ -26,6 +28,8 @@ public:
 
     // Installed by whoever owns the synchronisation; until then a login syncs nothing.
     void setFullSync(FullSync sync) { m_fullSync = std::move(sync); }
+    // The one-account-per-device rule; without one a login locks nothing.
+    void setDeviceLock(DeviceLock *lock) { m_deviceLock = lock; }
 
     static QString genericFailureText(); // "Something went wrong. Please try again."
     static QString lockedDeviceText(const QString &lockedEmail);
@@ -41,4 +45,5 @@ private:
     QCoro::Task<> runFullSync();
 
     FullSync m_fullSync;
+    DeviceLock *m_deviceLock = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "core/network/ConnectivityService.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 #include "database/dao/PricelistDao.h"
 #include "database/dao/TableDao.h"
 #include "database/dao/LockedAccountDao.h"

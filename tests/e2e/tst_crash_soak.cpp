@@ -29,7 +29,7 @@
 #include "core/session/MemorySecretStore.h"
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/dao/ProductDao.h"

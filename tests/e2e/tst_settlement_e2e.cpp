@@ -8,7 +8,7 @@
 #include "core/network/ConnectivityService.h"
 #include "core/routes/Navigator.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/dao/ProductDao.h"

@@ -5,7 +5,7 @@
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 #include "core/theme/AppTheme.h"
 #include "database/dao/LockedAccountDao.h"
 #include "database/dao/TableDao.h"

@@ -3,6 +3,7 @@
 #include "core/session/MemorySecretStore.h"
 #include "core/session/SessionManager.h"
 #include "database/dao/LockedAccountDao.h"
+#include "database/repositories/StoredDeviceLock.h"
 #include "database/db/DatabaseHelper.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/RunTask.h"
@@ -132,6 +133,7 @@ private slots:
         fake = std::make_unique<FakeHttpServer>();
         QVERIFY(fake->isListening());
         fake->useAsService();
+        auth().setDeviceLock(&StoredDeviceLock::instance());
         syncCalls = 0;
         signedInDuringSync = lockedDuringSync = false;
         auth().setFullSync([this]() -> QCoro::Task<> {

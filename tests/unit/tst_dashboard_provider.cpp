@@ -1,7 +1,7 @@
 #include "core/network/ApiClient.h"
 #include "core/network/ConnectivityService.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/PricelistRepository.h"
 #include "database/repositories/TableRepository.h"

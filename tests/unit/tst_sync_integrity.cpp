@@ -6,7 +6,7 @@
 #include "core/network/ConnectivityService.h"
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/IdempotencyKey.h"
+#include "core/network/IdempotencyKey.h"
 #include "database/dao/GameDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/ExpenseRepository.h"

@@ -4,7 +4,7 @@
 #include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 #include "database/dao/ExpenseDao.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"

@@ -87,18 +87,20 @@ private slots:
         QTest::addColumn<QVariantMap>("args");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<int>("shellTab"); // -1: not the shell
-        QTest::newRow("welcome") << AppRoutes::welcome << QVariantMap() << true << -1;
-        QTest::newRow("login") << AppRoutes::login << QVariantMap() << true << -1;
-        QTest::newRow("signup") << AppRoutes::signup << QVariantMap() << true << -1;
-        QTest::newRow("forgot password") << AppRoutes::forgotPassword << QVariantMap() << true << -1;
-        QTest::newRow("pin") << AppRoutes::pinVerification << QVariantMap() << true << -1;
-        QTest::newRow("dashboard") << AppRoutes::dashboard << QVariantMap() << true << 0;
+        QTest::addColumn<int>("shellPage");
+        QTest::newRow("welcome") << AppRoutes::welcome << QVariantMap() << true << -1 << -1;
+        QTest::newRow("login") << AppRoutes::login << QVariantMap() << true << -1 << -1;
+        QTest::newRow("signup") << AppRoutes::signup << QVariantMap() << true << -1 << -1;
+        QTest::newRow("forgot password") << AppRoutes::forgotPassword << QVariantMap() << true << -1 << -1;
+        QTest::newRow("pin") << AppRoutes::pinVerification << QVariantMap() << true << -1 << -1;
+        QTest::newRow("dashboard") << AppRoutes::dashboard << QVariantMap() << true << 0 << int(MainShell::DashboardPage);
         QTest::newRow("dashboard on a tab")
-            << AppRoutes::dashboard << QVariantMap{{QStringLiteral("initialTab"), 5}} << true << 5;
+            << AppRoutes::dashboard << QVariantMap{{QStringLiteral("initialTab"), 5}} << true << 5 << int(MainShell::DashboardPage);
         QTest::newRow("dashboard, tab of wrong type")
-            << AppRoutes::dashboard << QVariantMap{{QStringLiteral("initialTab"), QStringLiteral("5")}} << true << 0;
-        QTest::newRow("monitoring opens the shell") << AppRoutes::monitoring << QVariantMap() << true << 0;
-        QTest::newRow("unknown name") << QStringLiteral("/nowhere") << QVariantMap() << false << -1;
+            << AppRoutes::dashboard << QVariantMap{{QStringLiteral("initialTab"), QStringLiteral("5")}} << true << 0 << int(MainShell::DashboardPage);
+        QTest::newRow("monitoring opens the shell on its monitoring page")
+            << AppRoutes::monitoring << QVariantMap() << true << 0 << int(MainShell::MonitoringPage);
+        QTest::newRow("unknown name") << QStringLiteral("/nowhere") << QVariantMap() << false << -1 << -1;
     }
     void routes()
     {
@@ -106,6 +108,7 @@ private slots:
         QFETCH(QVariantMap, args);
         QFETCH(bool, opens);
         QFETCH(int, shellTab);
+        QFETCH(int, shellPage);
         startRoot();
         if (!opens)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[NAV\\] No screen")));
@@ -117,8 +120,10 @@ private slots:
         QCOMPARE(nav()->currentRoute(), route);
         auto *shell = qobject_cast<MainShell *>(nav()->currentScreen());
         QCOMPARE(shell != nullptr, shellTab >= 0);
-        if (shell)
+        if (shell) {
             QCOMPARE(shell->initialTab(), shellTab);
+            QCOMPARE(shell->index(), shellPage);
+        }
     }
 
     void welcomeLoginButtonOpensLogin()

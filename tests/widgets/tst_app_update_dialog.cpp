@@ -1,3 +1,4 @@
+#include "app/AppRouteTable.h"
 #include "app/MainWindow.h"
 #include "core/Resources.h"
 #include "core/routes/AppRoutes.h"
@@ -211,7 +212,7 @@ private slots:
         AppUpdateService::resetRunFlagForTesting();
 
         openWindow();
-        auto *nav = new Navigator(&AppRoutes::build);
+        auto *nav = new Navigator(AppRouteTable(StateObjects{}).builder());
         window->setCentralWidget(nav);
         nav->push(AppRoutes::dashboard, new MainShell(MainShell::DashboardPage, StateObjects{}));
         QVERIFY(fake.waitForRequests(1));
@@ -242,7 +243,7 @@ private slots:
                 FakeResponse::json(200, {{"status", true}, {"data", QJsonObject{{"version", "2.0.0"}}}}));
         AppUpdateService::resetRunFlagForTesting();
         openWindow();
-        auto *nav = new Navigator(&AppRoutes::build);
+        auto *nav = new Navigator(AppRouteTable(StateObjects{}).builder());
         window->setCentralWidget(nav);
         nav->push(AppRoutes::dashboard, new MainShell(MainShell::DashboardPage, StateObjects{}));
         QVERIFY(fake.waitForRequests(1));

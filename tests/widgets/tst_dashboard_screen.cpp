@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
 #include "core/Resources.h"
+#include "core/routes/DashboardTab.h"
 #include "core/theme/AppTheme.h"
 #include "fixtures/Screenshot.h"
 #include "fixtures/TestEnv.h"
+#include "widgets/MonitoringTestBed.h"
 #include "screens/dashboard/BottomNavBar.h"
 #include "screens/dashboard/DashboardDesktopLayout.h"
 #include "screens/dashboard/DashboardMobileLayout.h"
@@ -15,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -29,12 +32,12 @@ class TestDashboardScreen : public QObject
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<MainWindow> window;
 
-    DashboardScreen *open(int width, const QVariantMap &args = {})
+    DashboardScreen *open(int width, const QVariantMap &args = {}, const StateObjects &state = {})
     {
         window = std::make_unique<MainWindow>();
         window->setMinimumSize(0, 0); // the edge cases below sit under the real minimum
         window->resize(width, 900);
-        auto *screen = new DashboardScreen(StateObjects{}, args);
+        auto *screen = new DashboardScreen(state, args);
         window->setCentralWidget(screen);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -183,19 +186,53 @@ private slots:
         QVERIFY(!layout->isDrawerOpen());
     }
 
-    void crossingTheBreakpointStartsANewLayout()
+    void crossingTheBreakpointStartsANewLayoutWithTheSameTabs()
     {
         DashboardScreen *screen = open(1440, {{QStringLiteral("initialTab"), 2}});
         QVERIFY(screen);
         screen->currentLayout()->selectTab(6);
-        QPointer<QWidget> oldTab = screen->currentLayout()->tab(6);
+        QList<QPointer<QWidget>> tabs;
+        for (int i = 0; i < screen->currentLayout()->tabCount(); ++i)
+            tabs << screen->currentLayout()->tab(i);
+        QPointer<DashboardLayout> oldLayout = screen->currentLayout();
         window->resize(900, 900);
         QTRY_VERIFY(qobject_cast<DashboardMobileLayout *>(screen->currentLayout()));
-        // The route's tab again, with tabs of its own.
+        // The route's tab again, on the very tab screens of the old layout.
         QCOMPARE(screen->currentLayout()->selectedIndex(), 2);
-        QTRY_VERIFY(oldTab.isNull());
+        QTRY_VERIFY(oldLayout.isNull());
+        QCOMPARE(screen->currentLayout()->tabCount(), tabs.size());
+        for (int i = 0; i < tabs.size(); ++i) {
+            QVERIFY(tabs[i]);
+            QCOMPARE(screen->currentLayout()->tab(i), tabs[i].data());
+            QCOMPARE(tabs[i]->isVisible(), i == 2);
+        }
         window->resize(1300, 900);
         QTRY_VERIFY(qobject_cast<DashboardDesktopLayout *>(screen->currentLayout()));
+        QCOMPARE(screen->currentLayout()->tab(6), tabs[6].data());
+    }
+
+    void aTabKeepsItsSearchTextAcrossTheBreakpoint()
+    {
+        MonitoringTestBed bed;
+        StateObjects state;
+        state.members = bed.members.get();
+        const int members = int(DashboardTab::Members);
+        DashboardScreen *screen = open(1440, {{QStringLiteral("initialTab"), members}}, state);
+        QVERIFY(screen);
+        QPointer<QWidget> tab = screen->currentLayout()->tab(members);
+        auto *search = tab->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        QVERIFY(search);
+        QTest::keyClicks(search, QStringLiteral("Bilal"));
+
+        for (const int width : {900, 1300}) {
+            window->resize(width, 900);
+            QTRY_COMPARE(qobject_cast<DashboardDesktopLayout *>(screen->currentLayout()) != nullptr, width >= 1200);
+            QVERIFY(tab);
+            QCOMPARE(screen->currentLayout()->tab(members), tab.data());
+            QCOMPARE(search->text(), QStringLiteral("Bilal"));
+            QVERIFY(tab->isVisible());
+        }
+        window.reset(); // before the state objects go
     }
 
     void render_data()

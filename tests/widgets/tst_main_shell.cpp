@@ -1,3 +1,4 @@
+#include "app/AppRouteTable.h"
 #include "app/MainWindow.h"
 #include "core/Resources.h"
 #include "core/network/ConnectivityService.h"
@@ -61,7 +62,7 @@ class TestMainShell : public QObject
     {
         window = std::make_unique<MainWindow>();
         window->resize(width, 900);
-        nav = new Navigator(&AppRoutes::build);
+        nav = new Navigator(AppRouteTable(state()).builder());
         window->setCentralWidget(nav);
         auto *shell = new MainShell(index, state());
         nav->push(AppRoutes::dashboard, shell);

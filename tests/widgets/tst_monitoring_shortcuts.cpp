@@ -4,7 +4,7 @@
 #include "core/routes/Navigator.h"
 #include "core/shortcuts/AppShortcuts.h"
 #include "screens/monitoring/MonitoringScreen.h"
-#include "screens/monitoring/TableHistoryDialog.h"
+#include "widgets/monitoring/TableHistoryDialog.h"
 #include "widgets/Toast.h"
 #include "widgets/monitoring/CreateTableDialog.h"
 #include "widgets/monitoring/DashboardGate.h"

@@ -1,3 +1,4 @@
+#include "app/AppRouteTable.h"
 #include "app/MainWindow.h"
 #include "core/Resources.h"
 #include "core/routes/AppRoutes.h"
@@ -10,8 +11,8 @@
 #include "fixtures/Screenshot.h"
 #include "fixtures/TestEnv.h"
 #include "providers/SettingsProvider.h"
-#include "screens/dashboard/tabs/pin_lock/PinSlot.h"
-#include "screens/dashboard/tabs/pin_lock/PinVerificationScreen.h"
+#include "screens/pin_lock/PinSlot.h"
+#include "screens/pin_lock/PinVerificationScreen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,7 +58,7 @@ class TestPinVerificationScreen : public QObject
     {
         window = std::make_unique<MainWindow>();
         window->resize(width, 900);
-        nav = new Navigator(&AppRoutes::build);
+        nav = new Navigator(AppRouteTable(StateObjects{}).builder());
         window->setCentralWidget(nav);
         caller = new QWidget;
         nav->push(AppRoutes::monitoring, caller);

@@ -3,7 +3,7 @@
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
 #include "fixtures/Screenshot.h"
-#include "screens/monitoring/TableHistoryDialog.h"
+#include "widgets/monitoring/TableHistoryDialog.h"
 #include "widgets/monitoring/DashboardGate.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "core/AppHooks.h"
 #include "core/network/ApiException.h"
 #include "core/session/SessionManager.h"
-#include "core/sync/IdempotencyKey.h"
+#include "core/network/IdempotencyKey.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

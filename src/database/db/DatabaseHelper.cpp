@@ -3,8 +3,8 @@
 #include "core/PrivateFiles.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/Schema.h"
+#include "core/network/IdempotencyKey.h"
 #include "core/session/SyncCursors.h"
-#include "core/sync/IdempotencyKey.h"
 
 #include <QDebug>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "core/network/ConnectivityService.h"
-#include "core/sync/EntitySync.h"
+#include "database/sync/EntitySync.h"
 #include "database/dao/ExpenseDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/ExpenseService.h"

@@ -4,7 +4,7 @@
 #include "core/format/Format.h"
 #include "core/models/RecordReadError.h"
 #include "core/network/ConnectivityService.h"
-#include "core/sync/EntitySync.h"
+#include "database/sync/EntitySync.h"
 #include "database/dao/PricelistDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/PricelistService.h"

@@ -1,7 +1,7 @@
 #include "database/repositories/ServerItem.h"
 
 #include "core/session/SessionManager.h"
-#include "core/sync/EntitySync.h"
+#include "database/sync/EntitySync.h"
 
 #include <QVariantMap>
 

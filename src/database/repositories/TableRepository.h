@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/TableModel.h"
-#include "core/sync/EntitySync.h"
+#include "database/sync/EntitySync.h"
 #include "database/repositories/BackgroundTasks.h"
 #include "database/repositories/FirstLoadGuard.h"
 

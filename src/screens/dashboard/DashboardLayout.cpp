@@ -1,7 +1,5 @@
 #include "screens/dashboard/DashboardLayout.h"
 
-#include "screens/dashboard/DashboardTabs.h"
-#include "screens/dashboard/NavItem.h"
 
 #include <QStackedWidget>
 
@@ -9,18 +7,34 @@ DashboardLayout::DashboardLayout(const StateObjects &state, QWidget *parent)
     : QWidget(parent)
     , m_stack(new QStackedWidget(this))
 {
+    Q_UNUSED(state);
     m_stack->setObjectName(QStringLiteral("dashboardTabs"));
-    for (int i = 0; i < kDashboardTabCount; ++i) {
-        QWidget *tab = createDashboardTab(i, state, m_stack);
+}
+
+void DashboardLayout::adoptTabs(const QList<QWidget *> &tabs)
+{
+    m_tabs = tabs;
+    for (QWidget *tab : tabs)
         m_stack->addWidget(tab);
-        m_tabs.append(tab);
-    }
+    m_selected = 0;
     m_stack->setCurrentIndex(0);
+}
+
+QList<QWidget *> DashboardLayout::releaseTabs(QWidget *newParent)
+{
+    const QList<QWidget *> tabs = m_tabs;
+    for (QWidget *tab : tabs) {
+        m_stack->removeWidget(tab);
+        tab->hide();
+        tab->setParent(newParent);
+    }
+    m_tabs.clear();
+    return tabs;
 }
 
 void DashboardLayout::selectTab(int index)
 {
-    if (index < 0 || index >= kDashboardTabCount)
+    if (index < 0 || index >= m_tabs.size())
         return;
     m_selected = index;
     m_stack->setCurrentIndex(index);

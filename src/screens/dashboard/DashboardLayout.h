@@ -9,9 +9,10 @@
 
 class QStackedWidget;
 
-// What the two dashboard layouts share: the selected tab and the eight tab
-// screens, created once with the layout, in tab order, and kept alive while
-// hidden (switching tabs only changes which one is visible).
+// What the two dashboard layouts share: the selected tab and the tab screens, in
+// tab order. The tabs belong to the dashboard, which creates them once: a layout
+// shows them while it exists and gives them back when it is replaced, so that a
+// tab keeps its search text, scroll position and loaded lists across the switch.
 class DashboardLayout : public QWidget
 {
     Q_OBJECT
@@ -19,7 +20,13 @@ public:
     DashboardLayout(const StateObjects &state, QWidget *parent);
 
     int selectedIndex() const { return m_selected; }
-    // Selects tab 0..7; other values are ignored.
+    // Shows these tabs, in tab order, and selects the first.
+    void adoptTabs(const QList<QWidget *> &tabs);
+    // Hands the tabs back (hidden, with `newParent` as their parent); the layout
+    // shows none afterwards.
+    QList<QWidget *> releaseTabs(QWidget *newParent);
+
+    // Selects a tab; a value that is no tab is ignored.
     void selectTab(int index);
     // The route's "initialTab" (already clamped): selected when it differs.
     void applyInitialTab(std::optional<int> tab);

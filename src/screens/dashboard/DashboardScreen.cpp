@@ -8,8 +8,7 @@
 #include "providers/GameProvider.h"
 #include "screens/dashboard/DashboardDesktopLayout.h"
 #include "screens/dashboard/DashboardMobileLayout.h"
-#include "screens/dashboard/NavItem.h"
-#include "screens/shell/MainShell.h"
+#include "screens/dashboard/DashboardTabs.h"
 #include "widgets/Toast.h"
 
 #include <QDebug>
@@ -49,8 +48,8 @@ std::optional<int> DashboardScreen::initialTabFrom(const QVariantMap &routeArgs)
         return std::nullopt; // a text or a fraction is not a tab index
     }
     if (it->typeId() == QMetaType::ULongLong)
-        return int(std::min<qulonglong>(it->toULongLong(), kDashboardTabCount - 1));
-    return int(std::clamp<qlonglong>(it->toLongLong(), 0, kDashboardTabCount - 1));
+        return int(std::min<qulonglong>(it->toULongLong(), dashboardTabCount() - 1));
+    return int(std::clamp<qlonglong>(it->toLongLong(), 0, dashboardTabCount() - 1));
 }
 
 void DashboardScreen::applyRouteArgs(const QVariantMap &routeArgs)
@@ -74,8 +73,16 @@ void DashboardScreen::ensureLayout()
 
 void DashboardScreen::buildLayout(bool desktop)
 {
+    if (m_tabs.isEmpty()) {
+        // Once for the life of the dashboard: the layouts come and go around them.
+        for (int i = 0; i < dashboardTabCount(); ++i)
+            m_tabs.append(createDashboardTab(i, m_state, this));
+        for (QWidget *tab : std::as_const(m_tabs))
+            tab->hide();
+    }
     if (m_layout) {
-        // The old layout goes with its tabs; the new one starts afresh.
+        // The tabs move to the new layout; the new layout starts on the route's tab.
+        m_layout->releaseTabs(this);
         m_layout->hide();
         m_layout->deleteLater();
         m_layout = nullptr;
@@ -85,6 +92,7 @@ void DashboardScreen::buildLayout(bool desktop)
         m_layout = new DashboardDesktopLayout(m_state, this);
     else
         m_layout = new DashboardMobileLayout(m_state, this);
+    m_layout->adoptTabs(m_tabs);
     connect(m_layout, &DashboardLayout::monitoringRequested, this, &DashboardScreen::openMonitoring);
     connect(m_layout, &DashboardLayout::signOutRequested, this, [this] { doLogout(); });
     m_layout->applyInitialTab(initialTabFrom(m_routeArgs));
@@ -94,14 +102,7 @@ void DashboardScreen::buildLayout(bool desktop)
 
 void DashboardScreen::openMonitoring()
 {
-    // The shell this dashboard lives in already holds the live screen: show it
-    // rather than building another shell with a second set of table cards.
-    if (MainShell *shell = MainShell::of(this)) {
-        shell->showPage(MainShell::MonitoringPage);
-        return;
-    }
-    if (Navigator *nav = Navigator::of(this))
-        nav->push(AppRoutes::monitoring, new MainShell(MainShell::MonitoringPage, m_state));
+    AppRoutes::openMonitoring(this);
 }
 
 QCoro::Task<> DashboardScreen::doLogout()

@@ -3,6 +3,7 @@
 #include "screens/shell/StateObjects.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -13,8 +14,8 @@ class ResponsiveWatcher;
 
 // The management area: the eight tabs behind a side bar on wide windows, or a
 // drawer and a bottom bar on narrow ones, and sign-out. The layout is built when
-// the screen is first shown and replaced (with fresh tabs) when the window
-// crosses the desktop breakpoint.
+// the screen is first shown and replaced when the window crosses the desktop
+// breakpoint; the tabs are created once and move from one layout to the next.
 class DashboardScreen : public QWidget
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
     // "initialTab" in them chooses the first tab.
     DashboardScreen(const StateObjects &state, const QVariantMap &routeArgs = {}, QWidget *parent = nullptr);
 
-    // The tab a route's arguments ask for, clamped to 0..7; none when there is no
+    // The tab a route's arguments ask for, clamped to the tabs there are; none when there is no
     // "initialTab" or it is not an integer.
     static std::optional<int> initialTabFrom(const QVariantMap &routeArgs);
 
@@ -49,6 +50,7 @@ private:
     QVariantMap m_routeArgs;
     ResponsiveWatcher *m_watcher;
     DashboardLayout *m_layout = nullptr;
+    QList<QWidget *> m_tabs;
     bool m_layoutDesktop = false;
     bool m_signingOut = false;
 };

@@ -1,6 +1,5 @@
 #include "screens/dashboard/DashboardTabs.h"
 
-#include "screens/dashboard/NavItem.h"
 #include "screens/dashboard/tabs/canteen/CanteenInventoryTab.h"
 #include "screens/dashboard/tabs/expenses/ExpenseTrackerTab.h"
 #include "screens/dashboard/tabs/history/GameHistoryTab.h"
@@ -14,6 +13,8 @@
 
 #include <QVBoxLayout>
 
+using ShellIcons::Name;
+
 namespace {
 class TabPlaceholder : public PlaceholderScreen
 {
@@ -24,27 +25,74 @@ public:
         contentLayout()->addStretch(1);
     }
 };
+
+QList<DashboardTabInfo> makeTable()
+{
+    QList<DashboardTabInfo> tabs = {
+        {DashboardTab::Overview, QStringLiteral("Overview"), Name::House, QStringLiteral("MAIN MANAGEMENT"),
+         QStringLiteral("Overview"),
+         [](const StateObjects &s, QWidget *parent) -> QWidget * {
+             return s.dashboard ? new OverviewTab(s.dashboard, s.games, s.tables, s.pricelists, parent) : nullptr;
+         }},
+        {DashboardTab::TableControl, QStringLiteral("Table Control"), Name::Table, std::nullopt,
+         QStringLiteral("Tables"),
+         [](const StateObjects &s, QWidget *parent) -> QWidget * {
+             return s.tables ? new TableControlTab(s.tables, s.games, parent) : nullptr;
+         }},
+        {DashboardTab::Members, QStringLiteral("Members & Khata"), Name::People, QStringLiteral("OPERATIONS"),
+         QStringLiteral("Members"),
+         [](const StateObjects &s, QWidget *parent) -> QWidget * {
+             return s.members ? new MembersTab(s.members, parent) : nullptr;
+         }},
+        {DashboardTab::CanteenInventory, QStringLiteral("Canteen Inventory"), Name::Box, std::nullopt, std::nullopt,
+         [](const StateObjects &s, QWidget *parent) -> QWidget * {
+             return s.products ? new CanteenInventoryTab(s.products, parent) : nullptr;
+         }},
+        {DashboardTab::ExpenseTracker, QStringLiteral("Expense Tracker"), Name::Receipt, std::nullopt, std::nullopt,
+         [](const StateObjects &s, QWidget *parent) -> QWidget * {
+             return s.expenses ? new ExpenseTrackerTab(s.expenses, parent) : nullptr;
+         }},
+        {DashboardTab::GameHistory, QStringLiteral("Game History"), Name::History, QStringLiteral("DATA & LOGS"),
+         QStringLiteral("History"),
+         [](const StateObjects &s, QWidget *parent) -> QWidget * {
+             return s.games ? new GameHistoryTab(s.games, s.tables, parent) : nullptr;
+         }},
+        {DashboardTab::PricingRules, QStringLiteral("Pricing Rules"), Name::Coin, std::nullopt, std::nullopt,
+         [](const StateObjects &s, QWidget *parent) -> QWidget * {
+             return s.pricelists ? new PricingRulesTab(s.pricelists, parent) : nullptr;
+         }},
+        {DashboardTab::ClubSettings, QStringLiteral("Club Settings"), Name::Gear, QStringLiteral("ACCOUNT"),
+         std::nullopt,
+         [](const StateObjects &s, QWidget *parent) -> QWidget * {
+             return s.settings ? new ClubSettingsTab(s.settings, parent) : nullptr;
+         }},
+    };
+    for (qsizetype i = 0; i < tabs.size(); ++i)
+        Q_ASSERT_X(tabs.at(i).tab == DashboardTab(i), "dashboardTabs", "the table must follow the tab order");
+    return tabs;
+}
 } // namespace
+
+const QList<DashboardTabInfo> &dashboardTabs()
+{
+    static const QList<DashboardTabInfo> table = makeTable();
+    return table;
+}
+
+int dashboardTabCount()
+{
+    return int(dashboardTabs().size());
+}
 
 QWidget *createDashboardTab(int index, const StateObjects &state, QWidget *parent)
 {
-    if (index == 1 && state.tables)
-        return new TableControlTab(state.tables, state.games, parent);
-    if (index == 6 && state.pricelists)
-        return new PricingRulesTab(state.pricelists, parent);
-    if (index == 7 && state.settings)
-        return new ClubSettingsTab(state.settings, parent);
-    if (index == 2 && state.members)
-        return new MembersTab(state.members, parent);
-    if (index == 3 && state.products)
-        return new CanteenInventoryTab(state.products, parent);
-    if (index == 0 && state.dashboard)
-        return new OverviewTab(state.dashboard, state.games, state.tables, state.pricelists, parent);
-    if (index == 5 && state.games)
-        return new GameHistoryTab(state.games, state.tables, parent);
-    if (index == 4 && state.expenses)
-        return new ExpenseTrackerTab(state.expenses, parent);
-    auto *tab = new TabPlaceholder(navTitle(index), parent);
+    if (index < 0 || index >= dashboardTabCount())
+        return nullptr;
+    const DashboardTabInfo &info = dashboardTabs().at(index);
+    if (info.factory)
+        if (QWidget *tab = info.factory(state, parent))
+            return tab;
+    auto *tab = new TabPlaceholder(info.label, parent);
     tab->setObjectName(QStringLiteral("dashboardTab%1").arg(index));
     return tab;
 }

@@ -1,34 +1,26 @@
 #include "screens/dashboard/NavItem.h"
 
-using ShellIcons::Name;
+#include "screens/dashboard/DashboardTabs.h"
 
 QList<NavItem> getNavItems()
 {
-    return {
-        {QStringLiteral("Overview"), Name::House, 0, QStringLiteral("MAIN MANAGEMENT")},
-        {QStringLiteral("Table Control"), Name::Table, 1, std::nullopt},
-        {QStringLiteral("Members & Khata"), Name::People, 2, QStringLiteral("OPERATIONS")},
-        {QStringLiteral("Canteen Inventory"), Name::Box, 3, std::nullopt},
-        {QStringLiteral("Expense Tracker"), Name::Receipt, 4, std::nullopt},
-        {QStringLiteral("Game History"), Name::History, 5, QStringLiteral("DATA & LOGS")},
-        {QStringLiteral("Pricing Rules"), Name::Coin, 6, std::nullopt},
-        {QStringLiteral("Club Settings"), Name::Gear, 7, QStringLiteral("ACCOUNT")},
-    };
+    QList<NavItem> items;
+    for (const DashboardTabInfo &info : dashboardTabs())
+        items.append({info.label, info.icon, int(info.tab), info.section});
+    return items;
 }
 
 QList<NavItem> bottomNavItems()
 {
-    return {
-        {QStringLiteral("Overview"), Name::House, 0, std::nullopt},
-        {QStringLiteral("Tables"), Name::Table, 1, std::nullopt},
-        {QStringLiteral("Members"), Name::People, 2, std::nullopt},
-        {QStringLiteral("History"), Name::History, 5, std::nullopt},
-        {QStringLiteral("More"), Name::Menu, -1, std::nullopt},
-    };
+    QList<NavItem> items;
+    for (const DashboardTabInfo &info : dashboardTabs())
+        if (info.bottomLabel)
+            items.append({*info.bottomLabel, info.icon, int(info.tab), std::nullopt});
+    items.append({QStringLiteral("More"), ShellIcons::Name::Menu, -1, std::nullopt});
+    return items;
 }
 
 QString navTitle(int index)
 {
-    const QList<NavItem> items = getNavItems();
-    return index >= 0 && index < items.size() ? items.at(index).label : QString();
+    return index >= 0 && index < dashboardTabCount() ? dashboardTabs().at(index).label : QString();
 }

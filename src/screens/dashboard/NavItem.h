@@ -12,17 +12,15 @@ struct NavItem
 {
     QString label;
     ShellIcons::Name icon;
-    int tabIndex;                   // -1 opens the drawer
+    int tabIndex;                   // a DashboardTab; -1 opens the drawer
     std::optional<QString> section; // heading drawn above the entry, for the first of a group
 
     bool operator==(const NavItem &) const = default;
 };
 
-// The eight dashboard tabs in tab order, for the side bar and the drawer.
+// The dashboard tabs in tab order, for the side bar and the drawer.
 QList<NavItem> getNavItems();
-// The five entries of the narrow layout's bottom bar ("More" opens the drawer).
+// The entries of the narrow layout's bottom bar, then "More" (opens the drawer).
 QList<NavItem> bottomNavItems();
-// The label of tab `index` (0..7); empty for any other index.
+// The label of tab `index`; empty for an index that is no tab.
 QString navTitle(int index);
-
-inline constexpr int kDashboardTabCount = 8;

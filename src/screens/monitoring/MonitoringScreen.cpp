@@ -14,7 +14,7 @@
 #include "screens/monitoring/MonitoringChips.h"
 #include "screens/monitoring/TableGrid.h"
 #include "widgets/monitoring/CreateTableDialog.h"
-#include "screens/monitoring/TableHistoryDialog.h"
+#include "widgets/monitoring/TableHistoryDialog.h"
 #include "widgets/Toast.h"
 #include "widgets/monitoring/DashboardGate.h"
 #include "widgets/monitoring/InventoryDialog.h"

@@ -1,11 +1,11 @@
 #include "screens/shell/MainShell.h"
 
-#include "app/MainWindow.h"
 #include "providers/GameProvider.h"
 #include "screens/dashboard/DashboardScreen.h"
 #include "screens/shell/MonitoringPage.h"
 #include "services/AppUpdateService.h"
 #include "widgets/Toast.h"
+#include "widgets/WindowGuard.h"
 #include "widgets/update/AppUpdateDialog.h"
 
 #include <QApplication>
@@ -41,8 +41,13 @@ MainShell::MainShell(int index, const StateObjects &state, const QVariantMap &ro
 
 MainShell::~MainShell()
 {
-    if (m_window)
-        m_window->removeWindowListener(this);
+    if (auto *guard = windowGuard())
+        guard->removeWindowListener(this);
+}
+
+WindowGuard *MainShell::windowGuard() const
+{
+    return m_window ? WindowGuard::of(m_window) : nullptr;
 }
 
 void MainShell::showPage(int index, const QVariantMap &args)
@@ -80,15 +85,16 @@ bool MainShell::event(QEvent *event)
 
 void MainShell::attachToWindow()
 {
-    auto *window = qobject_cast<MainWindow *>(this->window());
+    WindowGuard *guard = WindowGuard::of(this);
+    QWidget *window = guard ? this->window() : nullptr;
     if (window == m_window)
         return;
-    if (m_window)
-        m_window->removeWindowListener(this);
+    if (auto *old = windowGuard())
+        old->removeWindowListener(this);
     m_window = window;
-    if (window) {
-        window->addWindowListener(this);
-        window->setPreventClose(true);
+    if (guard) {
+        guard->addWindowListener(this);
+        guard->setPreventClose(true);
     }
 }
 
@@ -106,14 +112,14 @@ void MainShell::onWindowClose()
                     Toast::Kind::Info, 3000);
         return;
     }
-    m_window->destroyWindow();
+    windowGuard()->destroyWindow();
 }
 
 void MainShell::onWindowMinimize()
 {
     if (!m_window || !gamesRunning())
         return;
-    m_window->restoreAndFocus();
+    windowGuard()->restoreAndFocus();
     Toast::show(m_window, QStringLiteral("Cannot minimize while games are active."), Toast::Kind::Info, 3000);
 }
 
@@ -124,7 +130,7 @@ void MainShell::onWindowBlur()
     // Only when the focus went to another program: our own dialogs and popups
     // take it while they are open and must keep it.
     if (QApplication::activeWindow() == nullptr)
-        m_window->restoreAndFocus();
+        windowGuard()->restoreAndFocus();
 }
 
 void MainShell::onWindowEvent(const QString &name)
@@ -132,7 +138,7 @@ void MainShell::onWindowEvent(const QString &name)
     if (!m_window || !gamesRunning())
         return;
     if (name.contains(QLatin1String("hide")) || name.contains(QLatin1String("minimize")))
-        m_window->restoreAndFocus();
+        windowGuard()->restoreAndFocus();
 }
 
 QCoro::Task<> MainShell::maybeCheckForUpdate()

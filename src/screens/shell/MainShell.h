@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/WindowListener.h"
+#include "core/routes/ShellPages.h"
+#include "widgets/WindowListener.h"
 #include "screens/shell/StateObjects.h"
 
 #include <QCoroTask>
@@ -9,7 +10,7 @@
 #include <QWidget>
 
 class DashboardScreen;
-class MainWindow;
+class WindowGuard;
 class QStackedWidget;
 
 // The signed-in shell. It keeps the management dashboard and the live monitoring
@@ -19,12 +20,10 @@ class QStackedWidget;
 // it guards the program's window: with a game running, the window can be neither
 // closed nor minimised nor hidden. The first shell of a run also asks the club
 // service once whether a newer version is published.
-class MainShell : public QWidget, public WindowListener
+class MainShell : public QWidget, public ShellPages, public WindowListener
 {
     Q_OBJECT
 public:
-    enum Page { DashboardPage = 0, MonitoringPage = 1 };
-
     // `routeArgs` go to the dashboard (its "initialTab").
     MainShell(int index, const StateObjects &state, const QVariantMap &routeArgs = {}, QWidget *parent = nullptr);
     ~MainShell() override;
@@ -33,7 +32,7 @@ public:
     int index() const { return m_index; }
     // Shows the dashboard (on the tab an integer "initialTab" in `args` names) or
     // the monitoring page.
-    void showPage(int index, const QVariantMap &args = {});
+    void showPage(int index, const QVariantMap &args = {}) override;
     // The shell that holds `widget`, or nullptr.
     static MainShell *of(const QWidget *widget);
     // The dashboard tab the route asked for (0 when it asked for none).
@@ -53,6 +52,7 @@ protected:
 private:
     void attachToWindow();
     bool gamesRunning() const;
+    WindowGuard *windowGuard() const;
     QCoro::Task<> maybeCheckForUpdate();
 
     int m_index;
@@ -61,5 +61,5 @@ private:
     QStackedWidget *m_pages;
     DashboardScreen *m_dashboard;
     QWidget *m_monitoring;
-    QPointer<MainWindow> m_window;
+    QPointer<QWidget> m_window;
 };

@@ -1,6 +1,6 @@
 #include "screens/shell/MonitoringPage.h"
 
-#include "screens/dashboard/tabs/pin_lock/PinVerificationScreen.h"
+#include "screens/pin_lock/PinVerificationScreen.h"
 #include "screens/monitoring/MonitoringScreen.h"
 #include "screens/shell/StateObjects.h"
 #include "providers/SettingsProvider.h"

@@ -7,7 +7,7 @@
 #include "providers/MemberProvider.h"
 #include "providers/PricelistProvider.h"
 #include "providers/ProductProvider.h"
-#include "screens/monitoring/TableHistoryDialog.h"
+#include "widgets/monitoring/TableHistoryDialog.h"
 #include "widgets/AppIcons.h"
 #include "widgets/Toast.h"
 #include "widgets/monitoring/AddGameDialog.h"

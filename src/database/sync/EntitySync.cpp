@@ -1,4 +1,4 @@
-#include "core/sync/EntitySync.h"
+#include "database/sync/EntitySync.h"
 
 #include "core/network/ApiException.h"
 #include "database/repositories/ServerItem.h"

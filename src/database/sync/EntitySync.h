@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/ConnectivityService.h"
-#include "core/sync/IdempotencyKey.h"
+#include "core/network/IdempotencyKey.h"
 
 #include <QCoroTask>
 #include <QHash>

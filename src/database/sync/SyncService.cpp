@@ -1,6 +1,6 @@
-#include "core/sync/SyncService.h"
+#include "database/sync/SyncService.h"
 
-#include "core/sync/EntitySync.h"
+#include "database/sync/EntitySync.h"
 #include "database/repositories/ExpenseRepository.h"
 #include "database/repositories/GameRepository.h"
 #include "database/repositories/MemberRepository.h"

@@ -1,4 +1,4 @@
-#include "screens/dashboard/tabs/pin_lock/PinSlot.h"
+#include "screens/pin_lock/PinSlot.h"
 
 #include "core/theme/AppTheme.h"
 

@@ -1,4 +1,4 @@
-#include "core/sync/PendingChanges.h"
+#include "database/sync/PendingChanges.h"
 
 #include "database/dao/DaoSql.h"
 

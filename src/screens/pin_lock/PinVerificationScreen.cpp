@@ -1,4 +1,4 @@
-#include "screens/dashboard/tabs/pin_lock/PinVerificationScreen.h"
+#include "screens/pin_lock/PinVerificationScreen.h"
 
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
@@ -6,7 +6,7 @@
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
 #include "providers/SettingsProvider.h"
-#include "screens/dashboard/tabs/pin_lock/PinSlot.h"
+#include "screens/pin_lock/PinSlot.h"
 #include "screens/shell/ShellIcons.h"
 
 #include <QAbstractButton>

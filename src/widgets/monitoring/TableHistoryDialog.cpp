@@ -1,6 +1,7 @@
-#include "screens/monitoring/TableHistoryDialog.h"
+#include "widgets/monitoring/TableHistoryDialog.h"
 
 #include "core/routes/AppRoutes.h"
+#include "core/routes/DashboardTab.h"
 #include "core/theme/AppTextStyles.h"
 #include "providers/GameProvider.h"
 #include "widgets/DialogPrimaryButton.h"
@@ -238,7 +239,7 @@ QCoro::Task<> TableHistoryDialog::run()
     const bool passed = co_await DashboardGate::check(anchor);
     if (!passed || !anchor)
         co_return;
-    AppRoutes::openDashboard(anchor, {{QStringLiteral("initialTab"), 5}});
+    AppRoutes::openDashboard(anchor, {{QStringLiteral("initialTab"), int(DashboardTab::GameHistory)}});
 }
 
 void showHistoryDialog(QWidget *parent, GameProvider *games, const QString &tableName, qint64 tableId)

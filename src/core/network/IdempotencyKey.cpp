@@ -1,4 +1,4 @@
-#include "core/sync/IdempotencyKey.h"
+#include "core/network/IdempotencyKey.h"
 
 #include "core/session/Preferences.h"
 
