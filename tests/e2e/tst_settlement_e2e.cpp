@@ -203,6 +203,8 @@ private slots:
         click(card1, u"inventoryButton"_s);
         InventoryDialog *inventory = nullptr;
         QTRY_VERIFY((inventory = shownDialog<InventoryDialog>()) != nullptr);
+        // The canteen list fills in as the store's products arrive after sign-in.
+        QTRY_VERIFY(inventory->findChild<QAbstractButton *>(u"plus_%1"_s.arg(*cola.id())));
         click(inventory, u"plus_%1"_s.arg(*cola.id()));
         click(inventory, u"plus_%1"_s.arg(*cola.id()));
         click(inventory, u"addToBillButton"_s);
