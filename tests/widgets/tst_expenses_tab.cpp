@@ -180,6 +180,10 @@ private slots:
         QCOMPARE(tab->header()->addButton()->text(), u"Add"_s);
         QCOMPARE(search->placeholderText(), u"Search expenses..."_s);
         QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 1300.00"_s);
+        // The search field and the period share a row, both whole inside the header.
+        QTRY_VERIFY(tab->header()->rect().contains(search->geometry()));
+        QVERIFY(tab->header()->rect().contains(tab->periodField()->geometry()));
+        QCOMPARE(search->height(), tab->periodField()->height());
         QTest::qWait(30);
         saveShot(window.get(), u"expenses/tab_800.png"_s);
     }

@@ -63,9 +63,12 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(AppIcons::icon(AppIcons::Name::Search, QColor(0x94A3B8), 18), QLineEdit::LeadingPosition);
-    m_search->setFixedHeight(42);
+    // As tall as the drop-downs that share its row. The heights go in the style too:
+    // the theme's taller text-field minimum would otherwise win over the fixed height
+    // and overflow a phone's row.
+    m_search->setFixedHeight(44);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
-                                           " padding: 0 8px; font-size: 14px; color: #1E293B; }"
+                                           " padding: 0 8px; font-size: 14px; color: #1E293B; min-height: 42px; max-height: 42px; }"
                                            "QLineEdit:focus { border: 2px solid #10B981; }"));
     connect(m_search, &QLineEdit::textChanged, this, &RecordHeader::searchChanged);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
