@@ -262,7 +262,7 @@ bool ClubService::convertSealedPins(QString *error)
     return true;
 }
 
-QString ClubService::seedDemo(const QString &email)
+QString ClubService::createDemoClub(const QString &email)
 {
     const QString password = crypto::randomPassword();
     if (const std::optional<qint64> existing = d->accounts.findByEmail(email)) {

@@ -43,7 +43,7 @@ public:
 
     // Creates the demo club (or keeps its data when it exists) and gives it a fresh random
     // password, which is returned.
-    QString seedDemo(const QString &email);
+    QString createDemoClub(const QString &email);
 
 private:
     bool convertSealedPins(QString *error);

@@ -1,6 +1,6 @@
 // tavrel-service: the club service the program signs in to and synchronises with.
 //
-//   tavrel-service [--host H] [--port P] [--data-dir D] [--seed-demo] ...   run the service
+//   tavrel-service [--host H] [--port P] [--data-dir D] [--demo-club] ...   run the service
 //   tavrel-service create-account --email E --club-name N --username U     add a club account
 
 #include "AccountStore.h"
@@ -116,7 +116,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("url"));
     const QCommandLineOption tokenDays(QStringLiteral("token-days"), QStringLiteral("Days a sign-in stays valid (default 30)."),
                                        QStringLiteral("days"), QStringLiteral("30"));
-    const QCommandLineOption seedDemo(QStringList{QStringLiteral("demo-club"), QStringLiteral("seed-demo")}, QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
+    const QCommandLineOption demoClub(QStringLiteral("demo-club"), QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
     const QCommandLineOption demoEmail(QStringLiteral("demo-email"), QStringLiteral("E-mail of the demo club (default demo@tavrel.test)."),
                                        QStringLiteral("email"), QStringLiteral("demo@tavrel.test"));
     const QCommandLineOption demoPasswordFile(QStringLiteral("demo-password-file"),
@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption clubName(QStringLiteral("club-name"), QStringLiteral("create-account: the club's name."), QStringLiteral("name"));
     const QCommandLineOption username(QStringLiteral("username"), QStringLiteral("create-account: the user name."), QStringLiteral("name"));
     const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("create-account: the phone number."), QStringLiteral("phone"));
-    parser.addOptions({host, port, dataDir, db, dbPasswordFile, storage, keyFile, outbox, publicUrl, tokenDays, seedDemo, demoEmail,
+    parser.addOptions({host, port, dataDir, db, dbPasswordFile, storage, keyFile, outbox, publicUrl, tokenDays, demoClub, demoEmail,
                        demoPasswordFile, updateVersion, updateUrl, updateNotes, updateForce, trustedProxy, email, clubName, username, phone});
     parser.process(app);
 
@@ -210,10 +210,10 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    if (parser.isSet(seedDemo)) {
+    if (parser.isSet(demoClub)) {
         try {
             const QString demo = parser.value(demoEmail).trimmed();
-            const QString password = service.seedDemo(demo);
+            const QString password = service.createDemoClub(demo);
             out(QStringLiteral("Demo club: %1").arg(demo));
             if (parser.isSet(demoPasswordFile)) {
                 const QString path = QFileInfo(parser.value(demoPasswordFile)).absoluteFilePath();

@@ -105,11 +105,11 @@ private:
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
 
-    void seedDemoWritesThePasswordFileAndStopsCleanly()
+    void demoClubWritesThePasswordFileAndStopsCleanly()
     {
         const QString pwFile = m_dir.filePath(QStringLiteral("demo-password"));
         QProcess process;
-        const QString base = start(process, {QStringLiteral("--seed-demo"), QStringLiteral("--demo-password-file"), pwFile});
+        const QString base = start(process, {QStringLiteral("--demo-club"), QStringLiteral("--demo-password-file"), pwFile});
         QVERIFY2(!base.isEmpty(), qPrintable(m_lastOutput + process.readAllStandardError()));
         QVERIFY(m_lastOutput.contains(QStringLiteral("Demo password written to ") + pwFile));
 
@@ -131,7 +131,7 @@ private slots:
 
         // A second start keeps the club's data and the signed-in device, with a new password.
         QProcess again;
-        const QString base2 = start(again, {QStringLiteral("--seed-demo"), QStringLiteral("--demo-password-file"), pwFile});
+        const QString base2 = start(again, {QStringLiteral("--demo-club"), QStringLiteral("--demo-password-file"), pwFile});
         QVERIFY(!base2.isEmpty());
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
