@@ -52,7 +52,7 @@ struct Span
     }
 };
 
-template<typename Query>
+template <typename Query>
 void timeQuery(const char *what, Query query, int count = kQueries)
 {
     volatile double sink = 0;
@@ -84,8 +84,11 @@ int main(int argc, char **argv)
         const qint64 table = i % kTables + 1;
         const bool running = i >= kGames - kTables && table % 2 == 0;
         const QDateTime start = first.addSecs(qint64(i) * 400 * 86400 / kGames);
-        GameModel::Fields f{.tableId = table, .snookerClubId = 7, .gameType = QStringLiteral("Frame"),
-                            .playerMode = QStringLiteral("Single"), .startTime = GameProvider::formatTime(start),
+        GameModel::Fields f{.tableId = table,
+                            .snookerClubId = 7,
+                            .gameType = QStringLiteral("Frame"),
+                            .playerMode = QStringLiteral("Single"),
+                            .startTime = GameProvider::formatTime(start),
                             .pricePerMinute = 200};
         if (!running) {
             f.endTime = GameProvider::formatTime(start.addSecs(1800));
@@ -122,7 +125,8 @@ int main(int argc, char **argv)
     std::optional<GameModel> created;
     {
         const Span span;
-        created = provider.createGame(GameModel({.tableId = 1, .gameType = QStringLiteral("Frame"),
+        created = provider.createGame(GameModel({.tableId = 1,
+                                                 .gameType = QStringLiteral("Frame"),
                                                  .playerMode = QStringLiteral("Single"),
                                                  .startTime = GameProvider::formatTime(QDateTime::currentDateTime()),
                                                  .pricePerMinute = 200}));
@@ -130,7 +134,8 @@ int main(int argc, char **argv)
     }
     {
         const Span span;
-        provider.createGame(GameModel({.tableId = 2, .gameType = QStringLiteral("Frame"),
+        provider.createGame(GameModel({.tableId = 2,
+                                       .gameType = QStringLiteral("Frame"),
                                        .playerMode = QStringLiteral("Single"),
                                        .startTime = GameProvider::formatTime(QDateTime::currentDateTime()),
                                        .pricePerMinute = 200}));
@@ -146,7 +151,8 @@ int main(int argc, char **argv)
     timeQuery("hasActiveGames", [&](int) { return provider.hasActiveGames() ? 1.0 : 0.0; });
     timeQuery("todaySales (system clock)", [&](int) { return provider.todaySales(); });
     Clock::set(QDateTime::currentDateTime());
-    timeQuery("todaySales (clock pinned, as in tests)", [&](int) { return provider.todaySales(); }, kQueries / 20);
+    timeQuery(
+        "todaySales (clock pinned, as in tests)", [&](int) { return provider.todaySales(); }, kQueries / 20);
     Clock::reset();
     std::printf("today's sales: %.1f\n", provider.todaySales());
 

@@ -139,8 +139,8 @@ int main(int argc, char **argv)
     loadTimer.start();
     QCoro::waitFor(games.loadGames());
     std::printf("games loaded: %lld, tickets: %lld (load with every index: %.0f ms)\n",
-                static_cast<long long>(games.games().size()),
-                static_cast<long long>(games.history().tickets().size()), ms(loadTimer));
+                static_cast<long long>(games.games().size()), static_cast<long long>(games.history().tickets().size()),
+                ms(loadTimer));
 
     // Memory: a second index over the same list (the records are shared, so what
     // it adds is what the provider's own index takes).
@@ -222,7 +222,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < 14; ++round) {
         QElapsedTimer timer;
         timer.start();
-        choose(tab->tableField(), round % 2 ? QStringLiteral("All Tables") : QStringLiteral("Table #%1").arg(1 + round));
+        choose(tab->tableField(),
+               round % 2 ? QStringLiteral("All Tables") : QStringLiteral("Table #%1").arg(1 + round));
         view->viewport()->repaint();
         tableChanges << ms(timer);
     }
@@ -255,7 +256,8 @@ int main(int argc, char **argv)
     QList<double> redraws;
     QList<double> gameEnds;
     for (int round = 0; round < 15; ++round) {
-        const auto started = games.createGame(GameModel({.tableId = 1 + round % kTables, .snookerClubId = 7,
+        const auto started = games.createGame(GameModel({.tableId = 1 + round % kTables,
+                                                         .snookerClubId = 7,
                                                          .gameType = QStringLiteral("Frame"),
                                                          .playerMode = QStringLiteral("Single"),
                                                          .startTime = GameProvider::formatTime(Clock::now()),

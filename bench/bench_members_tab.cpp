@@ -41,11 +41,13 @@ void fillClub()
     QSqlDatabase db = DatabaseHelper::instance().database();
     db.transaction();
     for (int i = 0; i < kMembers; ++i) {
-        const QString name = QStringLiteral("%1 %2 %3").arg(QLatin1String(kFirst[i % 10]), QLatin1String(kLast[i % 8])).arg(i);
-        MemberDao::instance().insert(MemberModel({.name = name,
-                                                  .number = QStringLiteral("+92300%1").arg(1000000 + i * 7, 7, 10, QLatin1Char('0')),
-                                                  .currentBalance = (i % 3 == 0) ? 150.0 * (i % 11) : -50.0 * (i % 4),
-                                                  .isSynced = i % 5 == 0 ? 0 : 1}));
+        const QString name =
+            QStringLiteral("%1 %2 %3").arg(QLatin1String(kFirst[i % 10]), QLatin1String(kLast[i % 8])).arg(i);
+        MemberDao::instance().insert(
+            MemberModel({.name = name,
+                         .number = QStringLiteral("+92300%1").arg(1000000 + i * 7, 7, 10, QLatin1Char('0')),
+                         .currentBalance = (i % 3 == 0) ? 150.0 * (i % 11) : -50.0 * (i % 4),
+                         .isSynced = i % 5 == 0 ? 0 : 1}));
     }
     db.commit();
 }

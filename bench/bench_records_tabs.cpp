@@ -44,8 +44,10 @@ namespace {
 constexpr int kProducts = 5000;
 constexpr int kExpenses = 20000;
 
-const char *const kItems[] = {"Pepsi", "Coke", "Lays", "Samosa", "Chalk", "Cue Tip", "Gold Leaf", "Water", "Tea", "Glove"};
-const char *const kCosts[] = {"Electricity Bill", "Tea supplies", "Cloth brush", "Rent", "Cleaning", "Internet", "Chalk box"};
+const char *const kItems[] = {"Pepsi",   "Coke",      "Lays",  "Samosa", "Chalk",
+                              "Cue Tip", "Gold Leaf", "Water", "Tea",    "Glove"};
+const char *const kCosts[] = {"Electricity Bill", "Tea supplies", "Cloth brush", "Rent",
+                              "Cleaning",         "Internet",     "Chalk box"};
 
 void fillClub()
 {
@@ -53,19 +55,21 @@ void fillClub()
     db.transaction();
     const QStringList &categories = ProductCatalog::categories();
     for (int i = 0; i < kProducts; ++i) {
-        ProductDao::instance().insert(ProductModel({.name = QStringLiteral("%1 %2").arg(QLatin1String(kItems[i % 10])).arg(i),
-                                                    .cost = 20.0 + (i % 300),
-                                                    .category = categories[i % categories.size()],
-                                                    .quantity = i % 40,
-                                                    .isSynced = i % 4 == 0 ? 0 : 1}));
+        ProductDao::instance().insert(
+            ProductModel({.name = QStringLiteral("%1 %2").arg(QLatin1String(kItems[i % 10])).arg(i),
+                          .cost = 20.0 + (i % 300),
+                          .category = categories[i % categories.size()],
+                          .quantity = i % 40,
+                          .isSynced = i % 4 == 0 ? 0 : 1}));
     }
     // Two years of expenses up to the clock's day, a few each day.
     const QDate last(2025, 3, 7);
     for (int i = 0; i < kExpenses; ++i) {
-        ExpenseDao::instance().insert(ExpenseModel({.name = QStringLiteral("%1 %2").arg(QLatin1String(kCosts[i % 7])).arg(i),
-                                                    .cost = 100.0 + (i % 1000),
-                                                    .date = last.addDays(-(i / 27)).toString(QStringLiteral("yyyy-MM-dd")),
-                                                    .isSynced = i % 5 == 0 ? 0 : 1}));
+        ExpenseDao::instance().insert(
+            ExpenseModel({.name = QStringLiteral("%1 %2").arg(QLatin1String(kCosts[i % 7])).arg(i),
+                          .cost = 100.0 + (i % 1000),
+                          .date = last.addDays(-(i / 27)).toString(QStringLiteral("yyyy-MM-dd")),
+                          .isSynced = i % 5 == 0 ? 0 : 1}));
     }
     db.commit();
 }
@@ -159,7 +163,8 @@ int main(int argc, char **argv)
         app.processEvents();
         report("canteen: search on Return until painted",
                searches(app, tab->header(), tab->desktopTable()->view(),
-                        {QStringLiteral("pepsi"), QStringLiteral("snacks"), QStringLiteral("4999"), QStringLiteral("zzz"), QString()}));
+                        {QStringLiteral("pepsi"), QStringLiteral("snacks"), QStringLiteral("4999"),
+                         QStringLiteral("zzz"), QString()}));
     }
 
     QWidget window;

@@ -67,7 +67,8 @@ public:
         m_process.setProgram(s_binary);
         m_process.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir, QStringLiteral("--port"),
                                            QStringLiteral("0"), QStringLiteral("--trusted-proxy"),
-                                           QStringLiteral("127.0.0.1")} + extra);
+                                           QStringLiteral("127.0.0.1")}
+                               + extra);
         // One line per request would be most of the work.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavrel.http.info=false"));
@@ -84,7 +85,8 @@ public:
             m_base = listening.match(output).captured(1);
         }
         if (m_base.isEmpty())
-            print(QStringLiteral("service did not start: ") + output + QString::fromUtf8(m_process.readAllStandardError()));
+            print(QStringLiteral("service did not start: ") + output
+                  + QString::fromUtf8(m_process.readAllStandardError()));
     }
     ~Service()
     {
@@ -107,7 +109,8 @@ QNetworkReply *send(QNetworkAccessManager &nam, const QByteArray &method, const 
     r.setRawHeader("X-Forwarded-For", client);
     if (!token.isEmpty())
         r.setRawHeader("Authorization", "Bearer " + token);
-    return method == "GET" ? nam.get(r) : nam.sendCustomRequest(r, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return method == "GET" ? nam.get(r)
+                           : nam.sendCustomRequest(r, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 Answer wait(QNetworkReply *reply)
@@ -162,21 +165,29 @@ void loginDone()
 class Counter : public QObject
 {
 public:
-    Counter(const Club &club, const QString &base, int index, int rounds, QList<double> &latencies, std::function<void()> done)
-        : m_club(club), m_base(base), m_client(QStringLiteral("10.0.%1.%2").arg(index / 200).arg(index % 200 + 1).toLatin1()),
-          m_rounds(rounds), m_latencies(latencies), m_done(std::move(done))
-    {
-    }
+    Counter(const Club &club, const QString &base, int index, int rounds, QList<double> &latencies,
+            std::function<void()> done)
+        : m_club(club)
+        , m_base(base)
+        , m_client(QStringLiteral("10.0.%1.%2").arg(index / 200).arg(index % 200 + 1).toLatin1())
+        , m_rounds(rounds)
+        , m_latencies(latencies)
+        , m_done(std::move(done))
+    {}
 
-    void start() { queueLogin([this] { login(); }); }
+    void start()
+    {
+        queueLogin([this] { login(); });
+    }
     int failures = 0;
     int requests = 0;
-    int busy = 0;    // sign-ins answered 503 while the password hashes queue up, tried again
+    int busy = 0; // sign-ins answered 503 while the password hashes queue up, tried again
     int limited = 0; // sign-ins answered 429: a club's two counters at once, with the tries
                      // above, count as attempts until one succeeds; tried again when told
 
 private:
-    void call(const QByteArray &method, const QString &path, const QJsonObject &body, std::function<void(const Answer &)> next)
+    void call(const QByteArray &method, const QString &path, const QJsonObject &body,
+              std::function<void(const Answer &)> next)
     {
         QElapsedTimer *timer = new QElapsedTimer;
         timer->start();
@@ -211,8 +222,8 @@ private:
 
     void pull(int step)
     {
-        static const QStringList paths{QStringLiteral("/api/tables"),      QStringLiteral("/api/pricelists"),
-                                       QStringLiteral("/api/products"),    QStringLiteral("/api/allexpenses"),
+        static const QStringList paths{QStringLiteral("/api/tables"),     QStringLiteral("/api/pricelists"),
+                                       QStringLiteral("/api/products"),   QStringLiteral("/api/allexpenses"),
                                        QStringLiteral("/api/allmembers"), QStringLiteral("/api/all")};
         if (step == paths.size())
             return push(0);
@@ -253,8 +264,7 @@ QList<Club> makeClubs(const QString &dataDir, const QStringList &dbArgs, const Q
     QList<QProcess *> running;
     for (int i = 0; i < kClubs; ++i) {
         auto *p = new QProcess;
-        p->start(s_binary, QStringList{QStringLiteral("create-account"), QStringLiteral("--data-dir"), dataDir}
-                               + dbArgs
+        p->start(s_binary, QStringList{QStringLiteral("create-account"), QStringLiteral("--data-dir"), dataDir} + dbArgs
                                + QStringList{QStringLiteral("--email"), QStringLiteral("club%1@load.test").arg(i),
                                              QStringLiteral("--club-name"), QStringLiteral("Club %1").arg(i),
                                              QStringLiteral("--username"), QStringLiteral("owner")});
@@ -278,17 +288,26 @@ QList<Club> makeClubs(const QString &dataDir, const QStringList &dbArgs, const Q
         club.token = wait(send(nam, "POST", base + QStringLiteral("/api/login"),
                                {{QStringLiteral("email"), club.email}, {QStringLiteral("password"), club.password}}, {},
                                "10.1.0.1"))
-                          .json.value(QStringLiteral("token")).toString().toLatin1();
+                         .json.value(QStringLiteral("token"))
+                         .toString()
+                         .toLatin1();
         const QByteArray &token = club.token;
         club.tableId = wait(send(nam, "POST", base + QStringLiteral("/api/tables"),
                                  {{QStringLiteral("table_name"), QStringLiteral("Table 1")}}, token, "10.1.0.1"))
-                           .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
+                           .json.value(QStringLiteral("data"))
+                           .toObject()
+                           .value(QStringLiteral("id"))
+                           .toInteger();
         club.memberId = wait(send(nam, "POST", base + QStringLiteral("/api/memcreate"),
                                   {{QStringLiteral("name"), QStringLiteral("Regular")}}, token, "10.1.0.1"))
-                            .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
-        wait(send(nam, "PUT", base + QStringLiteral("/api/updatemem/%1").arg(club.memberId),
-                  {{QStringLiteral("name"), QStringLiteral("Regular")}, {QStringLiteral("current_balance"), kOpeningBalance}},
-                  token, "10.1.0.1"));
+                            .json.value(QStringLiteral("data"))
+                            .toObject()
+                            .value(QStringLiteral("id"))
+                            .toInteger();
+        wait(send(
+            nam, "PUT", base + QStringLiteral("/api/updatemem/%1").arg(club.memberId),
+            {{QStringLiteral("name"), QStringLiteral("Regular")}, {QStringLiteral("current_balance"), kOpeningBalance}},
+            token, "10.1.0.1"));
     }
     return clubs;
 }
@@ -349,27 +368,34 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     for (const Club &club : clubs) {
         const QByteArray &token = club.token;
         const int games = wait(send(nam, "GET", base + QStringLiteral("/api/all"), {}, token, "10.1.0.2"))
-                              .json.value(QStringLiteral("data")).toArray().size();
-        const double balance = wait(send(nam, "GET", base + QStringLiteral("/api/singlemember/%1").arg(club.memberId), {},
-                                         token, "10.1.0.2"))
-                                   .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("current_balance")).toDouble();
+                              .json.value(QStringLiteral("data"))
+                              .toArray()
+                              .size();
+        const double balance = wait(send(nam, "GET", base + QStringLiteral("/api/singlemember/%1").arg(club.memberId),
+                                         {}, token, "10.1.0.2"))
+                                   .json.value(QStringLiteral("data"))
+                                   .toObject()
+                                   .value(QStringLiteral("current_balance"))
+                                   .toDouble();
         if (games != kCountersPerClub * rounds || balance != kOpeningBalance - kCountersPerClub * rounds)
             ++lost;
     }
-    print(QStringLiteral("%1: %2 requests (%3 failed, %11 sign-ins answered 503 and %12 answered 429, tried again) in %4 s, %5 requests/s, latency p50 %6 ms, p99 %7 ms%8; "
-                         "clubs with a lost write: %9 of %10")
-              .arg(name)
-              .arg(requests)
-              .arg(failures)
-              .arg(seconds, 0, 'f', 1)
-              .arg(requests / seconds, 0, 'f', 0)
-              .arg(percentile(latencies, 0.5), 0, 'f', 1)
-              .arg(percentile(latencies, 0.99), 0, 'f', 1)
-              .arg(running > 0 ? QStringLiteral(" (stopped at the time limit)") : QString())
-              .arg(lost)
-              .arg(kClubs)
-              .arg(busy)
-              .arg(limited));
+    print(
+        QStringLiteral(
+            "%1: %2 requests (%3 failed, %11 sign-ins answered 503 and %12 answered 429, tried again) in %4 s, %5 requests/s, latency p50 %6 ms, p99 %7 ms%8; "
+            "clubs with a lost write: %9 of %10")
+            .arg(name)
+            .arg(requests)
+            .arg(failures)
+            .arg(seconds, 0, 'f', 1)
+            .arg(requests / seconds, 0, 'f', 0)
+            .arg(percentile(latencies, 0.5), 0, 'f', 1)
+            .arg(percentile(latencies, 0.99), 0, 'f', 1)
+            .arg(running > 0 ? QStringLiteral(" (stopped at the time limit)") : QString())
+            .arg(lost)
+            .arg(kClubs)
+            .arg(busy)
+            .arg(limited));
 }
 
 } // namespace
@@ -378,7 +404,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    s_binary = args.size() > 1 ? args.at(1) : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
+    s_binary = args.size() > 1 ? args.at(1)
+                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 10;
     print(QStringLiteral("%1 clubs x %2 counters, %3 rounds of a game and a payment each")
               .arg(kClubs)
@@ -386,7 +413,8 @@ int main(int argc, char *argv[])
               .arg(rounds));
 
     QTemporaryDir sqliteDir;
-    scenario(QStringLiteral("sqlite"), {QStringLiteral("--db"), sqliteDir.filePath(QStringLiteral("service.db"))}, 1, rounds);
+    scenario(QStringLiteral("sqlite"), {QStringLiteral("--db"), sqliteDir.filePath(QStringLiteral("service.db"))}, 1,
+             rounds);
 
     QString why;
     PgCluster *cluster = PgCluster::shared(&why);
@@ -394,7 +422,8 @@ int main(int argc, char *argv[])
         print(QStringLiteral("postgresql: skipped (%1)").arg(why));
         return 0;
     }
-    scenario(QStringLiteral("postgresql"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 1, rounds);
+    scenario(QStringLiteral("postgresql"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 1,
+             rounds);
     scenario(QStringLiteral("postgresql x2"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 2,
              rounds);
     return 0;

@@ -42,9 +42,14 @@ struct Figures
             return QStringLiteral("no samples");
         QList<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
-        const auto at = [&sorted](double q) { return sorted.at(qMin<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size()))); };
+        const auto at = [&sorted](double q) {
+            return sorted.at(qMin<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size())));
+        };
         return QStringLiteral("n=%1 median %2 ms, p95 %3 ms, max %4 ms")
-            .arg(sorted.size()).arg(at(0.5), 0, 'f', 1).arg(at(0.95), 0, 'f', 1).arg(sorted.last(), 0, 'f', 1);
+            .arg(sorted.size())
+            .arg(at(0.5), 0, 'f', 1)
+            .arg(at(0.95), 0, 'f', 1)
+            .arg(sorted.last(), 0, 'f', 1);
     }
 };
 
@@ -59,13 +64,16 @@ class WrongLogin : public QObject
 {
     Q_OBJECT
 public:
-    WrongLogin(quint16 port, const QString &email, const QString &forwardedFor, QObject *parent) : QObject(parent)
+    WrongLogin(quint16 port, const QString &email, const QString &forwardedFor, QObject *parent)
+        : QObject(parent)
     {
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), email},
-                                                          {QStringLiteral("password"), QStringLiteral("wrong-password-guess")}})
+        const QByteArray body = QJsonDocument(
+                                    QJsonObject{{QStringLiteral("email"), email},
+                                                {QStringLiteral("password"), QStringLiteral("wrong-password-guess")}})
                                     .toJson(QJsonDocument::Compact);
         QByteArray request = "POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                             "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+                             "Connection: close\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\n";
         if (!forwardedFor.isEmpty())
             request += "X-Forwarded-For: " + forwardedFor.toLatin1() + "\r\n";
         request += "\r\n" + body;
@@ -76,7 +84,8 @@ public:
             m_answer += m_socket.readAll();
             const qsizetype end = m_answer.indexOf("\r\n\r\n");
             const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("(?i)content-length: *(\\d+)"))
-                                                       .match(QString::fromLatin1(m_answer.left(qMax<qsizetype>(0, end))));
+                                                       .match(
+                                                           QString::fromLatin1(m_answer.left(qMax<qsizetype>(0, end))));
             if (end >= 0 && length.hasMatch() && m_answer.size() >= end + 4 + length.captured(1).toLongLong()) {
                 done();
                 m_socket.abort();
@@ -108,7 +117,9 @@ private:
 class Bench
 {
 public:
-    explicit Bench(QString binary) : m_binary(std::move(binary)) {}
+    explicit Bench(QString binary)
+        : m_binary(std::move(binary))
+    {}
 
     bool start()
     {
@@ -117,8 +128,13 @@ public:
         help.waitForFinished(10000);
         m_trustsProxies = help.readAllStandardOutput().contains("--trusted-proxy");
 
-        QStringList args{QStringLiteral("--data-dir"), m_dir.path(), QStringLiteral("--port"), QStringLiteral("0"),
-                         QStringLiteral("--demo-club"), QStringLiteral("--demo-password-file"), m_dir.filePath(QStringLiteral("pw"))};
+        QStringList args{QStringLiteral("--data-dir"),
+                         m_dir.path(),
+                         QStringLiteral("--port"),
+                         QStringLiteral("0"),
+                         QStringLiteral("--demo-club"),
+                         QStringLiteral("--demo-password-file"),
+                         m_dir.filePath(QStringLiteral("pw"))};
         if (m_trustsProxies)
             args << QStringLiteral("--trusted-proxy") << QStringLiteral("127.0.0.1");
         m_process.start(m_binary, args);
@@ -143,8 +159,9 @@ public:
             return false;
         }
         m_password = QString::fromUtf8(pw.readAll()).trimmed();
-        const QJsonObject login = post(QStringLiteral("/api/login"), {{QStringLiteral("email"), QStringLiteral("demo@tavrel.test")},
-                                                                      {QStringLiteral("password"), m_password}});
+        const QJsonObject login = post(
+            QStringLiteral("/api/login"),
+            {{QStringLiteral("email"), QStringLiteral("demo@tavrel.test")}, {QStringLiteral("password"), m_password}});
         m_token = login.value(QStringLiteral("token")).toString().toLatin1();
         return !m_token.isEmpty();
     }
@@ -194,9 +211,11 @@ public:
         QObject owner;
         const auto wave = [&] {
             for (int i = 0; i < perWave; ++i, ++sent) {
-                const QString email = manyAccounts ? QStringLiteral("nobody%1@club.pk").arg(sent) : QStringLiteral("demo@tavrel.test");
-                const QString forwarded = manyAccounts && m_trustsProxies ? QStringLiteral("10.0.%1.%2").arg(sent / 200).arg(sent % 200 + 1)
-                                                                          : QString();
+                const QString email = manyAccounts ? QStringLiteral("nobody%1@club.pk").arg(sent)
+                                                   : QStringLiteral("demo@tavrel.test");
+                const QString forwarded = manyAccounts && m_trustsProxies
+                                              ? QStringLiteral("10.0.%1.%2").arg(sent / 200).arg(sent % 200 + 1)
+                                              : QString();
                 auto *login = new WrongLogin(m_port, email, forwarded, &owner);
                 QObject::connect(login, &WrongLogin::finished, &owner, [&, login] {
                     ++statuses[login->status()];
@@ -218,7 +237,9 @@ public:
         for (auto it = statuses.begin(); it != statuses.end(); ++it)
             answers << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
         print(QStringLiteral("  %1: 40 wrong sign-ins took %2 ms (answers: %3)")
-                  .arg(name).arg(total.elapsed()).arg(answers.join(QStringLiteral(", "))));
+                  .arg(name)
+                  .arg(total.elapsed())
+                  .arg(answers.join(QStringLiteral(", "))));
         print(QStringLiteral("    GET /api/tables meanwhile: %1").arg(during.text()));
     }
 
@@ -251,8 +272,9 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString binary = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
+    const QString binary = argc > 1
+                               ? QString::fromLocal8Bit(argv[1])
+                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
     print(QStringLiteral("service: %1").arg(binary));
     for (const bool many : {false, true}) {
         // A fresh service for each scenario, so one's limits do not colour the other.

@@ -29,8 +29,7 @@ public:
     QuitAfterFirstPaint(QWidget *window, QString file)
         : m_window(window)
         , m_file(std::move(file))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -117,7 +116,8 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
-    const Figures minimal = measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-window"), QStringLiteral("%HOME%/first.png")}, runs);
+    const Figures minimal = measure(QCoreApplication::applicationFilePath(),
+                                    {QStringLiteral("--minimal-window"), QStringLiteral("%HOME%/first.png")}, runs);
     const Figures tavrel = measure(QStringLiteral(TAVREL_PROGRAM),
                                    {QStringLiteral("--screenshot"), QStringLiteral("%HOME%/first.png"),
                                     QStringLiteral("--window-size"), QStringLiteral("1280x800")},

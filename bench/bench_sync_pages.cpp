@@ -87,14 +87,17 @@ QString sizeText(qint64 bytes)
 class Service
 {
 public:
-    Service(QString binary, QString dataDir) : m_binary(std::move(binary)), m_dataDir(std::move(dataDir)) {}
+    Service(QString binary, QString dataDir)
+        : m_binary(std::move(binary))
+        , m_dataDir(std::move(dataDir))
+    {}
     ~Service() { stop(); }
 
     bool start(bool demo, const QString &passwordFile = {})
     {
         m_process = std::make_unique<QProcess>();
-        QStringList args{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                         QString::number(m_port), QStringLiteral("--data-dir"), m_dataDir};
+        QStringList args{QStringLiteral("--host"), QStringLiteral("127.0.0.1"),  QStringLiteral("--port"),
+                         QString::number(m_port),  QStringLiteral("--data-dir"), m_dataDir};
         if (demo)
             args << QStringLiteral("--demo-club") << QStringLiteral("--demo-password-file") << passwordFile;
         m_process->start(m_binary, args);
@@ -149,10 +152,11 @@ bool fill(const QString &dbPath, int games, int members, int lines)
     qint64 seq = q.next() ? q.value(0).toLongLong() : 0;
     db.transaction();
     const QString now = QStringLiteral("2025-03-07T10:00:00.000Z");
-    q.prepare(QStringLiteral("INSERT INTO games (club_id, table_id, start_time, end_time, game_total, price_per_minute, "
-                             "products, member_ids, game_type, player_mode, status, payment_mode, ticket_id, created_at, "
-                             "updated_at, change_seq) VALUES (?, ?, ?, ?, ?, ?, ?, '[]', 'Century', 'Single', 'paid', "
-                             "'cash', ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO games (club_id, table_id, start_time, end_time, game_total, price_per_minute, "
+                       "products, member_ids, game_type, player_mode, status, payment_mode, ticket_id, created_at, "
+                       "updated_at, change_seq) VALUES (?, ?, ?, ?, ?, ?, ?, '[]', 'Century', 'Single', 'paid', "
+                       "'cash', ?, ?, ?, ?)"));
     const QString products = QStringLiteral(
         "[{\"productId\":4,\"name\":\"Cola\",\"quantity\":2,\"unit_cost\":120,\"total_cost\":240}]");
     for (int i = 0; i < games; ++i) {
@@ -196,7 +200,9 @@ bool fill(const QString &dbPath, int games, int members, int lines)
         }
     }
     q.exec(QStringLiteral("INSERT INTO change_counters (club_id, value) VALUES (%1, %2) "
-                          "ON CONFLICT (club_id) DO UPDATE SET value = %2").arg(club).arg(seq));
+                          "ON CONFLICT (club_id) DO UPDATE SET value = %2")
+               .arg(club)
+               .arg(seq));
     const bool ok = db.commit();
     db.close();
     db = QSqlDatabase();
@@ -255,8 +261,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    const QString binary = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
+    const QString binary = argc > 1
+                               ? QString::fromLocal8Bit(argv[1])
+                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
     const int games = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 200000;
     const int members = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 2000;
     const int lines = 50;
@@ -280,7 +287,10 @@ int main(int argc, char **argv)
         return 1;
     }
     print(QStringLiteral("club filled: %1 games, %2 members with %3 ledger lines each (%4 s)")
-              .arg(games).arg(members).arg(lines).arg(double(timer.elapsed()) / 1000, 0, 'f', 1));
+              .arg(games)
+              .arg(members)
+              .arg(lines)
+              .arg(double(timer.elapsed()) / 1000, 0, 'f', 1));
     if (!service.start(false)) {
         print(QStringLiteral("tavrel-service did not start again"));
         return 1;
@@ -299,7 +309,8 @@ int main(int argc, char **argv)
     JsonBody login;
     login.add(QStringLiteral("email"), QStringLiteral("demo@tavrel.test"));
     login.add(QStringLiteral("password"), password);
-    const QVariantMap answer = QCoro::waitFor(ApiClient::instance().post(QString::fromLatin1(ApiConstants::login), login));
+    const QVariantMap answer = QCoro::waitFor(
+        ApiClient::instance().post(QString::fromLatin1(ApiConstants::login), login));
     const QString token = answer.value(QStringLiteral("token")).toString();
     const QVariantMap user = answer.value(QStringLiteral("user")).toMap();
     QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("demo@tavrel.test"), QStringLiteral("owner"),
@@ -349,7 +360,7 @@ int main(int argc, char **argv)
         QCoro::waitFor(GameRepository::instance().syncWithServer());
         stopMs << double(timer.nsecsElapsed()) / 1e6;
         if (i == 0)
-            upload.totalPrice = 350;  // the next rounds have nothing new
+            upload.totalPrice = 350; // the next rounds have nothing new
     }
     int stopPages = 0;
     const Fetched wireStop = pages(nam, base, gamesPath, token, cursor, GameRepository::kPageSize, &stopPages);
@@ -362,20 +373,25 @@ int main(int argc, char **argv)
     int memberPages = 0;
     const Fetched membersPaged = pages(nam, base, membersPath, token, std::nullopt, 500, &memberPages);
     print(QStringLiteral("members in pages of 500: %1 on the wire in %2 pages, %3 ms")
-              .arg(sizeText(membersPaged.bytes)).arg(memberPages).arg(membersPaged.ms, 0, 'f', 0));
+              .arg(sizeText(membersPaged.bytes))
+              .arg(memberPages)
+              .arg(membersPaged.ms, 0, 'f', 0));
 
     // Before: the whole list in one answer, as every pull read it.
     resetPeak(service.pid());
     const Fetched whole = get(nam, base + gamesPath, token);
     const double servicePeakWhole = peakMb(service.pid());
-    print(QStringLiteral("before, every pull: the whole game list in one answer: %1 on the wire, %2 s; service peak %3 MB; "
-                         "%4 the program's 50 MB answer bound")
-              .arg(sizeText(whole.bytes))
-              .arg(whole.ms / 1000, 0, 'f', 2)
-              .arg(servicePeakWhole, 0, 'f', 0)
-              .arg(whole.bytes > ApiClient::kDefaultMaxAnswerBytes ? QStringLiteral("over") : QStringLiteral("within")));
+    print(
+        QStringLiteral(
+            "before, every pull: the whole game list in one answer: %1 on the wire, %2 s; service peak %3 MB; "
+            "%4 the program's 50 MB answer bound")
+            .arg(sizeText(whole.bytes))
+            .arg(whole.ms / 1000, 0, 'f', 2)
+            .arg(servicePeakWhole, 0, 'f', 0)
+            .arg(whole.bytes > ApiClient::kDefaultMaxAnswerBytes ? QStringLiteral("over") : QStringLiteral("within")));
     const Fetched wholeMembers = get(nam, base + membersPath, token);
     print(QStringLiteral("before, members with their ledgers in one answer: %1 on the wire, %2 ms")
-              .arg(sizeText(wholeMembers.bytes)).arg(wholeMembers.ms, 0, 'f', 0));
+              .arg(sizeText(wholeMembers.bytes))
+              .arg(wholeMembers.ms, 0, 'f', 0));
     return 0;
 }

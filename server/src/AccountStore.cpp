@@ -15,9 +15,9 @@ bool AccountStore::isValidEmail(const QString &email)
     // The usual shape of a mailbox address, without quoted or bracketed forms: letters, digits
     // and the few marks mail systems accept before the @; domain labels of letters, digits and
     // inner hyphens; a top-level label of two letters or more.
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
-        R"(@([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+([A-Za-z]{2,63}|xn--[A-Za-z0-9-]{1,59})$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
+                       R"(@([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+([A-Za-z]{2,63}|xn--[A-Za-z0-9-]{1,59})$)"));
     const qsizetype at = email.indexOf(QLatin1Char('@'));
     return email.size() <= 254 && at > 0 && at <= 64 && pattern.match(email).hasMatch();
 }
@@ -43,7 +43,8 @@ void AccountStore::checkNewPassword(const QString &password)
         throw ApiError(422, QStringLiteral("Password must be at least %1 characters").arg(kMinPasswordLength),
                        QStringLiteral("password"));
     if (password.size() > kMaxPasswordLength)
-        throw ApiError(422, QStringLiteral("The password may not be longer than %1 characters.").arg(kMaxPasswordLength),
+        throw ApiError(422,
+                       QStringLiteral("The password may not be longer than %1 characters.").arg(kMaxPasswordLength),
                        QStringLiteral("password"));
     if (isCommonPassword(password))
         throw ApiError(422, QStringLiteral("This password is too common. Choose one that is harder to guess."),
@@ -69,13 +70,15 @@ qint64 AccountStore::create(const NewAccount &account)
     return m_ctx.db.insert(
         QStringLiteral("INSERT INTO accounts (email, email_key, username, phone, password_hash, club_name, "
                        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {email, emailKey(email), account.username.trimmed(), account.phone.isEmpty() ? QStringLiteral("") : account.phone.trimmed(), hash,
-         account.clubName.trimmed(), now, now});
+        {email, emailKey(email), account.username.trimmed(),
+         account.phone.isEmpty() ? QStringLiteral("") : account.phone.trimmed(), hash, account.clubName.trimmed(), now,
+         now});
 }
 
 std::optional<qint64> AccountStore::findByEmail(const QString &email) const
 {
-    const QVariant id = m_ctx.db.scalar(QStringLiteral("SELECT id FROM accounts WHERE email_key = ?"), {emailKey(email)});
+    const QVariant id = m_ctx.db.scalar(QStringLiteral("SELECT id FROM accounts WHERE email_key = ?"),
+                                        {emailKey(email)});
     if (!id.isValid())
         return std::nullopt;
     return id.toLongLong();
@@ -94,7 +97,8 @@ std::optional<AccountStore::Credentials> AccountStore::credentials(const QString
                                 {emailKey(email)});
     if (!q.next())
         return std::nullopt;
-    return Credentials{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString() == QLatin1String("active")};
+    return Credentials{q.value(0).toLongLong(), q.value(1).toString(),
+                       q.value(2).toString() == QLatin1String("active")};
 }
 
 QString AccountStore::passwordHash(qint64 accountId) const
@@ -138,8 +142,9 @@ QByteArray AccountStore::issueToken(qint64 accountId)
     m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {m_ctx.now().toSecsSinceEpoch()});
     const QByteArray token = crypto::randomToken();
     const qint64 expires = m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toSecsSinceEpoch();
-    m_ctx.db.exec(QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at) VALUES (?, ?, ?, ?)"),
-                  {accountId, crypto::tokenDigest(token), m_ctx.timestamp(), expires});
+    m_ctx.db.exec(
+        QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at) VALUES (?, ?, ?, ?)"),
+        {accountId, crypto::tokenDigest(token), m_ctx.timestamp(), expires});
     return token;
 }
 
@@ -148,8 +153,9 @@ qint64 AccountStore::authenticate(const QByteArray &token)
     if (token.size() != 64)
         return 0;
     QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT t.account_id, t.expires_at, a.status FROM tokens t JOIN accounts a ON a.id = t.account_id "
-                       "WHERE t.token_hash = ?"),
+        QStringLiteral(
+            "SELECT t.account_id, t.expires_at, a.status FROM tokens t JOIN accounts a ON a.id = t.account_id "
+            "WHERE t.token_hash = ?"),
         {crypto::tokenDigest(token)});
     if (!q.next())
         return 0;
@@ -179,7 +185,8 @@ void AccountStore::revokeAllTokens(qint64 accountId, const QByteArray &keep)
 QJsonObject AccountStore::userObject(qint64 accountId) const
 {
     QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT username, email, phone, role, status, created_at, updated_at FROM accounts WHERE id = ?"),
+        QStringLiteral(
+            "SELECT username, email, phone, role, status, created_at, updated_at FROM accounts WHERE id = ?"),
         {accountId});
     if (!q.next())
         throw ApiError(404, QStringLiteral("Account not found."));

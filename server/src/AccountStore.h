@@ -22,7 +22,9 @@ struct NewAccount
 class AccountStore
 {
 public:
-    explicit AccountStore(ServiceContext &ctx) : m_ctx(ctx) {}
+    explicit AccountStore(ServiceContext &ctx)
+        : m_ctx(ctx)
+    {}
 
     // Throws ApiError(422) for a malformed or taken address or a missing name.
     qint64 create(const NewAccount &account);

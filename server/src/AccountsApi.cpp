@@ -21,11 +21,14 @@
 
 namespace {
 
-const QString kForgotAnswer =
-    QStringLiteral("If an account exists for this address, a password reset link has been sent to it.");
+const QString kForgotAnswer = QStringLiteral(
+    "If an account exists for this address, a password reset link has been sent to it.");
 constexpr int kResetLinkMinutes = 60;
 
-QString htmlEscape(const QString &s) { return s.toHtmlEscaped(); }
+QString htmlEscape(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
 
 QString resetPage(const QString &token, const QString &notice)
 {
@@ -43,8 +46,9 @@ QString resetPage(const QString &token, const QString &notice)
 
 QString messagePage(const QString &text)
 {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Reset password</title></head>"
-                          "<body style=\"font-family:sans-serif;max-width:28em;margin:3em auto\"><p>%1</p></body></html>")
+    return QStringLiteral(
+               "<!doctype html><html><head><meta charset=\"utf-8\"><title>Reset password</title></head>"
+               "<body style=\"font-family:sans-serif;max-width:28em;margin:3em auto\"><p>%1</p></body></html>")
         .arg(htmlEscape(text));
 }
 
@@ -62,8 +66,8 @@ Reply page(int status, const QString &html)
 {
     Reply r = http::html(status, html);
     r.headers.append(qMakePair(QByteArray("Content-Security-Policy"),
-                                QByteArray("default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
-                                           "frame-ancestors 'none'; base-uri 'none'")));
+                               QByteArray("default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+                                          "frame-ancestors 'none'; base-uri 'none'")));
     r.headers.append(qMakePair(QByteArray("X-Frame-Options"), QByteArray("DENY")));
     r.headers.append(qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer")));
     return r;
@@ -108,8 +112,10 @@ void AccountsApi::registerRoutes(Router &router)
     const auto bind = [this](Reply (AccountsApi::*fn)(Request &)) {
         return [this, fn](Request &r) { return (this->*fn)(r); };
     };
-    router.add(QStringLiteral("POST"), QStringLiteral("/api/login"), Access::Public, Body::Json, bind(&AccountsApi::login));
-    router.add(QStringLiteral("POST"), QStringLiteral("/api/logout"), Access::Account, Body::Json, bind(&AccountsApi::logout));
+    router.add(QStringLiteral("POST"), QStringLiteral("/api/login"), Access::Public, Body::Json,
+               bind(&AccountsApi::login));
+    router.add(QStringLiteral("POST"), QStringLiteral("/api/logout"), Access::Account, Body::Json,
+               bind(&AccountsApi::logout));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/account-exists"), Access::Account, Body::Json,
                bind(&AccountsApi::accountExists));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/forgot-password"), Access::Public, Body::Json,
@@ -147,24 +153,24 @@ Reply AccountsApi::login(Request &r)
     const std::optional<AccountStore::Credentials> account = m_accounts.credentials(email);
     // An unknown address costs the same hash as a known one, so timing tells nobody which exist.
     const QString hash = account ? account->passwordHash : m_accounts.dummyHash();
-    return m_hashes.run<bool>(
-        [hash, password] { return crypto::verifyPassword(hash, password); },
-        [this, account, key, client](bool matches) -> Reply {
-            if (!matches || !account || !account->active) {
-                m_limits.recordFailure(kScopeLoginAddress, client, limits::kLoginPerAddress);
-                return http::error(401, QStringLiteral("Invalid email or password."));
-            }
-            m_limits.reset(kScopePassword, key);
-            const QByteArray token = m_accounts.issueToken(account->id);
-            Reply reply = http::ok({{QStringLiteral("message"), QStringLiteral("Login successful")},
-                                    {QStringLiteral("token"), QString::fromLatin1(token)},
-                                    {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                                    {QStringLiteral("expires_at"),
-                                     m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toString(Qt::ISODate)},
-                                    {QStringLiteral("user"), m_accounts.userObject(account->id)}});
-            reply.accountId = account->id;
-            return reply;
-        });
+    return m_hashes.run<bool>([hash, password] { return crypto::verifyPassword(hash, password); },
+                              [this, account, key, client](bool matches) -> Reply {
+                                  if (!matches || !account || !account->active) {
+                                      m_limits.recordFailure(kScopeLoginAddress, client, limits::kLoginPerAddress);
+                                      return http::error(401, QStringLiteral("Invalid email or password."));
+                                  }
+                                  m_limits.reset(kScopePassword, key);
+                                  const QByteArray token = m_accounts.issueToken(account->id);
+                                  Reply reply = http::ok(
+                                      {{QStringLiteral("message"), QStringLiteral("Login successful")},
+                                       {QStringLiteral("token"), QString::fromLatin1(token)},
+                                       {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+                                       {QStringLiteral("expires_at"),
+                                        m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toString(Qt::ISODate)},
+                                       {QStringLiteral("user"), m_accounts.userObject(account->id)}});
+                                  reply.accountId = account->id;
+                                  return reply;
+                              });
 }
 
 Reply AccountsApi::logout(Request &r)
@@ -201,9 +207,9 @@ Reply AccountsApi::forgotPassword(Request &r)
         Transaction tx(m_ctx.db);
         // One live link per account: a new one replaces any sent before.
         m_accounts.cancelResetLinks(*id);
-        m_ctx.db.exec(QStringLiteral("INSERT INTO password_resets (account_id, token_hash, expires_at) VALUES (?, ?, ?)"),
-                      {*id, crypto::tokenDigest(token),
-                       m_ctx.now().addSecs(kResetLinkMinutes * 60).toSecsSinceEpoch()});
+        m_ctx.db.exec(
+            QStringLiteral("INSERT INTO password_resets (account_id, token_hash, expires_at) VALUES (?, ?, ?)"),
+            {*id, crypto::tokenDigest(token), m_ctx.now().addSecs(kResetLinkMinutes * 60).toSecsSinceEpoch()});
         tx.commit();
         const QString address = m_accounts.emailOf(*id);
         const QString link = m_ctx.publicUrl + QStringLiteral("/reset-password?token=") + QString::fromLatin1(token);
@@ -211,7 +217,8 @@ Reply AccountsApi::forgotPassword(Request &r)
                     QStringLiteral("Someone asked to reset the password of this club account.\n"
                                    "Open this link within %1 minutes to choose a new one:\n%2\n"
                                    "If it was not you, ignore this message.\n")
-                        .arg(kResetLinkMinutes).arg(link));
+                        .arg(kResetLinkMinutes)
+                        .arg(link));
     }
     return http::ok({{QStringLiteral("message"), kForgotAnswer}});
 }
@@ -256,7 +263,8 @@ Reply AccountsApi::resetPassword(Request &r)
     const QString digest = crypto::tokenDigest(token.toLatin1());
     const auto findLink = [this, digest]() -> qint64 {
         QSqlQuery q = m_ctx.db.exec(
-            QStringLiteral("SELECT account_id FROM password_resets WHERE token_hash = ? AND used = 0 AND expires_at > ?"),
+            QStringLiteral(
+                "SELECT account_id FROM password_resets WHERE token_hash = ? AND used = 0 AND expires_at > ?"),
             {digest, m_ctx.now().toSecsSinceEpoch()});
         return q.next() ? q.value(0).toLongLong() : 0;
     };
@@ -282,7 +290,8 @@ Reply AccountsApi::resetPassword(Request &r)
             m_accounts.revokeAllTokens(accountId);
             tx.commit();
             m_limits.reset(kScopePassword, AccountStore::emailKey(m_accounts.emailOf(accountId)));
-            Reply reply = page(200, messagePage(QStringLiteral("Your password has been changed. You can sign in now.")));
+            Reply reply = page(200,
+                               messagePage(QStringLiteral("Your password has been changed. You can sign in now.")));
             reply.accountId = accountId;
             return reply;
         });
@@ -298,10 +307,11 @@ Reply AccountsApi::userData(Request &r)
         throw ApiError(404, QStringLiteral("Account not found."));
     // The PIN's argon2id hash: the program checks the PIN at the counter against it.
     const QJsonValue pin = q.value(5).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(5).toString());
-    const QJsonObject club{{QStringLiteral("id"), r.accountId},
-                           {QStringLiteral("name"), q.value(6).toString()},
-                           {QStringLiteral("address"), q.value(7).toString()},
-                           {QStringLiteral("logo"), q.value(8).isNull() ? QJsonValue() : QJsonValue(q.value(8).toString())}};
+    const QJsonObject club{
+        {QStringLiteral("id"), r.accountId},
+        {QStringLiteral("name"), q.value(6).toString()},
+        {QStringLiteral("address"), q.value(7).toString()},
+        {QStringLiteral("logo"), q.value(8).isNull() ? QJsonValue() : QJsonValue(q.value(8).toString())}};
     const QJsonObject data{{QStringLiteral("id"), r.accountId},
                            {QStringLiteral("username"), q.value(0).toString()},
                            {QStringLiteral("email"), q.value(1).toString()},
@@ -336,7 +346,8 @@ Reply AccountsApi::updatePassword(Request &r)
         [this, key, accountId, keepToken](QString hash) -> Reply {
             // 422, not 401: the program treats 401 as a dead session and would sign the club out.
             if (hash.isEmpty())
-                throw ApiError(422, QStringLiteral("The current password is incorrect."), QStringLiteral("old_password"));
+                throw ApiError(422, QStringLiteral("The current password is incorrect."),
+                               QStringLiteral("old_password"));
             m_limits.reset(kScopePassword, key);
             Transaction tx(m_ctx.db);
             m_accounts.setPasswordHash(accountId, hash);
@@ -357,11 +368,12 @@ Reply AccountsApi::updatePin(Request &r)
     if (!fourDigits.match(pin).hasMatch())
         throw ApiError(422, QStringLiteral("PIN must be exactly 4 digits (0-9)."), QStringLiteral("pin"));
     if (pin != confirmation)
-        throw ApiError(422, QStringLiteral("New PIN and confirmation PIN do not match."), QStringLiteral("pin_confirmation"));
+        throw ApiError(422, QStringLiteral("New PIN and confirmation PIN do not match."),
+                       QStringLiteral("pin_confirmation"));
 
     const QString key = QString::number(r.accountId);
-    const QString stored =
-        m_ctx.db.scalar(QStringLiteral("SELECT pin_hash FROM accounts WHERE id = ?"), {r.accountId}).toString();
+    const QString stored = m_ctx.db.scalar(QStringLiteral("SELECT pin_hash FROM accounts WHERE id = ?"), {r.accountId})
+                               .toString();
     if (!stored.isEmpty()) {
         if (currentPin.isEmpty())
             throw ApiError(422, QStringLiteral("Please enter your current PIN."), QStringLiteral("current_pin"));
@@ -382,8 +394,9 @@ Reply AccountsApi::updatePin(Request &r)
                 throw ApiError(422, QStringLiteral("The current PIN is incorrect."), QStringLiteral("current_pin"));
             if (!stored.isEmpty())
                 m_limits.reset(kScopePin, key);
-            m_ctx.db.exec(QStringLiteral("UPDATE accounts SET pin_hash = ?, pin_box = NULL, updated_at = ? WHERE id = ?"),
-                          {hash, m_ctx.timestamp(), accountId});
+            m_ctx.db.exec(
+                QStringLiteral("UPDATE accounts SET pin_hash = ?, pin_box = NULL, updated_at = ? WHERE id = ?"),
+                {hash, m_ctx.timestamp(), accountId});
             return http::ok({{QStringLiteral("message"), QStringLiteral("PIN updated successfully")}});
         });
 }
@@ -405,7 +418,8 @@ Reply AccountsApi::updateClub(Request &r)
                 QStringDecoder utf8(QStringDecoder::Utf8);
                 const QString text = utf8(part.data);
                 if (utf8.hasError())
-                    throw ApiError(422, QStringLiteral("The %1 field is not valid UTF-8.").arg(JsonInput::label(part.name)),
+                    throw ApiError(422,
+                                   QStringLiteral("The %1 field is not valid UTF-8.").arg(JsonInput::label(part.name)),
                                    part.name);
                 fields.insert(part.name, text);
             }
@@ -417,7 +431,8 @@ Reply AccountsApi::updateClub(Request &r)
         const QJsonObject o = doc.object();
         for (auto it = o.begin(); it != o.end(); ++it) {
             if (!it.value().isString() && !it.value().isNull())
-                throw ApiError(422, QStringLiteral("The %1 field must be text.").arg(JsonInput::label(it.key())), it.key());
+                throw ApiError(422, QStringLiteral("The %1 field must be text.").arg(JsonInput::label(it.key())),
+                               it.key());
             if (it.value().isString())
                 fields.insert(it.key(), it.value().toString());
         }
@@ -432,12 +447,17 @@ Reply AccountsApi::updateClub(Request &r)
         if (value.isNull())
             value = QStringLiteral(""); // bound as an empty text, not as NULL
         if (!http::isCleanText(value, key == QLatin1String("address")))
-            throw ApiError(422, QStringLiteral("The %1 field may not contain control characters.").arg(JsonInput::label(key)), key);
+            throw ApiError(
+                422, QStringLiteral("The %1 field may not contain control characters.").arg(JsonInput::label(key)),
+                key);
         if (required && value.isEmpty())
             throw ApiError(422, QStringLiteral("The %1 field is required.").arg(JsonInput::label(key)), key);
         if (value.size() > maxLength)
-            throw ApiError(422, QStringLiteral("The %1 field may not be longer than %2 characters.")
-                                    .arg(JsonInput::label(key)).arg(maxLength), key);
+            throw ApiError(422,
+                           QStringLiteral("The %1 field may not be longer than %2 characters.")
+                               .arg(JsonInput::label(key))
+                               .arg(maxLength),
+                           key);
         return value;
     };
     const std::optional<QString> name = take(QStringLiteral("name"), 255, true);
@@ -449,7 +469,8 @@ Reply AccountsApi::updateClub(Request &r)
     bool emailChanges = false;
     if (email) {
         if (!AccountStore::isValidEmail(*email))
-            throw ApiError(422, QStringLiteral("The email field must be a valid email address."), QStringLiteral("email"));
+            throw ApiError(422, QStringLiteral("The email field must be a valid email address."),
+                           QStringLiteral("email"));
         const std::optional<qint64> owner = m_accounts.findByEmail(*email);
         if (owner && *owner != r.accountId)
             throw ApiError(422, QStringLiteral("The email has already been taken."), QStringLiteral("email"));
@@ -459,8 +480,10 @@ Reply AccountsApi::updateClub(Request &r)
     QString logoType;
     if (!logo.isEmpty()) {
         if (logo.size() > m_ctx.config.maxLogoBytes)
-            throw ApiError(422, QStringLiteral("The logo may not be larger than %1 MB.")
-                                    .arg(m_ctx.config.maxLogoBytes / (1 << 20)), QStringLiteral("logo"));
+            throw ApiError(
+                422,
+                QStringLiteral("The logo may not be larger than %1 MB.").arg(m_ctx.config.maxLogoBytes / (1 << 20)),
+                QStringLiteral("logo"));
         logoType = Storage::imageType(logo);
         if (logoType.isEmpty())
             throw ApiError(422, QStringLiteral("The logo must be a PNG, JPEG or WebP image."), QStringLiteral("logo"));
@@ -512,9 +535,10 @@ Reply AccountsApi::updateClub(Request &r)
                                        "Sign-in and password reset now use the new address.\n"
                                        "If it was not you, contact support at once.\n")
                             .arg(*email));
-        return http::ok({{QStringLiteral("message"), QStringLiteral("Club updated successfully")},
-                         {QStringLiteral("logo"), newLogo.isEmpty() ? (oldLogo.isEmpty() ? QJsonValue() : QJsonValue(oldLogo))
-                                                                    : QJsonValue(newLogo)}});
+        return http::ok(
+            {{QStringLiteral("message"), QStringLiteral("Club updated successfully")},
+             {QStringLiteral("logo"),
+              newLogo.isEmpty() ? (oldLogo.isEmpty() ? QJsonValue() : QJsonValue(oldLogo)) : QJsonValue(newLogo)}});
     };
     if (!emailChanges)
         return apply();

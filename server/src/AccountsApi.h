@@ -15,7 +15,12 @@ class AccountsApi
 {
 public:
     AccountsApi(ServiceContext &ctx, AccountStore &accounts, Storage &storage, HashPool &hashes, AttemptLimiter &limits)
-        : m_ctx(ctx), m_accounts(accounts), m_storage(storage), m_hashes(hashes), m_limits(limits) {}
+        : m_ctx(ctx)
+        , m_accounts(accounts)
+        , m_storage(storage)
+        , m_hashes(hashes)
+        , m_limits(limits)
+    {}
     void registerRoutes(Router &router);
 
 private:

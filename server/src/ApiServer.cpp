@@ -16,26 +16,46 @@ constexpr int kMaxHeaders = 100;
 QByteArray reason(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
 }
 
@@ -74,7 +94,10 @@ QString clientOf(const QHostAddress &address)
 // ---- HttpConnection ----
 
 HttpConnection::HttpConnection(QTcpSocket *socket, ApiServer *server, const QString &peer)
-    : QObject(server), m_socket(socket), m_server(server), m_peer(peer)
+    : QObject(server)
+    , m_socket(socket)
+    , m_server(server)
+    , m_peer(peer)
 {
     socket->setParent(this);
     m_timer.setSingleShot(true);
@@ -90,7 +113,10 @@ HttpConnection::HttpConnection(QTcpSocket *socket, ApiServer *server, const QStr
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
 
-HttpConnection::~HttpConnection() { m_server->closed(m_peer); }
+HttpConnection::~HttpConnection()
+{
+    m_server->closed(m_peer);
+}
 
 void HttpConnection::arm(int ms)
 {
@@ -328,7 +354,9 @@ void HttpConnection::finish(Reply reply)
 void HttpConnection::write(const Reply &reply, bool close, const QByteArray &method)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
-    out += "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1() + "\r\n";
+    out += "Date: "
+           + QLocale::c().toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1()
+           + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     bool cacheControl = false;
@@ -385,9 +413,11 @@ void HttpConnection::onTimeout()
 // ---- ApiServer ----
 
 ApiServer::ApiServer(Dispatch dispatch, const ServiceConfig &config, qint64 maxBodyBytes, QObject *parent)
-    : QTcpServer(parent), m_dispatch(std::move(dispatch)), m_config(config), m_maxBody(maxBodyBytes)
-{
-}
+    : QTcpServer(parent)
+    , m_dispatch(std::move(dispatch))
+    , m_config(config)
+    , m_maxBody(maxBodyBytes)
+{}
 
 ApiServer::~ApiServer()
 {
@@ -419,7 +449,8 @@ void ApiServer::incomingConnection(qintptr descriptor)
     if (overall || perAddress) {
         const QByteArray body = R"({"status":false,"message":"Too many connections. Please try again in a moment."})";
         socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: 2\r\n"
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                      "Connection: close\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket->disconnectFromHost();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->state() == QAbstractSocket::UnconnectedState)

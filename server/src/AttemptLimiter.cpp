@@ -10,8 +10,8 @@
 
 int AttemptLimiter::waitSeconds(const QString &scope, const QString &key) const
 {
-    const QVariant until = m_ctx.db.scalar(QStringLiteral("SELECT blocked_until FROM attempts WHERE scope = ? AND key = ?"),
-                                           {scope, key});
+    const QVariant until = m_ctx.db.scalar(
+        QStringLiteral("SELECT blocked_until FROM attempts WHERE scope = ? AND key = ?"), {scope, key});
     if (!until.isValid())
         return 0;
     return static_cast<int>(qMax<qint64>(0, until.toLongLong() - m_ctx.now().toSecsSinceEpoch()));
@@ -25,21 +25,21 @@ int AttemptLimiter::recordFailure(const QString &scope, const QString &key, cons
     // Counted in one statement, under the row's lock until the wait is written: failures
     // arriving at once at several service processes each count.
     Transaction tx(m_ctx.db);
-    const int failures =
-        m_ctx.db
-            .scalar(QStringLiteral("INSERT INTO attempts (scope, key, failures, last_failure, blocked_until) "
-                                   "VALUES (?, ?, 1, ?, 0) ON CONFLICT (scope, key) DO UPDATE SET "
-                                   "failures = CASE WHEN excluded.last_failure - attempts.last_failure < ? "
-                                   "THEN attempts.failures + 1 ELSE 1 END, last_failure = excluded.last_failure "
-                                   "RETURNING failures"),
-                    {scope, key, now, policy.forgetAfter})
-            .toInt();
+    const int failures = m_ctx.db
+                             .scalar(QStringLiteral(
+                                         "INSERT INTO attempts (scope, key, failures, last_failure, blocked_until) "
+                                         "VALUES (?, ?, 1, ?, 0) ON CONFLICT (scope, key) DO UPDATE SET "
+                                         "failures = CASE WHEN excluded.last_failure - attempts.last_failure < ? "
+                                         "THEN attempts.failures + 1 ELSE 1 END, last_failure = excluded.last_failure "
+                                         "RETURNING failures"),
+                                     {scope, key, now, policy.forgetAfter})
+                             .toInt();
     int wait = 0;
     if (failures >= policy.lockAfter)
         wait = policy.lockSeconds;
     else if (failures >= policy.freeFailures && policy.firstDelay > 0)
-        wait = static_cast<int>(qMin<double>(policy.lockSeconds,
-                                             policy.firstDelay * std::pow(2.0, failures - policy.freeFailures)));
+        wait = static_cast<int>(
+            qMin<double>(policy.lockSeconds, policy.firstDelay * std::pow(2.0, failures - policy.freeFailures)));
     m_ctx.db.exec(QStringLiteral("UPDATE attempts SET blocked_until = ? WHERE scope = ? AND key = ?"),
                   {now + wait, scope, key});
     tx.commit();

@@ -21,7 +21,9 @@ public:
         int firstDelay = 1;
     };
 
-    explicit AttemptLimiter(ServiceContext &ctx) : m_ctx(ctx) {}
+    explicit AttemptLimiter(ServiceContext &ctx)
+        : m_ctx(ctx)
+    {}
 
     // Seconds until the key may try again; 0 when it may now.
     int waitSeconds(const QString &scope, const QString &key) const;

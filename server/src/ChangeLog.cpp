@@ -133,9 +133,10 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
         rows.append({q.value(columnCount).toLongLong(), q.value(0).toLongLong(), false, toJson(q)});
 
     QList<Item> marks;
-    QSqlQuery m = db.exec(QStringLiteral("SELECT record_id, change_seq FROM deletion_marks WHERE club_id = ? AND entity = ? "
-                                         "AND change_seq <= ? AND change_seq > ? ORDER BY change_seq LIMIT ?"),
-                          {clubId, table, upTo, std::max(p.afterSeq, p.floor), p.limit + 1});
+    QSqlQuery m = db.exec(
+        QStringLiteral("SELECT record_id, change_seq FROM deletion_marks WHERE club_id = ? AND entity = ? "
+                       "AND change_seq <= ? AND change_seq > ? ORDER BY change_seq LIMIT ?"),
+        {clubId, table, upTo, std::max(p.afterSeq, p.floor), p.limit + 1});
     while (m.next())
         marks.append({m.value(1).toLongLong(), m.value(0).toLongLong(), true, {}});
 
@@ -161,7 +162,7 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
     const bool more = i < rows.size() || j < marks.size();
     // At the end everything up to upTo has been seen: the next ask starts after it.
     const QString next = more ? cursorText(lastSeq, lastId, p.floor)
-                            : cursorText(std::max(upTo, p.afterSeq), kLastId, p.floor);
+                              : cursorText(std::max(upTo, p.afterSeq), kLastId, p.floor);
     return http::ok({{QStringLiteral("data"), data},
                      {QStringLiteral("deleted"), deleted},
                      {QStringLiteral("next"), next},

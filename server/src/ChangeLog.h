@@ -37,10 +37,10 @@ void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64
 
 struct PageRequest
 {
-    qint64 afterSeq = 0;     // last change number already seen
-    qint64 afterId = 0;      // records of that number already seen (numbers given before
-                             // changes were counted are shared)
-    qint64 floor = -1;       // removals up to here predate the first page of a full pull
+    qint64 afterSeq = 0; // last change number already seen
+    qint64 afterId = 0; // records of that number already seen (numbers given before
+                        // changes were counted are shared)
+    qint64 floor = -1; // removals up to here predate the first page of a full pull
     int limit = 0;
 };
 

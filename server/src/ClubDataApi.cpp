@@ -53,29 +53,53 @@ QJsonObject rowToJson(const ClubDataApi::Entity &e, const QSqlQuery &q)
 const QList<ClubDataApi::Entity> &ClubDataApi::entities()
 {
     static const QList<Entity> all = {
-        {QStringLiteral("tables"), QStringLiteral("Table"),
-         QStringLiteral("/api/tables"), QStringLiteral("/api/tables"), QStringLiteral("/api/tables/{id}"),
-         QStringLiteral("/api/tables/{id}"), QStringLiteral("/api/tables/{id}"), QStringLiteral("id ASC"),
+        {QStringLiteral("tables"),
+         QStringLiteral("Table"),
+         QStringLiteral("/api/tables"),
+         QStringLiteral("/api/tables"),
+         QStringLiteral("/api/tables/{id}"),
+         QStringLiteral("/api/tables/{id}"),
+         QStringLiteral("/api/tables/{id}"),
+         QStringLiteral("id ASC"),
          {{QStringLiteral("table_name"), Kind::Text, true, 0, 100, {}, {}},
           // No limit (absent or 0) is the program's "no alert"; a week is more than any game.
           {QStringLiteral("default_minutes"), Kind::Integer, false, 0, 7 * 24 * 60, {}, {}}}},
-        {QStringLiteral("pricelists"), QStringLiteral("Price list"),
-         QStringLiteral("/api/pricelists"), QStringLiteral("/api/pricelists"), QStringLiteral("/api/pricelists/{id}"),
-         QStringLiteral("/api/pricelists/{id}"), QStringLiteral("/api/pricelists/{id}"), QStringLiteral("id ASC"),
+        {QStringLiteral("pricelists"),
+         QStringLiteral("Price list"),
+         QStringLiteral("/api/pricelists"),
+         QStringLiteral("/api/pricelists"),
+         QStringLiteral("/api/pricelists/{id}"),
+         QStringLiteral("/api/pricelists/{id}"),
+         QStringLiteral("/api/pricelists/{id}"),
+         QStringLiteral("id ASC"),
          {{QStringLiteral("game_type"), Kind::Text, true, 0, 100, {}, {}},
           {QStringLiteral("cost"), Kind::Number, true, 0, kMaxMoney, {}, {}},
-          {QStringLiteral("rate_type"), Kind::Text, false, 0, 20,
-           {QStringLiteral("fixed"), QStringLiteral("per_minute")}, QStringLiteral("fixed")}}},
-        {QStringLiteral("products"), QStringLiteral("Product"),
-         QStringLiteral("/api/products"), QStringLiteral("/api/products"), QStringLiteral("/api/products/{id}"),
-         QStringLiteral("/api/products/{id}"), QStringLiteral("/api/products/{id}"), QStringLiteral("id ASC"),
+          {QStringLiteral("rate_type"),
+           Kind::Text,
+           false,
+           0,
+           20,
+           {QStringLiteral("fixed"), QStringLiteral("per_minute")},
+           QStringLiteral("fixed")}}},
+        {QStringLiteral("products"),
+         QStringLiteral("Product"),
+         QStringLiteral("/api/products"),
+         QStringLiteral("/api/products"),
+         QStringLiteral("/api/products/{id}"),
+         QStringLiteral("/api/products/{id}"),
+         QStringLiteral("/api/products/{id}"),
+         QStringLiteral("id ASC"),
          {{QStringLiteral("name"), Kind::Text, true, 0, 255, {}, {}},
           {QStringLiteral("cost"), Kind::Number, true, 0, kMaxMoney, {}, {}},
           {QStringLiteral("category"), Kind::Text, true, 0, 100, {}, {}},
           {QStringLiteral("quantity"), Kind::Integer, true, 0, 1000000000, {}, {}}}},
-        {QStringLiteral("expenses"), QStringLiteral("Expense"),
-         QStringLiteral("/api/allexpenses"), QStringLiteral("/api/expenses"), QStringLiteral("/api/expenses/{id}"),
-         QStringLiteral("/api/updateexpenses/{id}"), QStringLiteral("/api/deleteexpenses/{id}"),
+        {QStringLiteral("expenses"),
+         QStringLiteral("Expense"),
+         QStringLiteral("/api/allexpenses"),
+         QStringLiteral("/api/expenses"),
+         QStringLiteral("/api/expenses/{id}"),
+         QStringLiteral("/api/updateexpenses/{id}"),
+         QStringLiteral("/api/deleteexpenses/{id}"),
          QStringLiteral("date DESC, id DESC"),
          {{QStringLiteral("name"), Kind::Text, true, 0, 255, {}, {}},
           {QStringLiteral("cost"), Kind::Number, true, 0, kMaxMoney, {}, {}},
@@ -84,7 +108,9 @@ const QList<ClubDataApi::Entity> &ClubDataApi::entities()
     return all;
 }
 
-ClubDataApi::ClubDataApi(ServiceContext &ctx) : m_ctx(ctx) {}
+ClubDataApi::ClubDataApi(ServiceContext &ctx)
+    : m_ctx(ctx)
+{}
 
 void ClubDataApi::registerRoutes(Router &router)
 {
@@ -110,12 +136,14 @@ QVariantList ClubDataApi::readBody(const Entity &e, const QJsonObject &body) con
     for (const Field &f : e.fields) {
         switch (f.kind) {
         case Kind::Text: {
-            const std::optional<QString> text =
-                f.required ? std::optional<QString>(in.requiredText(f.key, static_cast<int>(f.max)))
-                           : in.optionalText(f.key, static_cast<int>(f.max));
+            const std::optional<QString> text = f.required ? std::optional<QString>(
+                                                    in.requiredText(f.key, static_cast<int>(f.max)))
+                                                           : in.optionalText(f.key, static_cast<int>(f.max));
             if (text && !f.choices.isEmpty() && !f.choices.contains(*text))
-                throw ApiError(422, QStringLiteral("The %1 field must be one of: %2.")
-                                        .arg(JsonInput::label(f.key), f.choices.join(QStringLiteral(", "))), f.key);
+                throw ApiError(422,
+                               QStringLiteral("The %1 field must be one of: %2.")
+                                   .arg(JsonInput::label(f.key), f.choices.join(QStringLiteral(", "))),
+                               f.key);
             values << (text ? QVariant(*text) : f.fallback.toVariant());
             break;
         }

@@ -18,19 +18,19 @@ public:
 
     struct Field
     {
-        QString key;                 // JSON key and column name
+        QString key; // JSON key and column name
         Kind kind;
         bool required;
         double min = 0;
         double max = 0;
-        QStringList choices;         // texts only: the allowed values, when limited
-        QJsonValue fallback;         // stored when an optional field is left out
+        QStringList choices; // texts only: the allowed values, when limited
+        QJsonValue fallback; // stored when an optional field is left out
     };
 
     struct Entity
     {
-        QString table;               // SQL table
-        QString noun;                // "Table", in messages
+        QString table; // SQL table
+        QString noun; // "Table", in messages
         QString listPath, createPath, itemPath, updatePath, deletePath;
         QString orderBy;
         QList<Field> fields;

@@ -43,10 +43,16 @@ void ServiceConfig::resolvePaths()
 struct ClubService::Parts
 {
     explicit Parts(const ServiceConfig &config)
-        : ctx(config, db, key), accounts(ctx), storage(config.storageDir), hashes(config.hashThreads, config.maxHashWaiting),
-          limits(ctx), accountsApi(ctx, accounts, storage, hashes, limits), clubData(ctx), members(ctx), games(ctx)
-    {
-    }
+        : ctx(config, db, key)
+        , accounts(ctx)
+        , storage(config.storageDir)
+        , hashes(config.hashThreads, config.maxHashWaiting)
+        , limits(ctx)
+        , accountsApi(ctx, accounts, storage, hashes, limits)
+        , clubData(ctx)
+        , members(ctx)
+        , games(ctx)
+    {}
 
     Database db;
     crypto::SecretKey key;
@@ -80,7 +86,9 @@ Reply updateFeed(const UpdateFeedConfig &feed)
 
 } // namespace
 
-ClubService::ClubService(ServiceConfig config, QObject *parent) : QObject(parent), m_config(std::move(config))
+ClubService::ClubService(ServiceConfig config, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
 {
     m_config.resolvePaths();
     d = std::make_unique<Parts>(m_config);
@@ -90,8 +98,9 @@ ClubService::~ClubService() = default;
 
 namespace {
 
-constexpr QFileDevice::Permissions kOthersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                                   | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kOthersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                   | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                   | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // The data folder holds the accounts' hashes and tokens: others may not even list it. One the
 // service did not make is not changed behind its owner's back; the service refuses it instead.
@@ -104,7 +113,8 @@ bool checkFolder(const QString &dir, QString *error)
     }
     if (info.permissions() & kOthersAccess) {
         *error = QStringLiteral("the data folder %1 is open to other users; make it private (chmod 700 %1) "
-                                "or choose another with --data-dir").arg(dir);
+                                "or choose another with --data-dir")
+                     .arg(dir);
         return false;
     }
     return true;
@@ -124,7 +134,8 @@ bool tightenFile(const QString &path, QString *error)
         return true;
     if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *error = QStringLiteral("%1 is readable by other users and its permissions cannot be changed; "
-                                "make it owner-only (chmod 600 %1)").arg(path);
+                                "make it owner-only (chmod 600 %1)")
+                     .arg(path);
         return false;
     }
     qWarning().noquote() << "[SERVICE] made" << path << "readable by its owner only";
@@ -141,7 +152,8 @@ bool ClubService::open(QString *error)
     }
     // A data folder made here is the service's alone: it holds the accounts.
     if (!QFileInfo::exists(m_config.dataDir) && QDir().mkpath(m_config.dataDir))
-        QFile::setPermissions(m_config.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_config.dataDir,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!checkFolder(m_config.dataDir, error))
         return false;
     // A PostgreSQL database is no file of ours: its server keeps it private.
@@ -155,8 +167,9 @@ bool ClubService::open(QString *error)
         if (!tightenFile(file, error))
             return false;
     // The key only opens PINs that older versions kept sealed; nothing new is sealed with it.
-    if (!m_config.keyHex.isEmpty() ? !d->key.setFromHex(m_config.keyHex, error)
-                                   : (QFileInfo::exists(m_config.keyFile) && !d->key.loadOrCreate(m_config.keyFile, error)))
+    if (!m_config.keyHex.isEmpty()
+            ? !d->key.setFromHex(m_config.keyHex, error)
+            : (QFileInfo::exists(m_config.keyFile) && !d->key.loadOrCreate(m_config.keyFile, error)))
         return false;
     if (!d->db.open(m_config.dbPath, error, m_config.dbPasswordFile) || !d->storage.prepare(error))
         return false;
@@ -196,7 +209,8 @@ quint16 ClubService::listen(QString *error)
         *error = QStringLiteral("not a port: %1").arg(m_config.port);
         return 0;
     }
-    d->server = new ApiServer([this](Request &r) { return d->router.dispatch(r); }, m_config, d->router.largestBodyLimit(), this);
+    d->server = new ApiServer([this](Request &r) { return d->router.dispatch(r); }, m_config,
+                              d->router.largestBodyLimit(), this);
     m_port = d->server->listenOn(address, static_cast<quint16>(m_config.port), error);
     if (m_port != 0 && m_config.publicUrl.isEmpty())
         d->ctx.publicUrl = baseUrl();
@@ -213,10 +227,19 @@ QString ClubService::baseUrl() const
     return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
 }
 
-void ClubService::setClock(std::function<QDateTime()> clock) { d->ctx.clock = std::move(clock); }
+void ClubService::setClock(std::function<QDateTime()> clock)
+{
+    d->ctx.clock = std::move(clock);
+}
 
-AccountStore &ClubService::accounts() { return d->accounts; }
-Database &ClubService::database() { return d->db; }
+AccountStore &ClubService::accounts()
+{
+    return d->accounts;
+}
+Database &ClubService::database()
+{
+    return d->db;
+}
 
 Reply ClubService::handle(Request &request)
 {
@@ -241,7 +264,8 @@ Reply ClubService::handle(Request &request)
 bool ClubService::convertSealedPins(QString *error)
 {
     try {
-        QSqlQuery q = d->db.exec(QStringLiteral("SELECT id, pin_box FROM accounts WHERE pin_box IS NOT NULL AND pin_hash IS NULL"));
+        QSqlQuery q = d->db.exec(
+            QStringLiteral("SELECT id, pin_box FROM accounts WHERE pin_box IS NOT NULL AND pin_hash IS NULL"));
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const std::optional<QString> pin = d->key.isValid() ? d->key.open(q.value(1).toString()) : std::nullopt;
@@ -284,9 +308,10 @@ QString ClubService::createDemoClub(const QString &email)
         db.exec(QStringLiteral("INSERT INTO tables (club_id, table_name, default_minutes, created_at, updated_at) "
                                "VALUES (?, ?, ?, ?, ?)"),
                 {club, t.first, t.second, now, now});
-    const QList<std::tuple<QString, double, QString>> prices{{QStringLiteral("Century"), 300, QStringLiteral("fixed")},
-                                                             {QStringLiteral("Single Red"), 200, QStringLiteral("fixed")},
-                                                             {QStringLiteral("Practice"), 10, QStringLiteral("per_minute")}};
+    const QList<std::tuple<QString, double, QString>> prices{
+        {QStringLiteral("Century"), 300, QStringLiteral("fixed")},
+        {QStringLiteral("Single Red"), 200, QStringLiteral("fixed")},
+        {QStringLiteral("Practice"), 10, QStringLiteral("per_minute")}};
     for (const auto &[type, cost, rate] : prices)
         db.exec(QStringLiteral("INSERT INTO pricelists (club_id, game_type, cost, rate_type, created_at, updated_at) "
                                "VALUES (?, ?, ?, ?, ?, ?)"),

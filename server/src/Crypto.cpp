@@ -9,7 +9,10 @@
 
 namespace crypto {
 
-bool init() { return sodium_init() >= 0; }
+bool init()
+{
+    return sodium_init() >= 0;
+}
 
 QString hashPassword(const QString &password, bool light)
 {
@@ -18,7 +21,8 @@ QString hashPassword(const QString &password, bool light)
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                               light ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
                               light ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+                              crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -29,8 +33,7 @@ bool verifyPassword(const QString &hash, const QString &password)
     const QByteArray utf8 = password.toUtf8();
     if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
         return false;
-    return crypto_pwhash_str_verify(h.constData(), utf8.constData(),
-                                    static_cast<unsigned long long>(utf8.size())) == 0;
+    return crypto_pwhash_str_verify(h.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
 }
 
 QString randomHex(int bytes)
@@ -40,7 +43,10 @@ QString randomHex(int bytes)
     return QString::fromLatin1(raw.toHex());
 }
 
-QByteArray randomToken() { return randomHex(32).toLatin1(); }
+QByteArray randomToken()
+{
+    return randomHex(32).toLatin1();
+}
 
 QString tokenDigest(const QByteArray &token)
 {
@@ -115,10 +121,10 @@ std::optional<QString> SecretKey::open(const QString &sealed) const
         return std::nullopt;
     QByteArray plain(box.size() - overhead, Qt::Uninitialized);
     const auto *nonce = reinterpret_cast<const unsigned char *>(box.constData());
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
-                                   nonce + crypto_secretbox_NONCEBYTES,
-                                   static_cast<unsigned long long>(box.size() - crypto_secretbox_NONCEBYTES),
-                                   nonce, reinterpret_cast<const unsigned char *>(m_key.constData())) != 0)
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+                                   static_cast<unsigned long long>(box.size() - crypto_secretbox_NONCEBYTES), nonce,
+                                   reinterpret_cast<const unsigned char *>(m_key.constData()))
+        != 0)
         return std::nullopt;
     return QString::fromUtf8(plain);
 }

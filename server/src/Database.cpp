@@ -19,9 +19,12 @@ QAtomicInteger<int> s_connectionCounter;
 
 // libpq settings an address may carry after "?". Values are plain words and paths: the
 // driver joins them into one connection string.
-const QStringList kPostgresOptions = {QStringLiteral("sslmode"),         QStringLiteral("sslrootcert"),
-                                      QStringLiteral("sslcert"),         QStringLiteral("sslkey"),
-                                      QStringLiteral("connect_timeout"), QStringLiteral("application_name"),
+const QStringList kPostgresOptions = {QStringLiteral("sslmode"),
+                                      QStringLiteral("sslrootcert"),
+                                      QStringLiteral("sslcert"),
+                                      QStringLiteral("sslkey"),
+                                      QStringLiteral("connect_timeout"),
+                                      QStringLiteral("application_name"),
                                       QStringLiteral("target_session_attrs")};
 
 bool plainValue(const QString &value)
@@ -98,7 +101,10 @@ QString DatabaseTarget::describe() const
     return text;
 }
 
-Database::~Database() { close(); }
+Database::~Database()
+{
+    close();
+}
 
 bool Database::open(const QString &targetText, QString *error, const QString &passwordFile)
 {
@@ -192,8 +198,9 @@ bool Database::createSchema(QString *error)
             // A database without a version may come from before versions were written down:
             // every table is checked for the columns it lacks.
             for (const schema::Table &table : schema::tables()) {
-                if (stored > 0 && std::none_of(table.columns.begin(), table.columns.end(),
-                                               [stored](const schema::Column &c) { return c.since > stored; }))
+                if (stored > 0
+                    && std::none_of(table.columns.begin(), table.columns.end(),
+                                    [stored](const schema::Column &c) { return c.since > stored; }))
                     continue;
                 QSet<QString> present;
                 QSqlQuery q = exec(m_dialect.listColumns(), {table.name});
@@ -231,7 +238,10 @@ void Database::close()
     m_connectionName.clear();
 }
 
-QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connectionName, false); }
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
 {
@@ -279,7 +289,8 @@ std::optional<qint64> Database::insertUnlessKeyTaken(const QString &sql, const Q
     return q.value(0).toLongLong();
 }
 
-Transaction::Transaction(const Database &db) : m_db(db)
+Transaction::Transaction(const Database &db)
+    : m_db(db)
 {
     QSqlQuery q(m_db.handle());
     if (!q.exec(m_db.dialect().beginWrite())) {

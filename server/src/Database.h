@@ -15,12 +15,12 @@
 struct DatabaseTarget
 {
     SqlDialect::Kind kind = SqlDialect::Kind::SQLite;
-    QString path;     // SQLite: the file
-    QString host;     // PostgreSQL: empty ones are left to libpq (PGHOST, PGPORT, ... and its defaults)
+    QString path; // SQLite: the file
+    QString host; // PostgreSQL: empty ones are left to libpq (PGHOST, PGPORT, ... and its defaults)
     int port = -1;
     QString user;
     QString database;
-    QString options;  // further libpq settings, "key=value;key=value"
+    QString options; // further libpq settings, "key=value;key=value"
 
     // "postgresql://user@host:port/dbname[?host=/socket/dir&sslmode=...]", "postgresql:" for
     // the PG* environment variables alone, anything else a SQLite file. A password in the

@@ -74,8 +74,10 @@ std::optional<QString> oneOf(const JsonInput &in, const QString &key, const QStr
     if (!text || text->isEmpty())
         return std::nullopt;
     if (!choices.contains(*text))
-        throw ApiError(422, QStringLiteral("The %1 field must be one of: %2.")
-                                .arg(JsonInput::label(key), choices.join(QStringLiteral(", "))), key);
+        throw ApiError(422,
+                       QStringLiteral("The %1 field must be one of: %2.")
+                           .arg(JsonInput::label(key), choices.join(QStringLiteral(", "))),
+                       key);
     return text;
 }
 
@@ -178,14 +180,14 @@ Reply GamesApi::store(Request &r)
     const QString memberIds = memberIdsText(in);
     const QString gameType = in.requiredText(QStringLiteral("game_type"), 100);
     const QString playerMode = in.optionalText(QStringLiteral("player_mode"), 20).value_or(QStringLiteral(""));
-    const QString status =
-        oneOf(in, QStringLiteral("status"), {QStringLiteral("unpaid"), QStringLiteral("paid")}).value_or(QStringLiteral("unpaid"));
-    const std::optional<QString> paymentMode =
-        oneOf(in, QStringLiteral("payment_mode"), {QStringLiteral("cash"), QStringLiteral("khata")});
-    const std::optional<qint64> ticketId =
-        in.optionalInteger(QStringLiteral("ticket_id"), 0, Q_INT64_C(9007199254740992));
-    const std::optional<qint64> serverId =
-        in.optionalInteger(QStringLiteral("server_id"), 0, Q_INT64_C(9007199254740992));
+    const QString status = oneOf(in, QStringLiteral("status"), {QStringLiteral("unpaid"), QStringLiteral("paid")})
+                               .value_or(QStringLiteral("unpaid"));
+    const std::optional<QString> paymentMode = oneOf(in, QStringLiteral("payment_mode"),
+                                                     {QStringLiteral("cash"), QStringLiteral("khata")});
+    const std::optional<qint64> ticketId = in.optionalInteger(QStringLiteral("ticket_id"), 0,
+                                                              Q_INT64_C(9007199254740992));
+    const std::optional<qint64> serverId = in.optionalInteger(QStringLiteral("server_id"), 0,
+                                                              Q_INT64_C(9007199254740992));
 
     const QVariantList values{tableId,
                               startTime,
@@ -209,7 +211,8 @@ Reply GamesApi::store(Request &r)
     bool known = false;
     Transaction tx(m_ctx.db);
     if (serverId && *serverId > 0) {
-        if (!m_ctx.db.scalar(QStringLiteral("SELECT id FROM games WHERE id = ? AND club_id = ?"), {*serverId, r.accountId})
+        if (!m_ctx.db
+                 .scalar(QStringLiteral("SELECT id FROM games WHERE id = ? AND club_id = ?"), {*serverId, r.accountId})
                  .isValid())
             throw ApiError(404, QStringLiteral("Game not found."));
         id = *serverId;
@@ -223,21 +226,23 @@ Reply GamesApi::store(Request &r)
         }
     }
     const auto updateGame = [&] {
-        m_ctx.db.exec(QStringLiteral("UPDATE games SET table_id = ?, start_time = ?, end_time = ?, game_total = ?, "
-                                     "price_per_minute = ?, products = ?, member_ids = ?, game_type = ?, player_mode = ?, "
-                                     "status = ?, payment_mode = ?, ticket_id = ?, updated_at = ? "
-                                     "WHERE id = ? AND club_id = ?"),
-                      values + QVariantList{now, id, r.accountId});
+        m_ctx.db.exec(
+            QStringLiteral("UPDATE games SET table_id = ?, start_time = ?, end_time = ?, game_total = ?, "
+                           "price_per_minute = ?, products = ?, member_ids = ?, game_type = ?, player_mode = ?, "
+                           "status = ?, payment_mode = ?, ticket_id = ?, updated_at = ? "
+                           "WHERE id = ? AND club_id = ?"),
+            values + QVariantList{now, id, r.accountId});
     };
     if (known) {
         updateGame();
     } else {
-        const QString insert =
-            QStringLiteral("INSERT INTO games (table_id, start_time, end_time, game_total, price_per_minute, products, "
-                           "member_ids, game_type, player_mode, status, payment_mode, ticket_id, club_id, created_at, "
-                           "updated_at, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const QVariantList inserted =
-            values + QVariantList{r.accountId, now, now, key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())};
+        const QString insert = QStringLiteral(
+            "INSERT INTO games (table_id, start_time, end_time, game_total, price_per_minute, products, "
+            "member_ids, game_type, player_mode, status, payment_mode, ticket_id, club_id, created_at, "
+            "updated_at, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariantList inserted = values
+                                      + QVariantList{r.accountId, now, now,
+                                                     key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())};
         if (key) {
             // Another service process may have made the game with this key since we looked:
             // then it is that game, brought up to date.
@@ -254,8 +259,9 @@ Reply GamesApi::store(Request &r)
     }
     changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
     tx.commit();
-    QJsonObject answer{{QStringLiteral("message"), known ? QStringLiteral("Game updated") : QStringLiteral("Game saved")},
-                       {QStringLiteral("data"), fetch(r.accountId, id)}};
+    QJsonObject answer{
+        {QStringLiteral("message"), known ? QStringLiteral("Game updated") : QStringLiteral("Game saved")},
+        {QStringLiteral("data"), fetch(r.accountId, id)}};
     return known ? http::ok(answer) : http::created(answer);
 }
 

@@ -10,7 +10,9 @@ class ServiceContext;
 class GamesApi
 {
 public:
-    explicit GamesApi(ServiceContext &ctx) : m_ctx(ctx) {}
+    explicit GamesApi(ServiceContext &ctx)
+        : m_ctx(ctx)
+    {}
     void registerRoutes(Router &router);
 
 private:

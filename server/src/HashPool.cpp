@@ -5,14 +5,18 @@
 #include <exception>
 
 HashPool::HashPool(int threads, int maxWaiting, QObject *parent)
-    : QObject(parent), m_maxPending(qMax(1, threads) + qMax(0, maxWaiting))
+    : QObject(parent)
+    , m_maxPending(qMax(1, threads) + qMax(0, maxWaiting))
 {
     m_pool.setMaxThreadCount(qMax(1, threads));
     // Each hash takes 64 MiB; a thread that waited a while may give its memory back.
     m_pool.setExpiryTimeout(30000);
 }
 
-HashPool::~HashPool() { m_pool.waitForDone(); }
+HashPool::~HashPool()
+{
+    m_pool.waitForDone();
+}
 
 void HashPool::admit() const
 {
@@ -30,10 +34,13 @@ void HashPool::submit(std::function<void()> work, std::function<void()> finish)
             qWarning().noquote() << "[SERVICE] hashing failed:" << e.what();
         }
         // Back on the event loop; dropped with the pool if the service is going away.
-        QMetaObject::invokeMethod(this, [this, finish] {
-            --m_pending;
-            finish();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, finish] {
+                --m_pending;
+                finish();
+            },
+            Qt::QueuedConnection);
     });
 }
 

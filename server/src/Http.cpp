@@ -26,8 +26,14 @@ static QJsonObject withStatus(const QJsonObject &fields)
     return o;
 }
 
-Reply ok(const QJsonObject &fields) { return json(200, withStatus(fields)); }
-Reply created(const QJsonObject &fields) { return json(201, withStatus(fields)); }
+Reply ok(const QJsonObject &fields)
+{
+    return json(200, withStatus(fields));
+}
+Reply created(const QJsonObject &fields)
+{
+    return json(201, withStatus(fields));
+}
 
 Reply error(int status, const QString &message, const QString &field)
 {
@@ -123,8 +129,10 @@ void checkValue(const QJsonValue &value, const QStringList &exempt, const QStrin
 {
     if (value.isString()) {
         if (!exempt.contains(key) && !isCleanText(value.toString()))
-            throw ApiError(422, QStringLiteral("The %1 field may not contain control characters.")
-                                    .arg(JsonInput::label(key.isEmpty() ? QStringLiteral("request") : key)), key);
+            throw ApiError(422,
+                           QStringLiteral("The %1 field may not contain control characters.")
+                               .arg(JsonInput::label(key.isEmpty() ? QStringLiteral("request") : key)),
+                           key);
     } else if (value.isArray()) {
         for (const QJsonValue &v : value.toArray())
             checkValue(v, exempt, key);
@@ -191,8 +199,9 @@ std::optional<QString> JsonInput::optionalText(const QString &key, int maxLength
     if (text.isNull())
         text = QStringLiteral("");
     if (text.size() > maxLength)
-        throw ApiError(422, QStringLiteral("The %1 field may not be longer than %2 characters.")
-                                .arg(label(key)).arg(maxLength), key);
+        throw ApiError(
+            422, QStringLiteral("The %1 field may not be longer than %2 characters.").arg(label(key)).arg(maxLength),
+            key);
     return text;
 }
 
@@ -215,8 +224,8 @@ std::optional<double> JsonInput::optionalNumber(const QString &key, double min, 
     if (d < min)
         throw ApiError(422, QStringLiteral("The %1 field must be at least %2.").arg(label(key)).arg(min), key);
     if (d > max)
-        throw ApiError(422, QStringLiteral("The %1 field may not be greater than %2.")
-                                .arg(label(key)).arg(max, 0, 'f', 0), key);
+        throw ApiError(
+            422, QStringLiteral("The %1 field may not be greater than %2.").arg(label(key)).arg(max, 0, 'f', 0), key);
     return d;
 }
 

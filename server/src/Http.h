@@ -18,16 +18,16 @@
 
 struct Request
 {
-    QString method;                 // upper case: GET, POST, PUT, DELETE, ...
-    QString path;                   // decoded path, no trailing slash (except "/")
-    QStringList params;             // values captured by the route's "{id}" / "{*rest}" pieces
+    QString method; // upper case: GET, POST, PUT, DELETE, ...
+    QString path; // decoded path, no trailing slash (except "/")
+    QStringList params; // values captured by the route's "{id}" / "{*rest}" pieces
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     QUrlQuery query;
-    QJsonObject json;               // the body, for routes that take JSON
-    qint64 accountId = 0;           // the signed-in club account, for routes that need one
-    QByteArray bearerToken;         // as presented by the client
-    QString clientAddress;          // the client's IP address (through a trusted proxy: the one it names)
+    QJsonObject json; // the body, for routes that take JSON
+    qint64 accountId = 0; // the signed-in club account, for routes that need one
+    QByteArray bearerToken; // as presented by the client
+    QString clientAddress; // the client's IP address (through a trusted proxy: the one it names)
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     qint64 idParam(int index = 0) const { return params.value(index).toLongLong(); }
@@ -39,7 +39,7 @@ struct Reply
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
-    qint64 accountId = 0;           // the account the answer concerns, for the request log
+    qint64 accountId = 0; // the account the answer concerns, for the request log
 
     // An answer that waits for slow work off the event loop (password hashing): the connection
     // calls it with a callback that takes the real answer, later, on the event loop.
@@ -52,13 +52,21 @@ class ApiError : public std::runtime_error
 {
 public:
     ApiError(int status, const QString &message, const QString &field = {})
-        : std::runtime_error(message.toStdString()), m_status(status), m_message(message), m_field(field) {}
+        : std::runtime_error(message.toStdString())
+        , m_status(status)
+        , m_message(message)
+        , m_field(field)
+    {}
     int status() const { return m_status; }
     const QString &message() const { return m_message; }
     const QString &field() const { return m_field; }
     // Seconds the client should wait before trying again (429, 503); 0: none given.
     int retryAfter() const { return m_retryAfter; }
-    ApiError &withRetryAfter(int seconds) { m_retryAfter = seconds; return *this; }
+    ApiError &withRetryAfter(int seconds)
+    {
+        m_retryAfter = seconds;
+        return *this;
+    }
 
 private:
     int m_status;
@@ -69,8 +77,8 @@ private:
 
 namespace http {
 Reply json(int status, const QJsonObject &body);
-Reply ok(const QJsonObject &fields);                  // 200, "status": true plus fields
-Reply created(const QJsonObject &fields);             // 201, "status": true plus fields
+Reply ok(const QJsonObject &fields); // 200, "status": true plus fields
+Reply created(const QJsonObject &fields); // 201, "status": true plus fields
 Reply error(int status, const QString &message, const QString &field = {});
 Reply html(int status, const QString &page);
 Reply fromError(const ApiError &error);
@@ -88,9 +96,11 @@ void checkJsonText(const QByteArray &body, const QJsonObject &parsed, const QStr
 class JsonInput
 {
 public:
-    explicit JsonInput(const QJsonObject &object) : m_object(object) {}
+    explicit JsonInput(const QJsonObject &object)
+        : m_object(object)
+    {}
 
-    bool has(const QString &key) const;   // present and not null
+    bool has(const QString &key) const; // present and not null
     QString requiredText(const QString &key, int maxLength = 255) const;
     std::optional<QString> optionalText(const QString &key, int maxLength = 255) const;
     double requiredNumber(const QString &key, double min, double max) const;

@@ -2,7 +2,6 @@
 
 #include "Database.h"
 
-
 namespace idempotency {
 
 std::optional<QString> keyOf(const Request &r)

@@ -15,23 +15,27 @@
 namespace {
 
 // Money is kept to the paisa; smaller differences are rounding noise of the client's doubles.
-double roundMoney(double v) { return std::round(v * 100.0) / 100.0; }
+double roundMoney(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
 
-const QString kMemberColumns =
-    QStringLiteral("id, club_id, name, number, current_balance, created_at, updated_at, idempotency_key");
+const QString kMemberColumns = QStringLiteral(
+    "id, club_id, name, number, current_balance, created_at, updated_at, idempotency_key");
 
 QJsonObject memberJson(const QSqlQuery &q, const QJsonArray &history)
 {
-    return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
-                       {QStringLiteral("snooker_club_id"), q.value(1).toLongLong()},
-                       {QStringLiteral("name"), q.value(2).toString()},
-                       {QStringLiteral("number"), q.value(3).isNull() ? QJsonValue() : QJsonValue(q.value(3).toString())},
-                       {QStringLiteral("current_balance"), q.value(4).toDouble()},
-                       {QStringLiteral("history_log"), history},
-                       {QStringLiteral("created_at"), q.value(5).toString()},
-                       {QStringLiteral("updated_at"), q.value(6).toString()},
-                       // The key of the create that made the member (see Idempotency.h).
-                       {QStringLiteral("idempotency_key"), q.value(7).isNull() ? QJsonValue() : QJsonValue(q.value(7).toString())}};
+    return QJsonObject{
+        {QStringLiteral("id"), q.value(0).toLongLong()},
+        {QStringLiteral("snooker_club_id"), q.value(1).toLongLong()},
+        {QStringLiteral("name"), q.value(2).toString()},
+        {QStringLiteral("number"), q.value(3).isNull() ? QJsonValue() : QJsonValue(q.value(3).toString())},
+        {QStringLiteral("current_balance"), q.value(4).toDouble()},
+        {QStringLiteral("history_log"), history},
+        {QStringLiteral("created_at"), q.value(5).toString()},
+        {QStringLiteral("updated_at"), q.value(6).toString()},
+        // The key of the create that made the member (see Idempotency.h).
+        {QStringLiteral("idempotency_key"), q.value(7).isNull() ? QJsonValue() : QJsonValue(q.value(7).toString())}};
 }
 
 QJsonObject entryJson(const QSqlQuery &q)
@@ -53,10 +57,12 @@ void MembersApi::registerRoutes(Router &router)
     const auto bind = [this](Reply (MembersApi::*fn)(Request &)) {
         return [this, fn](Request &r) { return (this->*fn)(r); };
     };
-    router.add(QStringLiteral("GET"), QStringLiteral("/api/allmembers"), Access::Account, Body::None, bind(&MembersApi::list));
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/allmembers"), Access::Account, Body::None,
+               bind(&MembersApi::list));
     router.add(QStringLiteral("GET"), QStringLiteral("/api/singlemember/{id}"), Access::Account, Body::None,
                bind(&MembersApi::show));
-    router.add(QStringLiteral("POST"), QStringLiteral("/api/memcreate"), Access::Account, Body::Json, bind(&MembersApi::create));
+    router.add(QStringLiteral("POST"), QStringLiteral("/api/memcreate"), Access::Account, Body::Json,
+               bind(&MembersApi::create));
     router.add(QStringLiteral("PUT"), QStringLiteral("/api/updatemem/{id}"), Access::Account, Body::Json,
                bind(&MembersApi::update));
     router.add(QStringLiteral("DELETE"), QStringLiteral("/api/deletemember/{id}"), Access::Account, Body::None,
@@ -67,8 +73,8 @@ void MembersApi::registerRoutes(Router &router)
 
 QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
 {
-    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT %1 FROM members WHERE id = ? AND club_id = ?").arg(kMemberColumns),
-                                {id, clubId});
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("SELECT %1 FROM members WHERE id = ? AND club_id = ?").arg(kMemberColumns), {id, clubId});
     if (!q.next())
         throw ApiError(404, QStringLiteral("Member not found."));
     QSqlQuery h = m_ctx.db.exec(QStringLiteral("SELECT member_id, date, type, amount, description, balance_after "
@@ -84,7 +90,8 @@ QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
 double MembersApi::balanceOf(qint64 clubId, qint64 id) const
 {
     const QVariant balance = m_ctx.db.scalar(
-        QStringLiteral("SELECT current_balance FROM members WHERE id = ? AND club_id = ?") + m_ctx.db.dialect().lockRows(),
+        QStringLiteral("SELECT current_balance FROM members WHERE id = ? AND club_id = ?")
+            + m_ctx.db.dialect().lockRows(),
         {id, clubId});
     if (!balance.isValid())
         throw ApiError(404, QStringLiteral("Member not found."));
@@ -143,8 +150,9 @@ Reply MembersApi::create(Request &r)
     // repeat says; the balance and ledger are left alone.
     const auto repeat = [&](qint64 made) {
         Transaction tx(m_ctx.db);
-        m_ctx.db.exec(QStringLiteral("UPDATE members SET name = ?, number = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
-                      {name, numberValue, now, made, r.accountId});
+        m_ctx.db.exec(
+            QStringLiteral("UPDATE members SET name = ?, number = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
+            {name, numberValue, now, made, r.accountId});
         changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, made);
         tx.commit();
         return http::created({{QStringLiteral("message"), QStringLiteral("Member created")},
@@ -156,8 +164,8 @@ Reply MembersApi::create(Request &r)
     }
     const QString insert = QStringLiteral("INSERT INTO members (club_id, name, number, current_balance, created_at, "
                                           "updated_at, idempotency_key) VALUES (?, ?, ?, 0, ?, ?, ?)");
-    const QVariantList values{r.accountId, name, numberValue, now, now,
-                              key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())};
+    const QVariantList values{r.accountId, name, numberValue,
+                              now,         now,  key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())};
     qint64 id = 0;
     if (key) {
         // Another service process may have made the member with this key since we looked.

@@ -11,7 +11,9 @@ class ServiceContext;
 class MembersApi
 {
 public:
-    explicit MembersApi(ServiceContext &ctx) : m_ctx(ctx) {}
+    explicit MembersApi(ServiceContext &ctx)
+        : m_ctx(ctx)
+    {}
     void registerRoutes(Router &router);
 
 private:

@@ -9,7 +9,7 @@
 struct FormPart
 {
     QString name;
-    QString fileName;       // empty for plain fields
+    QString fileName; // empty for plain fields
     bool isFile = false;
     QByteArray contentType;
     QByteArray data;

@@ -10,8 +10,8 @@
 void Router::add(const QString &method, const QString &pattern, Access access, Body body, Handler handler,
                  qint64 bodyLimit)
 {
-    m_routes.append({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), access, body, bodyLimit,
-                     std::move(handler)});
+    m_routes.append(
+        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), access, body, bodyLimit, std::move(handler)});
 }
 
 qint64 Router::largestBodyLimit() const
@@ -81,8 +81,8 @@ Reply Router::run(const Route &route, Request &request) const
             const QByteArray authorization = request.header("authorization").trimmed();
             if (authorization.size() > 7 && authorization.left(7).toLower() == "bearer ")
                 request.bearerToken = authorization.mid(7).trimmed();
-            request.accountId = request.bearerToken.isEmpty() || !m_authenticate
-                                    ? 0 : m_authenticate(request.bearerToken);
+            request.accountId = request.bearerToken.isEmpty() || !m_authenticate ? 0
+                                                                                 : m_authenticate(request.bearerToken);
             if (request.accountId <= 0)
                 return http::error(401, QStringLiteral("Unauthenticated."));
         }

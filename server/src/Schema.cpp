@@ -9,8 +9,14 @@ namespace {
 const QString kNotNull = QStringLiteral("NOT NULL");
 const QString kClub = QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE");
 
-Column id() { return {QStringLiteral("id"), Type::Id, {}}; }
-Column club() { return {QStringLiteral("club_id"), Type::Integer, kClub}; }
+Column id()
+{
+    return {QStringLiteral("id"), Type::Id, {}};
+}
+Column club()
+{
+    return {QStringLiteral("club_id"), Type::Integer, kClub};
+}
 Column text(const char *name, const QString &constraints = kNotNull, int since = 1)
 {
     return {QString::fromLatin1(name), Type::Text, constraints, since};
@@ -23,12 +29,21 @@ Column real(const char *name, const QString &constraints = kNotNull)
 {
     return {QString::fromLatin1(name), Type::Real, constraints};
 }
-Column stamps(const char *name) { return text(name); }
+Column stamps(const char *name)
+{
+    return text(name);
+}
 // Version 3: the key of a create that may be sent twice.
-Column idempotencyKey() { return text("idempotency_key", {}, 3); }
+Column idempotencyKey()
+{
+    return text("idempotency_key", {}, 3);
+}
 // Version 4: the club's change number of the record's last write (see ChangeLog.h). Rows
 // written before changes were counted keep 0 and are told apart by their id.
-Column changeSeq() { return {QStringLiteral("change_seq"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 4}; }
+Column changeSeq()
+{
+    return {QStringLiteral("change_seq"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 4};
+}
 
 QList<Table> build()
 {
@@ -37,14 +52,14 @@ QList<Table> build()
          {id(), text("email"),
           // The address in lower case: e-mail is compared without regard to case on both databases.
           text("email_key", QStringLiteral("NOT NULL UNIQUE")), text("username"),
-          text("phone", QStringLiteral("NOT NULL DEFAULT ''")), text("role", QStringLiteral("NOT NULL DEFAULT 'owner'")),
+          text("phone", QStringLiteral("NOT NULL DEFAULT ''")),
+          text("role", QStringLiteral("NOT NULL DEFAULT 'owner'")),
           text("status", QStringLiteral("NOT NULL DEFAULT 'active'")), text("password_hash"), text("pin_box", {}),
           // Version 2: PINs kept as hashes.
           text("pin_hash", {}, 2), text("club_name"), text("club_address", QStringLiteral("NOT NULL DEFAULT ''")),
           text("logo_path", {}), stamps("created_at"), stamps("updated_at")}},
         {QStringLiteral("tokens"),
-         {id(),
-          integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
+         {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
           text("token_hash", QStringLiteral("NOT NULL UNIQUE")), stamps("created_at"), integer("expires_at")}},
         {QStringLiteral("password_resets"),
          {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
@@ -113,7 +128,8 @@ QList<Index> buildIndexes()
     // A page of changes is read in this order.
     for (const QString &table : {QStringLiteral("tables"), QStringLiteral("pricelists"), QStringLiteral("products"),
                                  QStringLiteral("expenses"), QStringLiteral("members"), QStringLiteral("games")})
-        list.append({table + QStringLiteral("_club_change"), table, QStringLiteral("club_id, change_seq, id"), false, 4});
+        list.append(
+            {table + QStringLiteral("_club_change"), table, QStringLiteral("club_id, change_seq, id"), false, 4});
     // NULLs never collide in a unique index: records made without a key are free.
     for (const QString &table : keyedTables())
         list.append({table + QStringLiteral("_club_key"), table, QStringLiteral("club_id, idempotency_key"), true, 3});

@@ -15,9 +15,9 @@ namespace schema {
 constexpr int kVersion = 4;
 
 enum class Type {
-    Id,      // the row's id: never reused, handed out by the database
+    Id, // the row's id: never reused, handed out by the database
     Integer, // 64-bit whole number (ids of other rows, counts, seconds since the epoch)
-    Real,    // money and rates
+    Real, // money and rates
     Text,
 };
 
@@ -26,7 +26,7 @@ struct Column
     QString name;
     Type type;
     QString constraints; // NOT NULL, DEFAULT, REFERENCES ...: the same words on both databases
-    int since = 1;       // schema version that added it
+    int since = 1; // schema version that added it
 };
 
 struct Table

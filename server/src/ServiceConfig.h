@@ -16,23 +16,23 @@ struct UpdateFeedConfig
 struct ServiceConfig
 {
     QString host = QStringLiteral("127.0.0.1");
-    int port = 8750;                 // 0: any free port (the bound one is printed)
+    int port = 8750; // 0: any free port (the bound one is printed)
 
     // Every file of the service lives in the data folder unless given one by one.
     QString dataDir;
-    QString dbPath;                  // <data>/service.db, or a PostgreSQL address (see DatabaseTarget)
-    QString dbPasswordFile;          // PostgreSQL: a file holding the password (else PGPASSWORD or ~/.pgpass)
-    QString storageDir;              // <data>/storage (club logos)
-    QString keyFile;                 // <data>/service.key: read only to convert PINs stored sealed by older versions
-    QString outboxPath;              // <data>/outbox.txt (mail the service would have sent)
-    QByteArray keyHex;               // the key itself, instead of the key file
-    QString publicUrl;               // base of links the service writes; default http://host:port
+    QString dbPath; // <data>/service.db, or a PostgreSQL address (see DatabaseTarget)
+    QString dbPasswordFile; // PostgreSQL: a file holding the password (else PGPASSWORD or ~/.pgpass)
+    QString storageDir; // <data>/storage (club logos)
+    QString keyFile; // <data>/service.key: read only to convert PINs stored sealed by older versions
+    QString outboxPath; // <data>/outbox.txt (mail the service would have sent)
+    QByteArray keyHex; // the key itself, instead of the key file
+    QString publicUrl; // base of links the service writes; default http://host:port
 
     int tokenLifetimeDays = 30;
     bool lightPasswordHashing = false; // tests only: argon2id at its minimum cost
-    qint64 maxJsonBody = 1 << 20;    // 1 MiB
-    qint64 maxUploadBody = 3 << 20;  // the club form with its logo
-    qint64 maxLogoBytes = 2 << 20;   // what the program's logo picker promises: max 2 MB
+    qint64 maxJsonBody = 1 << 20; // 1 MiB
+    qint64 maxUploadBody = 3 << 20; // the club form with its logo
+    qint64 maxLogoBytes = 2 << 20; // what the program's logo picker promises: max 2 MB
 
     UpdateFeedConfig updateFeed;
 

@@ -8,20 +8,25 @@
 #include <functional>
 
 class Database;
-namespace crypto { class SecretKey; }
+namespace crypto {
+class SecretKey;
+}
 
 // What every part of the service shares: settings, the database, the PIN key and the clock.
 class ServiceContext
 {
 public:
     ServiceContext(const ServiceConfig &config, Database &db, const crypto::SecretKey &key)
-        : config(config), db(db), key(key) {}
+        : config(config)
+        , db(db)
+        , key(key)
+    {}
 
     const ServiceConfig &config;
     Database &db;
     const crypto::SecretKey &key;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
-    QString publicUrl;               // resolved once the port is known
+    QString publicUrl; // resolved once the port is known
 
     QDateTime now() const { return clock().toUTC(); }
     // Record timestamps: UTC, ISO-8601 with milliseconds.

@@ -67,7 +67,10 @@ QString SqlDialect::beginWrite() const
     return isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
-QString SqlDialect::lockRows() const { return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString(); }
+QString SqlDialect::lockRows() const
+{
+    return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
+}
 
 QString SqlDialect::schemaLock() const
 {

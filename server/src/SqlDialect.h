@@ -14,7 +14,9 @@ class SqlDialect
 public:
     enum class Kind { SQLite, PostgreSQL };
 
-    explicit SqlDialect(Kind kind = Kind::SQLite) : m_kind(kind) {}
+    explicit SqlDialect(Kind kind = Kind::SQLite)
+        : m_kind(kind)
+    {}
     Kind kind() const { return m_kind; }
     bool isPostgres() const { return m_kind == Kind::PostgreSQL; }
     QString driverName() const;

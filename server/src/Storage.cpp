@@ -61,7 +61,8 @@ Reply Storage::serve(const QString &relativePath) const
     if (!ours.match(relativePath).hasMatch() || !m_isLogo || !m_isLogo(relativePath))
         return http::error(404, QStringLiteral("Not found."));
     const QString cleaned = QDir::cleanPath(relativePath);
-    const bool unsafe = cleaned.isEmpty() || QFileInfo(m_root + QLatin1Char('/') + cleaned).isSymLink() || cleaned.startsWith(QLatin1Char('/')) || cleaned.startsWith(QLatin1String(".."))
+    const bool unsafe = cleaned.isEmpty() || QFileInfo(m_root + QLatin1Char('/') + cleaned).isSymLink()
+                        || cleaned.startsWith(QLatin1Char('/')) || cleaned.startsWith(QLatin1String(".."))
                         || cleaned.contains(QLatin1Char('\\')) || cleaned.contains(QChar(0));
     const QFileInfo info(m_root + QLatin1Char('/') + cleaned);
     const QString canonical = info.canonicalFilePath();

@@ -14,7 +14,9 @@ class Router;
 class Storage
 {
 public:
-    explicit Storage(const QString &rootDir) : m_root(rootDir) {}
+    explicit Storage(const QString &rootDir)
+        : m_root(rootDir)
+    {}
 
     bool prepare(QString *error);
     void registerRoutes(Router &router);

@@ -63,7 +63,10 @@ void out(const QString &line)
     std::fflush(stdout);
 }
 
-void fail(const QString &line) { std::fputs(qPrintable(QStringLiteral("tavrel-service: ") + line + QLatin1Char('\n')), stderr); }
+void fail(const QString &line)
+{
+    std::fputs(qPrintable(QStringLiteral("tavrel-service: ") + line + QLatin1Char('\n')), stderr);
+}
 
 bool writeSecretFile(const QString &path, const QString &secret)
 {
@@ -88,56 +91,77 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("The Tavrel club service."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("Optional: create-account (adds a club account and prints its password)."));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("Optional: create-account (adds a club account and prints its password)."));
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one (default 8750)."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on; 0 picks a free one (default 8750)."),
                                   QStringLiteral("port"), QStringLiteral("8750"));
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder for all the service's files."),
                                      QStringLiteral("dir"));
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("SQLite database file (default <data-dir>/service.db), or a PostgreSQL database: "
-                                               "postgresql://user@host:port/dbname, or postgresql: for the PG* environment variables."),
-                                QStringLiteral("file|address"));
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("SQLite database file (default <data-dir>/service.db), or a PostgreSQL database: "
+                       "postgresql://user@host:port/dbname, or postgresql: for the PG* environment variables."),
+        QStringLiteral("file|address"));
     const QCommandLineOption dbPasswordFile(QStringLiteral("db-password-file"),
                                             QStringLiteral("PostgreSQL: file holding the database password "
                                                            "(otherwise PGPASSWORD or ~/.pgpass)."),
                                             QStringLiteral("file"));
-    const QCommandLineOption storage(QStringLiteral("storage"), QStringLiteral("Folder for logo files (default <data-dir>/storage)."),
+    const QCommandLineOption storage(QStringLiteral("storage"),
+                                     QStringLiteral("Folder for logo files (default <data-dir>/storage)."),
                                      QStringLiteral("dir"));
-    const QCommandLineOption keyFile(QStringLiteral("key-file"),
-                                     QStringLiteral("Key of PINs stored sealed by older versions, read once to convert them to hashes "
-                                                    "(default <data-dir>/service.key). TAVREL_SERVICE_KEY (64 hex digits) overrides it."),
-                                     QStringLiteral("file"));
-    const QCommandLineOption outbox(QStringLiteral("outbox"), QStringLiteral("File the service's mail is written to (default <data-dir>/outbox.txt)."),
-                                    QStringLiteral("file"));
-    const QCommandLineOption publicUrl(QStringLiteral("public-url"), QStringLiteral("Base URL used in links the service writes."),
+    const QCommandLineOption keyFile(
+        QStringLiteral("key-file"),
+        QStringLiteral("Key of PINs stored sealed by older versions, read once to convert them to hashes "
+                       "(default <data-dir>/service.key). TAVREL_SERVICE_KEY (64 hex digits) overrides it."),
+        QStringLiteral("file"));
+    const QCommandLineOption outbox(
+        QStringLiteral("outbox"),
+        QStringLiteral("File the service's mail is written to (default <data-dir>/outbox.txt)."),
+        QStringLiteral("file"));
+    const QCommandLineOption publicUrl(QStringLiteral("public-url"),
+                                       QStringLiteral("Base URL used in links the service writes."),
                                        QStringLiteral("url"));
-    const QCommandLineOption tokenDays(QStringLiteral("token-days"), QStringLiteral("Days a sign-in stays valid (default 30)."),
+    const QCommandLineOption tokenDays(QStringLiteral("token-days"),
+                                       QStringLiteral("Days a sign-in stays valid (default 30)."),
                                        QStringLiteral("days"), QStringLiteral("30"));
-    const QCommandLineOption demoClub(QStringLiteral("demo-club"), QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
-    const QCommandLineOption demoEmail(QStringLiteral("demo-email"), QStringLiteral("E-mail of the demo club (default demo@tavrel.test)."),
+    const QCommandLineOption demoClub(
+        QStringLiteral("demo-club"),
+        QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
+    const QCommandLineOption demoEmail(QStringLiteral("demo-email"),
+                                       QStringLiteral("E-mail of the demo club (default demo@tavrel.test)."),
                                        QStringLiteral("email"), QStringLiteral("demo@tavrel.test"));
-    const QCommandLineOption demoPasswordFile(QStringLiteral("demo-password-file"),
-                                              QStringLiteral("Write the demo password to this file (mode 0600) instead of printing it."),
-                                              QStringLiteral("file"));
-    const QCommandLineOption updateVersion(QStringLiteral("update-version"), QStringLiteral("Latest published program version."),
+    const QCommandLineOption demoPasswordFile(
+        QStringLiteral("demo-password-file"),
+        QStringLiteral("Write the demo password to this file (mode 0600) instead of printing it."),
+        QStringLiteral("file"));
+    const QCommandLineOption updateVersion(QStringLiteral("update-version"),
+                                           QStringLiteral("Latest published program version."),
                                            QStringLiteral("version"));
-    const QCommandLineOption updateUrl(QStringLiteral("update-url"), QStringLiteral("Download address of that version."),
-                                       QStringLiteral("url"));
-    const QCommandLineOption updateNotes(QStringLiteral("update-notes"), QStringLiteral("Release notes of that version."),
-                                         QStringLiteral("text"));
-    const QCommandLineOption trustedProxy(QStringLiteral("trusted-proxy"),
-                                          QStringLiteral("Address of a reverse proxy whose X-Forwarded-For names the client (repeatable)."),
-                                          QStringLiteral("address"));
+    const QCommandLineOption updateUrl(QStringLiteral("update-url"),
+                                       QStringLiteral("Download address of that version."), QStringLiteral("url"));
+    const QCommandLineOption updateNotes(QStringLiteral("update-notes"),
+                                         QStringLiteral("Release notes of that version."), QStringLiteral("text"));
+    const QCommandLineOption trustedProxy(
+        QStringLiteral("trusted-proxy"),
+        QStringLiteral("Address of a reverse proxy whose X-Forwarded-For names the client (repeatable)."),
+        QStringLiteral("address"));
     const QCommandLineOption updateForce(QStringLiteral("update-force"), QStringLiteral("The update is required."));
-    const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("create-account: the club's e-mail."), QStringLiteral("email"));
-    const QCommandLineOption clubName(QStringLiteral("club-name"), QStringLiteral("create-account: the club's name."), QStringLiteral("name"));
-    const QCommandLineOption username(QStringLiteral("username"), QStringLiteral("create-account: the user name."), QStringLiteral("name"));
-    const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("create-account: the phone number."), QStringLiteral("phone"));
-    parser.addOptions({host, port, dataDir, db, dbPasswordFile, storage, keyFile, outbox, publicUrl, tokenDays, demoClub, demoEmail,
-                       demoPasswordFile, updateVersion, updateUrl, updateNotes, updateForce, trustedProxy, email, clubName, username, phone});
+    const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("create-account: the club's e-mail."),
+                                   QStringLiteral("email"));
+    const QCommandLineOption clubName(QStringLiteral("club-name"), QStringLiteral("create-account: the club's name."),
+                                      QStringLiteral("name"));
+    const QCommandLineOption username(QStringLiteral("username"), QStringLiteral("create-account: the user name."),
+                                      QStringLiteral("name"));
+    const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("create-account: the phone number."),
+                                   QStringLiteral("phone"));
+    parser.addOptions(
+        {host,        port,         dataDir,  db,        dbPasswordFile,   storage,       keyFile,   outbox,
+         publicUrl,   tokenDays,    demoClub, demoEmail, demoPasswordFile, updateVersion, updateUrl, updateNotes,
+         updateForce, trustedProxy, email,    clubName,  username,         phone});
     parser.process(app);
 
     ServiceConfig config;
@@ -198,8 +222,8 @@ int main(int argc, char *argv[])
         // The program's sign-up sends nothing anywhere, so real clubs get their account here.
         const QString password = crypto::randomPassword();
         try {
-            const qint64 id = service.accounts().create({parser.value(email), parser.value(clubName),
-                                                         parser.value(username), parser.value(phone), password});
+            const qint64 id = service.accounts().create(
+                {parser.value(email), parser.value(clubName), parser.value(username), parser.value(phone), password});
             out(QStringLiteral("Created club account %1 for %2").arg(id).arg(parser.value(email).trimmed()));
             out(QStringLiteral("Password: %1").arg(password));
             out(QStringLiteral("This password is shown only once."));

@@ -57,14 +57,22 @@ private slots:
                 o.insert(QStringLiteral("password"), password);
             return o;
         };
-        QTest::newRow("right password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret12345")) << 200 << "Login successful";
-        QTest::newRow("address in other case") << body(QStringLiteral(" Owner@Club.PK "), QStringLiteral("secret12345")) << 200 << "Login successful";
-        QTest::newRow("wrong password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret12346")) << 401 << "Invalid email or password.";
-        QTest::newRow("password in other case") << body(QStringLiteral("owner@club.pk"), QStringLiteral("SECRET12345")) << 401 << "Invalid email or password.";
-        QTest::newRow("unknown address") << body(QStringLiteral("nobody@club.pk"), QStringLiteral("secret12345")) << 401 << "Invalid email or password.";
-        QTest::newRow("no password") << body(QStringLiteral("owner@club.pk"), QJsonValue::Undefined) << 422 << "The password field is required.";
-        QTest::newRow("no email") << body(QJsonValue::Undefined, QStringLiteral("secret12345")) << 422 << "The email field is required.";
-        QTest::newRow("password as number") << body(QStringLiteral("owner@club.pk"), 123456) << 422 << "The password field must be text.";
+        QTest::newRow("right password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret12345")) << 200
+                                        << "Login successful";
+        QTest::newRow("address in other case")
+            << body(QStringLiteral(" Owner@Club.PK "), QStringLiteral("secret12345")) << 200 << "Login successful";
+        QTest::newRow("wrong password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret12346")) << 401
+                                        << "Invalid email or password.";
+        QTest::newRow("password in other case") << body(QStringLiteral("owner@club.pk"), QStringLiteral("SECRET12345"))
+                                                << 401 << "Invalid email or password.";
+        QTest::newRow("unknown address") << body(QStringLiteral("nobody@club.pk"), QStringLiteral("secret12345")) << 401
+                                         << "Invalid email or password.";
+        QTest::newRow("no password") << body(QStringLiteral("owner@club.pk"), QJsonValue::Undefined) << 422
+                                     << "The password field is required.";
+        QTest::newRow("no email") << body(QJsonValue::Undefined, QStringLiteral("secret12345")) << 422
+                                  << "The email field is required.";
+        QTest::newRow("password as number")
+            << body(QStringLiteral("owner@club.pk"), 123456) << 422 << "The password field must be text.";
     }
     void login()
     {
@@ -93,8 +101,9 @@ private slots:
     {
         m_svc->freezeClock();
         const auto login = [this](const QString &password) {
-            return m_svc->call("POST", QStringLiteral("/api/login"),
-                               {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}, {QStringLiteral("password"), password}});
+            return m_svc->call(
+                "POST", QStringLiteral("/api/login"),
+                {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}, {QStringLiteral("password"), password}});
         };
         // Thirty wrong passwords in a row: only the first few are checked at all.
         int checked = 0;
@@ -105,7 +114,8 @@ private slots:
                 continue;
             }
             QCOMPARE(r.status, 429);
-            QVERIFY2(r.message().startsWith(QStringLiteral("Too many sign-in attempts. Try again in ")), qPrintable(r.message()));
+            QVERIFY2(r.message().startsWith(QStringLiteral("Too many sign-in attempts. Try again in ")),
+                     qPrintable(r.message()));
             QVERIFY(r.header("Retry-After").toInt() > 0);
         }
         QVERIFY2(checked <= 5, qPrintable(QString::number(checked)));
@@ -130,9 +140,12 @@ private slots:
             refused += r.status == 429;
         }
         QVERIFY(refused > 0);
-        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/login"),
-                             {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                              {QStringLiteral("password"), QStringLiteral("secret12345")}}).status, 429);
+        QCOMPARE(m_svc
+                     ->call("POST", QStringLiteral("/api/login"),
+                            {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+                             {QStringLiteral("password"), QStringLiteral("secret12345")}})
+                     .status,
+                 429);
         m_svc->advanceClock(3600);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")).size(), 64);
     }
@@ -142,8 +155,10 @@ private slots:
         m_svc->freezeClock();
         const auto change = [this](const QString &oldPassword) {
             return m_svc->call("POST", QStringLiteral("/api/update-password"),
-                               {{QStringLiteral("old_password"), oldPassword}, {QStringLiteral("password"), QStringLiteral("Baize-and-chalk-7")},
-                                {QStringLiteral("password_confirmation"), QStringLiteral("Baize-and-chalk-7")}}, m_token);
+                               {{QStringLiteral("old_password"), oldPassword},
+                                {QStringLiteral("password"), QStringLiteral("Baize-and-chalk-7")},
+                                {QStringLiteral("password_confirmation"), QStringLiteral("Baize-and-chalk-7")}},
+                               m_token);
         };
         int refused = 0;
         for (int i = 0; i < 20; ++i)
@@ -153,9 +168,12 @@ private slots:
         QCOMPARE(r.status, 429);
         QVERIFY(r.message().startsWith(QStringLiteral("Too many wrong passwords. Try again in ")));
         // The same budget covers signing in: a stolen token gives no fresh guesses.
-        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/login"),
-                             {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                              {QStringLiteral("password"), QStringLiteral("secret12345")}}).status, 429);
+        QCOMPARE(m_svc
+                     ->call("POST", QStringLiteral("/api/login"),
+                            {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+                             {QStringLiteral("password"), QStringLiteral("secret12345")}})
+                     .status,
+                 429);
         m_svc->advanceClock(3600);
         QCOMPARE(change(QStringLiteral("secret12345")).status, 200);
     }
@@ -164,11 +182,16 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nine characters") << "abcdefgh9" << "Password must be at least 10 characters";
-        QTest::newRow("common") << "password123" << "This password is too common. Choose one that is harder to guess.";
-        QTest::newRow("common in capitals") << "QWERTYUIOP" << "This password is too common. Choose one that is harder to guess.";
-        QTest::newRow("common digits") << "1234567890" << "This password is too common. Choose one that is harder to guess.";
-        QTest::newRow("ten good characters") << "Green-147!" << "Password updated successfully";
+        QTest::newRow("nine characters") << "abcdefgh9"
+                                         << "Password must be at least 10 characters";
+        QTest::newRow("common") << "password123"
+                                << "This password is too common. Choose one that is harder to guess.";
+        QTest::newRow("common in capitals") << "QWERTYUIOP"
+                                            << "This password is too common. Choose one that is harder to guess.";
+        QTest::newRow("common digits") << "1234567890"
+                                       << "This password is too common. Choose one that is harder to guess.";
+        QTest::newRow("ten good characters") << "Green-147!"
+                                             << "Password updated successfully";
     }
     void newPasswordRules()
     {
@@ -177,21 +200,23 @@ private slots:
         const ApiResult r = m_svc->call("POST", QStringLiteral("/api/update-password"),
                                         {{QStringLiteral("old_password"), QStringLiteral("secret12345")},
                                          {QStringLiteral("password"), password},
-                                         {QStringLiteral("password_confirmation"), password}}, m_token);
+                                         {QStringLiteral("password_confirmation"), password}},
+                                        m_token);
         QCOMPARE(r.message(), message);
         QCOMPARE(r.status, message.startsWith(QStringLiteral("Password updated")) ? 200 : 422);
         // The reset form and new accounts follow the same rule.
         if (r.status == 422) {
-            QVERIFY_THROWS_EXCEPTION(ApiError, m_svc->service().accounts().create(
-                                                   {QStringLiteral("new@club.pk"), QStringLiteral("New"), QStringLiteral("new"),
-                                                    QString(), password}));
+            QVERIFY_THROWS_EXCEPTION(
+                ApiError, m_svc->service().accounts().create({QStringLiteral("new@club.pk"), QStringLiteral("New"),
+                                                              QStringLiteral("new"), QString(), password}));
         }
     }
 
     void oneLiveResetLinkPerAccount()
     {
         const auto ask = [this] {
-            m_svc->call("POST", QStringLiteral("/api/forgot-password"), {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}});
+            m_svc->call("POST", QStringLiteral("/api/forgot-password"),
+                        {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}});
             const auto all = QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).globalMatch(outbox());
             QByteArray last;
             for (auto it = all; it.hasNext();)
@@ -199,9 +224,12 @@ private slots:
             return last;
         };
         const auto reset = [this](const QByteArray &token, const QString &password) {
-            return m_svc->raw("POST", QStringLiteral("/reset-password"),
-                              "token=" + token + "&password=" + password.toUtf8() + "&password_confirmation=" + password.toUtf8(),
-                              "application/x-www-form-urlencoded").status;
+            return m_svc
+                ->raw("POST", QStringLiteral("/reset-password"),
+                      "token=" + token + "&password=" + password.toUtf8()
+                          + "&password_confirmation=" + password.toUtf8(),
+                      "application/x-www-form-urlencoded")
+                .status;
         };
         const QByteArray first = ask();
         const QByteArray second = ask();
@@ -214,10 +242,14 @@ private slots:
         // A link asked for before a password change is dead after it.
         const QByteArray third = ask();
         const QByteArray token = m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("second-link-pass"));
-        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/update-password"),
-                             {{QStringLiteral("old_password"), QStringLiteral("second-link-pass")},
-                              {QStringLiteral("password"), QStringLiteral("changed-in-app-1")},
-                              {QStringLiteral("password_confirmation"), QStringLiteral("changed-in-app-1")}}, token).status, 200);
+        QCOMPARE(m_svc
+                     ->call("POST", QStringLiteral("/api/update-password"),
+                            {{QStringLiteral("old_password"), QStringLiteral("second-link-pass")},
+                             {QStringLiteral("password"), QStringLiteral("changed-in-app-1")},
+                             {QStringLiteral("password_confirmation"), QStringLiteral("changed-in-app-1")}},
+                            token)
+                     .status,
+                 200);
         QCOMPARE(reset(third, QStringLiteral("third-link-pass")), 422);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("changed-in-app-1")).size(), 64);
     }
@@ -251,13 +283,15 @@ private slots:
     {
         const auto update = [this](const QString &email, const std::optional<QString> &password) {
             QList<QPair<QString, QString>> fields{{QStringLiteral("name"), QStringLiteral("Green Baize")},
-                                                 {QStringLiteral("email"), email}};
+                                                  {QStringLiteral("email"), email}};
             if (password)
                 fields.append({QStringLiteral("current_password"), *password});
             return m_svc->multipart(QStringLiteral("/api/update-club"), fields, QByteArray(), m_token);
         };
-        m_svc->call("POST", QStringLiteral("/api/forgot-password"), {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}});
-        const QByteArray oldLink = QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).match(outbox()).captured(1).toLatin1();
+        m_svc->call("POST", QStringLiteral("/api/forgot-password"),
+                    {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}});
+        const QByteArray oldLink =
+            QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).match(outbox()).captured(1).toLatin1();
 
         // The same address, even in other letters, needs no password: the program always sends it.
         QCOMPARE(update(QStringLiteral("Owner@Club.pk"), std::nullopt).status, 200);
@@ -274,13 +308,17 @@ private slots:
         QCOMPARE(m_svc->login(QStringLiteral("new-owner@club.pk")).size(), 64);
         // The old address hears of it, and a link sent there no longer opens the account.
         const QString mail = outbox();
-        const qsizetype notice = mail.indexOf(QStringLiteral("Subject: The e-mail address of your Tavrel account was changed"));
+        const qsizetype notice = mail.indexOf(
+            QStringLiteral("Subject: The e-mail address of your Tavrel account was changed"));
         QVERIFY(notice > 0);
         QVERIFY(mail.lastIndexOf(QStringLiteral("To: Owner@Club.pk"), notice) > 0);
         QVERIFY(mail.indexOf(QStringLiteral("new-owner@club.pk"), notice) > 0);
-        QCOMPARE(m_svc->raw("POST", QStringLiteral("/reset-password"),
-                            "token=" + oldLink + "&password=taken-over-99&password_confirmation=taken-over-99",
-                            "application/x-www-form-urlencoded").status, 422);
+        QCOMPARE(m_svc
+                     ->raw("POST", QStringLiteral("/reset-password"),
+                           "token=" + oldLink + "&password=taken-over-99&password_confirmation=taken-over-99",
+                           "application/x-www-form-urlencoded")
+                     .status,
+                 422);
     }
 
     void textFieldsRefuseControlCharacters_data()
@@ -288,13 +326,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("status");
-        QTest::newRow("plain") << "Cue & Co. ★ 147" << "Mall Road" << 200;
-        QTest::newRow("address on lines") << "Cue Club" << "Mall Road\n\tLahore" << 200;
-        QTest::newRow("name with newline") << "Cue\nClub" << "" << 422;
-        QTest::newRow("name with tab") << "Cue\tClub" << "" << 422;
+        QTest::newRow("plain") << "Cue & Co. ★ 147"
+                               << "Mall Road" << 200;
+        QTest::newRow("address on lines") << "Cue Club"
+                                          << "Mall Road\n\tLahore" << 200;
+        QTest::newRow("name with newline") << "Cue\nClub"
+                                           << "" << 422;
+        QTest::newRow("name with tab") << "Cue\tClub"
+                                       << "" << 422;
         QTest::newRow("name with NUL") << QString::fromUtf16(u"Cue\u0000Club", 8) << "" << 422;
-        QTest::newRow("name with escape") << "Cue\x1b[31mClub" << "" << 422;
-        QTest::newRow("address with bell") << "Cue Club" << "Mall\aRoad" << 422;
+        QTest::newRow("name with escape") << "Cue\x1b[31mClub"
+                                          << "" << 422;
+        QTest::newRow("address with bell") << "Cue Club"
+                                           << "Mall\aRoad" << 422;
         QTest::newRow("emoji pair") << QString::fromUtf16(u"Cue \U0001F3B1") << "" << 200;
     }
     void textFieldsRefuseControlCharacters()
@@ -303,11 +347,16 @@ private slots:
         QFETCH(QString, address);
         QFETCH(int, status);
         const ApiResult r = m_svc->multipart(QStringLiteral("/api/update-club"),
-                                             {{QStringLiteral("name"), name}, {QStringLiteral("address"), address}}, QByteArray(), m_token);
+                                             {{QStringLiteral("name"), name}, {QStringLiteral("address"), address}},
+                                             QByteArray(), m_token);
         QCOMPARE(r.status, status);
         const QJsonObject club = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
-                                     .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("snooker_club")).toObject();
-        QCOMPARE(club.value(QStringLiteral("name")).toString(), status == 200 ? name.trimmed() : QStringLiteral("Green Baize"));
+                                     .json.value(QStringLiteral("data"))
+                                     .toObject()
+                                     .value(QStringLiteral("snooker_club"))
+                                     .toObject();
+        QCOMPARE(club.value(QStringLiteral("name")).toString(),
+                 status == 200 ? name.trimmed() : QStringLiteral("Green Baize"));
     }
 
     void jsonTextsRefuseControlsAndLoneSurrogates_data()
@@ -318,12 +367,16 @@ private slots:
         QTest::newRow("escaped pair") << QByteArray(R"({"table_name":"T \ud83c\udfb1"})") << 201;
         QTest::newRow("NUL") << QByteArray(R"({"table_name":"T\u0000 9"})") << 422;
         QTest::newRow("newline") << QByteArray(R"({"table_name":"T\n9"})") << 422;
-        QTest::newRow("DEL") << QByteArray("{\"table_name\":\"T\x7f" "9\"}") << 422;
+        QTest::newRow("DEL") << QByteArray("{\"table_name\":\"T\x7f"
+                                           "9\"}")
+                             << 422;
         QTest::newRow("lone high surrogate") << QByteArray(R"({"table_name":"A\ud800B"})") << 422;
         QTest::newRow("lone low surrogate") << QByteArray(R"({"table_name":"A\udc00B"})") << 422;
         QTest::newRow("high then escape") << QByteArray(R"({"table_name":"A\ud800\u0041"})") << 422;
         QTest::newRow("escaped backslash then u") << QByteArray(R"({"table_name":"A\\ud800"})") << 201;
-        QTest::newRow("invalid UTF-8") << QByteArray("{\"table_name\":\"A\xed\xa0\x80" "B\"}") << 422;
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"table_name\":\"A\xed\xa0\x80"
+                                                     "B\"}")
+                                       << 422;
         QTest::newRow("control in a nested key") << QByteArray(R"({"table_name":"T","x":{"a\u0001":1}})") << 422;
     }
     void jsonTextsRefuseControlsAndLoneSurrogates()
@@ -359,7 +412,8 @@ private slots:
         QFETCH(QString, email);
         QFETCH(bool, valid);
         QCOMPARE(AccountStore::isValidEmail(email), valid);
-        const ApiResult r = m_svc->call("POST", QStringLiteral("/api/forgot-password"), {{QStringLiteral("email"), email}});
+        const ApiResult r = m_svc->call("POST", QStringLiteral("/api/forgot-password"),
+                                        {{QStringLiteral("email"), email}});
         QCOMPARE(r.status, valid ? 200 : 422);
     }
 
@@ -371,13 +425,23 @@ private slots:
         QVERIFY(stray.open(QIODevice::WriteOnly));
         stray.write(tinyPng());
         stray.close();
-        QVERIFY(QFile::link(m_svc->service().config().dbPath, logos + QStringLiteral("fedcba9876543210fedcba9876543210.png")));
-        QCOMPARE(m_svc->raw("GET", QStringLiteral("/storage/logos/0123456789abcdef0123456789abcdef.png"), {}, {}).status, 404);
-        QCOMPARE(m_svc->raw("GET", QStringLiteral("/storage/logos/fedcba9876543210fedcba9876543210.png"), {}, {}).status, 404);
+        QVERIFY(QFile::link(m_svc->service().config().dbPath,
+                            logos + QStringLiteral("fedcba9876543210fedcba9876543210.png")));
+        QCOMPARE(
+            m_svc->raw("GET", QStringLiteral("/storage/logos/0123456789abcdef0123456789abcdef.png"), {}, {}).status,
+            404);
+        QCOMPARE(
+            m_svc->raw("GET", QStringLiteral("/storage/logos/fedcba9876543210fedcba9876543210.png"), {}, {}).status,
+            404);
 
         QCOMPARE(m_svc->multipart(QStringLiteral("/api/update-club"), {}, tinyPng(), m_token).status, 200);
-        const QString logo = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data"))
-                                 .toObject().value(QStringLiteral("snooker_club")).toObject().value(QStringLiteral("logo")).toString();
+        const QString logo = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
+                                 .json.value(QStringLiteral("data"))
+                                 .toObject()
+                                 .value(QStringLiteral("snooker_club"))
+                                 .toObject()
+                                 .value(QStringLiteral("logo"))
+                                 .toString();
         QCOMPARE(m_svc->raw("GET", QStringLiteral("/storage/") + logo, {}, {}).status, 200);
     }
 
@@ -409,7 +473,8 @@ private slots:
 
     void passwordsAreArgon2idHashes()
     {
-        const QString hash = m_svc->service().database().scalar(QStringLiteral("SELECT password_hash FROM accounts")).toString();
+        const QString hash =
+            m_svc->service().database().scalar(QStringLiteral("SELECT password_hash FROM accounts")).toString();
         QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$")), qPrintable(hash));
         QVERIFY(!hash.contains(QStringLiteral("secret12345")));
     }
@@ -422,7 +487,8 @@ private slots:
         QTest::newRow("not a token") << QByteArray("Bearer hello");
         QTest::newRow("other scheme") << QByteArray("Basic b3duZXI6c2VjcmV0");
         QTest::newRow("digest instead of token")
-            << QByteArray("Bearer ") + QCryptographicHash::hash(QByteArray(64, 'a'), QCryptographicHash::Sha256).toHex();
+            << QByteArray("Bearer ")
+                   + QCryptographicHash::hash(QByteArray(64, 'a'), QCryptographicHash::Sha256).toHex();
     }
     void badTokens()
     {
@@ -430,7 +496,8 @@ private slots:
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!authorization.isEmpty())
             headers.append({"Authorization", authorization});
-        for (const QString &path : {QStringLiteral("/api/tables"), QStringLiteral("/api/user-data"), QStringLiteral("/api/all")}) {
+        for (const QString &path :
+             {QStringLiteral("/api/tables"), QStringLiteral("/api/user-data"), QStringLiteral("/api/all")}) {
             const ApiResult r = m_svc->raw("GET", path, QByteArray(), QByteArray(), QByteArray(), headers);
             QCOMPARE(r.status, 401);
             QCOMPARE(r.message(), QStringLiteral("Unauthenticated."));
@@ -455,18 +522,23 @@ private slots:
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 401);
         // The expired token is gone, and a new sign-in works.
         QCOMPARE(m_svc->service().database().scalar(QStringLiteral("SELECT COUNT(*) FROM tokens")).toInt(), 0);
-        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, tokenOf(QStringLiteral("owner@club.pk"))).status, 200);
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, tokenOf(QStringLiteral("owner@club.pk"))).status,
+                 200);
     }
 
     void accountExists()
     {
         m_svc->createClub(QStringLiteral("second@club.pk"));
         const auto exists = [this](const QString &email, const QByteArray &token) {
-            return m_svc->call("POST", QStringLiteral("/api/account-exists"), {{QStringLiteral("email"), email}}, token);
+            return m_svc->call("POST", QStringLiteral("/api/account-exists"), {{QStringLiteral("email"), email}},
+                               token);
         };
-        QCOMPARE(exists(QStringLiteral("second@club.pk"), m_token).json.value(QStringLiteral("exists")), QJsonValue(true));
-        QCOMPARE(exists(QStringLiteral("SECOND@club.pk"), m_token).json.value(QStringLiteral("exists")), QJsonValue(true));
-        QCOMPARE(exists(QStringLiteral("gone@club.pk"), m_token).json.value(QStringLiteral("exists")), QJsonValue(false));
+        QCOMPARE(exists(QStringLiteral("second@club.pk"), m_token).json.value(QStringLiteral("exists")),
+                 QJsonValue(true));
+        QCOMPARE(exists(QStringLiteral("SECOND@club.pk"), m_token).json.value(QStringLiteral("exists")),
+                 QJsonValue(true));
+        QCOMPARE(exists(QStringLiteral("gone@club.pk"), m_token).json.value(QStringLiteral("exists")),
+                 QJsonValue(false));
         // Only a signed-in device may ask: it is not a public directory of clubs.
         QCOMPARE(exists(QStringLiteral("second@club.pk"), QByteArray()).status, 401);
     }
@@ -486,9 +558,11 @@ private slots:
         QVERIFY(mail.contains(QStringLiteral("To: owner@club.pk")));
         QVERIFY(!mail.contains(QStringLiteral("nobody@club.pk")));
         QCOMPARE(QFileInfo(m_svc->service().config().outboxPath).permissions()
-                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
 
-        const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("(/reset-password\\?token=([0-9a-f]{64}))")).match(mail);
+        const QRegularExpressionMatch link =
+            QRegularExpression(QStringLiteral("(/reset-password\\?token=([0-9a-f]{64}))")).match(mail);
         QVERIFY(link.hasMatch());
         QVERIFY(mail.contains(m_svc->baseUrl() + link.captured(1)));
         const QByteArray token = link.captured(2).toLatin1();
@@ -501,7 +575,8 @@ private slots:
             // Encoded as a browser sends a form: spaces as "+", a plus as "%2B".
             const auto field = [](const QString &v) { return QUrl::toPercentEncoding(v).replace("%20", "+"); };
             return m_svc->raw("POST", QStringLiteral("/reset-password"),
-                              "token=" + token + "&password=" + field(password) + "&password_confirmation=" + field(confirmation),
+                              "token=" + token + "&password=" + field(password)
+                                  + "&password_confirmation=" + field(confirmation),
                               "application/x-www-form-urlencoded");
         };
         QCOMPARE(reset(QStringLiteral("newpass1"), QStringLiteral("newpass2")).status, 422);
@@ -517,12 +592,14 @@ private slots:
 
     void resetLinkExpires()
     {
-        m_svc->call("POST", QStringLiteral("/api/forgot-password"), {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}});
+        m_svc->call("POST", QStringLiteral("/api/forgot-password"),
+                    {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}});
         const QString token = QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).match(outbox()).captured(1);
         m_svc->advanceClock(2 * 3600);
-        const ApiResult r = m_svc->raw("POST", QStringLiteral("/reset-password"),
-                                       QStringLiteral("token=%1&password=newpass1&password_confirmation=newpass1").arg(token).toUtf8(),
-                                       "application/x-www-form-urlencoded");
+        const ApiResult r = m_svc->raw(
+            "POST", QStringLiteral("/reset-password"),
+            QStringLiteral("token=%1&password=newpass1&password_confirmation=newpass1").arg(token).toUtf8(),
+            "application/x-www-form-urlencoded");
         QCOMPARE(r.status, 422);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")).size(), 64);
     }
@@ -534,11 +611,21 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("changed") << "secret12345" << "better45678" << "better45678" << 200 << "Password updated successfully";
-        QTest::newRow("wrong old password") << "secret12" << "better45678" << "better45678" << 422 << "The current password is incorrect.";
-        QTest::newRow("too short") << "secret12345" << "abc12" << "abc12" << 422 << "Password must be at least 10 characters";
-        QTest::newRow("confirmation differs") << "secret12345" << "better45678" << "better45679" << 422 << "Passwords do not match";
-        QTest::newRow("no confirmation") << "secret12345" << "better45678" << "" << 422 << "The password confirmation field is required.";
+        QTest::newRow("changed") << "secret12345"
+                                 << "better45678"
+                                 << "better45678" << 200 << "Password updated successfully";
+        QTest::newRow("wrong old password") << "secret12"
+                                            << "better45678"
+                                            << "better45678" << 422 << "The current password is incorrect.";
+        QTest::newRow("too short") << "secret12345"
+                                   << "abc12"
+                                   << "abc12" << 422 << "Password must be at least 10 characters";
+        QTest::newRow("confirmation differs") << "secret12345"
+                                              << "better45678"
+                                              << "better45679" << 422 << "Passwords do not match";
+        QTest::newRow("no confirmation") << "secret12345"
+                                         << "better45678"
+                                         << "" << 422 << "The password confirmation field is required.";
     }
     void updatePassword()
     {
@@ -573,18 +660,30 @@ private slots:
         };
         const auto storedPin = [this] {
             return m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
-                .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("pin"));
+                .json.value(QStringLiteral("data"))
+                .toObject()
+                .value(QStringLiteral("pin"));
         };
         QCOMPARE(storedPin(), QJsonValue(QJsonValue::Null));
 
-        struct Case { QJsonValue current, pin, confirmation; int status; QString message; };
+        struct Case
+        {
+            QJsonValue current, pin, confirmation;
+            int status;
+            QString message;
+        };
         const QList<Case> beforeAnyPin = {
-            {QJsonValue::Undefined, QStringLiteral("123"), QStringLiteral("123"), 422, QStringLiteral("PIN must be exactly 4 digits (0-9).")},
-            {QJsonValue::Undefined, QStringLiteral("12a4"), QStringLiteral("12a4"), 422, QStringLiteral("PIN must be exactly 4 digits (0-9).")},
-            {QJsonValue::Undefined, QStringLiteral("12345"), QStringLiteral("12345"), 422, QStringLiteral("PIN must be exactly 4 digits (0-9).")},
+            {QJsonValue::Undefined, QStringLiteral("123"), QStringLiteral("123"), 422,
+             QStringLiteral("PIN must be exactly 4 digits (0-9).")},
+            {QJsonValue::Undefined, QStringLiteral("12a4"), QStringLiteral("12a4"), 422,
+             QStringLiteral("PIN must be exactly 4 digits (0-9).")},
+            {QJsonValue::Undefined, QStringLiteral("12345"), QStringLiteral("12345"), 422,
+             QStringLiteral("PIN must be exactly 4 digits (0-9).")},
             {QJsonValue::Undefined, 1234, 1234, 422, QStringLiteral("The pin field must be text.")},
-            {QJsonValue::Undefined, QStringLiteral("1234"), QStringLiteral("1235"), 422, QStringLiteral("New PIN and confirmation PIN do not match.")},
-            {QJsonValue::Undefined, QStringLiteral("0123"), QStringLiteral("0123"), 200, QStringLiteral("PIN updated successfully")},
+            {QJsonValue::Undefined, QStringLiteral("1234"), QStringLiteral("1235"), 422,
+             QStringLiteral("New PIN and confirmation PIN do not match.")},
+            {QJsonValue::Undefined, QStringLiteral("0123"), QStringLiteral("0123"), 200,
+             QStringLiteral("PIN updated successfully")},
         };
         for (const Case &c : beforeAnyPin) {
             const ApiResult r = setPin(c.current, c.pin, c.confirmation);
@@ -594,9 +693,12 @@ private slots:
         QVERIFY(crypto::verifyPassword(storedPin().toString(), QStringLiteral("0123")));
 
         const QList<Case> oncePinSet = {
-            {QJsonValue::Undefined, QStringLiteral("4321"), QStringLiteral("4321"), 422, QStringLiteral("Please enter your current PIN.")},
-            {QStringLiteral("9999"), QStringLiteral("4321"), QStringLiteral("4321"), 422, QStringLiteral("The current PIN is incorrect.")},
-            {QStringLiteral("0123"), QStringLiteral("4321"), QStringLiteral("4321"), 200, QStringLiteral("PIN updated successfully")},
+            {QJsonValue::Undefined, QStringLiteral("4321"), QStringLiteral("4321"), 422,
+             QStringLiteral("Please enter your current PIN.")},
+            {QStringLiteral("9999"), QStringLiteral("4321"), QStringLiteral("4321"), 422,
+             QStringLiteral("The current PIN is incorrect.")},
+            {QStringLiteral("0123"), QStringLiteral("4321"), QStringLiteral("4321"), 200,
+             QStringLiteral("PIN updated successfully")},
         };
         for (const Case &c : oncePinSet) {
             const ApiResult r = setPin(c.current, c.pin, c.confirmation);
@@ -650,11 +752,15 @@ private slots:
     {
         const auto setPin = [this](const QString &current) {
             return m_svc->call("POST", QStringLiteral("/api/update-pin"),
-                               {{QStringLiteral("current_pin"), current}, {QStringLiteral("pin"), QStringLiteral("5555")},
-                                {QStringLiteral("pin_confirmation"), QStringLiteral("5555")}}, m_token);
+                               {{QStringLiteral("current_pin"), current},
+                                {QStringLiteral("pin"), QStringLiteral("5555")},
+                                {QStringLiteral("pin_confirmation"), QStringLiteral("5555")}},
+                               m_token);
         };
         m_svc->call("POST", QStringLiteral("/api/update-pin"),
-                    {{QStringLiteral("pin"), QStringLiteral("1357")}, {QStringLiteral("pin_confirmation"), QStringLiteral("1357")}}, m_token);
+                    {{QStringLiteral("pin"), QStringLiteral("1357")},
+                     {QStringLiteral("pin_confirmation"), QStringLiteral("1357")}},
+                    m_token);
         // Forty wrong PINs in a row: after the first few the service stops checking them.
         int refused = 0;
         for (int i = 0; i < 40; ++i) {
@@ -662,7 +768,8 @@ private slots:
             QVERIFY(r.status == 422 || r.status == 429);
             if (r.status == 429) {
                 ++refused;
-                QVERIFY2(r.message().startsWith(QStringLiteral("Too many wrong PINs. Try again in ")), qPrintable(r.message()));
+                QVERIFY2(r.message().startsWith(QStringLiteral("Too many wrong PINs. Try again in ")),
+                         qPrintable(r.message()));
             }
         }
         QVERIFY2(refused >= 35, qPrintable(QString::number(refused)));
@@ -692,23 +799,27 @@ private slots:
     void updateClubWithLogo()
     {
         const QByteArray png = tinyPng();
-        const QList<QPair<QString, QString>> fields{{QStringLiteral("name"), QStringLiteral("Break 147")},
-                                                   {QStringLiteral("username"), QStringLiteral("Hamza")},
-                                                   {QStringLiteral("phone"), QStringLiteral("+923001234567")},
-                                                   {QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                                                   {QStringLiteral("address"), QStringLiteral("Main Boulevard\nLahore")}};
+        const QList<QPair<QString, QString>> fields{
+            {QStringLiteral("name"), QStringLiteral("Break 147")},
+            {QStringLiteral("username"), QStringLiteral("Hamza")},
+            {QStringLiteral("phone"), QStringLiteral("+923001234567")},
+            {QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+            {QStringLiteral("address"), QStringLiteral("Main Boulevard\nLahore")}};
         const ApiResult r = m_svc->multipart(QStringLiteral("/api/update-club"), fields, png, m_token);
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json.value(QStringLiteral("status")), QJsonValue(true));
 
-        const QJsonObject data = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data")).toObject();
+        const QJsonObject data = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
+                                     .json.value(QStringLiteral("data"))
+                                     .toObject();
         const QJsonObject club = data.value(QStringLiteral("snooker_club")).toObject();
         QCOMPARE(club.value(QStringLiteral("name")).toString(), QStringLiteral("Break 147"));
         QCOMPARE(club.value(QStringLiteral("address")).toString(), QStringLiteral("Main Boulevard\nLahore"));
         QCOMPARE(data.value(QStringLiteral("username")).toString(), QStringLiteral("Hamza"));
         QCOMPARE(data.value(QStringLiteral("phone")).toString(), QStringLiteral("+923001234567"));
         const QString logo = club.value(QStringLiteral("logo")).toString();
-        QVERIFY2(QRegularExpression(QStringLiteral("^logos/[0-9a-f]{32}\\.png$")).match(logo).hasMatch(), qPrintable(logo));
+        QVERIFY2(QRegularExpression(QStringLiteral("^logos/[0-9a-f]{32}\\.png$")).match(logo).hasMatch(),
+                 qPrintable(logo));
 
         // Served without a token, as the program loads it.
         const ApiResult image = m_svc->raw("GET", QStringLiteral("/storage/") + logo, QByteArray(), QByteArray());
@@ -720,7 +831,10 @@ private slots:
         const QByteArray jpeg = QByteArray("\xff\xd8\xff\xe0") + QByteArray(100, 'j');
         QCOMPARE(m_svc->multipart(QStringLiteral("/api/update-club"), {}, jpeg, m_token).status, 200);
         const QJsonObject club2 = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
-                                      .json.value(QStringLiteral("data")).toObject().value(QStringLiteral("snooker_club")).toObject();
+                                      .json.value(QStringLiteral("data"))
+                                      .toObject()
+                                      .value(QStringLiteral("snooker_club"))
+                                      .toObject();
         QVERIFY(club2.value(QStringLiteral("logo")).toString().endsWith(QStringLiteral(".jpg")));
         QCOMPARE(club2.value(QStringLiteral("name")).toString(), QStringLiteral("Break 147"));
         QCOMPARE(m_svc->raw("GET", QStringLiteral("/storage/") + logo, QByteArray(), QByteArray()).status, 404);
@@ -728,13 +842,16 @@ private slots:
 
     void updateClubWithEmptyOptionalFields()
     {
-        const ApiResult r = m_svc->multipart(QStringLiteral("/api/update-club"),
-                                             {{QStringLiteral("phone"), QString()}, {QStringLiteral("address"), QString()}},
-                                             QByteArray(), m_token);
+        const ApiResult r = m_svc->multipart(
+            QStringLiteral("/api/update-club"),
+            {{QStringLiteral("phone"), QString()}, {QStringLiteral("address"), QString()}}, QByteArray(), m_token);
         QCOMPARE(r.status, 200);
-        const QJsonObject data = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data")).toObject();
+        const QJsonObject data = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
+                                     .json.value(QStringLiteral("data"))
+                                     .toObject();
         QCOMPARE(data.value(QStringLiteral("phone")).toString(), QString());
-        QCOMPARE(data.value(QStringLiteral("snooker_club")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Green Baize"));
+        QCOMPARE(data.value(QStringLiteral("snooker_club")).toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Green Baize"));
     }
 
     void updateClubRefusals_data()
@@ -743,11 +860,18 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("logo");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not an image") << "name" << "New Name" << QByteArray("<?php echo 1; ?>") << "The logo must be a PNG, JPEG or WebP image.";
-        QTest::newRow("image too large") << "name" << "New Name" << (tinyPng() + QByteArray(2 * 1024 * 1024, '\0')) << "The logo may not be larger than 2 MB.";
-        QTest::newRow("blank club name") << "name" << "  " << tinyPng() << "The name field is required.";
-        QTest::newRow("bad email") << "email" << "not-an-address" << tinyPng() << "The email field must be a valid email address.";
-        QTest::newRow("email of another club") << "email" << "taken@club.pk" << tinyPng() << "The email has already been taken.";
+        QTest::newRow("not an image") << "name"
+                                      << "New Name" << QByteArray("<?php echo 1; ?>")
+                                      << "The logo must be a PNG, JPEG or WebP image.";
+        QTest::newRow("image too large") << "name"
+                                         << "New Name" << (tinyPng() + QByteArray(2 * 1024 * 1024, '\0'))
+                                         << "The logo may not be larger than 2 MB.";
+        QTest::newRow("blank club name") << "name"
+                                         << "  " << tinyPng() << "The name field is required.";
+        QTest::newRow("bad email") << "email"
+                                   << "not-an-address" << tinyPng() << "The email field must be a valid email address.";
+        QTest::newRow("email of another club") << "email"
+                                               << "taken@club.pk" << tinyPng() << "The email has already been taken.";
     }
     void updateClubRefusals()
     {
@@ -756,15 +880,20 @@ private slots:
         QFETCH(QByteArray, logo);
         QFETCH(QString, message);
         m_svc->createClub(QStringLiteral("taken@club.pk"));
-        const QList<QPair<QString, QString>> fields{{QStringLiteral("username"), QStringLiteral("Changed")}, {field, value}};
+        const QList<QPair<QString, QString>> fields{{QStringLiteral("username"), QStringLiteral("Changed")},
+                                                    {field, value}};
         const ApiResult r = m_svc->multipart(QStringLiteral("/api/update-club"), fields, logo, m_token);
         QCOMPARE(r.status, 422);
         QCOMPARE(r.message(), message);
         // Nothing of the refused form was kept, and no file was left behind.
-        const QJsonObject data = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data")).toObject();
+        const QJsonObject data = m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
+                                     .json.value(QStringLiteral("data"))
+                                     .toObject();
         QCOMPARE(data.value(QStringLiteral("username")).toString(), QStringLiteral("owner"));
-        QCOMPARE(data.value(QStringLiteral("snooker_club")).toObject().value(QStringLiteral("logo")), QJsonValue(QJsonValue::Null));
-        QCOMPARE(QDir(m_svc->service().config().storageDir + QStringLiteral("/logos")).entryList(QDir::Files).size(), 0);
+        QCOMPARE(data.value(QStringLiteral("snooker_club")).toObject().value(QStringLiteral("logo")),
+                 QJsonValue(QJsonValue::Null));
+        QCOMPARE(QDir(m_svc->service().config().storageDir + QStringLiteral("/logos")).entryList(QDir::Files).size(),
+                 0);
     }
 
     void updateClubMalformedForms_data()
@@ -773,15 +902,23 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         const QByteArray field = "--b1\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nChanged\r\n";
-        QTest::newRow("no boundary") << QByteArray("multipart/form-data") << field + "--b1--\r\n" << "The form could not be read.";
-        QTest::newRow("never closed") << QByteArray("multipart/form-data; boundary=b1") << field << "The form could not be read.";
-        QTest::newRow("other boundary") << QByteArray("multipart/form-data; boundary=zz") << field + "--b1--\r\n" << "The form could not be read.";
-        QTest::newRow("part without name") << QByteArray("multipart/form-data; boundary=b1")
-            << QByteArray("--b1\r\nContent-Disposition: form-data\r\n\r\nx\r\n--b1--\r\n") << "The form could not be read.";
-        QTest::newRow("headers never end") << QByteArray("multipart/form-data; boundary=b1")
+        QTest::newRow("no boundary") << QByteArray("multipart/form-data") << field + "--b1--\r\n"
+                                     << "The form could not be read.";
+        QTest::newRow("never closed") << QByteArray("multipart/form-data; boundary=b1") << field
+                                      << "The form could not be read.";
+        QTest::newRow("other boundary") << QByteArray("multipart/form-data; boundary=zz") << field + "--b1--\r\n"
+                                        << "The form could not be read.";
+        QTest::newRow("part without name")
+            << QByteArray("multipart/form-data; boundary=b1")
+            << QByteArray("--b1\r\nContent-Disposition: form-data\r\n\r\nx\r\n--b1--\r\n")
+            << "The form could not be read.";
+        QTest::newRow("headers never end")
+            << QByteArray("multipart/form-data; boundary=b1")
             << QByteArray("--b1\r\nContent-Disposition: form-data; name=\"username\"") << "The form could not be read.";
-        QTest::newRow("JSON with a number") << QByteArray("application/json") << QByteArray("{\"username\": 7}") << "The username field must be text.";
-        QTest::newRow("not a form at all") << QByteArray("text/plain") << QByteArray("username=Changed") << "The request must be a form or a JSON object.";
+        QTest::newRow("JSON with a number")
+            << QByteArray("application/json") << QByteArray("{\"username\": 7}") << "The username field must be text.";
+        QTest::newRow("not a form at all") << QByteArray("text/plain") << QByteArray("username=Changed")
+                                           << "The request must be a form or a JSON object.";
     }
     void updateClubMalformedForms()
     {
@@ -791,19 +928,28 @@ private slots:
         const ApiResult r = m_svc->raw("POST", QStringLiteral("/api/update-club"), body, contentType, m_token);
         QCOMPARE(r.status, 422);
         QCOMPARE(r.message(), message);
-        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data")).toObject()
-                     .value(QStringLiteral("username")).toString(), QStringLiteral("owner"));
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
+                     .json.value(QStringLiteral("data"))
+                     .toObject()
+                     .value(QStringLiteral("username"))
+                     .toString(),
+                 QStringLiteral("owner"));
     }
 
     void updateClubAcceptsAQuotedBoundary()
     {
         // Quotes around the boundary belong to the header, not to the delimiter.
-        const ApiResult r = m_svc->raw("POST", QStringLiteral("/api/update-club"),
-                                       "--b1\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nChanged\r\n--b1--\r\n",
-                                       "multipart/form-data; boundary=\"b1\"", m_token);
+        const ApiResult r = m_svc->raw(
+            "POST", QStringLiteral("/api/update-club"),
+            "--b1\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nChanged\r\n--b1--\r\n",
+            "multipart/form-data; boundary=\"b1\"", m_token);
         QCOMPARE(r.status, 200);
-        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token).json.value(QStringLiteral("data")).toObject()
-                     .value(QStringLiteral("username")).toString(), QStringLiteral("Changed"));
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_token)
+                     .json.value(QStringLiteral("data"))
+                     .toObject()
+                     .value(QStringLiteral("username"))
+                     .toString(),
+                 QStringLiteral("Changed"));
     }
 
     void storageServesOnlyItsFolder_data()

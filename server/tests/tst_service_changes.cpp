@@ -14,12 +14,14 @@
 
 namespace {
 
-QJsonObject gameBody(int minute, std::optional<qint64> serverId = std::nullopt, const QString &status = QStringLiteral("unpaid"))
+QJsonObject gameBody(int minute, std::optional<qint64> serverId = std::nullopt,
+                     const QString &status = QStringLiteral("unpaid"))
 {
-    QJsonObject o{{QStringLiteral("start_time"), QStringLiteral("2025-03-07 09:%1:00").arg(minute % 60, 2, 10, QLatin1Char('0'))},
-                  {QStringLiteral("game_total"), 300.0 + minute},
-                  {QStringLiteral("game_type"), QStringLiteral("Century")},
-                  {QStringLiteral("status"), status}};
+    QJsonObject o{
+        {QStringLiteral("start_time"), QStringLiteral("2025-03-07 09:%1:00").arg(minute % 60, 2, 10, QLatin1Char('0'))},
+        {QStringLiteral("game_total"), 300.0 + minute},
+        {QStringLiteral("game_type"), QStringLiteral("Century")},
+        {QStringLiteral("status"), status}};
     if (serverId)
         o.insert(QStringLiteral("server_id"), *serverId);
     return o;
@@ -39,13 +41,17 @@ Family family(const QString &name)
         return {QStringLiteral("/api/all"), QStringLiteral("/api/gameend/2"), QStringLiteral("/api/delete/%1"),
                 [](int i) { return gameBody(i); }};
     if (name == QLatin1String("members"))
-        return {QStringLiteral("/api/allmembers"), QStringLiteral("/api/memcreate"), QStringLiteral("/api/deletemember/%1"),
-                [](int i) { return QJsonObject{{QStringLiteral("name"), QStringLiteral("Member %1").arg(i)}}; }};
+        return {QStringLiteral("/api/allmembers"), QStringLiteral("/api/memcreate"),
+                QStringLiteral("/api/deletemember/%1"), [](int i) {
+                    return QJsonObject{{QStringLiteral("name"), QStringLiteral("Member %1").arg(i)}};
+                }};
     if (name == QLatin1String("tables"))
         return {QStringLiteral("/api/tables"), QStringLiteral("/api/tables"), QStringLiteral("/api/tables/%1"),
-                [](int i) { return QJsonObject{{QStringLiteral("table_name"), QStringLiteral("Table %1").arg(i)}}; }};
-    return {QStringLiteral("/api/allexpenses"), QStringLiteral("/api/expenses"), QStringLiteral("/api/deleteexpenses/%1"),
-            [](int i) {
+                [](int i) {
+                    return QJsonObject{{QStringLiteral("table_name"), QStringLiteral("Table %1").arg(i)}};
+                }};
+    return {QStringLiteral("/api/allexpenses"), QStringLiteral("/api/expenses"),
+            QStringLiteral("/api/deleteexpenses/%1"), [](int i) {
                 return QJsonObject{{QStringLiteral("name"), QStringLiteral("Chalk %1").arg(i)},
                                    {QStringLiteral("cost"), 50 + i},
                                    {QStringLiteral("date"), QStringLiteral("2025-03-07")}};
@@ -89,7 +95,7 @@ class TestServiceChanges : public QObject
 
 private:
     std::unique_ptr<TestService> m_svc;
-    QByteArray m_a, m_a2, m_b;  // club A on two counters, club B
+    QByteArray m_a, m_a2, m_b; // club A on two counters, club B
 
     qint64 create(const QString &path, const QJsonObject &body, const QByteArray &token)
     {
@@ -156,7 +162,7 @@ private slots:
         const Family f = family(name);
         for (int i = 0; i < 7; ++i)
             QVERIFY(create(f.createPath, f.body(i), m_a) > 0);
-        create(f.createPath, f.body(99), m_b);  // another club's record never shows
+        create(f.createPath, f.body(99), m_b); // another club's record never shows
 
         Copy copy;
         QList<int> sizes;
@@ -170,7 +176,7 @@ private slots:
                 break;
         }
         QCOMPARE(sizes, (QList<int>{3, 3, 1}));
-        QCOMPARE(copy.rowsReceived, 7);  // each once
+        QCOMPARE(copy.rowsReceived, 7); // each once
         QCOMPARE(copy.rows, wholeList(f.listPath, m_a));
 
         // Nothing changed: the cursor answers an empty last page.
@@ -198,7 +204,8 @@ private slots:
         QCOMPARE(r.json.keys(), (QStringList{QStringLiteral("data"), QStringLiteral("status")}));
         QCOMPARE(r.json.value(QStringLiteral("data")).toArray().size(), 1);
         if (name == QLatin1String("members"))
-            QVERIFY(r.json.value(QStringLiteral("data")).toArray().at(0).toObject().contains(QStringLiteral("history_log")));
+            QVERIFY(
+                r.json.value(QStringLiteral("data")).toArray().at(0).toObject().contains(QStringLiteral("history_log")));
     }
 
     void sinceAnswersOnlyWhatChanged()
@@ -211,10 +218,13 @@ private slots:
         QCOMPARE(copy.rows.size(), 5);
 
         // Another counter settles one game, deletes another and adds a third.
-        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/2"), gameBody(1, ids.at(1), QStringLiteral("paid")), m_a2).status, 200);
+        QCOMPARE(
+            m_svc->call("POST", QStringLiteral("/api/gameend/2"), gameBody(1, ids.at(1), QStringLiteral("paid")), m_a2)
+                .status,
+            200);
         QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/%1").arg(ids.at(3)), {}, m_a2).status, 200);
         const qint64 added = create(QStringLiteral("/api/gameend/2"), gameBody(40), m_a2);
-        create(QStringLiteral("/api/gameend/2"), gameBody(41), m_b);  // another club's write is not ours
+        create(QStringLiteral("/api/gameend/2"), gameBody(41), m_b); // another club's write is not ours
 
         const QJsonObject answer = page(QStringLiteral("/api/all"), copy.cursor, 500, m_a);
         QSet<qint64> changed;
@@ -287,14 +297,18 @@ private slots:
 
     void membersComeWithoutTheirLedgerButChangeWithIt()
     {
-        const qint64 id = create(QStringLiteral("/api/memcreate"), {{QStringLiteral("name"), QStringLiteral("Bilal")}}, m_a);
+        const qint64 id = create(QStringLiteral("/api/memcreate"), {{QStringLiteral("name"), QStringLiteral("Bilal")}},
+                                 m_a);
         create(QStringLiteral("/api/memcreate"), {{QStringLiteral("name"), QStringLiteral("Asif")}}, m_a);
         Copy copy;
         pullAll(copy, QStringLiteral("/api/allmembers"), 500, m_a);
         QCOMPARE(copy.rows.size(), 2);
         QVERIFY(!copy.rows.first().contains(QStringLiteral("history_log")));
 
-        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/paymentmem/%1").arg(id), {{QStringLiteral("amount"), 200}}, m_a2).status, 200);
+        QCOMPARE(
+            m_svc->call("POST", QStringLiteral("/api/paymentmem/%1").arg(id), {{QStringLiteral("amount"), 200}}, m_a2)
+                .status,
+            200);
         const QJsonObject answer = page(QStringLiteral("/api/allmembers"), copy.cursor, 500, m_a);
         const QJsonArray data = answer.value(QStringLiteral("data")).toArray();
         QCOMPARE(data.size(), 1);
@@ -302,7 +316,8 @@ private slots:
         QCOMPARE(data.at(0).toObject().value(QStringLiteral("current_balance")).toDouble(), -200.0);
         // The ledger itself is read with the member.
         const ApiResult one = m_svc->call("GET", QStringLiteral("/api/singlemember/%1").arg(id), {}, m_a);
-        QCOMPARE(one.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("history_log")).toArray().size(), 1);
+        QCOMPARE(
+            one.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("history_log")).toArray().size(), 1);
     }
 
     void badParametersAreRefused_data()

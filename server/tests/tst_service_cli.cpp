@@ -38,7 +38,8 @@ Answer request(QNetworkAccessManager &nam, const QByteArray &method, const QStri
     r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!token.isEmpty())
         r.setRawHeader("Authorization", "Bearer " + token);
-    QNetworkReply *reply = method == "GET" ? nam.get(r) : nam.sendCustomRequest(r, method, QJsonDocument(body).toJson());
+    QNetworkReply *reply = method == "GET" ? nam.get(r)
+                                           : nam.sendCustomRequest(r, method, QJsonDocument(body).toJson());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
@@ -63,7 +64,9 @@ private:
     QString start(QProcess &process, const QStringList &extra)
     {
         process.setProgram(serviceBinary());
-        process.setArguments(QStringList{QStringLiteral("--data-dir"), m_dir.path(), QStringLiteral("--port"), QStringLiteral("0")} + extra);
+        process.setArguments(
+            QStringList{QStringLiteral("--data-dir"), m_dir.path(), QStringLiteral("--port"), QStringLiteral("0")}
+            + extra);
         process.start();
         if (!process.waitForStarted(10000))
             return {};
@@ -99,7 +102,9 @@ private:
     {
         return request(m_nam, "POST", base + QStringLiteral("/api/login"),
                        {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}})
-            .json.value(QStringLiteral("token")).toString().toLatin1();
+            .json.value(QStringLiteral("token"))
+            .toString()
+            .toLatin1();
     }
 
 private slots:
@@ -109,7 +114,8 @@ private slots:
     {
         const QString pwFile = m_dir.filePath(QStringLiteral("demo-password"));
         QProcess process;
-        const QString base = start(process, {QStringLiteral("--demo-club"), QStringLiteral("--demo-password-file"), pwFile});
+        const QString base = start(process,
+                                   {QStringLiteral("--demo-club"), QStringLiteral("--demo-password-file"), pwFile});
         QVERIFY2(!base.isEmpty(), qPrintable(m_lastOutput + process.readAllStandardError()));
         QVERIFY(m_lastOutput.contains(QStringLiteral("Demo password written to ") + pwFile));
 
@@ -118,8 +124,10 @@ private slots:
         const QString password = QString::fromUtf8(file.readAll()).trimmed();
         QCOMPARE(password.size(), 16);
         QVERIFY(!m_lastOutput.contains(password));
-        QCOMPARE(QFileInfo(pwFile).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
-                 QFileDevice::Permissions());
+        QCOMPARE(
+            QFileInfo(pwFile).permissions()
+                & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::Permissions());
 
         const QByteArray token = login(base, QStringLiteral("demo@tavrel.test"), password);
         QCOMPARE(token.size(), 64);
@@ -131,7 +139,8 @@ private slots:
 
         // A second start keeps the club's data and the signed-in device, with a new password.
         QProcess again;
-        const QString base2 = start(again, {QStringLiteral("--demo-club"), QStringLiteral("--demo-password-file"), pwFile});
+        const QString base2 = start(again,
+                                    {QStringLiteral("--demo-club"), QStringLiteral("--demo-password-file"), pwFile});
         QVERIFY(!base2.isEmpty());
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -148,10 +157,10 @@ private slots:
     void createAccountPrintsItsPasswordOnce()
     {
         QProcess create;
-        create.start(serviceBinary(), {QStringLiteral("create-account"), QStringLiteral("--data-dir"), m_dir.path(),
-                                       QStringLiteral("--email"), QStringLiteral("owner@club.pk"),
-                                       QStringLiteral("--club-name"), QStringLiteral("Break 147"),
-                                       QStringLiteral("--username"), QStringLiteral("Hamza")});
+        create.start(serviceBinary(),
+                     {QStringLiteral("create-account"), QStringLiteral("--data-dir"), m_dir.path(),
+                      QStringLiteral("--email"), QStringLiteral("owner@club.pk"), QStringLiteral("--club-name"),
+                      QStringLiteral("Break 147"), QStringLiteral("--username"), QStringLiteral("Hamza")});
         QVERIFY(create.waitForFinished(30000));
         QCOMPARE(create.exitCode(), 0);
         const QString output = QString::fromUtf8(create.readAllStandardOutput());
@@ -165,10 +174,10 @@ private slots:
         stop(service);
 
         QProcess duplicate;
-        duplicate.start(serviceBinary(), {QStringLiteral("create-account"), QStringLiteral("--data-dir"), m_dir.path(),
-                                          QStringLiteral("--email"), QStringLiteral("OWNER@club.pk"),
-                                          QStringLiteral("--club-name"), QStringLiteral("Other"),
-                                          QStringLiteral("--username"), QStringLiteral("x")});
+        duplicate.start(serviceBinary(),
+                        {QStringLiteral("create-account"), QStringLiteral("--data-dir"), m_dir.path(),
+                         QStringLiteral("--email"), QStringLiteral("OWNER@club.pk"), QStringLiteral("--club-name"),
+                         QStringLiteral("Other"), QStringLiteral("--username"), QStringLiteral("x")});
         QVERIFY(duplicate.waitForFinished(30000));
         QCOMPARE(duplicate.exitCode(), 1);
         QVERIFY(duplicate.readAllStandardError().contains("already been taken"));
@@ -181,7 +190,8 @@ private slots:
         QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("web")} << 2;
         QTest::newRow("port out of range") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << 2;
         QTest::newRow("unknown command") << QStringList{QStringLiteral("drop-everything")} << 2;
-        QTest::newRow("host not an address") << QStringList{QStringLiteral("--host"), QStringLiteral("example.invalid")} << 1;
+        QTest::newRow("host not an address")
+            << QStringList{QStringLiteral("--host"), QStringLiteral("example.invalid")} << 1;
     }
     void refusesBadStarts()
     {

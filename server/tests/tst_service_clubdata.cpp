@@ -23,19 +23,19 @@ QJsonObject gameBody(const QString &start = QStringLiteral("2025-03-07 09:05:00"
     return obj({{QStringLiteral("start_time"), start},
                 {QStringLiteral("game_total"), 300.0},
                 {QStringLiteral("products"), QJsonArray{obj({{QStringLiteral("productId"), 1},
-                                                              {QStringLiteral("name"), QStringLiteral("Cola")},
-                                                              {QStringLiteral("quantity"), 2},
-                                                              {QStringLiteral("unit_cost"), 120.0},
-                                                              {QStringLiteral("total_cost"), 240.0}})}},
+                                                             {QStringLiteral("name"), QStringLiteral("Cola")},
+                                                             {QStringLiteral("quantity"), 2},
+                                                             {QStringLiteral("unit_cost"), 120.0},
+                                                             {QStringLiteral("total_cost"), 240.0}})}},
                 {QStringLiteral("member_ids"), QJsonArray{3}},
                 {QStringLiteral("game_type"), QStringLiteral("Century")},
                 {QStringLiteral("player_mode"), QStringLiteral("Single")},
                 {QStringLiteral("price_per_minute"), 300.0}});
 }
 
-const QStringList kListPaths = {QStringLiteral("/api/tables"), QStringLiteral("/api/pricelists"),
-                                QStringLiteral("/api/products"), QStringLiteral("/api/allexpenses"),
-                                QStringLiteral("/api/allmembers"), QStringLiteral("/api/all"),
+const QStringList kListPaths = {QStringLiteral("/api/tables"),         QStringLiteral("/api/pricelists"),
+                                QStringLiteral("/api/products"),       QStringLiteral("/api/allexpenses"),
+                                QStringLiteral("/api/allmembers"),     QStringLiteral("/api/all"),
                                 QStringLiteral("/api/table-history/3")};
 
 } // namespace
@@ -46,8 +46,8 @@ class TestServiceClubData : public QObject
 
 private:
     std::unique_ptr<TestService> m_svc;
-    QByteArray m_a, m_b;             // tokens of club A and club B
-    QHash<QString, qint64> m_ids;    // one record of each family, owned by club A
+    QByteArray m_a, m_b; // tokens of club A and club B
+    QHash<QString, qint64> m_ids; // one record of each family, owned by club A
 
     QJsonArray list(const QString &path, const QByteArray &token)
     {
@@ -90,19 +90,30 @@ private slots:
         m_b = m_svc->login(QStringLiteral("b@club.pk"));
         QVERIFY(!m_a.isEmpty() && !m_b.isEmpty());
         m_ids.clear();
-        m_ids[QStringLiteral("table")] = create(QStringLiteral("/api/tables"),
-            obj({{QStringLiteral("table_name"), QStringLiteral("Table 1")}, {QStringLiteral("default_minutes"), 60}}), m_a);
+        m_ids[QStringLiteral("table")] = create(
+            QStringLiteral("/api/tables"),
+            obj({{QStringLiteral("table_name"), QStringLiteral("Table 1")}, {QStringLiteral("default_minutes"), 60}}),
+            m_a);
         m_ids[QStringLiteral("pricelist")] = create(QStringLiteral("/api/pricelists"),
-            obj({{QStringLiteral("game_type"), QStringLiteral("Century")}, {QStringLiteral("cost"), 300},
-                 {QStringLiteral("rate_type"), QStringLiteral("fixed")}}), m_a);
+                                                    obj({{QStringLiteral("game_type"), QStringLiteral("Century")},
+                                                         {QStringLiteral("cost"), 300},
+                                                         {QStringLiteral("rate_type"), QStringLiteral("fixed")}}),
+                                                    m_a);
         m_ids[QStringLiteral("product")] = create(QStringLiteral("/api/products"),
-            obj({{QStringLiteral("name"), QStringLiteral("Cola")}, {QStringLiteral("cost"), 120},
-                 {QStringLiteral("category"), QStringLiteral("Drinks")}, {QStringLiteral("quantity"), 24}}), m_a);
+                                                  obj({{QStringLiteral("name"), QStringLiteral("Cola")},
+                                                       {QStringLiteral("cost"), 120},
+                                                       {QStringLiteral("category"), QStringLiteral("Drinks")},
+                                                       {QStringLiteral("quantity"), 24}}),
+                                                  m_a);
         m_ids[QStringLiteral("expense")] = create(QStringLiteral("/api/expenses"),
-            obj({{QStringLiteral("name"), QStringLiteral("Chalk")}, {QStringLiteral("cost"), 500},
-                 {QStringLiteral("date"), QStringLiteral("2025-03-07")}}), m_a);
+                                                  obj({{QStringLiteral("name"), QStringLiteral("Chalk")},
+                                                       {QStringLiteral("cost"), 500},
+                                                       {QStringLiteral("date"), QStringLiteral("2025-03-07")}}),
+                                                  m_a);
         m_ids[QStringLiteral("member")] = create(QStringLiteral("/api/memcreate"),
-            obj({{QStringLiteral("name"), QStringLiteral("Bilal")}, {QStringLiteral("number"), QStringLiteral("+923001112233")}}), m_a);
+                                                 obj({{QStringLiteral("name"), QStringLiteral("Bilal")},
+                                                      {QStringLiteral("number"), QStringLiteral("+923001112233")}}),
+                                                 m_a);
         m_ids[QStringLiteral("game")] = create(QStringLiteral("/api/gameend/3"), gameBody(), m_a);
         for (auto it = m_ids.begin(); it != m_ids.end(); ++it)
             QVERIFY2(it.value() > 0, qPrintable(it.key()));
@@ -117,28 +128,53 @@ private slots:
         QTest::addColumn<QString>("deletePath");
         QTest::addColumn<QJsonObject>("created");
         QTest::addColumn<QJsonObject>("updated");
-        QTest::newRow("tables") << "/api/tables" << "/api/tables" << "/api/tables/%1" << "/api/tables/%1"
-            << obj({{QStringLiteral("table_name"), QStringLiteral("Table 9")}, {QStringLiteral("default_minutes"), 45}})
-            << obj({{QStringLiteral("table_name"), QStringLiteral("VIP")}, {QStringLiteral("default_minutes"), QJsonValue::Null}});
-        QTest::newRow("price lists") << "/api/pricelists" << "/api/pricelists" << "/api/pricelists/%1" << "/api/pricelists/%1"
-            << obj({{QStringLiteral("game_type"), QStringLiteral("Single Red")}, {QStringLiteral("cost"), 200.5},
-                    {QStringLiteral("rate_type"), QStringLiteral("fixed")}})
-            << obj({{QStringLiteral("game_type"), QStringLiteral("Practice")}, {QStringLiteral("cost"), 10.0},
-                    {QStringLiteral("rate_type"), QStringLiteral("per_minute")}});
-        QTest::newRow("products") << "/api/products" << "/api/products" << "/api/products/%1" << "/api/products/%1"
-            << obj({{QStringLiteral("name"), QStringLiteral("Chips")}, {QStringLiteral("cost"), 70.0},
-                    {QStringLiteral("category"), QStringLiteral("Snacks")}, {QStringLiteral("quantity"), 30}})
-            << obj({{QStringLiteral("name"), QStringLiteral("Chips")}, {QStringLiteral("cost"), 80.0},
-                    {QStringLiteral("category"), QStringLiteral("Snacks")}, {QStringLiteral("quantity"), 0}});
-        QTest::newRow("expenses") << "/api/allexpenses" << "/api/expenses" << "/api/updateexpenses/%1" << "/api/deleteexpenses/%1"
-            << obj({{QStringLiteral("name"), QStringLiteral("Cloth")}, {QStringLiteral("cost"), 15000.0},
-                    {QStringLiteral("date"), QStringLiteral("2025-03-08")}})
-            << obj({{QStringLiteral("name"), QStringLiteral("Table cloth")}, {QStringLiteral("cost"), 14500.0},
-                    {QStringLiteral("date"), QStringLiteral("2025-03-09")}});
-        QTest::newRow("members") << "/api/allmembers" << "/api/memcreate" << "/api/updatemem/%1" << "/api/deletemember/%1"
-            << obj({{QStringLiteral("name"), QStringLiteral("Usman")}})
-            << obj({{QStringLiteral("name"), QStringLiteral("Usman Tariq")}, {QStringLiteral("number"), QStringLiteral("+923334445566")},
-                    {QStringLiteral("current_balance"), 0.0}});
+        QTest::newRow("tables") << "/api/tables"
+                                << "/api/tables"
+                                << "/api/tables/%1"
+                                << "/api/tables/%1"
+                                << obj({{QStringLiteral("table_name"), QStringLiteral("Table 9")},
+                                        {QStringLiteral("default_minutes"), 45}})
+                                << obj({{QStringLiteral("table_name"), QStringLiteral("VIP")},
+                                        {QStringLiteral("default_minutes"), QJsonValue::Null}});
+        QTest::newRow("price lists") << "/api/pricelists"
+                                     << "/api/pricelists"
+                                     << "/api/pricelists/%1"
+                                     << "/api/pricelists/%1"
+                                     << obj({{QStringLiteral("game_type"), QStringLiteral("Single Red")},
+                                             {QStringLiteral("cost"), 200.5},
+                                             {QStringLiteral("rate_type"), QStringLiteral("fixed")}})
+                                     << obj({{QStringLiteral("game_type"), QStringLiteral("Practice")},
+                                             {QStringLiteral("cost"), 10.0},
+                                             {QStringLiteral("rate_type"), QStringLiteral("per_minute")}});
+        QTest::newRow("products") << "/api/products"
+                                  << "/api/products"
+                                  << "/api/products/%1"
+                                  << "/api/products/%1"
+                                  << obj({{QStringLiteral("name"), QStringLiteral("Chips")},
+                                          {QStringLiteral("cost"), 70.0},
+                                          {QStringLiteral("category"), QStringLiteral("Snacks")},
+                                          {QStringLiteral("quantity"), 30}})
+                                  << obj({{QStringLiteral("name"), QStringLiteral("Chips")},
+                                          {QStringLiteral("cost"), 80.0},
+                                          {QStringLiteral("category"), QStringLiteral("Snacks")},
+                                          {QStringLiteral("quantity"), 0}});
+        QTest::newRow("expenses") << "/api/allexpenses"
+                                  << "/api/expenses"
+                                  << "/api/updateexpenses/%1"
+                                  << "/api/deleteexpenses/%1"
+                                  << obj({{QStringLiteral("name"), QStringLiteral("Cloth")},
+                                          {QStringLiteral("cost"), 15000.0},
+                                          {QStringLiteral("date"), QStringLiteral("2025-03-08")}})
+                                  << obj({{QStringLiteral("name"), QStringLiteral("Table cloth")},
+                                          {QStringLiteral("cost"), 14500.0},
+                                          {QStringLiteral("date"), QStringLiteral("2025-03-09")}});
+        QTest::newRow("members") << "/api/allmembers"
+                                 << "/api/memcreate"
+                                 << "/api/updatemem/%1"
+                                 << "/api/deletemember/%1" << obj({{QStringLiteral("name"), QStringLiteral("Usman")}})
+                                 << obj({{QStringLiteral("name"), QStringLiteral("Usman Tariq")},
+                                         {QStringLiteral("number"), QStringLiteral("+923334445566")},
+                                         {QStringLiteral("current_balance"), 0.0}});
     }
     void roundTrip()
     {
@@ -171,7 +207,11 @@ private slots:
         const QJsonObject listed = find(id);
         QVERIFY(matches(listed, created));
         QCOMPARE(listed.value(QStringLiteral("snooker_club_id")).toInteger(),
-                 m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_a).json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger());
+                 m_svc->call("GET", QStringLiteral("/api/user-data"), {}, m_a)
+                     .json.value(QStringLiteral("data"))
+                     .toObject()
+                     .value(QStringLiteral("id"))
+                     .toInteger());
         QVERIFY(!listed.value(QStringLiteral("created_at")).toString().isEmpty());
         QVERIFY(!listed.value(QStringLiteral("updated_at")).toString().isEmpty());
 
@@ -185,7 +225,11 @@ private slots:
         QCOMPARE(m_svc->call("PUT", updatePath.arg(id), updated, m_a).status, 404);
 
         // Ids are never handed out twice, so a stale id on a device never names a new record.
-        const qint64 next = m_svc->call("POST", createPath, created, m_a).json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
+        const qint64 next = m_svc->call("POST", createPath, created, m_a)
+                                .json.value(QStringLiteral("data"))
+                                .toObject()
+                                .value(QStringLiteral("id"))
+                                .toInteger();
         QVERIFY(next > id);
     }
 
@@ -195,10 +239,18 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
         const QJsonObject table = obj({{QStringLiteral("table_name"), QStringLiteral("Taken")}});
-        const QJsonObject price = obj({{QStringLiteral("game_type"), QStringLiteral("X")}, {QStringLiteral("cost"), 1}, {QStringLiteral("rate_type"), QStringLiteral("fixed")}});
-        const QJsonObject product = obj({{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("cost"), 1}, {QStringLiteral("category"), QStringLiteral("X")}, {QStringLiteral("quantity"), 0}});
-        const QJsonObject expense = obj({{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("cost"), 1}, {QStringLiteral("date"), QStringLiteral("2025-01-01")}});
-        const QJsonObject member = obj({{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("current_balance"), 99999}});
+        const QJsonObject price = obj({{QStringLiteral("game_type"), QStringLiteral("X")},
+                                       {QStringLiteral("cost"), 1},
+                                       {QStringLiteral("rate_type"), QStringLiteral("fixed")}});
+        const QJsonObject product = obj({{QStringLiteral("name"), QStringLiteral("X")},
+                                         {QStringLiteral("cost"), 1},
+                                         {QStringLiteral("category"), QStringLiteral("X")},
+                                         {QStringLiteral("quantity"), 0}});
+        const QJsonObject expense = obj({{QStringLiteral("name"), QStringLiteral("X")},
+                                         {QStringLiteral("cost"), 1},
+                                         {QStringLiteral("date"), QStringLiteral("2025-01-01")}});
+        const QJsonObject member = obj(
+            {{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("current_balance"), 99999}});
         QTest::newRow("table show") << QByteArray("GET") << "/api/tables/{table}" << QJsonObject();
         QTest::newRow("table update") << QByteArray("PUT") << "/api/tables/{table}" << table;
         QTest::newRow("table delete") << QByteArray("DELETE") << "/api/tables/{table}" << QJsonObject();
@@ -211,7 +263,8 @@ private slots:
         QTest::newRow("member show") << QByteArray("GET") << "/api/singlemember/{member}" << QJsonObject();
         QTest::newRow("member update") << QByteArray("PUT") << "/api/updatemem/{member}" << member;
         QTest::newRow("member delete") << QByteArray("DELETE") << "/api/deletemember/{member}" << QJsonObject();
-        QTest::newRow("member payment") << QByteArray("POST") << "/api/paymentmem/{member}" << obj({{QStringLiteral("amount"), 100}});
+        QTest::newRow("member payment") << QByteArray("POST") << "/api/paymentmem/{member}"
+                                        << obj({{QStringLiteral("amount"), 100}});
         QTest::newRow("game delete") << QByteArray("DELETE") << "/api/delete/{game}" << QJsonObject();
     }
     void otherClubsRecordsAreNotFound()
@@ -250,9 +303,14 @@ private slots:
             QCOMPARE(list(path, m_b).size(), 0);
         }
         // The profile answered is always the token's own club.
-        for (const auto &[token, email] : {qMakePair(m_a, QStringLiteral("a@club.pk")), qMakePair(m_b, QStringLiteral("b@club.pk"))})
-            QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, token).json.value(QStringLiteral("data")).toObject()
-                         .value(QStringLiteral("email")).toString(), email);
+        for (const auto &[token, email] :
+             {qMakePair(m_a, QStringLiteral("a@club.pk")), qMakePair(m_b, QStringLiteral("b@club.pk"))})
+            QCOMPARE(m_svc->call("GET", QStringLiteral("/api/user-data"), {}, token)
+                         .json.value(QStringLiteral("data"))
+                         .toObject()
+                         .value(QStringLiteral("email"))
+                         .toString(),
+                     email);
     }
 
     void badInput_data()
@@ -262,34 +320,65 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        const auto row = [](const char *name, const char *method, const char *path, const char *body, int status, const char *message) {
-            QTest::newRow(name) << QByteArray(method) << QString::fromLatin1(path) << QByteArray(body) << status << QString::fromUtf8(message);
+        const auto row = [](const char *name, const char *method, const char *path, const char *body, int status,
+                            const char *message) {
+            QTest::newRow(name) << QByteArray(method) << QString::fromLatin1(path) << QByteArray(body) << status
+                                << QString::fromUtf8(message);
         };
         row("malformed JSON", "POST", "/api/tables", "{\"table_name\": ", 422, "The request body is not valid JSON.");
-        row("JSON list", "POST", "/api/tables", "[{\"table_name\": \"T\"}]", 422, "The request body must be a JSON object.");
-        row("malformed JSON on update", "PUT", "/api/tables/{table}", "{table_name: T}", 422, "The request body is not valid JSON.");
+        row("JSON list", "POST", "/api/tables", "[{\"table_name\": \"T\"}]", 422,
+            "The request body must be a JSON object.");
+        row("malformed JSON on update", "PUT", "/api/tables/{table}", "{table_name: T}", 422,
+            "The request body is not valid JSON.");
         row("missing field", "POST", "/api/tables", "{}", 422, "The table name field is required.");
-        row("blank field", "POST", "/api/tables", "{\"table_name\": \"   \"}", 422, "The table name field is required.");
+        row("blank field", "POST", "/api/tables", "{\"table_name\": \"   \"}", 422,
+            "The table name field is required.");
         row("number for text", "POST", "/api/tables", "{\"table_name\": 5}", 422, "The table name field must be text.");
-        row("text for whole number", "PUT", "/api/tables/{table}", "{\"table_name\": \"T\", \"default_minutes\": \"30\"}", 422, "The default minutes field must be a whole number.");
-        row("negative minutes", "POST", "/api/tables", "{\"table_name\": \"T\", \"default_minutes\": -5}", 422, "The default minutes field must be at least 0.");
-        row("text for number", "POST", "/api/pricelists", "{\"game_type\": \"C\", \"cost\": \"300\", \"rate_type\": \"fixed\"}", 422, "The cost field must be a number.");
-        row("unknown rate type", "PUT", "/api/pricelists/{pricelist}", "{\"game_type\": \"C\", \"cost\": 3, \"rate_type\": \"hourly\"}", 422, "The rate type field must be one of: fixed, per_minute.");
-        row("fractional quantity", "PUT", "/api/products/{product}", "{\"name\": \"C\", \"cost\": 1, \"category\": \"D\", \"quantity\": 2.5}", 422, "The quantity field must be a whole number.");
-        row("negative cost", "POST", "/api/products", "{\"name\": \"C\", \"cost\": -1, \"category\": \"D\", \"quantity\": 2}", 422, "The cost field must be at least 0.");
-        row("missing category", "POST", "/api/products", "{\"name\": \"C\", \"cost\": 1, \"quantity\": 2}", 422, "The category field is required.");
-        row("missing date", "PUT", "/api/updateexpenses/{expense}", "{\"name\": \"C\", \"cost\": 1}", 422, "The date field is required.");
-        row("member without name", "POST", "/api/memcreate", "{\"number\": \"0300\"}", 422, "The name field is required.");
-        row("text balance", "PUT", "/api/updatemem/{member}", "{\"name\": \"B\", \"current_balance\": \"abc\"}", 422, "The current balance field must be a number.");
-        row("zero payment", "POST", "/api/paymentmem/{member}", "{\"amount\": 0}", 422, "The amount must be greater than 0.");
-        row("negative payment", "POST", "/api/paymentmem/{member}", "{\"amount\": -50}", 422, "The amount field must be at least 0.");
-        row("text payment", "POST", "/api/paymentmem/{member}", "{\"amount\": \"500\"}", 422, "The amount field must be a number.");
+        row("text for whole number", "PUT", "/api/tables/{table}",
+            "{\"table_name\": \"T\", \"default_minutes\": \"30\"}", 422,
+            "The default minutes field must be a whole number.");
+        row("negative minutes", "POST", "/api/tables", "{\"table_name\": \"T\", \"default_minutes\": -5}", 422,
+            "The default minutes field must be at least 0.");
+        row("text for number", "POST", "/api/pricelists",
+            "{\"game_type\": \"C\", \"cost\": \"300\", \"rate_type\": \"fixed\"}", 422,
+            "The cost field must be a number.");
+        row("unknown rate type", "PUT", "/api/pricelists/{pricelist}",
+            "{\"game_type\": \"C\", \"cost\": 3, \"rate_type\": \"hourly\"}", 422,
+            "The rate type field must be one of: fixed, per_minute.");
+        row("fractional quantity", "PUT", "/api/products/{product}",
+            "{\"name\": \"C\", \"cost\": 1, \"category\": \"D\", \"quantity\": 2.5}", 422,
+            "The quantity field must be a whole number.");
+        row("negative cost", "POST", "/api/products",
+            "{\"name\": \"C\", \"cost\": -1, \"category\": \"D\", \"quantity\": 2}", 422,
+            "The cost field must be at least 0.");
+        row("missing category", "POST", "/api/products", "{\"name\": \"C\", \"cost\": 1, \"quantity\": 2}", 422,
+            "The category field is required.");
+        row("missing date", "PUT", "/api/updateexpenses/{expense}", "{\"name\": \"C\", \"cost\": 1}", 422,
+            "The date field is required.");
+        row("member without name", "POST", "/api/memcreate", "{\"number\": \"0300\"}", 422,
+            "The name field is required.");
+        row("text balance", "PUT", "/api/updatemem/{member}", "{\"name\": \"B\", \"current_balance\": \"abc\"}", 422,
+            "The current balance field must be a number.");
+        row("zero payment", "POST", "/api/paymentmem/{member}", "{\"amount\": 0}", 422,
+            "The amount must be greater than 0.");
+        row("negative payment", "POST", "/api/paymentmem/{member}", "{\"amount\": -50}", 422,
+            "The amount field must be at least 0.");
+        row("text payment", "POST", "/api/paymentmem/{member}", "{\"amount\": \"500\"}", 422,
+            "The amount field must be a number.");
         row("missing payment", "POST", "/api/paymentmem/{member}", "{}", 422, "The amount field is required.");
-        row("game without start", "POST", "/api/gameend/3", "{\"game_type\": \"Century\"}", 422, "The start time field is required.");
-        row("game start not a time", "POST", "/api/gameend/3", "{\"game_type\": \"C\", \"start_time\": \"yesterday\"}", 422, "The start time field must be a date and time.");
-        row("game member ids of text", "POST", "/api/gameend/3", "{\"game_type\": \"C\", \"start_time\": \"2025-03-07 09:05:00\", \"member_ids\": [\"a\"]}", 422, "The member ids must be whole numbers.");
-        row("game products not a list", "POST", "/api/gameend/3", "{\"game_type\": \"C\", \"start_time\": \"2025-03-07 09:05:00\", \"products\": \"cola\"}", 422, "The products field must be a list.");
-        row("game status unknown", "POST", "/api/gameend/3", "{\"game_type\": \"C\", \"start_time\": \"2025-03-07 09:05:00\", \"status\": \"free\", \"server_id\": {game}}", 422, "The status field must be one of: unpaid, paid.");
+        row("game without start", "POST", "/api/gameend/3", "{\"game_type\": \"Century\"}", 422,
+            "The start time field is required.");
+        row("game start not a time", "POST", "/api/gameend/3", "{\"game_type\": \"C\", \"start_time\": \"yesterday\"}",
+            422, "The start time field must be a date and time.");
+        row("game member ids of text", "POST", "/api/gameend/3",
+            "{\"game_type\": \"C\", \"start_time\": \"2025-03-07 09:05:00\", \"member_ids\": [\"a\"]}", 422,
+            "The member ids must be whole numbers.");
+        row("game products not a list", "POST", "/api/gameend/3",
+            "{\"game_type\": \"C\", \"start_time\": \"2025-03-07 09:05:00\", \"products\": \"cola\"}", 422,
+            "The products field must be a list.");
+        row("game status unknown", "POST", "/api/gameend/3",
+            "{\"game_type\": \"C\", \"start_time\": \"2025-03-07 09:05:00\", \"status\": \"free\", \"server_id\": {game}}",
+            422, "The status field must be one of: unpaid, paid.");
         row("unknown route", "GET", "/api/nothing", "", 404, "Not found.");
         row("unknown route with body", "POST", "/api/tablez", "{\"table_name\": \"T\"}", 404, "Not found.");
         row("no such id", "DELETE", "/api/deletemember/999999", "", 404, "Member not found.");
@@ -304,7 +393,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         const QByteArray before = snapshot();
-        const ApiResult r = m_svc->raw(method, withIds(path), withIds(QString::fromUtf8(body)).toUtf8(), "application/json", m_a);
+        const ApiResult r = m_svc->raw(method, withIds(path), withIds(QString::fromUtf8(body)).toUtf8(),
+                                       "application/json", m_a);
         QCOMPARE(r.status, status);
         QVERIFY(r.isJson);
         QCOMPARE(r.json.value(QStringLiteral("status")), QJsonValue(false));
@@ -325,9 +415,12 @@ private slots:
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), m_svc->service().port());
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("POST /api/tables HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 500000000\r\n\r\n{");
+        socket.write(
+            "POST /api/tables HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 500000000\r\n\r\n{");
         QByteArray answer;
-        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n\r\n") || socket.state() != QAbstractSocket::ConnectedState, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n\r\n")
+                                     || socket.state() != QAbstractSocket::ConnectedState,
+                                 10000);
         answer += socket.readAll();
         QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.constData());
         QCOMPARE(snapshot(), before);
@@ -337,12 +430,18 @@ private slots:
     {
         const QString id = QString::number(m_ids.value(QStringLiteral("member")));
         const auto member = [&] {
-            return m_svc->call("GET", QStringLiteral("/api/singlemember/") + id, {}, m_a).json.value(QStringLiteral("data")).toObject();
+            return m_svc->call("GET", QStringLiteral("/api/singlemember/") + id, {}, m_a)
+                .json.value(QStringLiteral("data"))
+                .toObject();
         };
         const auto setBalance = [&](double balance) {
-            return m_svc->call("PUT", QStringLiteral("/api/updatemem/") + id,
-                               obj({{QStringLiteral("name"), QStringLiteral("Bilal")}, {QStringLiteral("number"), QStringLiteral("+923001112233")},
-                                    {QStringLiteral("current_balance"), balance}}), m_a).status;
+            return m_svc
+                ->call("PUT", QStringLiteral("/api/updatemem/") + id,
+                       obj({{QStringLiteral("name"), QStringLiteral("Bilal")},
+                            {QStringLiteral("number"), QStringLiteral("+923001112233")},
+                            {QStringLiteral("current_balance"), balance}}),
+                       m_a)
+                .status;
         };
         QCOMPARE(member().value(QStringLiteral("history_log")).toArray().size(), 0);
 
@@ -354,17 +453,24 @@ private slots:
         QCOMPARE(entry.value(QStringLiteral("type")).toString(), QStringLiteral("khata"));
         QCOMPARE(entry.value(QStringLiteral("amount")).toDouble(), 1500.0);
         QCOMPARE(entry.value(QStringLiteral("balance_after")).toDouble(), 1500.0);
-        QVERIFY(QDateTime::fromString(entry.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QVERIFY(
+            QDateTime::fromString(entry.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                .isValid());
         QVERIFY(!entry.value(QStringLiteral("description")).toString().isEmpty());
 
         // The same balance again, or an edit without one, adds no line.
         QCOMPARE(setBalance(1500), 200);
-        QCOMPARE(m_svc->call("PUT", QStringLiteral("/api/updatemem/") + id, obj({{QStringLiteral("name"), QStringLiteral("Bilal")}}), m_a).status, 200);
+        QCOMPARE(m_svc
+                     ->call("PUT", QStringLiteral("/api/updatemem/") + id,
+                            obj({{QStringLiteral("name"), QStringLiteral("Bilal")}}), m_a)
+                     .status,
+                 200);
         QCOMPARE(member().value(QStringLiteral("history_log")).toArray().size(), 1);
         QCOMPARE(member().value(QStringLiteral("current_balance")).toDouble(), 1500.0);
         QCOMPARE(member().value(QStringLiteral("number")), QJsonValue(QJsonValue::Null)); // left out: cleared
 
-        const ApiResult paid = m_svc->call("POST", QStringLiteral("/api/paymentmem/") + id, obj({{QStringLiteral("amount"), 500.0}}), m_a);
+        const ApiResult paid = m_svc->call("POST", QStringLiteral("/api/paymentmem/") + id,
+                                           obj({{QStringLiteral("amount"), 500.0}}), m_a);
         QCOMPARE(paid.status, 200);
         QCOMPARE(paid.json.value(QStringLiteral("new_balance")).toDouble(), 1000.0);
         log = member().value(QStringLiteral("history_log")).toArray();
@@ -383,8 +489,11 @@ private slots:
         QCOMPARE(entry.value(QStringLiteral("balance_after")).toDouble(), 800.0);
 
         // Paying more than is owed leaves the club holding credit.
-        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/paymentmem/") + id, obj({{QStringLiteral("amount"), 1000}}), m_a)
-                     .json.value(QStringLiteral("new_balance")).toDouble(), -200.0);
+        QCOMPARE(
+            m_svc->call("POST", QStringLiteral("/api/paymentmem/") + id, obj({{QStringLiteral("amount"), 1000}}), m_a)
+                .json.value(QStringLiteral("new_balance"))
+                .toDouble(),
+            -200.0);
         QCOMPARE(member().value(QStringLiteral("current_balance")).toDouble(), -200.0);
 
         // The list carries the same history.
@@ -401,7 +510,9 @@ private slots:
         QCOMPARE(game.value(QStringLiteral("total_price")).toDouble(), 300.0);
         QCOMPARE(game.value(QStringLiteral("status")).toString(), QStringLiteral("unpaid"));
         QCOMPARE(game.value(QStringLiteral("member_ids")).toArray(), QJsonArray{3});
-        QCOMPARE(game.value(QStringLiteral("products")).toArray().at(0).toObject().value(QStringLiteral("productId")).toInt(), 1);
+        QCOMPARE(
+            game.value(QStringLiteral("products")).toArray().at(0).toObject().value(QStringLiteral("productId")).toInt(),
+            1);
         QCOMPARE(game.value(QStringLiteral("end_time")), QJsonValue(QJsonValue::Null));
 
         // Settled on the device and sent again with its server id.
@@ -415,7 +526,8 @@ private slots:
         body.insert(QStringLiteral("game_total"), 450.0);
         const ApiResult again = m_svc->call("POST", QStringLiteral("/api/gameend/3"), body, m_a);
         QCOMPARE(again.status, 200);
-        QCOMPARE(again.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("server_id")).toInteger(), id);
+        QCOMPARE(again.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("server_id")).toInteger(),
+                 id);
         const QJsonArray all = list(QStringLiteral("/api/all"), m_a);
         QCOMPARE(all.size(), 1);
         game = all.at(0).toObject();
@@ -442,23 +554,35 @@ private slots:
     {
         // Only what a record cannot do without is required; empty texts stay empty texts.
         const ApiResult game = m_svc->call("POST", QStringLiteral("/api/gameend/7"),
-            obj({{QStringLiteral("start_time"), QStringLiteral("2025-03-07T09:05:00")}, {QStringLiteral("game_type"), QStringLiteral("Century")},
-                 {QStringLiteral("player_mode"), QStringLiteral("")}}), m_a);
+                                           obj({{QStringLiteral("start_time"), QStringLiteral("2025-03-07T09:05:00")},
+                                                {QStringLiteral("game_type"), QStringLiteral("Century")},
+                                                {QStringLiteral("player_mode"), QStringLiteral("")}}),
+                                           m_a);
         QCOMPARE(game.status, 201);
         const QJsonObject stored = game.json.value(QStringLiteral("data")).toObject();
         QCOMPARE(stored.value(QStringLiteral("player_mode")).toString(), QString());
         QCOMPARE(stored.value(QStringLiteral("products")).toArray(), QJsonArray());
         QCOMPARE(stored.value(QStringLiteral("total_price")).toDouble(), 0.0);
-        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/7"),
-            obj({{QStringLiteral("start_time"), QStringLiteral("2025-03-07 09:05:00")}, {QStringLiteral("game_type"), QStringLiteral("Century")}}), m_a).status, 201);
-        const ApiResult member = m_svc->call("POST", QStringLiteral("/api/memcreate"),
-            obj({{QStringLiteral("name"), QStringLiteral("Ali")}, {QStringLiteral("number"), QStringLiteral("")}}), m_a);
+        QCOMPARE(m_svc
+                     ->call("POST", QStringLiteral("/api/gameend/7"),
+                            obj({{QStringLiteral("start_time"), QStringLiteral("2025-03-07 09:05:00")},
+                                 {QStringLiteral("game_type"), QStringLiteral("Century")}}),
+                            m_a)
+                     .status,
+                 201);
+        const ApiResult member = m_svc->call(
+            "POST", QStringLiteral("/api/memcreate"),
+            obj({{QStringLiteral("name"), QStringLiteral("Ali")}, {QStringLiteral("number"), QStringLiteral("")}}),
+            m_a);
         QCOMPARE(member.status, 201);
-        QCOMPARE(member.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("number")), QJsonValue(QJsonValue::Null));
-        const ApiResult price = m_svc->call("POST", QStringLiteral("/api/pricelists"),
+        QCOMPARE(member.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("number")),
+                 QJsonValue(QJsonValue::Null));
+        const ApiResult price = m_svc->call(
+            "POST", QStringLiteral("/api/pricelists"),
             obj({{QStringLiteral("game_type"), QStringLiteral("Frame")}, {QStringLiteral("cost"), 0}}), m_a);
         QCOMPARE(price.status, 201);
-        QCOMPARE(price.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("rate_type")).toString(), QStringLiteral("fixed"));
+        QCOMPARE(price.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("rate_type")).toString(),
+                 QStringLiteral("fixed"));
     }
 
     void updateFeed()

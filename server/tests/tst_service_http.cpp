@@ -81,8 +81,8 @@ struct Raw
             const qsizetype end = received.indexOf("\r\n\r\n");
             if (end < 0)
                 continue;
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("Content-Length: (\\d+)")).match(QString::fromLatin1(received.left(end)));
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Content-Length: (\\d+)"))
+                                                  .match(QString::fromLatin1(received.left(end)));
             if (m.hasMatch() && received.size() >= end + 4 + m.captured(1).toLongLong())
                 return true;
         }
@@ -115,7 +115,8 @@ private slots:
         // A byte every quarter second: without a head time-out this stays open for good.
         QElapsedTimer timer;
         timer.start();
-        const QByteArray head = "GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+        const QByteArray head =
+            "GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
         for (const char c : head) {
             if (raw.socket.state() != QAbstractSocket::ConnectedState)
                 break;
@@ -138,7 +139,8 @@ private slots:
         TestService svc(quickConfig());
         Raw raw;
         QVERIFY(raw.open(svc.service().port()));
-        raw.send("POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"em");
+        raw.send(
+            "POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"em");
         QVERIFY(raw.readUntilClosed(4000));
         QVERIFY2(raw.received.startsWith("HTTP/1.1 408 "), raw.received.constData());
     }
@@ -160,25 +162,35 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("keep-alive") << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("404") << false;
-        QTest::newRow("Connection: close") << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
-                                           << QByteArray("404") << true;
-        QTest::newRow("close among options") << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nConnection: TE, Close\r\n\r\n")
-                                             << QByteArray("404") << true;
-        QTest::newRow("HTTP/1.0") << QByteArray("GET /api/updates/latest HTTP/1.0\r\n\r\n") << QByteArray("404") << true;
-        QTest::newRow("HTTP/1.0 keep-alive") << QByteArray("GET /api/updates/latest HTTP/1.0\r\nConnection: keep-alive\r\n\r\n")
-                                             << QByteArray("404") << false;
+        QTest::newRow("keep-alive") << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\n\r\n")
+                                    << QByteArray("404") << false;
+        QTest::newRow("Connection: close")
+            << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+            << QByteArray("404") << true;
+        QTest::newRow("close among options")
+            << QByteArray("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nConnection: TE, Close\r\n\r\n")
+            << QByteArray("404") << true;
+        QTest::newRow("HTTP/1.0") << QByteArray("GET /api/updates/latest HTTP/1.0\r\n\r\n") << QByteArray("404")
+                                  << true;
+        QTest::newRow("HTTP/1.0 keep-alive")
+            << QByteArray("GET /api/updates/latest HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << QByteArray("404")
+            << false;
         QTest::newRow("garbage") << QByteArray("HELLO THERE\r\n\r\n") << QByteArray("400") << true;
-        QTest::newRow("lower-case method") << QByteArray("get / HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("400") << true;
+        QTest::newRow("lower-case method")
+            << QByteArray("get / HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("400") << true;
         QTest::newRow("no Host") << QByteArray("GET /api/updates/latest HTTP/1.1\r\n\r\n") << QByteArray("400") << true;
-        QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-A: 1\r\n  2\r\n\r\n") << QByteArray("400") << true;
+        QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-A: 1\r\n  2\r\n\r\n")
+                                       << QByteArray("400") << true;
         QTest::newRow("bare line feeds") << QByteArray("GET / HTTP/1.1\nHost: x\n\n") << QByteArray("400") << true;
-        QTest::newRow("two lengths") << QByteArray("POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}")
+        QTest::newRow("two lengths") << QByteArray(
+            "POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}")
                                      << QByteArray("400") << true;
-        QTest::newRow("chunked body") << QByteArray("POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+        QTest::newRow("chunked body") << QByteArray(
+            "POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
                                       << QByteArray("501") << true;
         QTest::newRow("HTTP/2 text") << QByteArray("GET / HTTP/2.0\r\nHost: x\r\n\r\n") << QByteArray("505") << true;
-        QTest::newRow("head too large") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-Big: ") + QByteArray(20000, 'a') + "\r\n\r\n"
+        QTest::newRow("head too large") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-Big: ") + QByteArray(20000, 'a')
+                                               + "\r\n\r\n"
                                         << QByteArray("431") << true;
     }
     void connectionEnds()
@@ -236,17 +248,21 @@ private slots:
         s_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         svc.call("POST", QStringLiteral("/api/login"),
-                 {{QStringLiteral("email"), QStringLiteral("owner@club.pk")}, {QStringLiteral("password"), QStringLiteral("secret12345")}});
-        svc.raw("GET", QStringLiteral("/api/tables%0a2026-01-01T00:00:00Z 10.0.0.1 account=1 GET /api/all 200 1ms"), {}, {}, token);
+                 {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
+                  {QStringLiteral("password"), QStringLiteral("secret12345")}});
+        svc.raw("GET", QStringLiteral("/api/tables%0a2026-01-01T00:00:00Z 10.0.0.1 account=1 GET /api/all 200 1ms"), {},
+                {}, token);
         svc.call("GET", QStringLiteral("/reset-password?token=0123456789abcdef"));
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=false"));
 
         QCOMPARE(s_log.size(), 3);
-        const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 (account=\d+|-) [A-Z]+ \S+ \d{3} \d+ms$)"));
+        const QRegularExpression shape(QStringLiteral(
+            R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 (account=\d+|-) [A-Z]+ \S+ \d{3} \d+ms$)"));
         for (const QString &line : s_log) {
             QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
-            QVERIFY2(!line.contains(QStringLiteral("secret12345")) && !line.contains(QString::fromLatin1(token)), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("secret12345")) && !line.contains(QString::fromLatin1(token)),
+                     qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("0123456789abcdef")), qPrintable(line));
         }
         QVERIFY2(shape.match(s_log[0]).hasMatch(), qPrintable(s_log[0]));
@@ -353,7 +369,8 @@ private slots:
         QVERIFY(keyFile.open(QIODevice::WriteOnly));
         keyFile.write(QByteArray(64, 'a') + '\n');
         keyFile.close();
-        const auto loose = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto loose = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                           | QFileDevice::ReadOther;
         QVERIFY(QFile::setPermissions(db, loose));
         QVERIFY(QFile::setPermissions(key, loose));
         {
@@ -361,16 +378,19 @@ private slots:
             ClubService second(config);
             QVERIFY2(second.open(&error), qPrintable(error));
         }
-        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                            | QFileDevice::WriteOther;
         QCOMPARE(QFileInfo(db).permissions() & others, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(key).permissions() & others, QFileDevice::Permissions());
 
         // A folder open to others is not the service's to change: it refuses to start.
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther));
         ClubService third(config);
         QVERIFY(!third.open(&error));
-        QVERIFY2(error.contains(QStringLiteral("open to other users")) && error.contains(dir.path()), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("open to other users")) && error.contains(dir.path()),
+                 qPrintable(error));
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 };

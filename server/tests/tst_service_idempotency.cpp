@@ -36,8 +36,8 @@ class TestServiceIdempotency : public QObject
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!key.isNull())
             headers.append({"Idempotency-Key", key});
-        return m_svc->raw("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json",
-                          token, headers);
+        return m_svc->raw("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json", token,
+                          headers);
     }
     QJsonArray list(const QString &path, const QByteArray &token)
     {
@@ -68,24 +68,28 @@ private slots:
         QTest::addColumn<QJsonObject>("first");
         QTest::addColumn<QJsonObject>("repeat");
         QTest::addColumn<QString>("changedKey");
-        QTest::newRow("tables") << "/api/tables" << "/api/tables"
-                                << QJsonObject{{"table_name", "Table 1"}} << QJsonObject{{"table_name", "Table One"}}
-                                << "table_name";
-        QTest::newRow("price lists") << "/api/pricelists" << "/api/pricelists"
-                                     << QJsonObject{{"game_type", "Frame"}, {"cost", 200.0}}
+        QTest::newRow("tables") << "/api/tables"
+                                << "/api/tables" << QJsonObject{{"table_name", "Table 1"}}
+                                << QJsonObject{{"table_name", "Table One"}} << "table_name";
+        QTest::newRow("price lists") << "/api/pricelists"
+                                     << "/api/pricelists" << QJsonObject{{"game_type", "Frame"}, {"cost", 200.0}}
                                      << QJsonObject{{"game_type", "Frame"}, {"cost", 250.0}} << "cost";
-        QTest::newRow("products") << "/api/products" << "/api/products"
-                                  << QJsonObject{{"name", "Cola"}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}}
-                                  << QJsonObject{{"name", "Cola"}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 22}}
-                                  << "quantity";
-        QTest::newRow("expenses") << "/api/expenses" << "/api/allexpenses"
+        QTest::newRow("products")
+            << "/api/products"
+            << "/api/products"
+            << QJsonObject{{"name", "Cola"}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}}
+            << QJsonObject{{"name", "Cola"}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 22}} << "quantity";
+        QTest::newRow("expenses") << "/api/expenses"
+                                  << "/api/allexpenses"
                                   << QJsonObject{{"name", "Bulbs"}, {"cost", 1200.0}, {"date", "2025-03-07"}}
                                   << QJsonObject{{"name", "Bulbs x2"}, {"cost", 1200.0}, {"date", "2025-03-07"}}
                                   << "name";
-        QTest::newRow("members") << "/api/memcreate" << "/api/allmembers" << QJsonObject{{"name", "Bilal"}}
+        QTest::newRow("members") << "/api/memcreate"
+                                 << "/api/allmembers" << QJsonObject{{"name", "Bilal"}}
                                  << QJsonObject{{"name", "Bilal Khan"}} << "name";
-        QTest::newRow("games") << "/api/gameend/3" << "/api/all" << gameBody()
-                               << gameBody(QStringLiteral("2025-03-07 09:45:00")) << "end_time";
+        QTest::newRow("games") << "/api/gameend/3"
+                               << "/api/all" << gameBody() << gameBody(QStringLiteral("2025-03-07 09:45:00"))
+                               << "end_time";
     }
     void repeatedCreateGivesTheSameRecord()
     {
@@ -122,8 +126,11 @@ private slots:
     void paymentIsBookedOnce()
     {
         const qint64 member = idOf(post(QStringLiteral("/api/memcreate"), {{"name", "Ali"}}, QByteArray(), m_a));
-        QCOMPARE(m_svc->call("PUT", QStringLiteral("/api/updatemem/%1").arg(member),
-                             {{"name", "Ali"}, {"current_balance", 1500.0}}, m_a).status, 200);
+        QCOMPARE(m_svc
+                     ->call("PUT", QStringLiteral("/api/updatemem/%1").arg(member),
+                            {{"name", "Ali"}, {"current_balance", 1500.0}}, m_a)
+                     .status,
+                 200);
         const QString path = QStringLiteral("/api/paymentmem/%1").arg(member);
 
         const ApiResult paid = post(path, {{"amount", 500.0}}, "device-1:payment:3-1", m_a);
@@ -132,11 +139,14 @@ private slots:
         const ApiResult again = post(path, {{"amount", 500.0}}, "device-1:payment:3-1", m_a);
         QCOMPARE(again.status, 200);
         QCOMPARE(again.json.value(QStringLiteral("new_balance")).toDouble(), 1000.0);
-        QCOMPARE(again.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("current_balance")).toDouble(),
-                 1000.0);
+        QCOMPARE(
+            again.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("current_balance")).toDouble(),
+            1000.0);
         // A new payment of the same amount is a new booking.
         QCOMPARE(post(path, {{"amount", 500.0}}, "device-1:payment:3-2", m_a)
-                     .json.value(QStringLiteral("new_balance")).toDouble(), 500.0);
+                     .json.value(QStringLiteral("new_balance"))
+                     .toDouble(),
+                 500.0);
         const QJsonObject listed = list(QStringLiteral("/api/allmembers"), m_a).at(0).toObject();
         QCOMPARE(listed.value(QStringLiteral("current_balance")).toDouble(), 500.0);
         int payments = 0;
@@ -147,7 +157,8 @@ private slots:
         // The key of one member's payment does not book another's.
         const qint64 other = idOf(post(QStringLiteral("/api/memcreate"), {{"name", "Bilal"}}, QByteArray(), m_a));
         QCOMPARE(post(QStringLiteral("/api/paymentmem/%1").arg(other), {{"amount", 500.0}}, "device-1:payment:3-1", m_a)
-                     .status, 422);
+                     .status,
+                 422);
     }
 
     void unreadableKeyIsRefused_data()

@@ -77,8 +77,9 @@ public:
     QString start(const QStringList &args)
     {
         m_process.setProgram(serviceBinary());
-        m_process.setArguments(QStringList{QStringLiteral("--data-dir"), m_dir.path(), QStringLiteral("--port"),
-                                           QStringLiteral("0")} + args);
+        m_process.setArguments(
+            QStringList{QStringLiteral("--data-dir"), m_dir.path(), QStringLiteral("--port"), QStringLiteral("0")}
+            + args);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return {};
@@ -148,28 +149,48 @@ private slots:
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("options");
 
-        QTest::newRow("sqlite file") << "/var/lib/tavrel/service.db" << true << "" << -1 << "" << "" << "";
+        QTest::newRow("sqlite file") << "/var/lib/tavrel/service.db" << true << "" << -1 << ""
+                                     << ""
+                                     << "";
         QTest::newRow("full address") << "postgresql://club@db.internal:5433/tavrel" << true << "db.internal" << 5433
-                                      << "club" << "tavrel" << "";
+                                      << "club"
+                                      << "tavrel"
+                                      << "";
         QTest::newRow("short scheme") << "postgres://club@localhost/tavrel" << true << "localhost" << -1 << "club"
-                                      << "tavrel" << "";
+                                      << "tavrel"
+                                      << "";
         QTest::newRow("host and port, user from the environment")
-            << "postgresql://db.internal:5433/tavrel" << true << "db.internal" << 5433 << "" << "tavrel" << "";
-        QTest::newRow("environment only") << "postgresql:" << true << "" << -1 << "" << "" << "";
+            << "postgresql://db.internal:5433/tavrel" << true << "db.internal" << 5433 << ""
+            << "tavrel"
+            << "";
+        QTest::newRow("environment only") << "postgresql:" << true << "" << -1 << ""
+                                          << ""
+                                          << "";
         QTest::newRow("socket folder") << "postgresql:///tavrel?host=/run/postgresql&port=5432" << true
-                                       << "/run/postgresql" << 5432 << "" << "tavrel" << "";
+                                       << "/run/postgresql" << 5432 << ""
+                                       << "tavrel"
+                                       << "";
         QTest::newRow("tls settings") << "postgresql://club@db/tavrel?sslmode=verify-full&connect_timeout=5" << true
-                                      << "db" << -1 << "club" << "tavrel" << "sslmode=verify-full;connect_timeout=5";
+                                      << "db" << -1 << "club"
+                                      << "tavrel"
+                                      << "sslmode=verify-full;connect_timeout=5";
         QTest::newRow("password in address") << "postgresql://club:hunter2secret@db/tavrel" << false << "" << -1 << ""
-                                             << "" << "";
-        QTest::newRow("empty password in address") << "postgresql://club:@db/tavrel" << false << "" << -1 << "" << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("empty password in address") << "postgresql://club:@db/tavrel" << false << "" << -1 << ""
+                                                   << ""
                                                    << "";
         QTest::newRow("unknown setting") << "postgresql://club@db/tavrel?options=-c%20x=1" << false << "" << -1 << ""
-                                         << "" << "";
-        QTest::newRow("setting with a space") << "postgresql://club@db/tavrel?application_name=a%20b" << false << ""
-                                              << -1 << "" << "" << "";
-        QTest::newRow("setting that smuggles another") << "postgresql://club@db/tavrel?sslmode=disable%3Bhost%3Devil"
-                                                       << false << "" << -1 << "" << "" << "";
+                                         << ""
+                                         << "";
+        QTest::newRow("setting with a space")
+            << "postgresql://club@db/tavrel?application_name=a%20b" << false << "" << -1 << ""
+            << ""
+            << "";
+        QTest::newRow("setting that smuggles another")
+            << "postgresql://club@db/tavrel?sslmode=disable%3Bhost%3Devil" << false << "" << -1 << ""
+            << ""
+            << "";
     }
 
     void addresses()
@@ -201,8 +222,9 @@ private slots:
         QTemporaryDir dir;
         const Run run = runService({QStringLiteral("create-account"), QStringLiteral("--data-dir"), dir.path(),
                                     QStringLiteral("--db"), QStringLiteral("postgresql://club:hunter2secret@db/tavrel"),
-                                    QStringLiteral("--email"), QStringLiteral("a@club.pk"), QStringLiteral("--club-name"),
-                                    QStringLiteral("A"), QStringLiteral("--username"), QStringLiteral("a")});
+                                    QStringLiteral("--email"), QStringLiteral("a@club.pk"),
+                                    QStringLiteral("--club-name"), QStringLiteral("A"), QStringLiteral("--username"),
+                                    QStringLiteral("a")});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QLatin1String("PGPASSWORD")), qPrintable(run.err));
         QVERIFY(!run.err.contains(QLatin1String("hunter2secret")));
@@ -234,8 +256,9 @@ private slots:
             QVERIFY2(db.open(target, &error), qPrintable(error));
             QCOMPARE(db.schemaVersion(), schema::kVersion);
             // A database as version 2 left it: no idempotency keys yet, a club's table with a row.
-            db.exec(QStringLiteral("INSERT INTO accounts (email, email_key, username, password_hash, club_name, "
-                                   "created_at, updated_at) VALUES ('a@club.pk', 'a@club.pk', 'a', 'x', 'A', 'now', 'now')"));
+            db.exec(QStringLiteral(
+                "INSERT INTO accounts (email, email_key, username, password_hash, club_name, "
+                "created_at, updated_at) VALUES ('a@club.pk', 'a@club.pk', 'a', 'x', 'A', 'now', 'now')"));
             db.exec(QStringLiteral("INSERT INTO tables (club_id, table_name, created_at, updated_at) "
                                    "SELECT id, 'Table 1', 'now', 'now' FROM accounts"));
             db.exec(QStringLiteral("DROP INDEX tables_club_key"));
@@ -249,8 +272,9 @@ private slots:
             QVERIFY2(second.open(target, &error), qPrintable(error));
             QCOMPARE(second.schemaVersion(), schema::kVersion);
             QCOMPARE(first.scalar(QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), 1);
-            QCOMPARE(first.scalar(QStringLiteral("SELECT table_name FROM tables WHERE idempotency_key IS NULL")).toString(),
-                     QStringLiteral("Table 1"));
+            QCOMPARE(
+                first.scalar(QStringLiteral("SELECT table_name FROM tables WHERE idempotency_key IS NULL")).toString(),
+                QStringLiteral("Table 1"));
             // The key's index came back with the column: one key, one record per club.
             const qint64 club = first.scalar(QStringLiteral("SELECT id FROM accounts")).toLongLong();
             const QString insert = QStringLiteral("INSERT INTO tables (club_id, table_name, created_at, updated_at, "
@@ -281,16 +305,15 @@ private slots:
 
         // The account is made by the command line on the same database.
         QTemporaryDir adminDir;
-        const Run created = runService({QStringLiteral("create-account"), QStringLiteral("--data-dir"), adminDir.path(),
-                                        QStringLiteral("--db"), url, QStringLiteral("--email"),
-                                        QStringLiteral("Two@Counters.pk"), QStringLiteral("--club-name"),
-                                        QStringLiteral("Two Counters"), QStringLiteral("--username"),
-                                        QStringLiteral("two")});
+        const Run created = runService(
+            {QStringLiteral("create-account"), QStringLiteral("--data-dir"), adminDir.path(), QStringLiteral("--db"),
+             url, QStringLiteral("--email"), QStringLiteral("Two@Counters.pk"), QStringLiteral("--club-name"),
+             QStringLiteral("Two Counters"), QStringLiteral("--username"), QStringLiteral("two")});
         QVERIFY2(created.exitCode == 0, qPrintable(created.err));
-        const QString password =
-            QRegularExpression(QStringLiteral("^Password: (\\S+)$"), QRegularExpression::MultilineOption)
-                .match(created.out)
-                .captured(1);
+        const QString password = QRegularExpression(QStringLiteral("^Password: (\\S+)$"),
+                                                    QRegularExpression::MultilineOption)
+                                     .match(created.out)
+                                     .captured(1);
         QVERIFY(!password.isEmpty());
 
         ServiceProcess a, b;
@@ -302,9 +325,9 @@ private slots:
 
         QNetworkAccessManager nam;
         // E-mail in any letter case; the token of one process opens the other.
-        const Answer login = request(nam, "POST", baseA + QStringLiteral("/api/login"),
-                                     {{QStringLiteral("email"), QStringLiteral("two@counters.PK")},
-                                      {QStringLiteral("password"), password}});
+        const Answer login = request(
+            nam, "POST", baseA + QStringLiteral("/api/login"),
+            {{QStringLiteral("email"), QStringLiteral("two@counters.PK")}, {QStringLiteral("password"), password}});
         QCOMPARE(login.status, 200);
         const QByteArray token = login.json.value(QStringLiteral("token")).toString().toLatin1();
         QCOMPARE(request(nam, "GET", baseB + QStringLiteral("/api/user-data"), {}, token).status, 200);
@@ -320,7 +343,9 @@ private slots:
         }
         QCOMPARE(ids.size(), 6);
         QCOMPARE(request(nam, "GET", baseB + QStringLiteral("/api/tables"), {}, token)
-                     .json.value(QStringLiteral("data")).toArray().size(),
+                     .json.value(QStringLiteral("data"))
+                     .toArray()
+                     .size(),
                  6);
 
         // A create repeated through the other process is the same record.
@@ -333,7 +358,9 @@ private slots:
         const qint64 member = first.data().value(QStringLiteral("id")).toInteger();
         QCOMPARE(again.data().value(QStringLiteral("id")).toInteger(), member);
         QCOMPARE(request(nam, "GET", baseA + QStringLiteral("/api/allmembers"), {}, token)
-                     .json.value(QStringLiteral("data")).toArray().size(),
+                     .json.value(QStringLiteral("data"))
+                     .toArray()
+                     .size(),
                  1);
 
         // Dues of 1000, then twenty payments of 10 sent at once, half to each process:

@@ -10,8 +10,7 @@
 
 AppRouteTable::AppRouteTable(const StateObjects &state)
     : m_state(state)
-{
-}
+{}
 
 QWidget *AppRouteTable::build(const QString &name, const QVariantMap &args) const
 {

@@ -8,7 +8,9 @@
 // The program's one top-level window. Listeners (the signed-in shells) hear its
 // close requests, minimising, loss of focus and every other window event, and
 // may keep it open and on screen.
-class MainWindow : public QMainWindow, public WindowGuard
+class MainWindow
+    : public QMainWindow
+    , public WindowGuard
 {
     Q_OBJECT
 public:

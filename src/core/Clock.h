@@ -7,7 +7,7 @@
 class Clock
 {
 public:
-    static QDateTime now();              // local time
+    static QDateTime now(); // local time
     static qint64 currentMSecsSinceEpoch();
 
     // Test hooks: freeze the clock at a moment, move it, or let it run again.

@@ -32,10 +32,17 @@ void handler(QtMsgType type, const QMessageLogContext &, const QString &msg)
     if (g_file) {
         const char *level = "";
         switch (type) {
-        case QtWarningMsg: level = " W"; break;
-        case QtCriticalMsg: level = " E"; break;
-        case QtFatalMsg: level = " F"; break;
-        default: break;
+        case QtWarningMsg:
+            level = " W";
+            break;
+        case QtCriticalMsg:
+            level = " E";
+            break;
+        case QtFatalMsg:
+            level = " F";
+            break;
+        default:
+            break;
         }
         const QByteArray stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();

@@ -2,8 +2,7 @@
 
 CatalogueProvider::CatalogueProvider(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 void CatalogueProvider::setLoading(bool loading)
 {

@@ -117,9 +117,8 @@ public:
     {
         const auto id = record.id();
         const auto serverId = byServerId ? record.serverId() : std::nullopt;
-        return m_items.removeIf([&](const Model &entry) {
-            return (id && entry.id() == id) || (serverId && entry.serverId() == serverId);
-        });
+        return m_items.removeIf(
+            [&](const Model &entry) { return (id && entry.id() == id) || (serverId && entry.serverId() == serverId); });
     }
 
 private:
@@ -157,8 +156,8 @@ QCoro::Task<std::optional<QString>> CatalogueProvider::loadList(RecordList<Model
 
 template <typename Model>
 QCoro::Task<std::optional<QString>> CatalogueProvider::syncList(RecordList<Model> &list,
-                                                                std::function<QCoro::Task<>()> sync,
-                                                                Fetch<Model> fetch, std::function<void()> onLoaded,
+                                                                std::function<QCoro::Task<>()> sync, Fetch<Model> fetch,
+                                                                std::function<void()> onLoaded,
                                                                 std::function<void(const QString &)> onFailed)
 {
     if (m_isSyncing)

@@ -25,8 +25,8 @@ QCoro::Task<> capture(QCoro::Task<> task, std::exception_ptr *firstError)
 
 } // namespace
 
-DashboardProvider::DashboardProvider(PricelistProvider *pricelists, SettingsProvider *settings,
-                                     TableProvider *tables, QObject *parent)
+DashboardProvider::DashboardProvider(PricelistProvider *pricelists, SettingsProvider *settings, TableProvider *tables,
+                                     QObject *parent)
     : QObject(parent)
     , m_pricelists(pricelists)
     , m_settings(settings)

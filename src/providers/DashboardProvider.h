@@ -17,8 +17,8 @@ class DashboardProvider : public QObject
 {
     Q_OBJECT
 public:
-    DashboardProvider(PricelistProvider *pricelists, SettingsProvider *settings,
-                      TableProvider *tables, QObject *parent = nullptr);
+    DashboardProvider(PricelistProvider *pricelists, SettingsProvider *settings, TableProvider *tables,
+                      QObject *parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
     bool isSyncing() const { return m_isSyncing; }

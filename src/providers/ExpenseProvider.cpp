@@ -3,13 +3,15 @@
 #include "database/repositories/ExpenseRepository.h"
 
 namespace {
-ExpenseRepository &repository() { return ExpenseRepository::instance(); }
+ExpenseRepository &repository()
+{
+    return ExpenseRepository::instance();
 }
+} // namespace
 
 ExpenseProvider::ExpenseProvider(QObject *parent)
     : CatalogueProvider(parent)
-{
-}
+{}
 
 QString ExpenseProvider::logName() const
 {

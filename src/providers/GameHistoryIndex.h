@@ -69,17 +69,17 @@ public:
     static GameModel ticketRow(const QList<GameModel> &games);
 
 private:
-    using Key = QPair<int, qint64>;  // (0, ticket id) or (1, local id of a lone game)
+    using Key = QPair<int, qint64>; // (0, ticket id) or (1, local id of a lone game)
     struct Entry
     {
-        qint64 order = 0;  // ascending in list order
+        qint64 order = 0; // ascending in list order
         Key key;
         qint64 tableId = 0;
         double total = 0;
     };
     struct Group
     {
-        QList<qint64> orders;  // ascending, parallel to games
+        QList<qint64> orders; // ascending, parallel to games
         QList<GameModel> games;
         TicketPtr ticket;
     };
@@ -96,12 +96,16 @@ private:
     void rebuildTicket(const Key &key, Group &group);
     // Sums the table again from the list, in list order.
     void retotal(qint64 tableId);
-    void changed() { m_ticketsDirty = true; ++m_ticketsVersion; }
+    void changed()
+    {
+        m_ticketsDirty = true;
+        ++m_ticketsVersion;
+    }
 
     QList<Entry> m_entries;
     qint64 m_nextFront = -1;
     QHash<Key, Group> m_groups;
-    std::map<qint64, Key> m_groupOrder;  // first order of a group → group
+    std::map<qint64, Key> m_groupOrder; // first order of a group → group
     QHash<qint64, Table> m_tables;
     mutable QList<TicketPtr> m_tickets;
     mutable bool m_ticketsDirty = true;

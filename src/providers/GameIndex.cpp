@@ -30,8 +30,8 @@ bool isPlainDay(const QDate &date)
         return *found;
     const QDateTime start(date, QTime(0, 0), Qt::LocalTime);
     const QDateTime end(date, QTime(23, 59, 59), Qt::LocalTime);
-    const bool plain = start.isValid() && end.isValid() && start.time() == QTime(0, 0)
-                       && end.date() == date && start.offsetFromUtc() == end.offsetFromUtc();
+    const bool plain = start.isValid() && end.isValid() && start.time() == QTime(0, 0) && end.date() == date
+                       && start.offsetFromUtc() == end.offsetFromUtc();
     known.insert(day, plain);
     return plain;
 }
@@ -42,8 +42,8 @@ bool isPlainDay(const QDate &date)
 // else goes through the general parser.
 std::optional<qint64> localDayOf(const QString &text)
 {
-    if (text.size() == 19 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' '
-        && text.at(13) == u':' && text.at(16) == u':') {
+    if (text.size() == 19 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' ' && text.at(13) == u':'
+        && text.at(16) == u':') {
         const QChar *c = text.constData();
         const QDate date(digits(c, 4), digits(c + 5, 2), digits(c + 8, 2));
         const QTime time(digits(c + 11, 2), digits(c + 14, 2), digits(c + 17, 2));

@@ -35,8 +35,8 @@ private:
     {
         qint64 tableId = 0;
         bool active = false;
-        bool sold = false;     // ended on a readable date and has a total
-        qint64 day = 0;        // Julian day of the end, when sold
+        bool sold = false; // ended on a readable date and has a total
+        qint64 day = 0; // Julian day of the end, when sold
         double total = 0;
     };
 

@@ -20,7 +20,10 @@
 
 namespace {
 
-GameRepository &repository() { return GameRepository::instance(); }
+GameRepository &repository()
+{
+    return GameRepository::instance();
+}
 
 // The text kept in error(): the service client's message is written for the staff;
 // anything else says what the store said.
@@ -57,8 +60,7 @@ QString logValueText(const QVariant &value)
 
 GameProvider::GameProvider(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 GameProvider::~GameProvider() = default;
 
@@ -150,8 +152,9 @@ void GameProvider::clearSession(qint64 tableId)
         Preferences::instance().remove(extrasKey(tableId));
         Preferences::instance().sync();
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[GAME] Session of table %1 not removed: %2").arg(tableId).arg(
-            QString::fromUtf8(e.what()));
+        qWarning().noquote() << QStringLiteral("[GAME] Session of table %1 not removed: %2")
+                                    .arg(tableId)
+                                    .arg(QString::fromUtf8(e.what()));
     }
     emit changed();
 }
@@ -167,8 +170,8 @@ void GameProvider::saveSession(qint64 tableId)
         Preferences::instance().setString(sessionKey(tableId), found->toJsonText());
         Preferences::instance().sync();
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[GAME] Session of table %1 not saved: %2").arg(tableId).arg(
-            QString::fromUtf8(e.what()));
+        qWarning().noquote()
+            << QStringLiteral("[GAME] Session of table %1 not saved: %2").arg(tableId).arg(QString::fromUtf8(e.what()));
     }
 }
 
@@ -205,8 +208,9 @@ void GameProvider::loadSession(qint64 tableId)
         }
     } catch (const std::exception &e) {
         // Without the database to ask, the saved session is the best we know.
-        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2").arg(tableId).arg(
-            QString::fromUtf8(e.what()));
+        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2")
+                                    .arg(tableId)
+                                    .arg(QString::fromUtf8(e.what()));
     }
 
     m_sessions.insert(tableId, *session);
@@ -241,8 +245,8 @@ void GameProvider::keepRunningExtras(qint64 tableId, const RunningExtras &extras
             QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(saved)).toJson(QJsonDocument::Compact)));
         Preferences::instance().sync();
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[GAME] Items of table %1 not saved: %2").arg(tableId).arg(
-            QString::fromUtf8(e.what()));
+        qWarning().noquote()
+            << QStringLiteral("[GAME] Items of table %1 not saved: %2").arg(tableId).arg(QString::fromUtf8(e.what()));
     }
 }
 
@@ -270,13 +274,14 @@ void GameProvider::loadRunningExtras(qint64 tableId)
             const QVariantMap map = line.toMap();
             const int quantity = map.value(QStringLiteral("quantity")).toInt();
             if (quantity > 0)
-                extras.canteenItems.append(
-                    SelectedCanteenItem{ProductModel::fromJson(map.value(QStringLiteral("product")).toMap()), quantity});
+                extras.canteenItems.append(SelectedCanteenItem{
+                    ProductModel::fromJson(map.value(QStringLiteral("product")).toMap()), quantity});
         }
     } catch (const std::exception &e) {
         // Whatever could be read is kept: an item dropped here is an item unbilled.
-        qWarning().noquote() << QStringLiteral("[GAME] Saved items of table %1 partly unreadable: %2").arg(tableId).arg(
-            QString::fromUtf8(e.what()));
+        qWarning().noquote() << QStringLiteral("[GAME] Saved items of table %1 partly unreadable: %2")
+                                    .arg(tableId)
+                                    .arg(QString::fromUtf8(e.what()));
     }
     try {
         const auto running = repository().getActiveByTableId(tableId);
@@ -287,8 +292,9 @@ void GameProvider::loadRunningExtras(qint64 tableId)
             return;
         }
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2").arg(tableId).arg(
-            QString::fromUtf8(e.what()));
+        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2")
+                                    .arg(tableId)
+                                    .arg(QString::fromUtf8(e.what()));
     }
     if (extras.gameId > 0)
         m_extras.insert(tableId, extras);
@@ -347,7 +353,7 @@ QString GameProvider::formatTime(const QDateTime &dateTime)
 
 void GameProvider::log(const QString &title, const LogValues &values)
 {
-    static const QString rule = QString(28, QChar(0x2501));  // ━
+    static const QString rule = QString(28, QChar(0x2501)); // ━
     qDebug().noquote() << rule;
     qDebug().noquote() << QStringLiteral("🔥 ") + title;
     for (const auto &[key, value] : values)
@@ -443,8 +449,8 @@ bool GameProvider::endGame(const QString &endTime, qint64 gameId, const QString 
     m_error.reset();
     try {
         if (!repository().endGame(endTime, gameId, memberIdsJson, productsJson, totalPrice)) {
-            qWarning().noquote() << QStringLiteral("[GAME STOP] Game %1 has already ended; a second stop is refused")
-                                        .arg(gameId);
+            qWarning().noquote()
+                << QStringLiteral("[GAME STOP] Game %1 has already ended; a second stop is refused").arg(gameId);
             fail(QStringLiteral("This game has already ended"));
             return false;
         }
@@ -541,8 +547,7 @@ QCoro::Task<bool> GameProvider::finalizePayment(const QString &paymentMode, qint
 }
 
 QCoro::Task<bool> GameProvider::settleTicket(qint64 ticketId, const QString &paymentMode,
-                                             std::optional<MemberModel> member, double amount,
-                                             MemberProvider *members)
+                                             std::optional<MemberModel> member, double amount, MemberProvider *members)
 {
     const QPointer<MemberProvider> memberList(members);
     std::optional<MemberModel> charged;
@@ -657,7 +662,8 @@ void GameProvider::refreshPendingChanges()
             emit changed();
         }
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[SYNC] Pending changes not counted: %1").arg(QString::fromUtf8(e.what()));
+        qWarning().noquote()
+            << QStringLiteral("[SYNC] Pending changes not counted: %1").arg(QString::fromUtf8(e.what()));
     }
 }
 

@@ -41,7 +41,7 @@ public:
     ~GameProvider() override;
 
     // ── State ──
-    QList<GameModel> games() const { return m_games; }            // newest first
+    QList<GameModel> games() const { return m_games; } // newest first
     QList<GameModel> tableHistory() const { return m_tableHistory; }
     QList<GameModel> unpaidGames() const { return m_unpaidGames; } // newest first
     bool isLoading() const { return m_isLoading; }
@@ -171,7 +171,7 @@ public:
     void triggerStopFromShortcut(qint64 tableId);
     void clearStopTrigger();
     void triggerAssignMember(qint64 tableId, qint64 memberId);
-    void clearAssignMemberTrigger();  // does not notify
+    void clearAssignMemberTrigger(); // does not notify
 
 signals:
     void changed();

@@ -12,7 +12,10 @@
 
 namespace {
 
-MemberRepository &repository() { return MemberRepository::instance(); }
+MemberRepository &repository()
+{
+    return MemberRepository::instance();
+}
 
 // How long a removal keeps the caller waiting, so the list's change is seen
 // before whatever the caller does next.
@@ -22,8 +25,7 @@ constexpr std::chrono::milliseconds kRemovePause{300};
 
 MemberProvider::MemberProvider(QObject *parent)
     : CatalogueProvider(parent)
-{
-}
+{}
 
 QString MemberProvider::logName() const
 {
@@ -34,7 +36,8 @@ QCoro::Task<> MemberProvider::loadMembers(bool force)
 {
     if (m_hasLoaded && !force)
         co_return;
-    co_await loadList<MemberModel>(m_list, [] { return repository().getMembers(); }, [this] { m_hasLoaded = true; });
+    co_await loadList<MemberModel>(
+        m_list, [] { return repository().getMembers(); }, [this] { m_hasLoaded = true; });
 }
 
 std::optional<MemberModel> MemberProvider::addMember(const QString &name, const QString &number)
@@ -142,8 +145,8 @@ std::optional<MemberModel> MemberProvider::addKhataDebt(const MemberModel &membe
                 base = base.copyWith({.currentBalance = row->currentBalance()});
         }
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Could not read the balance: %1")
-                                    .arg(failureText(std::current_exception()));
+        qWarning().noquote()
+            << QStringLiteral("[MEMBERS] Could not read the balance: %1").arg(failureText(std::current_exception()));
         return std::nullopt;
     }
 
@@ -160,8 +163,8 @@ std::optional<MemberModel> MemberProvider::addKhataDebt(const MemberModel &membe
         if (updated.id())
             MemberDao::instance().update(updated);
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Khata debit not stored: %1")
-                                    .arg(failureText(std::current_exception()));
+        qWarning().noquote()
+            << QStringLiteral("[MEMBERS] Khata debit not stored: %1").arg(failureText(std::current_exception()));
         if (index >= 0) {
             m_list.assign(before);
             emit changed();
@@ -181,7 +184,8 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberMod
     const QPointer<MemberProvider> self(this);
     // Two ledgers open on one member must not record the same cash twice.
     if (!member.id() || m_paymentsInFlight.contains(*member.id())) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Payment refused: one is already being recorded for this member");
+        qWarning().noquote() << QStringLiteral(
+            "[MEMBERS] Payment refused: one is already being recorded for this member");
         co_return std::nullopt;
     }
     const qint64 localId = *member.id();
@@ -190,7 +194,8 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberMod
     try {
         stored = co_await repository().addPayment(member, amount);
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Payment failed: %1").arg(failureText(std::current_exception()));
+        qWarning().noquote()
+            << QStringLiteral("[MEMBERS] Payment failed: %1").arg(failureText(std::current_exception()));
         if (self)
             m_paymentsInFlight.remove(localId);
         co_return std::nullopt;
@@ -213,7 +218,8 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::refreshMember(MemberMode
     try {
         stored = co_await repository().refreshMember(member);
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Refresh failed: %1").arg(failureText(std::current_exception()));
+        qWarning().noquote()
+            << QStringLiteral("[MEMBERS] Refresh failed: %1").arg(failureText(std::current_exception()));
         co_return std::nullopt;
     }
     if (stored && self && m_list.replaceById(*stored))

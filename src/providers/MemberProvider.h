@@ -57,5 +57,5 @@ private:
     QString logName() const override;
     RecordList<MemberModel> m_list;
     bool m_hasLoaded = false;
-    QSet<qint64> m_paymentsInFlight;  // local ids
+    QSet<qint64> m_paymentsInFlight; // local ids
 };

@@ -3,13 +3,15 @@
 #include "database/repositories/PricelistRepository.h"
 
 namespace {
-PricelistRepository &repository() { return PricelistRepository::instance(); }
+PricelistRepository &repository()
+{
+    return PricelistRepository::instance();
 }
+} // namespace
 
 PricelistProvider::PricelistProvider(QObject *parent)
     : CatalogueProvider(parent)
-{
-}
+{}
 
 QString PricelistProvider::logName() const
 {

@@ -3,13 +3,15 @@
 #include "database/repositories/ProductRepository.h"
 
 namespace {
-ProductRepository &repository() { return ProductRepository::instance(); }
+ProductRepository &repository()
+{
+    return ProductRepository::instance();
 }
+} // namespace
 
 ProductProvider::ProductProvider(QObject *parent)
     : CatalogueProvider(parent)
-{
-}
+{}
 
 QString ProductProvider::logName() const
 {
@@ -75,9 +77,8 @@ QCoro::Task<bool> ProductProvider::removeProduct(ProductModel product)
     const auto id = product.id();
     const auto serverId = product.serverId();
     QList<ProductModel> remaining = m_list.items();
-    remaining.removeIf([&](const ProductModel &entry) {
-        return id ? entry.id() == id : (serverId && entry.serverId() == serverId);
-    });
+    remaining.removeIf(
+        [&](const ProductModel &entry) { return id ? entry.id() == id : (serverId && entry.serverId() == serverId); });
     m_list.assign(std::move(remaining));
     emit changed();
 

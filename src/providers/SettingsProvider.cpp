@@ -75,8 +75,7 @@ QString SettingsProvider::parseError(const std::exception_ptr &error)
         const QString text = QString::fromUtf8(e.what());
         if (!text.isEmpty())
             return text;
-    } catch (...) {
-    }
+    } catch (...) {}
     return QStringLiteral("Something went wrong");
 }
 
@@ -126,8 +125,8 @@ QCoro::Task<bool> SettingsProvider::updateClub(QString name, QString username, Q
     const QPointer<SettingsProvider> self(this);
     bool ok = false;
     try {
-        const QVariantMap answer =
-            co_await m_service->updateClub(name, username, phone, email, address, logoFile, currentPassword);
+        const QVariantMap answer = co_await m_service->updateClub(name, username, phone, email, address, logoFile,
+                                                                  currentPassword);
         if (!self)
             co_return false;
         if (isTrue(answer.value(QStringLiteral("status")))) {
@@ -204,7 +203,8 @@ void SettingsProvider::saveLocalPin(const QString &pin) const
     if (!userId || digits.isEmpty())
         return;
     if (digits.startsWith(QLatin1Char('$')) && !PinHash::isHash(digits)) {
-        qWarning().noquote() << QStringLiteral("[DB] The PIN from the service is in a form this program cannot check; it was not stored");
+        qWarning().noquote() << QStringLiteral(
+            "[DB] The PIN from the service is in a form this program cannot check; it was not stored");
         return;
     }
     try {

@@ -3,13 +3,15 @@
 #include "database/repositories/TableRepository.h"
 
 namespace {
-TableRepository &repository() { return TableRepository::instance(); }
+TableRepository &repository()
+{
+    return TableRepository::instance();
 }
+} // namespace
 
 TableProvider::TableProvider(QObject *parent)
     : CatalogueProvider(parent)
-{
-}
+{}
 
 QString TableProvider::logName() const
 {

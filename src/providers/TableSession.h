@@ -11,13 +11,13 @@
 // one JSON text per table so that a running session survives a restart.
 struct TableSession
 {
-    QStringList types;                        // game type of each game, in play order
-    double cost = 0;                          // sum of the rates of all games
-    int count = 0;                            // number of games
-    QStringList startTimes;                   // game time form, local
-    QList<std::optional<QString>> endTimes;   // absent while that game runs
-    QStringList modes;                        // "Single" or "Double"
-    QList<double> gameCosts;                  // rate of each game
+    QStringList types; // game type of each game, in play order
+    double cost = 0; // sum of the rates of all games
+    int count = 0; // number of games
+    QStringList startTimes; // game time form, local
+    QList<std::optional<QString>> endTimes; // absent while that game runs
+    QStringList modes; // "Single" or "Double"
+    QList<double> gameCosts; // rate of each game
 
     // The saved form: the seven keys in the order "types", "cost", "count",
     // "startTimes", "endTimes", "modes", "gameCosts".

@@ -149,8 +149,8 @@ QCoro::Task<bool> AuthService::lockedAccountStillExists(QString lockedEmail)
     JsonBody body;
     body.add(QStringLiteral("email"), lockedEmail);
     try {
-        const QVariantMap answer =
-            co_await ApiClient::instance().post(QString::fromLatin1(ApiConstants::accountExists), body);
+        const QVariantMap answer = co_await ApiClient::instance().post(QString::fromLatin1(ApiConstants::accountExists),
+                                                                       body);
         co_return isTrue(answer.value(QStringLiteral("exists")));
     } catch (...) {
         // Unable to ask: keep the lock rather than hand the device to another account.
@@ -179,8 +179,8 @@ QCoro::Task<std::optional<QString>> AuthService::forgotPassword(QString email)
     try {
         JsonBody body;
         body.add(QStringLiteral("email"), email);
-        const QVariantMap answer =
-            co_await ApiClient::instance().post(QString::fromLatin1(ApiConstants::forgotPassword), body);
+        const QVariantMap answer = co_await ApiClient::instance().post(
+            QString::fromLatin1(ApiConstants::forgotPassword), body);
         if (isTrue(answer.value(QStringLiteral("status"))))
             co_return std::nullopt;
         co_return messageOr(answer, QStringLiteral("Request failed"));
@@ -196,8 +196,7 @@ QCoro::Task<> AuthService::logout()
         co_await ApiClient::instance().post(QString::fromLatin1(ApiConstants::logout), JsonBody());
     } catch (...) {
         // Signing out works offline too; the service forgets the token when it expires.
-        qInfo().noquote() << "[AUTH] Logout request failed, signing out locally:"
-                          << describe(std::current_exception());
+        qInfo().noquote() << "[AUTH] Logout request failed, signing out locally:" << describe(std::current_exception());
     }
     co_await SessionManager::instance().clearSession();
 }

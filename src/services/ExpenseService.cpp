@@ -27,9 +27,8 @@ QCoro::Task<QList<QVariantMap>> ExpenseService::fetchExpenses()
 
 QCoro::Task<qint64> ExpenseService::createExpense(QString name, double cost, QString date, QString idempotencyKey)
 {
-    const QVariantMap answer =
-        co_await ApiClient::instance().post(ApiConstants::expenses, expenseBody(name, cost, date),
-                                            std::move(idempotencyKey));
+    const QVariantMap answer = co_await ApiClient::instance().post(
+        ApiConstants::expenses, expenseBody(name, cost, date), std::move(idempotencyKey));
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create expense"));
 }
 

@@ -58,8 +58,8 @@ QCoro::Task<QList<QVariantMap>> GameService::fetchAllGames()
 
 QCoro::Task<ServicePage> GameService::fetchGamesPage(std::optional<QString> since, int limit)
 {
-    const QVariantMap answer =
-        co_await ApiClient::instance().get(ServicePage::pathOf(QString::fromLatin1(ApiConstants::allGames), since, limit));
+    const QVariantMap answer = co_await ApiClient::instance().get(
+        ServicePage::pathOf(QString::fromLatin1(ApiConstants::allGames), since, limit));
     co_return ServicePage::read(answer, QStringLiteral("game list"));
 }
 
@@ -71,8 +71,8 @@ QCoro::Task<QList<QVariantMap>> GameService::fetchTableHistory(qint64 tableId)
 
 QCoro::Task<QVariantMap> GameService::sendGameToServer(GameUpload game)
 {
-    const QVariantMap answer =
-        co_await ApiClient::instance().post(ApiConstants::endGame(game.tableId), gameBody(game), game.idempotencyKey);
+    const QVariantMap answer = co_await ApiClient::instance().post(ApiConstants::endGame(game.tableId), gameBody(game),
+                                                                   game.idempotencyKey);
     QVariantMap stored = ServiceAnswers::dataObject(answer, QStringLiteral("send game"));
     const auto serverId = ServiceAnswers::truncatedInteger(stored.value(QStringLiteral("id")));
     if (!serverId)

@@ -20,21 +20,21 @@ struct GameUpload
         double totalCost = 0;
     };
 
-    qint64 tableId = 0;                // the local table id; the address carries it
-    std::optional<QString> startTime;  // game time text, "2025-03-07 09:05:00"
-    std::optional<double> totalPrice;  // sent as "game_total", 0 when absent
+    qint64 tableId = 0; // the local table id; the address carries it
+    std::optional<QString> startTime; // game time text, "2025-03-07 09:05:00"
+    std::optional<double> totalPrice; // sent as "game_total", 0 when absent
     QList<Product> products;
     QList<qint64> memberIds;
     QString gameType;
-    QString playerMode;                // "Single" or "Double"
+    QString playerMode; // "Single" or "Double"
     double pricePerMinute = 0;
 
     // The settlement and the table: a game's record on the service is replaced by
     // what it was last sent, and the pull copies that back over synced local games,
     // so everything that can change after the start goes out as well.
-    std::optional<QString> endTime;      // absent while the game runs
+    std::optional<QString> endTime; // absent while the game runs
     QString status = QStringLiteral("unpaid");
-    std::optional<QString> paymentMode;  // "cash" or "khata" once paid
+    std::optional<QString> paymentMode; // "cash" or "khata" once paid
     std::optional<qint64> ticketId;
     // The service's id once the game has been sent: a resend updates that record
     // instead of creating a second one.

@@ -36,9 +36,8 @@ QCoro::Task<QList<QVariantMap>> MemberService::fetchMembers()
 
 QCoro::Task<qint64> MemberService::createMember(QString name, QString number, QString idempotencyKey)
 {
-    const QVariantMap answer =
-        co_await ApiClient::instance().post(ApiConstants::createMember, createBody(name, number),
-                                            std::move(idempotencyKey));
+    const QVariantMap answer = co_await ApiClient::instance().post(ApiConstants::createMember, createBody(name, number),
+                                                                   std::move(idempotencyKey));
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create member"));
 }
 
@@ -63,11 +62,10 @@ QCoro::Task<double> MemberService::addPayment(qint64 serverId, double amount)
 {
     JsonBody body;
     body.add(QStringLiteral("amount"), amount);
-    const QVariantMap answer =
-        co_await ApiClient::instance().post(ApiConstants::memberPaymentById(serverId), body);
+    const QVariantMap answer = co_await ApiClient::instance().post(ApiConstants::memberPaymentById(serverId), body);
     bool ok = false;
     const double balance = answer.value(QStringLiteral("new_balance")).toString().trimmed().toDouble(&ok);
-    co_return ok && std::isfinite(balance) ? balance : 0.0;
+    co_return ok &&std::isfinite(balance) ? balance : 0.0;
 }
 
 QCoro::Task<QVariantMap> MemberService::recordPayment(qint64 serverId, double amount, QString idempotencyKey)

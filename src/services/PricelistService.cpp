@@ -35,16 +35,14 @@ QCoro::Task<QList<QVariantMap>> PricelistService::fetchPricelists()
 QCoro::Task<qint64> PricelistService::createPricelist(QString gameType, double cost, QString rateType,
                                                       QString idempotencyKey)
 {
-    const QVariantMap answer = co_await ApiClient::instance().post(ApiConstants::pricelists,
-                                                                   pricelistBody(gameType, cost, rateType),
-                                                                   std::move(idempotencyKey));
+    const QVariantMap answer = co_await ApiClient::instance().post(
+        ApiConstants::pricelists, pricelistBody(gameType, cost, rateType), std::move(idempotencyKey));
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create price list"));
 }
 
 QCoro::Task<> PricelistService::updatePricelist(qint64 serverId, QString gameType, double cost, QString rateType)
 {
-    co_await ApiClient::instance().put(ApiConstants::pricelistById(serverId),
-                                       pricelistBody(gameType, cost, rateType));
+    co_await ApiClient::instance().put(ApiConstants::pricelistById(serverId), pricelistBody(gameType, cost, rateType));
 }
 
 QCoro::Task<> PricelistService::deletePricelist(qint64 serverId)

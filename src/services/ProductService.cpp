@@ -34,8 +34,7 @@ QCoro::Task<qint64> ProductService::createProduct(QString name, double cost, QSt
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create product"));
 }
 
-QCoro::Task<> ProductService::updateProduct(qint64 serverId, QString name, double cost, QString category,
-                                            int quantity)
+QCoro::Task<> ProductService::updateProduct(qint64 serverId, QString name, double cost, QString category, int quantity)
 {
     co_await ApiClient::instance().put(ApiConstants::productById(serverId),
                                        productBody(name, cost, category, quantity));

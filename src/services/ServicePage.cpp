@@ -11,7 +11,7 @@ ServicePage ServicePage::read(const QVariantMap &answer, const QString &what)
     page.items = ServiceAnswers::listOfObjects(answer);
     const QVariant next = answer.value(QStringLiteral("next"));
     if (next.typeId() != QMetaType::QString || next.toString().isEmpty())
-        return page;  // a service that knows no pages: the whole list
+        return page; // a service that knows no pages: the whole list
     page.next = next.toString();
     page.hasMore = answer.value(QStringLiteral("has_more")).toBool();
     const QVariant data = answer.value(QStringLiteral("data"));

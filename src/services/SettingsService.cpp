@@ -60,8 +60,7 @@ QString compactText(const QJsonDocument &document)
 
 } // namespace
 
-JsonBody SettingsService::passwordBody(const QString &oldPassword, const QString &password,
-                                       const QString &confirmation)
+JsonBody SettingsService::passwordBody(const QString &oldPassword, const QString &password, const QString &confirmation)
 {
     JsonBody body;
     body.add(QStringLiteral("old_password"), oldPassword);
@@ -85,9 +84,7 @@ HttpCall SettingsService::jsonCall(const char *verb, const char *path)
     HttpCall call;
     call.verb = verb;
     call.url = serviceUrl(path);
-    call.headers = {{"Authorization", bearer()},
-                    {"Accept", "application/json"},
-                    {"Content-Type", "application/json"}};
+    call.headers = {{"Authorization", bearer()}, {"Accept", "application/json"}, {"Content-Type", "application/json"}};
     return call;
 }
 
@@ -96,8 +93,7 @@ QCoro::Task<QVariantMap> SettingsService::fetchUserData()
     co_return co_await run(jsonCall("GET", ApiConstants::userData));
 }
 
-QCoro::Task<QVariantMap> SettingsService::updatePassword(QString oldPassword, QString password,
-                                                         QString confirmation)
+QCoro::Task<QVariantMap> SettingsService::updatePassword(QString oldPassword, QString password, QString confirmation)
 {
     HttpCall call = jsonCall("POST", ApiConstants::updatePassword);
     call.body = passwordBody(oldPassword, password, confirmation).toJson();
@@ -111,9 +107,8 @@ QCoro::Task<QVariantMap> SettingsService::updatePin(QString currentPin, QString 
     co_return co_await run(std::move(call));
 }
 
-QCoro::Task<QVariantMap> SettingsService::updateClub(QString name, QString username, QString phone,
-                                                     QString email, QString address,
-                                                     std::optional<QString> logoPath,
+QCoro::Task<QVariantMap> SettingsService::updateClub(QString name, QString username, QString phone, QString email,
+                                                     QString address, std::optional<QString> logoPath,
                                                      std::optional<QString> currentPassword)
 {
     auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -128,12 +123,11 @@ QCoro::Task<QVariantMap> SettingsService::updateClub(QString name, QString usern
         // Streamed from the file rather than read into memory first.
         auto *file = new QFile(*logoPath, multipart.get());
         if (!file->open(QIODevice::ReadOnly))
-            throw SettingsServiceError(QVariant(), QStringLiteral("Could not read the logo file: ")
-                                                       + file->errorString());
+            throw SettingsServiceError(QVariant(),
+                                       QStringLiteral("Could not read the logo file: ") + file->errorString());
         QHttpPart logo;
-        logo.setRawHeader("Content-Disposition",
-                          "form-data; name=\"logo\"; filename=\""
-                              + quotedFileName(QFileInfo(*logoPath).fileName()) + '"');
+        logo.setRawHeader("Content-Disposition", "form-data; name=\"logo\"; filename=\""
+                                                     + quotedFileName(QFileInfo(*logoPath).fileName()) + '"');
         logo.setRawHeader("Content-Type", "application/octet-stream");
         logo.setBodyDevice(file);
         multipart->append(logo);

@@ -25,12 +25,11 @@ public:
     // POST "/api/update-club" as a multipart form: "name", "username", "phone",
     // "email", "address", "current_password" when one is given, and the file
     // part "logo" when a logo file is given.
-    QCoro::Task<QVariantMap> updateClub(QString name, QString username, QString phone, QString email,
-                                        QString address, std::optional<QString> logoPath,
+    QCoro::Task<QVariantMap> updateClub(QString name, QString username, QString phone, QString email, QString address,
+                                        std::optional<QString> logoPath,
                                         std::optional<QString> currentPassword = std::nullopt);
 
-    static JsonBody passwordBody(const QString &oldPassword, const QString &password,
-                                 const QString &confirmation);
+    static JsonBody passwordBody(const QString &oldPassword, const QString &password, const QString &confirmation);
     static JsonBody pinBody(const QString &currentPin, const QString &pin, const QString &confirmation);
 
 private:

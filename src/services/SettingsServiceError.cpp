@@ -4,5 +4,4 @@ SettingsServiceError::SettingsServiceError(QVariant body, QString text)
     : m_body(std::move(body))
     , m_text(std::move(text))
     , m_utf8(m_text.toUtf8())
-{
-}
+{}

@@ -28,9 +28,8 @@ QCoro::Task<QList<QVariantMap>> TableService::fetchTables()
 QCoro::Task<qint64> TableService::createTable(QString tableName, std::optional<int> defaultMinutes,
                                               QString idempotencyKey)
 {
-    const QVariantMap answer =
-        co_await ApiClient::instance().post(ApiConstants::tables, tableBody(tableName, defaultMinutes),
-                                            std::move(idempotencyKey));
+    const QVariantMap answer = co_await ApiClient::instance().post(
+        ApiConstants::tables, tableBody(tableName, defaultMinutes), std::move(idempotencyKey));
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create table"));
 }
 

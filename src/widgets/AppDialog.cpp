@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int sideGap = 24;     // between the card and the window's left and right edges
+constexpr int sideGap = 24; // between the card and the window's left and right edges
 constexpr int verticalGap = 32; // and its top and bottom edges
 constexpr int contentMargin = 24;
 
@@ -147,8 +147,8 @@ AppDialog::AppDialog(QWidget *parent)
 void AppDialog::restyle()
 {
     const AppColorScheme &c = AppTheme::colors();
-    m_frame->setStyleSheet(QStringLiteral("QFrame#dialogFrame { background-color: %1; border-radius: 20px; }")
-                               .arg(c.surface.name()));
+    m_frame->setStyleSheet(
+        QStringLiteral("QFrame#dialogFrame { background-color: %1; border-radius: 20px; }").arg(c.surface.name()));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(c.textPrimary.name()));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(c.textSecondary.name()));
     for (QFrame *line : {m_headerDivider, m_footerDivider})
@@ -245,8 +245,8 @@ QCoro::Task<int> AppDialog::openAndWait()
     auto *relay = new ResultRelay;
     connect(this, &QDialog::finished, relay, &ResultRelay::answered);
     // Queued: by the time the waiter runs, the dialog's destruction is complete.
-    connect(this, &QObject::destroyed, relay, [relay] { emit relay->answered(QDialog::Rejected); },
-            Qt::QueuedConnection);
+    connect(
+        this, &QObject::destroyed, relay, [relay] { emit relay->answered(QDialog::Rejected); }, Qt::QueuedConnection);
     if (!isVisible())
         open();
     const int result = co_await qCoro(relay, &ResultRelay::answered);
@@ -322,7 +322,7 @@ bool windowSystemComposites()
                               nullptr),
         &std::free);
     if (!atom || atom->atom == XCB_ATOM_NONE)
-        return false;  // no compositing manager ever announced itself
+        return false; // no compositing manager ever announced itself
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
         &std::free);

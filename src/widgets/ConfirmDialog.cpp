@@ -9,9 +9,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QString &message,
-                             const QString &confirmText, const QString &cancelText, bool destructive,
-                             std::optional<AppIcons::Name> icon)
+ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QString &message, const QString &confirmText,
+                             const QString &cancelText, bool destructive, std::optional<AppIcons::Name> icon)
     : AppDialog(parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));
@@ -30,7 +29,8 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
         badge->setPixmap(AppIcons::pixmap(*icon, accent, 28));
         QColor tint = accent;
         tint.setAlphaF(0.12f);
-        badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 28px;").arg(tint.name(QColor::HexArgb)));
+        badge->setStyleSheet(
+            QStringLiteral("background-color: %1; border-radius: 28px;").arg(tint.name(QColor::HexArgb)));
         layout->addWidget(badge, 0, Qt::AlignHCenter);
         layout->addSpacing(4);
     }
@@ -65,8 +65,8 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
 QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, QString title, QString message, QString confirmText,
                                      QString cancelText, bool destructive, std::optional<AppIcons::Name> icon)
 {
-    QPointer<ConfirmDialog> dialog =
-        new ConfirmDialog(parent, title, message, confirmText, cancelText, destructive, icon);
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(parent, title, message, confirmText, cancelText, destructive,
+                                                       icon);
     const int result = co_await dialog->openAndWait();
     if (dialog)
         dialog->deleteLater();

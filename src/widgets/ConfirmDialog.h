@@ -24,8 +24,7 @@ public:
                                  QString cancelText = QStringLiteral("Cancel"), bool destructive = false,
                                  std::optional<AppIcons::Name> icon = std::nullopt);
     // A message with one button; resumes when it is closed in any way.
-    static QCoro::Task<> alert(QWidget *parent, QString title, QString message,
-                               QString okText = QStringLiteral("OK"),
+    static QCoro::Task<> alert(QWidget *parent, QString title, QString message, QString okText = QStringLiteral("OK"),
                                std::optional<AppIcons::Name> icon = std::nullopt);
 
     // For callers that need the box itself (tests, custom colours); cancelText

@@ -51,14 +51,15 @@ CountryPickerDialog::CountryPickerDialog(QWidget *parent, const QString &current
 
     m_search->setObjectName(QStringLiteral("countrySearch"));
     m_search->setPlaceholderText(QStringLiteral("Search country"));
-    m_search->addAction(AppIcons::icon(AppIcons::Name::Search, AppTheme::colors().textSecondary), QLineEdit::LeadingPosition);
+    m_search->addAction(AppIcons::icon(AppIcons::Name::Search, AppTheme::colors().textSecondary),
+                        QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     const AppColorScheme &c = AppTheme::colors();
-    m_search->setStyleSheet(QStringLiteral(
-        "QLineEdit { background-color: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-        " min-height: 44px; padding: 0px 10px; font-size: 14px; }"
-        "QLineEdit:focus { border: 2px solid %4; padding: 0px 9px; }")
-                                .arg(c.inputFill.name(), c.textPrimary.name(), c.border.name(), c.primary.name()));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                       " min-height: 44px; padding: 0px 10px; font-size: 14px; }"
+                       "QLineEdit:focus { border: 2px solid %4; padding: 0px 9px; }")
+            .arg(c.inputFill.name(), c.textPrimary.name(), c.border.name(), c.primary.name()));
     layout->addWidget(m_search);
 
     m_list->setObjectName(QStringLiteral("countryList"));

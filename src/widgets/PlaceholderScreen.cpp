@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-
 PlaceholderScreen::PlaceholderScreen(const QString &title, const QString &subtitle, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))

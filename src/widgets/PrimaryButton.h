@@ -43,6 +43,6 @@ private:
     bool m_hover = false;
     bool m_keyboardFocus = false; // the focus ring is for keyboard users only
     std::optional<AppIcons::Name> m_icon;
-    QVariantAnimation *m_fade;  // 0 = label, 1 = dots
+    QVariantAnimation *m_fade; // 0 = label, 1 = dots
     QVariantAnimation *m_cycle; // bouncing dots, 0..1 per cycle
 };

@@ -150,7 +150,8 @@ private slots:
         bool tableFound = false;
         for (const QVariantMap &t : onService)
             tableFound = tableFound
-                         || (t.value(u"table_name"_s).toString() == u"VIP 1"_s && t.value(u"default_minutes"_s).toInt() == 40);
+                         || (t.value(u"table_name"_s).toString() == u"VIP 1"_s
+                             && t.value(u"default_minutes"_s).toInt() == 40);
         QVERIFY(tableFound);
 
         // The club's name and logo from the settings tab.
@@ -159,7 +160,8 @@ private slots:
         image.fill(QColor(0x10B981));
         const QString logoPath = dir.filePath(u"club-logo.png"_s);
         QVERIFY(image.save(logoPath, "PNG"));
-        LogoUploadField::setPickerForTesting([logoPath](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return logoPath; });
+        LogoUploadField::setPickerForTesting(
+            [logoPath](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return logoPath; });
         std::unique_ptr<QWidget> settingsWindow;
         auto *tab = new ClubSettingsTab(&settings);
         host(settingsWindow, tab);

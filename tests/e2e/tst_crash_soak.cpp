@@ -72,7 +72,9 @@ constexpr double kPayment = 100;
 class Journal
 {
 public:
-    explicit Journal(const QString &path) : m_file(path) {}
+    explicit Journal(const QString &path)
+        : m_file(path)
+    {}
 
     QStringList lines()
     {
@@ -100,14 +102,14 @@ struct Ledger
 {
     qint64 memberId = 0;
     qint64 productId = 0;
-    int sold = 0;                    // units sold into games
-    QHash<qint64, int> held;         // units sold into a table's running game, not yet billed
-    double khata = 0;                // charged on khata
-    int payments = 0;                // payments booked
-    QSet<qint64> games;              // games started
-    QSet<qint64> stopped;            // games stopped
-    QString inDoubt;                 // the begin line of a step without its end
-    bool paymentPending = false;     // a payment attempt not yet answered
+    int sold = 0; // units sold into games
+    QHash<qint64, int> held; // units sold into a table's running game, not yet billed
+    double khata = 0; // charged on khata
+    int payments = 0; // payments booked
+    QSet<qint64> games; // games started
+    QSet<qint64> stopped; // games stopped
+    QString inDoubt; // the begin line of a step without its end
+    bool paymentPending = false; // a payment attempt not yet answered
 
     static Ledger read(const QStringList &lines)
     {
@@ -181,7 +183,10 @@ void openStores(const QString &folder, const QString &baseUrl, const QString &to
     DatabaseHelper::instance().database();
 }
 
-QString now() { return GameProvider::formatTime(QDateTime::currentDateTime()); }
+QString now()
+{
+    return GameProvider::formatTime(QDateTime::currentDateTime());
+}
 
 // The table card's start-up: the saved session back, or a one-game session for a
 // game that runs without one.
@@ -200,8 +205,10 @@ QString linesJson(const Ledger &ledger, qint64 table)
     const int units = ledger.held.value(table);
     if (units == 0)
         return QStringLiteral("[]");
-    return GameModel::encodeProducts({GameProduct({.productId = ledger.productId, .name = QStringLiteral("Cola"),
-                                                   .quantity = units, .unitCost = kUnitCost,
+    return GameModel::encodeProducts({GameProduct({.productId = ledger.productId,
+                                                   .name = QStringLiteral("Cola"),
+                                                   .quantity = units,
+                                                   .unitCost = kUnitCost,
                                                    .totalCost = kUnitCost * units})});
 }
 
@@ -231,10 +238,15 @@ int play(Club &club, Journal &journal, quint64 startValue)
             journal.write(QStringLiteral("begin start %1").arg(table));
             const double rate = 100.0 * (1 + pick(3));
             club.games.startSession(table, QStringLiteral("Frame"), rate, QStringLiteral("Single"));
-            const auto stored = club.games.createGame(GameModel({.tableId = table, .snookerClubId = SessionManager::instance().userId().value_or(0),
-                                                                 .gameType = QStringLiteral("Frame"), .playerMode = QStringLiteral("Single"),
-                                                                 .startTime = now(), .pricePerMinute = rate, .isSynced = 0,
-                                                                 .status = QStringLiteral("unpaid")}));
+            const auto stored = club.games.createGame(
+                GameModel({.tableId = table,
+                           .snookerClubId = SessionManager::instance().userId().value_or(0),
+                           .gameType = QStringLiteral("Frame"),
+                           .playerMode = QStringLiteral("Single"),
+                           .startTime = now(),
+                           .pricePerMinute = rate,
+                           .isSynced = 0,
+                           .status = QStringLiteral("unpaid")}));
             if (!stored)
                 qFatal("game not stored");
             journal.write(QStringLiteral("end start %1 %2").arg(table).arg(*stored->id()));
@@ -288,7 +300,7 @@ int play(Club &club, Journal &journal, quint64 startValue)
             if (QCoro::waitFor(club.members.receivePayment(*member, kPayment)))
                 journal.write(QStringLiteral("end pay %1").arg(kPayment));
             else
-                journal.write(QStringLiteral("abandoned pay %1").arg(kPayment));  // tried again later
+                journal.write(QStringLiteral("abandoned pay %1").arg(kPayment)); // tried again later
         } else if (action < 100) {
             QCoro::waitFor(syncEverything(club));
         }
@@ -296,7 +308,11 @@ int play(Club &club, Journal &journal, quint64 startValue)
     }
 }
 
-void report(const QString &line) { printf("%s\n", qPrintable(line)); fflush(stdout); }
+void report(const QString &line)
+{
+    printf("%s\n", qPrintable(line));
+    fflush(stdout);
+}
 
 // Looks at the stores as the next start of the program finds them, settles what the
 // kill left in doubt, synchronises, and checks. Prints one line per violation and
@@ -329,7 +345,9 @@ int check(Club &club, Journal &journal)
                 journal.write(QStringLiteral("abandoned ") + ledger.inDoubt.mid(6));
             else
                 violations << QStringLiteral("stock %1 after a sale in doubt, expected %2 or %3")
-                                  .arg(stock).arg(before).arg(before - w.value(3).toInt());
+                                  .arg(stock)
+                                  .arg(before)
+                                  .arg(before - w.value(3).toInt());
         } else if (step == QLatin1String("stop")) {
             const auto game = GameDao::instance().getById(w.value(3).toLongLong());
             if (game && game->endTime())
@@ -362,13 +380,16 @@ int check(Club &club, Journal &journal)
             const QVariantMap there = QCoro::waitFor(MemberService::instance().fetchMember(*member->serverId()));
             int booked = 0;
             for (const QVariant &e : there.value(QStringLiteral("history_log")).toList())
-                booked += e.toMap().value(QStringLiteral("description")).toString() == QLatin1String("Cash payment received");
+                booked += e.toMap().value(QStringLiteral("description")).toString()
+                          == QLatin1String("Cash payment received");
             if (booked == ledger.payments + 1)
                 journal.write(QStringLiteral("resolved pay %1").arg(kPayment));
             else if (booked == ledger.payments)
                 journal.write(QStringLiteral("unbooked pay %1").arg(kPayment));
             else
-                violations << QStringLiteral("%1 payments on the service, the day received %2").arg(booked).arg(ledger.payments);
+                violations << QStringLiteral("%1 payments on the service, the day received %2")
+                                  .arg(booked)
+                                  .arg(ledger.payments);
         }
         ledger = Ledger::read(journal.lines());
     }
@@ -421,7 +442,10 @@ int check(Club &club, Journal &journal)
     // Stock and bills.
     const ProductModel product = *ProductDao::instance().getById(ledger.productId);
     if (product.quantity() != kInitialStock - ledger.sold)
-        violations << QStringLiteral("stock %1, the day sold %2 of %3").arg(product.quantity()).arg(ledger.sold).arg(kInitialStock);
+        violations << QStringLiteral("stock %1, the day sold %2 of %3")
+                          .arg(product.quantity())
+                          .arg(ledger.sold)
+                          .arg(kInitialStock);
     int billed = 0;
     for (const GameModel &g : local)
         for (const GameProduct &line : g.productsList())
@@ -431,22 +455,29 @@ int check(Club &club, Journal &journal)
         held += units;
     if (billed + held != ledger.sold)
         violations << QStringLiteral("games bill %1 units and %2 wait in running games, the day sold %3")
-                          .arg(billed).arg(held).arg(ledger.sold);
+                          .arg(billed)
+                          .arg(held)
+                          .arg(ledger.sold);
     for (const QVariantMap &p : QCoro::waitFor(ProductService::instance().fetchProducts()))
         if (p.value(QStringLiteral("id")).toLongLong() == product.serverId().value_or(-1)
             && p.value(QStringLiteral("quantity")).toInt() != product.quantity())
-            violations << QStringLiteral("stock %1 on the service, %2 here").arg(p.value(QStringLiteral("quantity")).toInt()).arg(product.quantity());
+            violations << QStringLiteral("stock %1 on the service, %2 here")
+                              .arg(p.value(QStringLiteral("quantity")).toInt())
+                              .arg(product.quantity());
 
     // Khata.
     const MemberModel member = *MemberDao::instance().getById(ledger.memberId);
     const double expected = ledger.khata - kPayment * ledger.payments;
     if (qAbs(member.currentBalance() - expected) > 0.005)
         violations << QStringLiteral("khata %1, the day charged %2 and received %3")
-                          .arg(member.currentBalance()).arg(ledger.khata).arg(kPayment * ledger.payments);
+                          .arg(member.currentBalance())
+                          .arg(ledger.khata)
+                          .arg(kPayment * ledger.payments);
     const QVariantMap there = QCoro::waitFor(MemberService::instance().fetchMember(*member.serverId()));
     if (qAbs(there.value(QStringLiteral("current_balance")).toDouble() - member.currentBalance()) > 0.005)
         violations << QStringLiteral("khata %1 on the service, %2 here")
-                          .arg(there.value(QStringLiteral("current_balance")).toDouble()).arg(member.currentBalance());
+                          .arg(there.value(QStringLiteral("current_balance")).toDouble())
+                          .arg(member.currentBalance());
 
     for (const QString &v : std::as_const(violations))
         report(QStringLiteral("VIOLATION ") + v);
@@ -458,12 +489,14 @@ int check(Club &club, Journal &journal)
 int setup(Club &club, Journal &journal)
 {
     const auto member = club.members.addMember(QStringLiteral("Soak Member"), QStringLiteral("03001234567"));
-    const auto product = club.products.addProduct(QStringLiteral("Drinks"), QStringLiteral("Cola"), kInitialStock, kUnitCost);
+    const auto product = club.products.addProduct(QStringLiteral("Drinks"), QStringLiteral("Cola"), kInitialStock,
+                                                  kUnitCost);
     if (!member || !product)
         return 2;
     for (int i = 0; i < 5; ++i) {
         QCoro::waitFor(syncEverything(club));
-        if (MemberDao::instance().getById(*member->id())->serverId() && ProductDao::instance().getById(*product->id())->serverId())
+        if (MemberDao::instance().getById(*member->id())->serverId()
+            && ProductDao::instance().getById(*product->id())->serverId())
             break;
     }
     journal.write(QStringLiteral("setup %1 %2").arg(*member->id()).arg(*product->id()));
@@ -539,12 +572,17 @@ class TestCrashSoak : public QObject
 private slots:
     void clubDaySurvivesKills()
     {
-        const int kills = qEnvironmentVariableIsSet("TAVREL_SOAK_KILLS") ? qEnvironmentVariableIntValue("TAVREL_SOAK_KILLS") : 20;
-        const int seconds = qEnvironmentVariableIsSet("TAVREL_SOAK_SECONDS") ? qEnvironmentVariableIntValue("TAVREL_SOAK_SECONDS") : 100;
+        const int kills = qEnvironmentVariableIsSet("TAVREL_SOAK_KILLS")
+                              ? qEnvironmentVariableIntValue("TAVREL_SOAK_KILLS")
+                              : 20;
+        const int seconds = qEnvironmentVariableIsSet("TAVREL_SOAK_SECONDS")
+                                ? qEnvironmentVariableIntValue("TAVREL_SOAK_SECONDS")
+                                : 100;
         quint64 startValue = qEnvironmentVariable("TAVREL_SOAK_START").toULongLong();
         if (startValue == 0)
             startValue = std::random_device{}() | (quint64(std::random_device{}()) << 32);
-        qInfo().noquote() << QStringLiteral("[SOAK] random start value: %1 (TAVREL_SOAK_START=%1 replays this run)").arg(startValue);
+        qInfo().noquote()
+            << QStringLiteral("[SOAK] random start value: %1 (TAVREL_SOAK_START=%1 replays this run)").arg(startValue);
         std::mt19937_64 random(startValue);
 
         TestEnv env;
@@ -556,7 +594,7 @@ private slots:
         const QString userId = QString::number(SessionManager::instance().userId().value_or(0));
         QTemporaryDir folder;
         const auto childArgs = [&](const char *mode, quint64 childStart) {
-            return QStringList{QString::fromLatin1(mode), folder.path(), service.baseUrl(), token, userId,
+            return QStringList{QString::fromLatin1(mode),  folder.path(), service.baseUrl(), token, userId,
                                QString::number(childStart)};
         };
 
@@ -600,12 +638,19 @@ private slots:
                     figures.violations += line.section(QLatin1String("violations="), 1).toInt();
                 }
             }
-            if (!std::any_of(out.cbegin(), out.cend(), [](const QString &l) { return l.startsWith(QLatin1String("CHECK")); }))
+            if (!std::any_of(out.cbegin(), out.cend(),
+                             [](const QString &l) { return l.startsWith(QLatin1String("CHECK")); }))
                 failures << QStringLiteral("after kill %1: the check did not finish").arg(figures.kills);
         }
-        qInfo().noquote() << QStringLiteral("[SOAK] kills=%1 service restarts=%2 games=%3 invariant violations=%4 seconds=%5 start value=%6")
-                                 .arg(figures.kills).arg(figures.serviceRestarts).arg(figures.games)
-                                 .arg(figures.violations).arg(clock.elapsed() / 1000).arg(startValue);
+        qInfo().noquote()
+            << QStringLiteral(
+                   "[SOAK] kills=%1 service restarts=%2 games=%3 invariant violations=%4 seconds=%5 start value=%6")
+                   .arg(figures.kills)
+                   .arg(figures.serviceRestarts)
+                   .arg(figures.games)
+                   .arg(figures.violations)
+                   .arg(clock.elapsed() / 1000)
+                   .arg(startValue);
         for (const QString &f : std::as_const(failures))
             qWarning().noquote() << f;
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));

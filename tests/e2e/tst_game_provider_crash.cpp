@@ -28,9 +28,14 @@ constexpr qint64 kTable = 1;
 
 GameModel gameRecord(const QString &type, double rate, const QString &mode)
 {
-    return GameModel({.tableId = kTable, .snookerClubId = 7, .gameType = type, .playerMode = mode,
-                      .startTime = GameProvider::formatTime(QDateTime::currentDateTime()), .pricePerMinute = rate,
-                      .isSynced = 0, .status = QStringLiteral("unpaid")});
+    return GameModel({.tableId = kTable,
+                      .snookerClubId = 7,
+                      .gameType = type,
+                      .playerMode = mode,
+                      .startTime = GameProvider::formatTime(QDateTime::currentDateTime()),
+                      .pricePerMinute = rate,
+                      .isSynced = 0,
+                      .status = QStringLiteral("unpaid")});
 }
 
 // The table card's calling order: two sessions, the first with an added game.
@@ -75,7 +80,7 @@ int playAndDie(const QString &folder, const QString &killAt)
 
     start(QStringLiteral("Frame"), 150, QStringLiteral("Single"));
     point("end");
-    return 3;  // a point name that matched nothing
+    return 3; // a point name that matched nothing
 }
 
 // A game starts, two waters are sold into it (stock 10 → 8, as the canteen
@@ -119,9 +124,9 @@ private slots:
     void bothStoresAgreeAfterAKill_data()
     {
         QTest::addColumn<QString>("killAt");
-        QTest::addColumn<int>("rows");          // game rows in the database
-        QTest::addColumn<bool>("running");      // the table runs at the next start
-        QTest::addColumn<int>("sessionGames");  // games in its restored session
+        QTest::addColumn<int>("rows"); // game rows in the database
+        QTest::addColumn<bool>("running"); // the table runs at the next start
+        QTest::addColumn<int>("sessionGames"); // games in its restored session
         QTest::addColumn<double>("sessionCost");
 
         QTest::newRow("first start, before its game is stored") << "start: session saved" << 0 << false << 0 << 0.0;
@@ -181,16 +186,19 @@ private slots:
     {
         Preferences::useFileForTesting(m_env->path(QStringLiteral("preferences.ini")));
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        const qint64 waterId = ProductDao::instance().insert(
-            ProductModel({.snookerClubId = 7, .name = QStringLiteral("Water"), .cost = 60,
-                          .category = QStringLiteral("Drinks"), .quantity = 10}));
+        const qint64 waterId = ProductDao::instance().insert(ProductModel({.snookerClubId = 7,
+                                                                           .name = QStringLiteral("Water"),
+                                                                           .cost = 60,
+                                                                           .category = QStringLiteral("Drinks"),
+                                                                           .quantity = 10}));
         QCOMPARE(waterId, 1);
         DatabaseHelper::instance().resetForTesting();
         Preferences::instance().close();
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kCanteenFlag), m_env->path(QString())});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kCanteenFlag), m_env->path(QString())});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
@@ -213,12 +221,14 @@ private slots:
 
         QList<GameProduct> lines;
         for (const SelectedCanteenItem &item : kept->canteenItems)
-            lines.append(GameProduct({.productId = *item.product.id(), .name = item.product.name(),
-                                      .quantity = item.quantity, .unitCost = item.product.cost(),
+            lines.append(GameProduct({.productId = *item.product.id(),
+                                      .name = item.product.name(),
+                                      .quantity = item.quantity,
+                                      .unitCost = item.product.cost(),
                                       .totalCost = item.lineTotal()}));
         const double total = games.chargeAtStop(kTable, lines);
-        QVERIFY(games.endGame(GameProvider::formatTime(QDateTime::currentDateTime()), *running.id(), QStringLiteral("[]"),
-                              GameModel::encodeProducts(lines), total));
+        QVERIFY(games.endGame(GameProvider::formatTime(QDateTime::currentDateTime()), *running.id(),
+                              QStringLiteral("[]"), GameModel::encodeProducts(lines), total));
         games.finalizeSession(kTable);
         games.clearSession(kTable);
 

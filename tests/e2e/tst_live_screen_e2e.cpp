@@ -55,7 +55,7 @@ class TestLiveScreenE2e : public QObject
         table2 = bed->addTable(u"Table 2"_s);
         bed->addRule(u"Century"_s, 300);
         water = bed->addProduct(u"Water"_s, 60, 10);
-        bed->dropProviders();  // the program makes its own
+        bed->dropProviders(); // the program makes its own
 
         window = std::make_unique<MainWindow>();
         window->resize(width, 900);
@@ -77,7 +77,7 @@ class TestLiveScreenE2e : public QObject
         QTRY_VERIFY2((button = within->findChild<QAbstractButton *>(name)) && button->isVisible()
                          && button->width() > 10 && button->window()->isVisible(),
                      qPrintable(name));
-        QTest::qWait(20);  // pending layout of a screen just shown
+        QTest::qWait(20); // pending layout of a screen just shown
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
@@ -108,7 +108,7 @@ class TestLiveScreenE2e : public QObject
         QCoreApplication::processEvents();
     }
 
-    template<typename D>
+    template <typename D>
     D *waitForDialog()
     {
         D *dialog = nullptr;
@@ -282,8 +282,8 @@ private slots:
         QVERIFY(banner);
         QCOMPARE(banner->text(), u"Session expired. Please log in again."_s);
 
-        QCoro::waitFor(SessionManager::instance().saveSession(u"owner@club.pk"_s, u"admin"_s, u"tok-2"_s, 7,
-                                                              u"Owner"_s));
+        QCoro::waitFor(
+            SessionManager::instance().saveSession(u"owner@club.pk"_s, u"admin"_s, u"tok-2"_s, 7, u"Owner"_s));
         nav()->pushNamedAndRemoveAll(AppRoutes::dashboard);
         QTRY_VERIFY(shell());
         toGrid();

@@ -86,7 +86,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(members.hasLoaded() && !members.isLoading(), 10000);
 
         // Registered in the tab; the service gives it an id in the background.
-        const qsizetype before = members.members().size();  // the demo club has some already
+        const qsizetype before = members.members().size(); // the demo club has some already
         QTest::mouseClick(tab->header()->addButton(), Qt::LeftButton);
         RegisterMemberDialog *form = nullptr;
         QTRY_VERIFY((form = shownDialog<RegisterMemberDialog>()));
@@ -106,7 +106,8 @@ private slots:
         const auto table = tables.addTable(u"T1"_s, 25);
         QVERIFY(table && table->id());
         const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
-        const auto game = games.createGame(GameModel({.tableId = *table->id(), .gameType = u"Century"_s,
+        const auto game = games.createGame(GameModel({.tableId = *table->id(),
+                                                      .gameType = u"Century"_s,
                                                       .playerMode = u"Single"_s,
                                                       .startTime = format::gameTime(start),
                                                       .pricePerMinute = 740}));

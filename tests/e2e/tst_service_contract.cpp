@@ -90,7 +90,9 @@ private slots:
         } else if (family == QLatin1String("pricelists")) {
             auto &s = PricelistService::instance();
             create = [&s] { return s.createPricelist(QStringLiteral("Century"), 150.5, QStringLiteral("fixed")); };
-            update = [&s](qint64 id) { return s.updatePricelist(id, QStringLiteral("Century"), 12, QStringLiteral("per_minute")); };
+            update = [&s](qint64 id) {
+                return s.updatePricelist(id, QStringLiteral("Century"), 12, QStringLiteral("per_minute"));
+            };
             remove = [&s](qint64 id) { return s.deletePricelist(id); };
             list = [&s] { return s.fetchPricelists(); };
             check = [](const QVariantMap &r, bool updated) {
@@ -102,7 +104,9 @@ private slots:
         } else if (family == QLatin1String("products")) {
             auto &s = ProductService::instance();
             create = [&s] { return s.createProduct(QStringLiteral("Tea"), 50, QStringLiteral("Drinks"), 24); };
-            update = [&s](qint64 id) { return s.updateProduct(id, QStringLiteral("Tea"), 60, QStringLiteral("Drinks"), 20); };
+            update = [&s](qint64 id) {
+                return s.updateProduct(id, QStringLiteral("Tea"), 60, QStringLiteral("Drinks"), 20);
+            };
             remove = [&s](qint64 id) { return s.deleteProduct(id); };
             list = [&s] { return s.fetchProducts(); };
             check = [](const QVariantMap &r, bool updated) {
@@ -114,14 +118,17 @@ private slots:
         } else {
             auto &s = ExpenseService::instance();
             create = [&s] { return s.createExpense(QStringLiteral("Chalk"), 300, QStringLiteral("2026-12-01")); };
-            update = [&s](qint64 id) { return s.updateExpense(id, QStringLiteral("Chalk"), 350, QStringLiteral("2026-12-02")); };
+            update = [&s](qint64 id) {
+                return s.updateExpense(id, QStringLiteral("Chalk"), 350, QStringLiteral("2026-12-02"));
+            };
             remove = [&s](qint64 id) { return s.deleteExpense(id); };
             list = [&s] { return s.fetchExpenses(); };
             check = [](const QVariantMap &r, bool updated) {
                 QCOMPARE(r.value(QStringLiteral("name")).toString(), QStringLiteral("Chalk"));
                 QCOMPARE(r.value(QStringLiteral("cost")).toDouble(), updated ? 350.0 : 300.0);
-                QVERIFY(r.value(QStringLiteral("date")).toString().startsWith(
-                    updated ? QStringLiteral("2026-12-02") : QStringLiteral("2026-12-01")));
+                QVERIFY(r.value(QStringLiteral("date"))
+                            .toString()
+                            .startsWith(updated ? QStringLiteral("2026-12-02") : QStringLiteral("2026-12-01")));
             };
         }
 
@@ -167,7 +174,8 @@ private slots:
         const qint64 id = *created.value;
 
         // A khata debit travels as a new balance; the service writes the ledger line.
-        QVERIFY(!runTask(s.updateMember(id, QStringLiteral("Contract Member"), QStringLiteral("03001234567"), 500)).threw);
+        QVERIFY(
+            !runTask(s.updateMember(id, QStringLiteral("Contract Member"), QStringLiteral("03001234567"), 500)).threw);
         const auto paid = runTask(s.addPayment(id, 200));
         QVERIFY2(!paid.threw, qPrintable(paid.error));
         QCOMPARE(*paid.value, 300.0);
@@ -278,10 +286,12 @@ private slots:
 
         // PIN: set, then a change needs the right current PIN.
         QVERIFY(!runTask(settings.updatePin(QString(), QStringLiteral("1234"), QStringLiteral("1234"))).threw);
-        const auto wrong = runTask(settings.updatePin(QStringLiteral("9999"), QStringLiteral("4321"), QStringLiteral("4321")));
+        const auto wrong = runTask(
+            settings.updatePin(QStringLiteral("9999"), QStringLiteral("4321"), QStringLiteral("4321")));
         QVERIFY(wrong.threw);
         QVERIFY(SessionManager::instance().isLoggedIn()); // a refusal is not an expired session
-        QVERIFY(!runTask(settings.updatePin(QStringLiteral("1234"), QStringLiteral("4321"), QStringLiteral("4321"))).threw);
+        QVERIFY(
+            !runTask(settings.updatePin(QStringLiteral("1234"), QStringLiteral("4321"), QStringLiteral("4321"))).threw);
     }
 
     void otherClubsRecordsAreNotFound()

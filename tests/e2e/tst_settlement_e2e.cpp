@@ -247,7 +247,7 @@ private slots:
         const std::optional<qint64> ticket = GameDao::instance().getById(game1)->ticketId();
         QVERIFY(ticket);
         QCOMPARE(GameDao::instance().getById(game2)->ticketId(), ticket);
-        QTest::qWait(300);  // the new cards show on the next turns of the event loop
+        QTest::qWait(300); // the new cards show on the next turns of the event loop
         QVERIFY(saveShot(&window, u"settlement/e2e_merged.png"_s));
 
         // "Print" on the ticket: the bill with a member goes on khata by default.
@@ -370,10 +370,8 @@ private slots:
         const auto colaThere = withId(fetched(ProductService::instance().fetchProducts()), *cola.serverId());
         QVERIFY(colaThere);
         QCOMPARE(colaThere->value(u"quantity"_s).toInt(), 22);
-
     }
 };
 
 QTEST_MAIN(TestSettlementE2e)
 #include "tst_settlement_e2e.moc"
-

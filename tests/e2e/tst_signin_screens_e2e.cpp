@@ -37,7 +37,7 @@ class TestSignInScreensE2E : public QObject
     std::unique_ptr<MyApp> root;
 
     Navigator *nav() const { return root->rootNavigator(); }
-    template<typename T>
+    template <typename T>
     T *find(const char *name) const
     {
         return nav()->currentScreen()->findChild<T *>(QLatin1String(name));

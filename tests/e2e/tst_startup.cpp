@@ -37,8 +37,7 @@ class TestStartup : public QObject
             p.kill();
             p.waitForFinished();
         }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAll())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
     }
 
     static void verifyInOrder(const QString &log, const QStringList &lines)
@@ -46,7 +45,8 @@ class TestStartup : public QObject
         qsizetype from = 0;
         for (const QString &line : lines) {
             const qsizetype at = log.indexOf(line, from);
-            QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: %1\n--- log ---\n%2").arg(line, log)));
+            QVERIFY2(at >= 0,
+                     qPrintable(QStringLiteral("missing or out of order: %1\n--- log ---\n%2").arg(line, log)));
             from = at + line.size();
         }
     }
@@ -61,15 +61,15 @@ private slots:
         const Run run = runProgram({QStringLiteral("--screenshot"), png});
         QCOMPARE(run.exitCode, 0);
         verifyInOrder(run.log, {
-            QStringLiteral("[DB] Initializing FFI..."),
-            QStringLiteral("[DB] FFI initialized"),
-            QStringLiteral("[MAIN] Starting DB init..."),
-            QStringLiteral("[DB] Creating database..."),
-            QStringLiteral("DATABASE PATH: ") + dbPath(),
-            QStringLiteral("DATABASE INIT SUCCESS"),
-            QStringLiteral("[MAIN] DB initialized successfully"),
-            QStringLiteral("[MAIN] Window ready and shown"),
-        });
+                                   QStringLiteral("[DB] Initializing FFI..."),
+                                   QStringLiteral("[DB] FFI initialized"),
+                                   QStringLiteral("[MAIN] Starting DB init..."),
+                                   QStringLiteral("[DB] Creating database..."),
+                                   QStringLiteral("DATABASE PATH: ") + dbPath(),
+                                   QStringLiteral("DATABASE INIT SUCCESS"),
+                                   QStringLiteral("[MAIN] DB initialized successfully"),
+                                   QStringLiteral("[MAIN] Window ready and shown"),
+                               });
         QVERIFY(QFile::exists(dbPath()));
         QVERIFY(QFile::exists(png));
         // The same lines reach the log file in the data folder.
@@ -96,8 +96,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        const Run run = runProgram({QStringLiteral("--screenshot"),
-                                    QDir(home->path()).filePath(QStringLiteral("never.png"))});
+        const Run run = runProgram(
+            {QStringLiteral("--screenshot"), QDir(home->path()).filePath(QStringLiteral("never.png"))});
         QVERIFY2(run.exitCode != 0, qPrintable(run.log));
         QVERIFY2(run.log.contains(QStringLiteral("[MAIN] DB init ERROR: ")), qPrintable(run.log));
         QVERIFY(!run.log.contains(QStringLiteral("[MAIN] Window ready and shown")));

@@ -135,8 +135,9 @@ private slots:
         PricelistRepository::instance().updatePricelist(pricelist.copyWith({.cost = pricelist.cost() + 55}));
         ProductRepository::instance().deleteProduct(product);
         MemberRepository::instance().updateMember(member.copyWith({.currentBalance = member.currentBalance() + 120}));
-        const qint64 expense = *ExpenseRepository::instance().createExpense(QStringLiteral("2025-03-07"),
-                                                                             QStringLiteral("Cue tips"), 900).id();
+        const qint64 expense = *ExpenseRepository::instance()
+                                    .createExpense(QStringLiteral("2025-03-07"), QStringLiteral("Cue tips"), 900)
+                                    .id();
         settleStores();
         QCOMPARE(TableDao::instance().getUnsynced().size(), 1);
         QCOMPARE(PricelistDao::instance().getUnsynced().size(), 1);
@@ -154,7 +155,8 @@ private slots:
         QVERIFY(tableThere);
         QCOMPARE(tableThere->value(QStringLiteral("table_name")).toString(), QStringLiteral("Offline table"));
 
-        const auto pricelistThere = withId(fetched(PricelistService::instance().fetchPricelists()), *pricelist.serverId());
+        const auto pricelistThere = withId(fetched(PricelistService::instance().fetchPricelists()),
+                                           *pricelist.serverId());
         QVERIFY(pricelistThere);
         QCOMPARE(pricelistThere->value(QStringLiteral("cost")).toDouble(), pricelist.cost() + 55);
 
@@ -245,10 +247,13 @@ private slots:
         GameRepository &games = GameRepository::instance();
         const qint64 tableId = *TableDao::instance().getAll().first().id();
         const QString start = QStringLiteral("2025-03-07 09:05:00");
-        const qint64 id = *games.createGame(GameModel({.tableId = tableId, .snookerClubId = 1,
-                                                       .gameType = QStringLiteral("Frame"),
-                                                       .playerMode = QStringLiteral("Single"), .startTime = start,
-                                                       .pricePerMinute = 300}))
+        const qint64 id = *games
+                               .createGame(GameModel({.tableId = tableId,
+                                                      .snookerClubId = 1,
+                                                      .gameType = QStringLiteral("Frame"),
+                                                      .playerMode = QStringLiteral("Single"),
+                                                      .startTime = start,
+                                                      .pricePerMinute = 300}))
                                .id();
         QCOMPARE(QCoro::waitFor(games.syncPending()), 1);
         const std::optional<qint64> serverId = GameDao::instance().getById(id)->serverId();

@@ -169,8 +169,8 @@ private slots:
         const QString wrong = QStringLiteral("Something went wrong");
         QTest::newRow("200 object") << 200 << QByteArray(R"({"data":[{"id":1}]})") << true << QString() << false;
         QTest::newRow("201 object") << 201 << QByteArray(R"({"data":{"id":9}})") << true << QString() << false;
-        QTest::newRow("422 message") << 422 << QByteArray(R"({"message":"The name has already been taken."})")
-                                     << false << "The name has already been taken." << false;
+        QTest::newRow("422 message") << 422 << QByteArray(R"({"message":"The name has already been taken."})") << false
+                                     << "The name has already been taken." << false;
         QTest::newRow("400 error only") << 400 << QByteArray(R"({"error":"Bad input"})") << false << "Bad input"
                                         << false;
         QTest::newRow("message wins over error")
@@ -179,18 +179,18 @@ private slots:
             << 400 << QByteArray(R"({"message":null,"error":"Bad input"})") << false << "Bad input" << false;
         QTest::newRow("blank message, nothing else")
             << 400 << QByteArray(R"({"message":"  "})") << false << "Server error" << false;
-        QTest::newRow("500 without either") << 500 << QByteArray(R"({"status":false})") << false
-                                            << "Server error" << false;
+        QTest::newRow("500 without either")
+            << 500 << QByteArray(R"({"status":false})") << false << "Server error" << false;
         QTest::newRow("401 without a token: service's message")
             << 401 << QByteArray(R"({"message":"Unauthenticated."})") << false << "Unauthenticated." << false;
         QTest::newRow("401 without a token, bare") << 401 << QByteArray("{}") << false << "Server error" << false;
-        QTest::newRow("500 HTML page") << 500 << QByteArray("<html><body>Server Error</body></html>") << false
-                                       << wrong << true;
+        QTest::newRow("500 HTML page") << 500 << QByteArray("<html><body>Server Error</body></html>") << false << wrong
+                                       << true;
         QTest::newRow("200 array") << 200 << QByteArray("[1,2]") << false << wrong << true;
         QTest::newRow("200 number") << 200 << QByteArray("42") << false << wrong << true;
         QTest::newRow("200 empty body") << 200 << QByteArray() << false << wrong << true;
-        QTest::newRow("200 invalid UTF-8") << 200 << QByteArray("{\"message\":\"\xff\xfe\xc3\"}") << false << wrong
-                                           << true;
+        QTest::newRow("200 invalid UTF-8")
+            << 200 << QByteArray("{\"message\":\"\xff\xfe\xc3\"}") << false << wrong << true;
         QTest::newRow("200 truncated JSON") << 200 << QByteArray(R"({"data":[{"id":1})") << false << wrong << true;
     }
     void answerMapping()
@@ -221,8 +221,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("challenge");
         QTest::newRow("JSON message") << QByteArray(R"({"message":"Unauthenticated."})") << QByteArray();
-        QTest::newRow("with a Bearer challenge") << QByteArray(R"({"message":"Unauthenticated."})")
-                                                 << QByteArray("Bearer");
+        QTest::newRow("with a Bearer challenge")
+            << QByteArray(R"({"message":"Unauthenticated."})") << QByteArray("Bearer");
     }
     void sessionExpiry()
     {
@@ -263,12 +263,15 @@ private slots:
             env->secrets()->entries().clear();
         env->secrets()->setReachable(storeReachable);
         if (!storeReachable)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
-        QTest::ignoreMessage(QtWarningMsg, "[SESSION] Signed in, but no token could be read; the service will ask for a new sign-in");
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "[SESSION] Signed in, but no token could be read; the service will ask for a new sign-in");
         QCoro::waitFor(session().init());
         QVERIFY(session().isLoggedIn());
         QVERIFY(session().token().isEmpty());
-        fake->on("*", "/api/tables", FakeResponse::json(401, {{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}));
+        fake->on("*", "/api/tables",
+                 FakeResponse::json(401, {{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}));
 
         const auto r = runTask(api().get(QStringLiteral("/api/tables")));
 
@@ -306,8 +309,8 @@ private slots:
         const QStringList errors = QCoro::waitFor(all());
 
         QCOMPARE(fake->requests().size(), 3);
-        for (const QByteArray &auth : {fake->requests().at(0).header("Authorization"),
-                                       fake->requests().at(2).header("Authorization")})
+        for (const QByteArray &auth :
+             {fake->requests().at(0).header("Authorization"), fake->requests().at(2).header("Authorization")})
             QCOMPARE(auth, QByteArray("Bearer tok-1"));
         QCOMPARE(errors, QStringList(3, QStringLiteral("Session expired. Please log in again.")));
         QCOMPARE(hookCalls, 3);
@@ -325,8 +328,8 @@ private slots:
             // while its answer is still on the way.
             auto pending = detail::captureTask(api().get(QStringLiteral("/api/x")));
             co_await qCoro(fake.get(), &FakeHttpServer::requestReceived);
-            co_await session().saveSession(QStringLiteral("b@club.pk"), QStringLiteral("admin"),
-                                           QStringLiteral("new"), 8, QStringLiteral("B"));
+            co_await session().saveSession(QStringLiteral("b@club.pk"), QStringLiteral("admin"), QStringLiteral("new"),
+                                           8, QStringLiteral("B"));
             co_return co_await pending;
         };
         const auto r = QCoro::waitFor(task());
@@ -342,16 +345,31 @@ private slots:
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("logPrefix");
         QTest::addColumn<QString>("message");
-        QTest::newRow("connection refused") << "refused" << "SOCKET ERROR: " << "No internet connection";
-        QTest::newRow("connection dropped") << "dropped" << "SOCKET ERROR: " << "No internet connection";
-        QTest::newRow("answer cut off midway") << "cut" << "SOCKET ERROR: " << "No internet connection";
-        QTest::newRow("no answer in time") << "slow" << "TIMEOUT ERROR: " << "Connection timed out";
-        QTest::newRow("body trickles past the limit") << "trickle" << "TIMEOUT ERROR: " << "Connection timed out";
-        QTest::newRow("answer over the size bound") << "huge" << "UNKNOWN ERROR: " << "Something went wrong";
-        QTest::newRow("announced size over the bound") << "announced" << "UNKNOWN ERROR: "
+        QTest::newRow("connection refused") << "refused"
+                                            << "SOCKET ERROR: "
+                                            << "No internet connection";
+        QTest::newRow("connection dropped") << "dropped"
+                                            << "SOCKET ERROR: "
+                                            << "No internet connection";
+        QTest::newRow("answer cut off midway") << "cut"
+                                               << "SOCKET ERROR: "
+                                               << "No internet connection";
+        QTest::newRow("no answer in time") << "slow"
+                                           << "TIMEOUT ERROR: "
+                                           << "Connection timed out";
+        QTest::newRow("body trickles past the limit") << "trickle"
+                                                      << "TIMEOUT ERROR: "
+                                                      << "Connection timed out";
+        QTest::newRow("answer over the size bound") << "huge"
+                                                    << "UNKNOWN ERROR: "
+                                                    << "Something went wrong";
+        QTest::newRow("announced size over the bound") << "announced"
+                                                       << "UNKNOWN ERROR: "
                                                        << "Something went wrong";
         // Qt reads bytes that are not HTTP followed by a close as a closed connection.
-        QTest::newRow("not HTTP at all") << "garbage" << "SOCKET ERROR: " << "No internet connection";
+        QTest::newRow("not HTTP at all") << "garbage"
+                                         << "SOCKET ERROR: "
+                                         << "No internet connection";
     }
     void transportFailures()
     {
@@ -468,8 +486,10 @@ private slots:
     {
         QTest::addColumn<QString>("baseUrl");
         QTest::addColumn<QString>("endpoint");
-        QTest::newRow("plain http base URL") << "http://club.example.com" << "/api/tables";
-        QTest::newRow("full http address") << "FAKE" << "http://club.example.com/api/tables";
+        QTest::newRow("plain http base URL") << "http://club.example.com"
+                                             << "/api/tables";
+        QTest::newRow("full http address") << "FAKE"
+                                           << "http://club.example.com/api/tables";
     }
     void insecureAddressesAreNeverContacted()
     {
@@ -501,8 +521,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("same origin, empty body") << 302 << "FAKE/api/here" << QByteArray() << "Something went wrong";
-        QTest::newRow("relative, JSON message") << 301 << "/api/here" << QByteArray("{\"message\":\"Moved\"}")
-                                                << "Moved";
+        QTest::newRow("relative, JSON message")
+            << 301 << "/api/here" << QByteArray("{\"message\":\"Moved\"}") << "Moved";
         QTest::newRow("another host") << 307 << "http://localhost:PORT/api/here" << QByteArray("{}") << "Server error";
         QTest::newRow("insecure host") << 308 << "http://club.example.com/api/here" << QByteArray("{}")
                                        << "Server error";

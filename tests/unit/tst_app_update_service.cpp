@@ -86,23 +86,40 @@ private slots:
         QTest::addColumn<QString>("published");
         QTest::addColumn<QString>("installed");
         QTest::addColumn<qint64>("expected");
-        QTest::newRow("patch newer") << "1.1.1" << "1.1.0" << qint64(1);
-        QTest::newRow("missing part counts as 0") << "1.1" << "1.1.0" << qint64(0);
-        QTest::newRow("difference of the first unequal pair") << "1.4.9" << "1.1.0" << qint64(3);
-        QTest::newRow("older") << "1.0.9" << "1.1.0" << qint64(-1);
-        QTest::newRow("numeric, not text, order") << "1.10.0" << "1.9.9" << qint64(1);
-        QTest::newRow("pre-release suffix ignored, newer") << "1.2.0-beta" << "1.1.0" << qint64(1);
-        QTest::newRow("pre-release of the same version is not newer") << "1.1.0-rc.2" << "1.1.0" << qint64(0);
-        QTest::newRow("build suffix ignored") << "1.1.0+build.7" << "1.1.0" << qint64(0);
-        QTest::newRow("cut at the first of - and +") << "1.1.0+b-2.0" << "1.1.0" << qint64(0);
-        QTest::newRow("extra part") << "1.1.0.1" << "1.1.0" << qint64(1);
-        QTest::newRow("major only") << "2" << "1.9.9" << qint64(1);
-        QTest::newRow("blanks around parts") << " 1 . 2 . 0 " << "1.1.0" << qint64(1);
-        QTest::newRow("non-number part reads 0") << "1.x.5" << "1.1.0" << qint64(-1);
-        QTest::newRow("leading letter reads 0") << "v2.0.0" << "1.1.0" << qint64(-1);
-        QTest::newRow("empty published") << "" << "1.1.0" << qint64(-1);
-        QTest::newRow("empty both") << "" << "" << qint64(0);
-        QTest::newRow("beyond 32 bits") << "1.99999999999.0" << "1.1.0" << qint64(99999999998);
+        QTest::newRow("patch newer") << "1.1.1"
+                                     << "1.1.0" << qint64(1);
+        QTest::newRow("missing part counts as 0") << "1.1"
+                                                  << "1.1.0" << qint64(0);
+        QTest::newRow("difference of the first unequal pair") << "1.4.9"
+                                                              << "1.1.0" << qint64(3);
+        QTest::newRow("older") << "1.0.9"
+                               << "1.1.0" << qint64(-1);
+        QTest::newRow("numeric, not text, order") << "1.10.0"
+                                                  << "1.9.9" << qint64(1);
+        QTest::newRow("pre-release suffix ignored, newer") << "1.2.0-beta"
+                                                           << "1.1.0" << qint64(1);
+        QTest::newRow("pre-release of the same version is not newer") << "1.1.0-rc.2"
+                                                                      << "1.1.0" << qint64(0);
+        QTest::newRow("build suffix ignored") << "1.1.0+build.7"
+                                              << "1.1.0" << qint64(0);
+        QTest::newRow("cut at the first of - and +") << "1.1.0+b-2.0"
+                                                     << "1.1.0" << qint64(0);
+        QTest::newRow("extra part") << "1.1.0.1"
+                                    << "1.1.0" << qint64(1);
+        QTest::newRow("major only") << "2"
+                                    << "1.9.9" << qint64(1);
+        QTest::newRow("blanks around parts") << " 1 . 2 . 0 "
+                                             << "1.1.0" << qint64(1);
+        QTest::newRow("non-number part reads 0") << "1.x.5"
+                                                 << "1.1.0" << qint64(-1);
+        QTest::newRow("leading letter reads 0") << "v2.0.0"
+                                                << "1.1.0" << qint64(-1);
+        QTest::newRow("empty published") << ""
+                                         << "1.1.0" << qint64(-1);
+        QTest::newRow("empty both") << ""
+                                    << "" << qint64(0);
+        QTest::newRow("beyond 32 bits") << "1.99999999999.0"
+                                        << "1.1.0" << qint64(99999999998);
     }
     void compareSemver()
     {
@@ -114,8 +131,8 @@ private slots:
 
     void versions_data()
     {
-        QTest::addColumn<QByteArray>("version");  // JSON value
-        QTest::addColumn<QString>("expected");    // the version offered, kAbsent: no update
+        QTest::addColumn<QByteArray>("version"); // JSON value
+        QTest::addColumn<QString>("expected"); // the version offered, kAbsent: no update
         QTest::newRow("same as installed") << QByteArray("\"1.1.0\"") << kAbsent;
         QTest::newRow("older") << QByteArray("\"1.0.12\"") << kAbsent;
         QTest::newRow("patch newer") << QByteArray("\"1.1.1\"") << "1.1.1";
@@ -155,8 +172,8 @@ private slots:
 
     void downloadAddress_data()
     {
-        QTest::addColumn<QByteArray>("url");      // JSON value, empty: key left out
-        QTest::addColumn<QString>("expected");    // {base} stands for the service base URL
+        QTest::addColumn<QByteArray>("url"); // JSON value, empty: key left out
+        QTest::addColumn<QString>("expected"); // {base} stands for the service base URL
         QTest::newRow("left out") << QByteArray() << kAbsent;
         QTest::newRow("null") << QByteArray("null") << kAbsent;
         QTest::newRow("empty") << QByteArray("\"\"") << kAbsent;
@@ -164,16 +181,16 @@ private slots:
         QTest::newRow("https address") << QByteArray("\"https://dl.example.com/tavrel-1.2.0.exe\"")
                                        << "https://dl.example.com/tavrel-1.2.0.exe";
         QTest::newRow("http address") << QByteArray("\"http://dl.example.com/t.exe\"") << "http://dl.example.com/t.exe";
-        QTest::newRow("trimmed") << QByteArray("\"  https://dl.example.com/t.exe \\n\"") << "https://dl.example.com/t.exe";
+        QTest::newRow("trimmed") << QByteArray("\"  https://dl.example.com/t.exe \\n\"")
+                                 << "https://dl.example.com/t.exe";
         QTest::newRow("path from /") << QByteArray("\"/downloads/tavrel.exe\"") << "{base}/downloads/tavrel.exe";
         QTest::newRow("path without /") << QByteArray("\"downloads/tavrel.exe\"") << "{base}/downloads/tavrel.exe";
-        QTest::newRow("upper-case scheme is a path") << QByteArray("\"HTTPS://dl.example.com/t.exe\"")
-                                                     << "{base}/HTTPS://dl.example.com/t.exe";
+        QTest::newRow("upper-case scheme is a path")
+            << QByteArray("\"HTTPS://dl.example.com/t.exe\"") << "{base}/HTTPS://dl.example.com/t.exe";
         // Whatever the service sends, only web addresses reach the browser.
-        QTest::newRow("other scheme stays on the service") << QByteArray("\"file:///C:/Windows/calc.exe\"")
-                                                           << "{base}/file:///C:/Windows/calc.exe";
-        QTest::newRow("scheme that only starts like http") << QByteArray("\"httpx://dl.example.com/t.exe\"")
-                                                           << kAbsent;
+        QTest::newRow("other scheme stays on the service")
+            << QByteArray("\"file:///C:/Windows/calc.exe\"") << "{base}/file:///C:/Windows/calc.exe";
+        QTest::newRow("scheme that only starts like http") << QByteArray("\"httpx://dl.example.com/t.exe\"") << kAbsent;
         QTest::newRow("http without a host") << QByteArray("\"http:/t.exe\"") << kAbsent;
     }
     void downloadAddress()
@@ -192,7 +209,7 @@ private slots:
 
     void forceUpdate_data()
     {
-        QTest::addColumn<QByteArray>("force");  // JSON value, empty: key left out
+        QTest::addColumn<QByteArray>("force"); // JSON value, empty: key left out
         QTest::addColumn<bool>("required");
         QTest::newRow("true") << QByteArray("true") << true;
         QTest::newRow("1") << QByteArray("1") << true;
@@ -225,7 +242,7 @@ private slots:
 
     void releaseNotes_data()
     {
-        QTest::addColumn<QByteArray>("notes");  // JSON value, empty: key left out
+        QTest::addColumn<QByteArray>("notes"); // JSON value, empty: key left out
         QTest::addColumn<QString>("expected");
         QTest::newRow("text") << QByteArray("\"Faster receipts.\\nFixes.\"") << "Faster receipts.\nFixes.";
         // Kept as sent; whoever shows them decides about blank notes.

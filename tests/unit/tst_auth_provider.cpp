@@ -21,8 +21,7 @@ using Seen = QPair<bool, QString>;
 
 FakeResponse loginAnswer()
 {
-    return FakeResponse::json(200, {{"token", "tok-1"},
-                                    {"user", QJsonObject{{"id", 7}, {"email", "owner@club.pk"}}}});
+    return FakeResponse::json(200, {{"token", "tok-1"}, {"user", QJsonObject{{"id", 7}, {"email", "owner@club.pk"}}}});
 }
 
 } // namespace
@@ -39,9 +38,8 @@ class TestAuthProvider : public QObject
     void watch()
     {
         seen.clear();
-        connect(provider.get(), &AuthProvider::changed, this, [this] {
-            seen << Seen(provider->isLoading(), provider->errorMessage().value_or(kNoMessage));
-        });
+        connect(provider.get(), &AuthProvider::changed, this,
+                [this] { seen << Seen(provider->isLoading(), provider->errorMessage().value_or(kNoMessage)); });
     }
 
     bool login()

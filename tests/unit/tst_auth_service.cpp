@@ -34,10 +34,8 @@ QJsonObject userObject(qint64 id, const QString &email)
 
 FakeResponse loginAnswer(qint64 id, const QString &email)
 {
-    return FakeResponse::json(200, {{"status", true},
-                                    {"message", "Login successful"},
-                                    {"token", kToken},
-                                    {"user", userObject(id, email)}});
+    return FakeResponse::json(
+        200, {{"status", true}, {"message", "Login successful"}, {"token", kToken}, {"user", userObject(id, email)}});
 }
 
 // Scripted answers the table-driven cases refer to by name.
@@ -220,17 +218,18 @@ private slots:
                                  << "User data missing in response";
         QTest::newRow("null user") << 200 << user("null") << "User data missing in response";
         QTest::newRow("user is a text") << 200 << user("\"owner\"") << "Something went wrong. Please try again.";
-        QTest::newRow("user id is a text") << 200 << user("{\"id\":\"seven\"}")
-                                           << "Something went wrong. Please try again.";
+        QTest::newRow("user id is a text")
+            << 200 << user("{\"id\":\"seven\"}") << "Something went wrong. Please try again.";
         QTest::newRow("wrong password (401 without a token held)")
             << 401 << QByteArray("{\"message\":\"Invalid email or password.\"}") << "Invalid email or password.";
-        QTest::newRow("validation refusal") << 422 << QByteArray("{\"message\":\"The email field is required.\"}")
-                                            << "The email field is required.";
+        QTest::newRow("validation refusal")
+            << 422 << QByteArray("{\"message\":\"The email field is required.\"}") << "The email field is required.";
         QTest::newRow("too many attempts, shown as the service words it")
-            << 429 << QByteArray("{\"status\":false,\"message\":\"Too many sign-in attempts. Try again in 15 minutes.\"}")
+            << 429
+            << QByteArray("{\"status\":false,\"message\":\"Too many sign-in attempts. Try again in 15 minutes.\"}")
             << "Too many sign-in attempts. Try again in 15 minutes.";
-        QTest::newRow("error field only") << 429 << QByteArray("{\"error\":\"Too many attempts\"}")
-                                          << "Too many attempts";
+        QTest::newRow("error field only")
+            << 429 << QByteArray("{\"error\":\"Too many attempts\"}") << "Too many attempts";
         QTest::newRow("bare server error") << 500 << QByteArray("{}") << "Server error";
         QTest::newRow("HTML error page") << 502 << QByteArray("<html>Bad gateway</html>") << "Something went wrong";
         QTest::newRow("answer not an object") << 200 << QByteArray("[]") << "Something went wrong";
@@ -254,8 +253,10 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("connection dropped") << "dropped" << "No internet connection";
-        QTest::newRow("no answer in time") << "late" << "Connection timed out";
+        QTest::newRow("connection dropped") << "dropped"
+                                            << "No internet connection";
+        QTest::newRow("no answer in time") << "late"
+                                           << "Connection timed out";
     }
     void transportFailures()
     {
@@ -294,14 +295,14 @@ private slots:
         QTest::addColumn<QString>("existsAnswer"); // empty: no account check expected
         QTest::addColumn<bool>("refused");
 
-        QTest::newRow("same account again") << "owner@club.pk" << qint64(7) << "owner@club.pk" << qint64(7) << ""
-                                            << false;
+        QTest::newRow("same account again")
+            << "owner@club.pk" << qint64(7) << "owner@club.pk" << qint64(7) << "" << false;
         QTest::newRow("other account, first still on the service")
             << "first@club.pk" << qint64(3) << "second@club.pk" << qint64(7) << "exists" << true;
         QTest::newRow("other account, first gone from the service")
             << "first@club.pk" << qint64(3) << "second@club.pk" << qint64(7) << "gone" << false;
-        QTest::newRow("account check fails") << "first@club.pk" << qint64(3) << "second@club.pk" << qint64(7)
-                                             << "server error" << true;
+        QTest::newRow("account check fails")
+            << "first@club.pk" << qint64(3) << "second@club.pk" << qint64(7) << "server error" << true;
         QTest::newRow("account check unreachable")
             << "first@club.pk" << qint64(3) << "second@club.pk" << qint64(7) << "dropped" << true;
         QTest::newRow("account check too slow")
@@ -417,7 +418,8 @@ private slots:
         fake->enqueue(loginAnswer(8, QStringLiteral("other@club.pk")));
         fake->enqueue(FakeResponse::json(500, {}));
         QVERIFY(kSignedIn != login(QStringLiteral("other@club.pk")));
-        fake->enqueue(FakeResponse::raw(200, "{\"token\":\"tok-4f0c2b9e77d1\",\"user\":{\"id\":\"x\"}}", "application/json"));
+        fake->enqueue(
+            FakeResponse::raw(200, "{\"token\":\"tok-4f0c2b9e77d1\",\"user\":{\"id\":\"x\"}}", "application/json"));
         QVERIFY(kSignedIn != login(QStringLiteral("owner@club.pk")));
         fake->enqueue(FakeResponse::raw(500, "<html>" + kPassword.toUtf8() + "</html>"));
         QVERIFY(kSignedIn != login(QStringLiteral("owner@club.pk")));

@@ -35,16 +35,16 @@ struct Catalogue
     std::function<QCoro::Task<>()> load;
     std::function<QCoro::Task<>()> sync;
     std::function<std::optional<qint64>(const QString &label)> add;
-    std::function<bool(qint64 id, const QString &label)> edit;       // renames the listed entry
-    std::function<bool(qint64 id)> remove;                           // removes the listed entry
-    std::function<QStringList()> labels;                             // listed, in order
+    std::function<bool(qint64 id, const QString &label)> edit; // renames the listed entry
+    std::function<bool(qint64 id)> remove; // removes the listed entry
+    std::function<QStringList()> labels; // listed, in order
     std::function<int()> unsynced;
     std::function<QJsonObject(const QString &label)> serviceItem;
     std::function<QCoro::Task<>()> background;
-    bool prepends = false;            // a new record goes to the front
-    bool notifiesOnChange = false;    // add and edit notify between the busy flags
+    bool prepends = false; // a new record goes to the front
+    bool notifiesOnChange = false; // add and edit notify between the busy flags
     bool removesByServerId = true;
-    std::function<std::optional<QString>()> error;  // only products keep one
+    std::function<std::optional<QString>()> error; // only products keep one
 };
 
 template <typename Model, typename Label>
@@ -65,7 +65,10 @@ std::optional<Model> listed(const QList<Model> &list, qint64 id)
     return std::nullopt;
 }
 
-QCoro::Task<bool> awaitRemove(QCoro::Task<bool> task) { co_return co_await std::move(task); }
+QCoro::Task<bool> awaitRemove(QCoro::Task<bool> task)
+{
+    co_return co_await std::move(task);
+}
 
 void exec(const QString &sql)
 {
@@ -94,57 +97,93 @@ class TestCatalogueProviders : public QObject
         Catalogue c;
         if (name == QLatin1String("tables")) {
             auto *p = m_tables.get();
-            c = {"tables", "/api/tables", p, [p] { return p->loadTables(); }, [p] { return p->syncNow(); },
-                 [p](const QString &l) { auto r = p->addTable(l, 45); return r ? r->id() : std::nullopt; },
+            c = {"tables",
+                 "/api/tables",
+                 p,
+                 [p] { return p->loadTables(); },
+                 [p] { return p->syncNow(); },
+                 [p](const QString &l) {
+                     auto r = p->addTable(l, 45);
+                     return r ? r->id() : std::nullopt;
+                 },
                  [p](qint64 id, const QString &l) {
                      return p->editTable(listed(p->tables(), id)->copyWith({.tableName = l})).has_value();
                  },
                  [p](qint64 id) { return p->removeTable(*listed(p->tables(), id)); },
                  [p] { return labelsOf(p->tables(), [](const TableModel &m) { return m.tableName(); }); },
                  [p] { return p->unsyncedCount(); },
-                 [](const QString &l) { return QJsonObject{{"table_name", l}, {"default_minutes", 60}}; },
+                 [](const QString &l) {
+                     return QJsonObject{{"table_name", l}, {"default_minutes", 60}};
+                 },
                  [] { return TableRepository::instance().waitForBackground(); }};
         } else if (name == QLatin1String("pricelists")) {
             auto *p = m_pricelists.get();
-            c = {"pricelists", "/api/pricelists", p, [p] { return p->loadPricelists(); }, [p] { return p->syncNow(); },
-                 [p](const QString &l) { auto r = p->addPricelist(l, QStringLiteral("fixed"), 200); return r ? r->id() : std::nullopt; },
+            c = {"pricelists",
+                 "/api/pricelists",
+                 p,
+                 [p] { return p->loadPricelists(); },
+                 [p] { return p->syncNow(); },
+                 [p](const QString &l) {
+                     auto r = p->addPricelist(l, QStringLiteral("fixed"), 200);
+                     return r ? r->id() : std::nullopt;
+                 },
                  [p](qint64 id, const QString &l) {
                      return p->editPricelist(listed(p->pricelists(), id)->copyWith({.gameType = l})).has_value();
                  },
                  [p](qint64 id) { return p->removePricelist(*listed(p->pricelists(), id)); },
                  [p] { return labelsOf(p->pricelists(), [](const PriceListModel &m) { return m.gameType(); }); },
                  [p] { return p->unsyncedCount(); },
-                 [](const QString &l) { return QJsonObject{{"game_type", l}, {"cost", 150}}; },
+                 [](const QString &l) {
+                     return QJsonObject{{"game_type", l}, {"cost", 150}};
+                 },
                  [] { return PricelistRepository::instance().waitForBackground(); }};
             c.notifiesOnChange = true;
         } else if (name == QLatin1String("expenses")) {
             auto *p = m_expenses.get();
-            c = {"expenses", "/api/allexpenses", p, [p] { return p->loadExpenses(); }, [p] { return p->syncNow(); },
-                 [p](const QString &l) { auto r = p->addExpense(QStringLiteral("2025-03-07"), l, 350); return r ? r->id() : std::nullopt; },
+            c = {"expenses",
+                 "/api/allexpenses",
+                 p,
+                 [p] { return p->loadExpenses(); },
+                 [p] { return p->syncNow(); },
+                 [p](const QString &l) {
+                     auto r = p->addExpense(QStringLiteral("2025-03-07"), l, 350);
+                     return r ? r->id() : std::nullopt;
+                 },
                  [p](qint64 id, const QString &l) {
                      return p->editExpense(listed(p->expenses(), id)->copyWith({.name = l})).has_value();
                  },
                  [p](qint64 id) { return p->removeExpense(*listed(p->expenses(), id)); },
                  [p] { return labelsOf(p->expenses(), [](const ExpenseModel &m) { return m.name(); }); },
                  [p] { return p->unsyncedCount(); },
-                 [](const QString &l) { return QJsonObject{{"name", l}, {"cost", "1200"}, {"date", "2025-03-06"}}; },
+                 [](const QString &l) {
+                     return QJsonObject{{"name", l}, {"cost", "1200"}, {"date", "2025-03-06"}};
+                 },
                  [] { return ExpenseRepository::instance().waitForBackground(); }};
             c.prepends = true;
             c.removesByServerId = false;
         } else {
             auto *p = m_products.get();
-            c = {"products", "/api/products", p, [p] { return p->loadProducts(); }, [p] { return p->syncNow(); },
-                 [p](const QString &l) { auto r = p->addProduct(QStringLiteral("Drinks"), l, 24, 80); return r ? r->id() : std::nullopt; },
+            c = {"products",
+                 "/api/products",
+                 p,
+                 [p] { return p->loadProducts(); },
+                 [p] { return p->syncNow(); },
+                 [p](const QString &l) {
+                     auto r = p->addProduct(QStringLiteral("Drinks"), l, 24, 80);
+                     return r ? r->id() : std::nullopt;
+                 },
                  [p](qint64 id, const QString &l) {
                      return p->editProduct(listed(p->products(), id)->copyWith({.name = l})).has_value();
                  },
                  [p](qint64 id) { return QCoro::waitFor(awaitRemove(p->removeProduct(*listed(p->products(), id)))); },
                  [p] { return labelsOf(p->products(), [](const ProductModel &m) { return m.name(); }); },
                  [p] { return p->unsyncedCount(); },
-                 [](const QString &l) { return QJsonObject{{"name", l}, {"cost", 50}, {"category", "Snacks"}, {"quantity", 3}}; },
+                 [](const QString &l) {
+                     return QJsonObject{{"name", l}, {"cost", 50}, {"category", "Snacks"}, {"quantity", 3}};
+                 },
                  [] { return ProductRepository::instance().waitForBackground(); }};
             c.error = [p] { return p->error(); };
-            c.removesByServerId = false;  // by local id; by service id only without one
+            c.removesByServerId = false; // by local id; by service id only without one
         }
         return c;
     }
@@ -227,7 +266,7 @@ private slots:
 
         QCoro::waitFor(m_c.load());
         QStringList expected{"A", "B"};
-        if (m_c.table == QLatin1String("expenses"))  // same date: newest id first
+        if (m_c.table == QLatin1String("expenses")) // same date: newest id first
             expected = {"B", "A"};
         QCOMPARE(m_c.labels(), expected);
         QCOMPARE(m_notes, (QStringList{"L-", "--"}));
@@ -345,7 +384,7 @@ private slots:
 
         QCoro::Task<> first = m_c.sync();
         QVERIFY(m_c.provider->isSyncing());
-        QCoro::waitFor(m_c.sync());  // returns at once
+        QCoro::waitFor(m_c.sync()); // returns at once
         QVERIFY(m_c.provider->isSyncing());
         QCoro::waitFor(std::move(first));
         QVERIFY(!m_c.provider->isSyncing());

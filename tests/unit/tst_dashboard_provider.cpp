@@ -33,20 +33,22 @@ class TestDashboardProvider : public QObject
     std::unique_ptr<PricelistProvider> m_pricelists;
     std::unique_ptr<SettingsProvider> m_settings;
     std::unique_ptr<DashboardProvider> m_dashboard;
-    QStringList m_notes;  // isLoading / isSyncing at each notification of the dashboard
+    QStringList m_notes; // isLoading / isSyncing at each notification of the dashboard
 
     DashboardProvider &dashboard() { return *m_dashboard; }
 
     void answerEverything(int delayMs)
     {
-        m_fake->on("GET", "/api/user-data",
-                   FakeResponse::json(200, {{"status", true}, {"data", QJsonObject{{"username", "owner1"}}}}).after(delayMs));
+        m_fake->on(
+            "GET", "/api/user-data",
+            FakeResponse::json(200, {{"status", true}, {"data", QJsonObject{{"username", "owner1"}}}}).after(delayMs));
         m_fake->on("GET", "/api/tables",
                    FakeResponse::json(200, {{"data", QJsonArray{QJsonObject{{"id", 1}, {"table_name", "T1"}},
                                                                 QJsonObject{{"id", 2}, {"table_name", "T2"}}}}})
                        .after(delayMs));
         m_fake->on("GET", "/api/pricelists",
-                   FakeResponse::json(200, {{"data", QJsonArray{QJsonObject{{"id", 3}, {"game_type", "Frame"}, {"cost", 200}}}}})
+                   FakeResponse::json(
+                       200, {{"data", QJsonArray{QJsonObject{{"id", 3}, {"game_type", "Frame"}, {"cost", 200}}}}})
                        .after(delayMs));
     }
 
@@ -68,7 +70,8 @@ private slots:
         m_dashboard = std::make_unique<DashboardProvider>(m_pricelists.get(), m_settings.get(), m_tables.get());
         m_notes.clear();
         connect(m_dashboard.get(), &DashboardProvider::changed, this, [this] {
-            m_notes << QStringLiteral("%1%2").arg(dashboard().isLoading() ? "L" : "-", dashboard().isSyncing() ? "S" : "-");
+            m_notes << QStringLiteral("%1%2").arg(dashboard().isLoading() ? "L" : "-",
+                                                  dashboard().isSyncing() ? "S" : "-");
         });
     }
     void cleanup()
@@ -120,7 +123,7 @@ private slots:
         ConnectivityService::instance().setOverrideForTesting(false);
         m_tables->addTable(QStringLiteral("T1"), 30);
         QCOMPARE(spy.count(), 1 + 2);
-        m_dashboard.reset();  // torn down: the others go on without it
+        m_dashboard.reset(); // torn down: the others go on without it
         m_tables->addTable(QStringLiteral("T2"), 30);
     }
 
@@ -137,7 +140,7 @@ private slots:
         }});
         QCoro::Task<> first = dashboard().syncAllData();
         QVERIFY(dashboard().isSyncing());
-        QCoro::waitFor(dashboard().syncAllData());  // ignored
+        QCoro::waitFor(dashboard().syncAllData()); // ignored
         QCoro::waitFor(std::move(first));
         QCOMPARE(runs, 1);
         QVERIFY(!dashboard().isSyncing());

@@ -93,9 +93,8 @@ QStringList userTables(const QSqlDatabase &db)
 {
     QStringList names;
     QSqlQuery query(db);
-    query.exec(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-        "ORDER BY rowid"));
+    query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                              "ORDER BY rowid"));
     while (query.next())
         names << query.value(0).toString();
     return names;
@@ -118,8 +117,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // One column as PRAGMA table_info reports it.
-QString column(const QString &name, const QString &type, bool notNull = false,
-               const QString &dflt = QString(), bool pk = false)
+QString column(const QString &name, const QString &type, bool notNull = false, const QString &dflt = QString(),
+               bool pk = false)
 {
     return QStringLiteral("%1 %2 notnull=%3 default=%4 pk=%5")
         .arg(name, type)
@@ -127,21 +126,36 @@ QString column(const QString &name, const QString &type, bool notNull = false,
         .arg(dflt.isNull() ? QStringLiteral("<none>") : dflt)
         .arg(int(pk));
 }
-QString id() { return column(QStringLiteral("id"), QStringLiteral("INTEGER"), false, {}, true); }
-QString integer(const QString &name) { return column(name, QStringLiteral("INTEGER")); }
-QString text(const QString &name) { return column(name, QStringLiteral("TEXT")); }
-QString real(const QString &name) { return column(name, QStringLiteral("REAL")); }
+QString id()
+{
+    return column(QStringLiteral("id"), QStringLiteral("INTEGER"), false, {}, true);
+}
+QString integer(const QString &name)
+{
+    return column(name, QStringLiteral("INTEGER"));
+}
+QString text(const QString &name)
+{
+    return column(name, QStringLiteral("TEXT"));
+}
+QString real(const QString &name)
+{
+    return column(name, QStringLiteral("REAL"));
+}
 QString flag(const QString &name, const QString &dflt = QStringLiteral("0"))
 {
     return column(name, QStringLiteral("INTEGER"), true, dflt);
 }
-QString required(const QString &name, const QString &type) { return column(name, type, true); }
+QString required(const QString &name, const QString &type)
+{
+    return column(name, type, true);
+}
 
 const QStringList kTables = {
-    QStringLiteral("users"),    QStringLiteral("snooker_clubs"), QStringLiteral("tables"),
-    QStringLiteral("pricelists"), QStringLiteral("members"),     QStringLiteral("products"),
-    QStringLiteral("games"),    QStringLiteral("expenses"),      QStringLiteral("receipts"),
-    QStringLiteral("club_settings"), QStringLiteral("pin"),      QStringLiteral("locked_account"),
+    QStringLiteral("users"),         QStringLiteral("snooker_clubs"), QStringLiteral("tables"),
+    QStringLiteral("pricelists"),    QStringLiteral("members"),       QStringLiteral("products"),
+    QStringLiteral("games"),         QStringLiteral("expenses"),      QStringLiteral("receipts"),
+    QStringLiteral("club_settings"), QStringLiteral("pin"),           QStringLiteral("locked_account"),
 };
 
 const QString kSchemaCreatedLine = QStringLiteral("[DB] Schema version 1 created");
@@ -187,8 +201,8 @@ private slots:
     {
         LogCapture log;
         DatabaseHelper::initForPlatform();
-        QCOMPARE(log.lines(), QStringList({QStringLiteral("[DB] Initializing FFI..."),
-                                           QStringLiteral("[DB] FFI initialized")}));
+        QCOMPARE(log.lines(),
+                 QStringList({QStringLiteral("[DB] Initializing FFI..."), QStringLiteral("[DB] FFI initialized")}));
         QVERIFY(QSqlDatabase::connectionNames().isEmpty());
     }
 
@@ -211,9 +225,9 @@ private slots:
         QCOMPARE(userTables(db), kTables);
         QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 1);
         // One index of our own: the pull's lookup of a game by its service id.
-        QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'"))
-                     .toString(),
-                 QStringLiteral("games_server_id"));
+        QCOMPARE(
+            scalar(db, QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'")).toString(),
+            QStringLiteral("games_server_id"));
     }
 
     // Members' phone numbers and balances are this user's alone: the data folder
@@ -244,8 +258,9 @@ private slots:
         const QFile::Permissions ownerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
         const QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
         const auto others = [](QFile::Permissions p) {
-            return p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                        | QFile::WriteOther | QFile::ExeOther);
+            return p
+                   & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                      | QFile::ExeOther);
         };
         QCOMPARE(others(QFile::permissions(folder)), QFile::Permissions());
         QVERIFY((QFile::permissions(folder) & ownerOnlyDir) == ownerOnlyDir);
@@ -265,71 +280,61 @@ private slots:
         const auto createdUpdated = QStringList{text("created_at"), text("updated_at")};
 
         QTest::newRow("users") << "users"
-                               << (QStringList{id(), integer("server_id"), text("username"),
-                                               text("email"), text("phone"), text("password"),
-                                               text("pin"), text("role"), text("status")}
+                               << (QStringList{id(), integer("server_id"), text("username"), text("email"),
+                                               text("phone"), text("password"), text("pin"), text("role"),
+                                               text("status")}
                                    + createdUpdated + QStringList{flag("is_synced")});
-        QTest::newRow("snooker_clubs")
-            << "snooker_clubs"
-            << (QStringList{id(), integer("server_id"), integer("user_id"), text("name"),
-                            text("address"), text("logo"), text("password")}
-                + createdUpdated + QStringList{flag("is_synced")});
-        QTest::newRow("tables")
-            << "tables"
-            << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
-                            required("table_name", "TEXT"), integer("default_minutes")}
-                + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
-        QTest::newRow("pricelists")
-            << "pricelists"
-            << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
-                            required("game_type", "TEXT"), required("cost", "REAL"),
-                            column("rate_type", "TEXT", true, "'fixed'")}
-                + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
-        QTest::newRow("members")
-            << "members"
-            << (QStringList{id(), integer("server_id"), integer("snooker_club_id"), text("name"),
-                            text("number"), column("current_balance", "REAL", false, "0"),
-                            text("history_log")}
-                + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
-        QTest::newRow("products")
-            << "products"
-            << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
-                            required("name", "TEXT"), required("cost", "REAL"),
-                            required("category", "TEXT"), flag("quantity")}
-                + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
-        QTest::newRow("games")
-            << "games"
-            << (QStringList{id(), integer("server_id"), integer("table_id"),
-                            integer("snooker_club_id"), text("member_ids"), text("products"),
-                            text("game_type"), text("player_mode"), text("start_time"),
-                            text("end_time"), real("price_per_minute"), real("total_price"),
-                            column("status", "TEXT", false, "'unpaid'"), text("payment_mode"),
-                            integer("ticket_id")}
-                + createdUpdated + QStringList{flag("is_synced")});
-        QTest::newRow("expenses")
-            << "expenses"
-            << (QStringList{id(), integer("server_id"), integer("snooker_club_id"), text("name"),
-                            real("cost"), text("date")}
-                + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
-        QTest::newRow("receipts")
-            << "receipts"
-            << (QStringList{id(), integer("server_id"), required("game_id", "INTEGER"),
-                            required("product_id", "INTEGER"), required("total_amount", "REAL")}
-                + createdUpdated + QStringList{flag("is_synced", "1")});
-        QTest::newRow("club_settings")
-            << "club_settings"
-            << (QStringList{id(), integer("server_id"), text("club_name"), text("username"),
-                            text("phone"), text("email"), text("address"), text("logo")}
-                + createdUpdated
-                + QStringList{column("is_synced", "INTEGER", false, "0"),
-                              column("is_deleted", "INTEGER", false, "0")});
+        QTest::newRow("snooker_clubs") << "snooker_clubs"
+                                       << (QStringList{id(), integer("server_id"), integer("user_id"), text("name"),
+                                                       text("address"), text("logo"), text("password")}
+                                           + createdUpdated + QStringList{flag("is_synced")});
+        QTest::newRow("tables") << "tables"
+                                << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
+                                                required("table_name", "TEXT"), integer("default_minutes")}
+                                    + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+        QTest::newRow("pricelists") << "pricelists"
+                                    << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
+                                                    required("game_type", "TEXT"), required("cost", "REAL"),
+                                                    column("rate_type", "TEXT", true, "'fixed'")}
+                                        + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+        QTest::newRow("members") << "members"
+                                 << (QStringList{id(), integer("server_id"), integer("snooker_club_id"), text("name"),
+                                                 text("number"), column("current_balance", "REAL", false, "0"),
+                                                 text("history_log")}
+                                     + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+        QTest::newRow("products") << "products"
+                                  << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
+                                                  required("name", "TEXT"), required("cost", "REAL"),
+                                                  required("category", "TEXT"), flag("quantity")}
+                                      + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+        QTest::newRow("games") << "games"
+                               << (QStringList{id(), integer("server_id"), integer("table_id"),
+                                               integer("snooker_club_id"), text("member_ids"), text("products"),
+                                               text("game_type"), text("player_mode"), text("start_time"),
+                                               text("end_time"), real("price_per_minute"), real("total_price"),
+                                               column("status", "TEXT", false, "'unpaid'"), text("payment_mode"),
+                                               integer("ticket_id")}
+                                   + createdUpdated + QStringList{flag("is_synced")});
+        QTest::newRow("expenses") << "expenses"
+                                  << (QStringList{id(), integer("server_id"), integer("snooker_club_id"), text("name"),
+                                                  real("cost"), text("date")}
+                                      + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+        QTest::newRow("receipts") << "receipts"
+                                  << (QStringList{id(), integer("server_id"), required("game_id", "INTEGER"),
+                                                  required("product_id", "INTEGER"), required("total_amount", "REAL")}
+                                      + createdUpdated + QStringList{flag("is_synced", "1")});
+        QTest::newRow("club_settings") << "club_settings"
+                                       << (QStringList{id(), integer("server_id"), text("club_name"), text("username"),
+                                                       text("phone"), text("email"), text("address"), text("logo")}
+                                           + createdUpdated
+                                           + QStringList{column("is_synced", "INTEGER", false, "0"),
+                                                         column("is_deleted", "INTEGER", false, "0")});
         QTest::newRow("pin") << "pin"
-                             << (QStringList{id(), integer("server_id"), required("pin", "TEXT")}
-                                 + createdUpdated + QStringList{flag("is_synced")});
-        QTest::newRow("locked_account")
-            << "locked_account"
-            << QStringList{id(), required("email", "TEXT"), required("user_id", "INTEGER"),
-                           required("locked_at", "TEXT")};
+                             << (QStringList{id(), integer("server_id"), required("pin", "TEXT")} + createdUpdated
+                                 + QStringList{flag("is_synced")});
+        QTest::newRow("locked_account") << "locked_account"
+                                        << QStringList{id(), required("email", "TEXT"), required("user_id", "INTEGER"),
+                                                       required("locked_at", "TEXT")};
     }
     void tableColumns()
     {
@@ -342,18 +347,15 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
         while (query.next()) {
             const QSqlRecord r = query.record();
-            actual << column(r.value("name").toString(), r.value("type").toString(),
-                             r.value("notnull").toBool(),
-                             r.value("dflt_value").isNull() ? QString()
-                                                            : r.value("dflt_value").toString(),
+            actual << column(r.value("name").toString(), r.value("type").toString(), r.value("notnull").toBool(),
+                             r.value("dflt_value").isNull() ? QString() : r.value("dflt_value").toString(),
                              r.value("pk").toBool());
         }
         QCOMPARE(actual, columns);
 
         // The id keeps growing even after deletes: synchronisation matches rows by it.
-        const QString sql =
-            scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(table))
-                .toString();
+        const QString sql = scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(table))
+                                .toString();
         QVERIFY2(sql.contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")), qPrintable(sql));
         QVERIFY(query.exec(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(table)));
         QVERIFY(!query.next());
@@ -366,20 +368,23 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("game without status is unpaid")
             << "INSERT INTO games (table_id, game_type) VALUES (3, 'Snooker')"
-            << "SELECT status || '|' || is_synced FROM games" << "unpaid|0";
+            << "SELECT status || '|' || is_synced FROM games"
+            << "unpaid|0";
         QTest::newRow("price list without rate type is fixed")
             << "INSERT INTO pricelists (game_type, cost) VALUES ('Century', 300)"
             << "SELECT rate_type || '|' || is_synced || '|' || is_deleted FROM pricelists"
             << "fixed|0|0";
         QTest::newRow("receipt is synced by default")
             << "INSERT INTO receipts (game_id, product_id, total_amount) VALUES (1, 2, 3.5)"
-            << "SELECT is_synced FROM receipts" << "1";
-        QTest::newRow("member starts at a zero balance")
-            << "INSERT INTO members (name) VALUES ('Ali')"
-            << "SELECT current_balance || '|' || is_deleted FROM members" << "0.0|0";
+            << "SELECT is_synced FROM receipts"
+            << "1";
+        QTest::newRow("member starts at a zero balance") << "INSERT INTO members (name) VALUES ('Ali')"
+                                                         << "SELECT current_balance || '|' || is_deleted FROM members"
+                                                         << "0.0|0";
         QTest::newRow("product starts with no stock")
             << "INSERT INTO products (name, cost, category) VALUES ('Tea', 50, 'Drinks')"
-            << "SELECT quantity FROM products" << "0";
+            << "SELECT quantity FROM products"
+            << "0";
         QTest::newRow("club settings flags may be null")
             << "INSERT INTO club_settings (club_name, is_synced, is_deleted) VALUES ('X', NULL, NULL)"
             << "SELECT (is_synced IS NULL) || '|' || (is_deleted IS NULL) FROM club_settings"
@@ -411,8 +416,7 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("DATABASE PATH: ") + defaultPath()), 1);
         QCOMPARE(log.count(kSchemaCreatedLine), 0);
         QVERIFY(!log.anyStartsWith(QStringLiteral("DB UPGRADE")));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT table_name FROM tables")).toString(),
-                 QStringLiteral("Table 1"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT table_name FROM tables")).toString(), QStringLiteral("Table 1"));
         QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 1);
     }
 
@@ -424,9 +428,9 @@ private slots:
         QSqlDatabase second = helper().database();
         QCOMPARE(second.connectionName(), first.connectionName());
         // Temporary tables live in one SQLite connection only.
-        QCOMPARE(scalar(second, QStringLiteral("SELECT count(*) FROM temp.sqlite_master WHERE name = 'scratch'"))
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            scalar(second, QStringLiteral("SELECT count(*) FROM temp.sqlite_master WHERE name = 'scratch'")).toInt(),
+            1);
         QCOMPARE(log.count(QStringLiteral("[DB] Creating database...")), 1);
         QCOMPARE(log.count(QStringLiteral("DATABASE INIT SUCCESS")), 1);
     }
@@ -468,8 +472,7 @@ private slots:
         for (char &c : noise)
             c = char(random.bounded(256));
         QTest::newRow("random bytes") << noise;
-        QTest::newRow("text file") << QByteArray("Club notes\nTable 3 cloth to be replaced on Monday.\n")
-                                          .repeated(40);
+        QTest::newRow("text file") << QByteArray("Club notes\nTable 3 cloth to be replaced on Monday.\n").repeated(40);
         QTest::newRow("short text") << QByteArray("hello");
         QByteArray header("SQLite format 3");
         header.append('\0');
@@ -496,12 +499,10 @@ private slots:
         QTest::addColumn<QStringList>("setup");
         QTest::addColumn<QString>("message");
         QTest::newRow("newer schema version")
-            << QStringList{"CREATE TABLE games (id INTEGER PRIMARY KEY, venue TEXT)",
-                           "PRAGMA user_version = 2"}
+            << QStringList{"CREATE TABLE games (id INTEGER PRIMARY KEY, venue TEXT)", "PRAGMA user_version = 2"}
             << "schema version 2";
         QTest::newRow("negative schema version")
-            << QStringList{"CREATE TABLE games (id INTEGER)", "PRAGMA user_version = -1"}
-            << "schema version -1";
+            << QStringList{"CREATE TABLE games (id INTEGER)", "PRAGMA user_version = -1"} << "schema version -1";
         QTest::newRow("tables without a version")
             << QStringList{"CREATE TABLE notes (body TEXT)", "INSERT INTO notes VALUES ('keep me')"}
             << "holds tables but no schema version";
@@ -536,16 +537,14 @@ private slots:
         QFETCH(bool, dataFolderIsAFile);
         if (dataFolderIsAFile) {
             writeFile(m_env->dataDir(), "mine");
-            QVERIFY2(expectOpenFailure().contains(QStringLiteral("Cannot create the data folder")),
-                     "no failure");
+            QVERIFY2(expectOpenFailure().contains(QStringLiteral("Cannot create the data folder")), "no failure");
             QCOMPARE(readAll(m_env->dataDir()), QByteArray("mine"));
         } else {
             writeFile(QDir(defaultPath()).filePath(QStringLiteral("inside.txt")), "mine");
             const QString error = expectOpenFailure();
             QVERIFY2(error.contains(defaultPath()), qPrintable(error));
             QVERIFY(QFileInfo(defaultPath()).isDir());
-            QCOMPARE(readAll(QDir(defaultPath()).filePath(QStringLiteral("inside.txt"))),
-                     QByteArray("mine"));
+            QCOMPARE(readAll(QDir(defaultPath()).filePath(QStringLiteral("inside.txt"))), QByteArray("mine"));
         }
     }
 
@@ -578,8 +577,7 @@ private slots:
             });
             try {
                 helper().database();
-            } catch (...) {
-            }
+            } catch (...) {}
             _exit(1);
         }
         int status = 0;

@@ -42,17 +42,17 @@ struct Entity
 {
     QString table;
     QByteArray createPath;
-    QByteArray itemPath;    // "%1" is the server id
-    QByteArray deletePath;  // "%1" is the server id
+    QByteArray itemPath; // "%1" is the server id
+    QByteArray deletePath; // "%1" is the server id
     QByteArray listPath;
     QStringList createKeys; // keys of the create body, in order
     QStringList updateKeys;
     std::function<qint64()> create;
-    std::function<void(qint64 id, bool staleCopy)> update;  // changes the row through the store
+    std::function<void(qint64 id, bool staleCopy)> update; // changes the row through the store
     std::function<void(qint64 id)> remove;
-    std::function<QCoro::Task<int>()> load;  // the first load; how many rows it returns
+    std::function<QCoro::Task<int>()> load; // the first load; how many rows it returns
     std::function<QCoro::Task<>()> background;
-    QJsonObject serviceItem;                 // one list item the service sends ("id" added per use)
+    QJsonObject serviceItem; // one list item the service sends ("id" added per use)
 };
 
 // The row as a screen may hold it: read before the service's id was recorded.
@@ -77,10 +77,18 @@ Entity entityNamed(const QString &name)
 {
     if (name == QLatin1String("tables")) {
         auto &repo = TableRepository::instance();
-        return {"tables", "/api/tables", "/api/tables/%1", "/api/tables/%1", "/api/tables",
-                {"table_name", "default_minutes"}, {"table_name", "default_minutes"},
+        return {"tables",
+                "/api/tables",
+                "/api/tables/%1",
+                "/api/tables/%1",
+                "/api/tables",
+                {"table_name", "default_minutes"},
+                {"table_name", "default_minutes"},
                 [&repo] { return *repo.createTable(QStringLiteral("Table 1"), 45).id(); },
-                [&repo](qint64 id, bool stale) { repo.updateTable(copyOf(TableDao::instance().getById(id)->copyWith({.tableName = QStringLiteral("VIP")}), stale)); },
+                [&repo](qint64 id, bool stale) {
+                    repo.updateTable(copyOf(
+                        TableDao::instance().getById(id)->copyWith({.tableName = QStringLiteral("VIP")}), stale));
+                },
                 [&repo](qint64 id) { repo.deleteTable(*TableDao::instance().getById(id)); },
                 [&repo] { return countOf(repo.getTables()); },
                 [&repo] { return repo.waitForBackground(); },
@@ -88,10 +96,20 @@ Entity entityNamed(const QString &name)
     }
     if (name == QLatin1String("pricelists")) {
         auto &repo = PricelistRepository::instance();
-        return {"pricelists", "/api/pricelists", "/api/pricelists/%1", "/api/pricelists/%1", "/api/pricelists",
-                {"game_type", "cost", "rate_type"}, {"game_type", "cost", "rate_type"},
-                [&repo] { return *repo.createPricelist(QStringLiteral("Century"), QStringLiteral("per_minute"), 12.5).id(); },
-                [&repo](qint64 id, bool stale) { repo.updatePricelist(copyOf(PricelistDao::instance().getById(id)->copyWith({.gameType = QStringLiteral("Frame")}), stale)); },
+        return {"pricelists",
+                "/api/pricelists",
+                "/api/pricelists/%1",
+                "/api/pricelists/%1",
+                "/api/pricelists",
+                {"game_type", "cost", "rate_type"},
+                {"game_type", "cost", "rate_type"},
+                [&repo] {
+                    return *repo.createPricelist(QStringLiteral("Century"), QStringLiteral("per_minute"), 12.5).id();
+                },
+                [&repo](qint64 id, bool stale) {
+                    repo.updatePricelist(copyOf(
+                        PricelistDao::instance().getById(id)->copyWith({.gameType = QStringLiteral("Frame")}), stale));
+                },
                 [&repo](qint64 id) { repo.deletePricelist(*PricelistDao::instance().getById(id)); },
                 [&repo] { return countOf(repo.getPricelists()); },
                 [&repo] { return repo.waitForBackground(); },
@@ -99,10 +117,18 @@ Entity entityNamed(const QString &name)
     }
     if (name == QLatin1String("members")) {
         auto &repo = MemberRepository::instance();
-        return {"members", "/api/memcreate", "/api/updatemem/%1", "/api/deletemember/%1", "/api/allmembers",
-                {"name", "number"}, {"name", "number", "current_balance"},
+        return {"members",
+                "/api/memcreate",
+                "/api/updatemem/%1",
+                "/api/deletemember/%1",
+                "/api/allmembers",
+                {"name", "number"},
+                {"name", "number", "current_balance"},
                 [&repo] { return *repo.createMember(QStringLiteral("Ali"), QStringLiteral("03001234567")).id(); },
-                [&repo](qint64 id, bool stale) { repo.updateMember(copyOf(MemberDao::instance().getById(id)->copyWith({.name = QStringLiteral("Ali Raza")}), stale)); },
+                [&repo](qint64 id, bool stale) {
+                    repo.updateMember(copyOf(
+                        MemberDao::instance().getById(id)->copyWith({.name = QStringLiteral("Ali Raza")}), stale));
+                },
                 [&repo](qint64 id) { repo.deleteMember(*MemberDao::instance().getById(id)); },
                 [&repo] { return countOf(repo.getMembers()); },
                 [&repo] { return repo.waitForBackground(); },
@@ -110,20 +136,35 @@ Entity entityNamed(const QString &name)
     }
     if (name == QLatin1String("products")) {
         auto &repo = ProductRepository::instance();
-        return {"products", "/api/products", "/api/products/%1", "/api/products/%1", "/api/products",
-                {"name", "cost", "category", "quantity"}, {"name", "cost", "category", "quantity"},
+        return {"products",
+                "/api/products",
+                "/api/products/%1",
+                "/api/products/%1",
+                "/api/products",
+                {"name", "cost", "category", "quantity"},
+                {"name", "cost", "category", "quantity"},
                 [&repo] { return *repo.createProduct(QStringLiteral("Drinks"), QStringLiteral("Cola"), 24, 80).id(); },
-                [&repo](qint64 id, bool stale) { repo.updateProduct(copyOf(ProductDao::instance().getById(id)->copyWith({.quantity = 23}), stale)); },
+                [&repo](qint64 id, bool stale) {
+                    repo.updateProduct(copyOf(ProductDao::instance().getById(id)->copyWith({.quantity = 23}), stale));
+                },
                 [&repo](qint64 id) { repo.deleteProduct(*ProductDao::instance().getById(id)); },
                 [&repo] { return countOf(repo.getProducts()); },
                 [&repo] { return repo.waitForBackground(); },
                 {{"name", "Chips"}, {"cost", 50}, {"category", "Snacks"}, {"quantity", "12"}}};
     }
     auto &repo = ExpenseRepository::instance();
-    return {"expenses", "/api/expenses", "/api/updateexpenses/%1", "/api/deleteexpenses/%1", "/api/allexpenses",
-            {"name", "cost", "date"}, {"name", "cost", "date"},
+    return {"expenses",
+            "/api/expenses",
+            "/api/updateexpenses/%1",
+            "/api/deleteexpenses/%1",
+            "/api/allexpenses",
+            {"name", "cost", "date"},
+            {"name", "cost", "date"},
             [&repo] { return *repo.createExpense(QStringLiteral("2025-03-07"), QStringLiteral("Chalk"), 350).id(); },
-            [&repo](qint64 id, bool stale) { repo.updateExpense(copyOf(ExpenseDao::instance().getById(id)->copyWith({.name = QStringLiteral("Cloth")}), stale)); },
+            [&repo](qint64 id, bool stale) {
+                repo.updateExpense(
+                    copyOf(ExpenseDao::instance().getById(id)->copyWith({.name = QStringLiteral("Cloth")}), stale));
+            },
             [&repo](qint64 id) { repo.deleteExpense(*ExpenseDao::instance().getById(id)); },
             [&repo] { return countOf(repo.getExpenses()); },
             [&repo] { return repo.waitForBackground(); },
@@ -256,7 +297,11 @@ private slots:
             QCOMPARE(after.serverId.toLongLong(), 31);
             QCOMPARE(after.isSynced, 1);
             QCOMPARE(m_fake->requests().size(), 1);
-            QCOMPARE(m_fake->lastRequest().json().keys(), [&] { auto k = m_entity.createKeys; k.sort(); return k; }());
+            QCOMPARE(m_fake->lastRequest().json().keys(), [&] {
+                auto k = m_entity.createKeys;
+                k.sort();
+                return k;
+            }());
             QCOMPARE(m_fake->lastRequest().header("Authorization"), QByteArray("Bearer tok-1"));
         } else {
             QVERIFY(after.serverId.isNull());
@@ -349,7 +394,8 @@ private slots:
     void changedWhileTheCreateIsOnItsWay()
     {
         QFETCH(QString, change);
-        m_fake->on("POST", m_entity.createPath, FakeResponse::json(201, {{"data", QJsonObject{{"id", 31}}}}).after(250));
+        m_fake->on("POST", m_entity.createPath,
+                   FakeResponse::json(201, {{"data", QJsonObject{{"id", 31}}}}).after(250));
         m_fake->on("PUT", at(m_entity.itemPath, 31), FakeResponse::json(200, {{"status", true}}));
         m_fake->on("DELETE", at(m_entity.deletePath, 31), FakeResponse::json(200, {{"status", true}}));
 
@@ -483,8 +529,16 @@ private slots:
             auto first = m_entity.load();
             auto second = m_entity.load();
             int failures = 0;
-            try { co_await std::move(first); } catch (const std::exception &) { ++failures; }
-            try { co_await std::move(second); } catch (const std::exception &) { ++failures; }
+            try {
+                co_await std::move(first);
+            } catch (const std::exception &) {
+                ++failures;
+            }
+            try {
+                co_await std::move(second);
+            } catch (const std::exception &) {
+                ++failures;
+            }
             co_return failures;
         };
         QCOMPARE(QCoro::waitFor(twice()), 2);

@@ -29,7 +29,7 @@ QCoro::Task<QVariant> result(QCoro::Task<QList<QVariantMap>> task)
         list.append(item);
     co_return list;
 }
-template<typename T>
+template <typename T>
 QCoro::Task<QVariant> result(QCoro::Task<T> task)
 {
     co_return QVariant::fromValue(co_await std::move(task));
@@ -42,8 +42,7 @@ QCoro::Task<QVariant> result(QCoro::Task<> task)
 
 QByteArray jsonText(const QVariant &value)
 {
-    const QByteArray wrapped =
-        QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
@@ -90,65 +89,108 @@ QList<EndpointCase> endpointCases()
 {
     const QString ali = QStringLiteral("Ali");
     return {
-        {"tables: fetch", [] { return result(TableService::instance().fetchTables()); },
-         "GET", "/api/tables", "", answer(kList), kListResult},
-        {"tables: create with minutes", [] { return result(TableService::instance().createTable(QStringLiteral("Table 1"), 45)); },
-         "POST", "/api/tables", "{\"table_name\":\"Table 1\",\"default_minutes\":45}", answer(kCreated), "31"},
-        {"tables: create without minutes", [] { return result(TableService::instance().createTable(QStringLiteral("Table 2"), std::nullopt)); },
-         "POST", "/api/tables", "{\"table_name\":\"Table 2\"}", answer(kCreated), "31"},
+        {"tables: fetch", [] { return result(TableService::instance().fetchTables()); }, "GET", "/api/tables", "",
+         answer(kList), kListResult},
+        {"tables: create with minutes",
+         [] { return result(TableService::instance().createTable(QStringLiteral("Table 1"), 45)); }, "POST",
+         "/api/tables", "{\"table_name\":\"Table 1\",\"default_minutes\":45}", answer(kCreated), "31"},
+        {"tables: create without minutes",
+         [] { return result(TableService::instance().createTable(QStringLiteral("Table 2"), std::nullopt)); }, "POST",
+         "/api/tables", "{\"table_name\":\"Table 2\"}", answer(kCreated), "31"},
         {"tables: update", [] { return result(TableService::instance().updateTable(17, QStringLiteral("VIP"), 0)); },
          "PUT", "/api/tables/17", "{\"table_name\":\"VIP\",\"default_minutes\":0}", answer(kDone), "null"},
-        {"tables: delete", [] { return result(TableService::instance().deleteTable(17)); },
-         "DELETE", "/api/tables/17", "", answer(kDone), "null"},
+        {"tables: delete", [] { return result(TableService::instance().deleteTable(17)); }, "DELETE", "/api/tables/17",
+         "", answer(kDone), "null"},
 
-        {"pricelists: fetch", [] { return result(PricelistService::instance().fetchPricelists()); },
-         "GET", "/api/pricelists", "", answer(kList), kListResult},
-        {"pricelists: create", [] { return result(PricelistService::instance().createPricelist(QStringLiteral("Century"), 12.5, QStringLiteral("per_minute"))); },
-         "POST", "/api/pricelists", "{\"game_type\":\"Century\",\"cost\":12.5,\"rate_type\":\"per_minute\"}", answer(kCreated), "31"},
-        {"pricelists: update", [] { return result(PricelistService::instance().updatePricelist(4, QStringLiteral("Frame"), 300.75, QStringLiteral("fixed"))); },
-         "PUT", "/api/pricelists/4", "{\"game_type\":\"Frame\",\"cost\":300.75,\"rate_type\":\"fixed\"}", answer(kDone), "null"},
-        {"pricelists: delete", [] { return result(PricelistService::instance().deletePricelist(4)); },
-         "DELETE", "/api/pricelists/4", "", answer(kDone), "null"},
+        {"pricelists: fetch", [] { return result(PricelistService::instance().fetchPricelists()); }, "GET",
+         "/api/pricelists", "", answer(kList), kListResult},
+        {"pricelists: create",
+         [] {
+             return result(PricelistService::instance().createPricelist(QStringLiteral("Century"), 12.5,
+                                                                        QStringLiteral("per_minute")));
+         },
+         "POST", "/api/pricelists", "{\"game_type\":\"Century\",\"cost\":12.5,\"rate_type\":\"per_minute\"}",
+         answer(kCreated), "31"},
+        {"pricelists: update",
+         [] {
+             return result(PricelistService::instance().updatePricelist(4, QStringLiteral("Frame"), 300.75,
+                                                                        QStringLiteral("fixed")));
+         },
+         "PUT", "/api/pricelists/4", "{\"game_type\":\"Frame\",\"cost\":300.75,\"rate_type\":\"fixed\"}", answer(kDone),
+         "null"},
+        {"pricelists: delete", [] { return result(PricelistService::instance().deletePricelist(4)); }, "DELETE",
+         "/api/pricelists/4", "", answer(kDone), "null"},
 
-        {"products: fetch", [] { return result(ProductService::instance().fetchProducts()); },
-         "GET", "/api/products", "", answer(kList), kListResult},
-        {"products: create", [] { return result(ProductService::instance().createProduct(QStringLiteral("Cola"), 80.5, QStringLiteral("Drinks"), 24)); },
-         "POST", "/api/products", "{\"name\":\"Cola\",\"cost\":80.5,\"category\":\"Drinks\",\"quantity\":24}", answer(kCreated), "31"},
-        {"products: update", [] { return result(ProductService::instance().updateProduct(9, QStringLiteral("Cola"), 85.25, QStringLiteral("Drinks"), 0)); },
-         "PUT", "/api/products/9", "{\"name\":\"Cola\",\"cost\":85.25,\"category\":\"Drinks\",\"quantity\":0}", answer(kDone), "null"},
-        {"products: delete", [] { return result(ProductService::instance().deleteProduct(9)); },
-         "DELETE", "/api/products/9", "", answer(kDone), "null"},
+        {"products: fetch", [] { return result(ProductService::instance().fetchProducts()); }, "GET", "/api/products",
+         "", answer(kList), kListResult},
+        {"products: create",
+         [] {
+             return result(
+                 ProductService::instance().createProduct(QStringLiteral("Cola"), 80.5, QStringLiteral("Drinks"), 24));
+         },
+         "POST", "/api/products", "{\"name\":\"Cola\",\"cost\":80.5,\"category\":\"Drinks\",\"quantity\":24}",
+         answer(kCreated), "31"},
+        {"products: update",
+         [] {
+             return result(ProductService::instance().updateProduct(9, QStringLiteral("Cola"), 85.25,
+                                                                    QStringLiteral("Drinks"), 0));
+         },
+         "PUT", "/api/products/9", "{\"name\":\"Cola\",\"cost\":85.25,\"category\":\"Drinks\",\"quantity\":0}",
+         answer(kDone), "null"},
+        {"products: delete", [] { return result(ProductService::instance().deleteProduct(9)); }, "DELETE",
+         "/api/products/9", "", answer(kDone), "null"},
 
-        {"expenses: fetch", [] { return result(ExpenseService::instance().fetchExpenses()); },
-         "GET", "/api/allexpenses", "", answer(kList), kListResult},
-        {"expenses: create", [] { return result(ExpenseService::instance().createExpense(QStringLiteral("Chalk"), 350.75, QStringLiteral("2025-03-07"))); },
-         "POST", "/api/expenses", "{\"name\":\"Chalk\",\"cost\":350.75,\"date\":\"2025-03-07\"}", answer(kCreated), "31"},
-        {"expenses: update", [] { return result(ExpenseService::instance().updateExpense(5, QStringLiteral("Cloth"), 1200.5, QStringLiteral("2025-03-08"))); },
-         "PUT", "/api/updateexpenses/5", "{\"name\":\"Cloth\",\"cost\":1200.5,\"date\":\"2025-03-08\"}", answer(kDone), "null"},
-        {"expenses: delete", [] { return result(ExpenseService::instance().deleteExpense(5)); },
-         "DELETE", "/api/deleteexpenses/5", "", answer(kDone), "null"},
+        {"expenses: fetch", [] { return result(ExpenseService::instance().fetchExpenses()); }, "GET",
+         "/api/allexpenses", "", answer(kList), kListResult},
+        {"expenses: create",
+         [] {
+             return result(ExpenseService::instance().createExpense(QStringLiteral("Chalk"), 350.75,
+                                                                    QStringLiteral("2025-03-07")));
+         },
+         "POST", "/api/expenses", "{\"name\":\"Chalk\",\"cost\":350.75,\"date\":\"2025-03-07\"}", answer(kCreated),
+         "31"},
+        {"expenses: update",
+         [] {
+             return result(ExpenseService::instance().updateExpense(5, QStringLiteral("Cloth"), 1200.5,
+                                                                    QStringLiteral("2025-03-08")));
+         },
+         "PUT", "/api/updateexpenses/5", "{\"name\":\"Cloth\",\"cost\":1200.5,\"date\":\"2025-03-08\"}", answer(kDone),
+         "null"},
+        {"expenses: delete", [] { return result(ExpenseService::instance().deleteExpense(5)); }, "DELETE",
+         "/api/deleteexpenses/5", "", answer(kDone), "null"},
 
-        {"members: fetch", [] { return result(MemberService::instance().fetchMembers()); },
-         "GET", "/api/allmembers", "", answer(kList), kListResult},
-        {"members: create with phone", [] { return result(MemberService::instance().createMember(QStringLiteral("Ali"), QStringLiteral("+923001234567"))); },
+        {"members: fetch", [] { return result(MemberService::instance().fetchMembers()); }, "GET", "/api/allmembers",
+         "", answer(kList), kListResult},
+        {"members: create with phone",
+         [] {
+             return result(
+                 MemberService::instance().createMember(QStringLiteral("Ali"), QStringLiteral("+923001234567")));
+         },
          "POST", "/api/memcreate", "{\"name\":\"Ali\",\"number\":\"+923001234567\"}", answer(kCreated), "31"},
-        {"members: create without phone", [] { return result(MemberService::instance().createMember(QStringLiteral("Ali"), QString())); },
-         "POST", "/api/memcreate", "{\"name\":\"Ali\"}", answer(kCreated), "31"},
-        {"members: update", [] { return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QStringLiteral("0300"), 1250.5)); },
-         "PUT", "/api/updatemem/3", "{\"name\":\"Ali\",\"number\":\"0300\",\"current_balance\":1250.5}", answer(kDone), "null"},
-        {"members: update without phone", [] { return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QString(), -20.25)); },
+        {"members: create without phone",
+         [] { return result(MemberService::instance().createMember(QStringLiteral("Ali"), QString())); }, "POST",
+         "/api/memcreate", "{\"name\":\"Ali\"}", answer(kCreated), "31"},
+        {"members: update",
+         [] {
+             return result(
+                 MemberService::instance().updateMember(3, QStringLiteral("Ali"), QStringLiteral("0300"), 1250.5));
+         },
+         "PUT", "/api/updatemem/3", "{\"name\":\"Ali\",\"number\":\"0300\",\"current_balance\":1250.5}", answer(kDone),
+         "null"},
+        {"members: update without phone",
+         [] { return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QString(), -20.25)); },
          "PUT", "/api/updatemem/3", "{\"name\":\"Ali\",\"current_balance\":-20.25}", answer(kDone), "null"},
-        {"members: delete", [] { return result(MemberService::instance().deleteMember(3)); },
-         "DELETE", "/api/deletemember/3", "", answer(kDone), "null"},
-        {"members: fetch one", [] { return result(MemberService::instance().fetchMember(3)); },
-         "GET", "/api/singlemember/3", "", answer("{\"data\":{\"id\":3,\"name\":\"Ali\"}}"), "{\"id\":3,\"name\":\"Ali\"}"},
-        {"members: payment", [] { return result(MemberService::instance().addPayment(3, 500.25)); },
-         "POST", "/api/paymentmem/3", "{\"amount\":500.25}", answer("{\"new_balance\":749.75}"), "749.75"},
+        {"members: delete", [] { return result(MemberService::instance().deleteMember(3)); }, "DELETE",
+         "/api/deletemember/3", "", answer(kDone), "null"},
+        {"members: fetch one", [] { return result(MemberService::instance().fetchMember(3)); }, "GET",
+         "/api/singlemember/3", "", answer("{\"data\":{\"id\":3,\"name\":\"Ali\"}}"), "{\"id\":3,\"name\":\"Ali\"}"},
+        {"members: payment", [] { return result(MemberService::instance().addPayment(3, 500.25)); }, "POST",
+         "/api/paymentmem/3", "{\"amount\":500.25}", answer("{\"new_balance\":749.75}"), "749.75"},
 
-        {"games: fetch all", [] { return result(GameService::instance().fetchAllGames()); },
-         "GET", "/api/all", "", answer(kList), kListResult},
-        {"games: table history", [] { return result(GameService::instance().fetchTableHistory(2)); },
-         "GET", "/api/table-history/2", "", answer(kList), kListResult},
+        {"games: fetch all", [] { return result(GameService::instance().fetchAllGames()); }, "GET", "/api/all", "",
+         answer(kList), kListResult},
+        {"games: table history", [] { return result(GameService::instance().fetchTableHistory(2)); }, "GET",
+         "/api/table-history/2", "", answer(kList), kListResult},
         {"games: send finished game", [] { return result(GameService::instance().sendGameToServer(sampleGame())); },
          "POST", "/api/gameend/2",
          "{\"start_time\":\"2025-03-07 09:05:00\",\"game_total\":730.5,"
@@ -157,8 +199,8 @@ QList<EndpointCase> endpointCases()
          "\"end_time\":\"2025-03-07 10:15:30\",\"status\":\"paid\",\"payment_mode\":\"khata\","
          "\"ticket_id\":1741324530123,\"table_id\":2}",
          answer("{\"data\":{\"id\":88,\"table_id\":2}}"), "{\"id\":88,\"server_id\":88,\"table_id\":2}"},
-        {"games: delete", [] { return result(GameService::instance().deleteGame(88)); },
-         "DELETE", "/api/delete/88", "", answer(kDone), "null"},
+        {"games: delete", [] { return result(GameService::instance().deleteGame(88)); }, "DELETE", "/api/delete/88", "",
+         answer(kDone), "null"},
     };
 }
 
@@ -264,7 +306,8 @@ private slots:
         QTest::addColumn<qint64>("expected"); // -1: the create fails
         QTest::newRow("integer") << QByteArray("{\"data\":{\"id\":31}}") << qint64(31);
         QTest::newRow("real, truncated") << QByteArray("{\"data\":{\"id\":31.9}}") << qint64(31);
-        QTest::newRow("large integer") << QByteArray("{\"data\":{\"id\":9007199254740993}}") << qint64(9007199254740993LL);
+        QTest::newRow("large integer") << QByteArray("{\"data\":{\"id\":9007199254740993}}")
+                                       << qint64(9007199254740993LL);
         QTest::newRow("id as text") << QByteArray("{\"data\":{\"id\":\"31\"}}") << qint64(-1);
         QTest::newRow("id missing") << QByteArray("{\"data\":{}}") << qint64(-1);
         QTest::newRow("data missing") << QByteArray("{\"status\":true}") << qint64(-1);
@@ -277,7 +320,8 @@ private slots:
         fake->enqueue(FakeResponse::raw(201, answer, "application/json"));
         if (expected < 0)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^UNKNOWN ERROR: create product")));
-        const auto r = runTask(ProductService::instance().createProduct(QStringLiteral("Cola"), 80, QStringLiteral("Drinks"), 1));
+        const auto r = runTask(
+            ProductService::instance().createProduct(QStringLiteral("Cola"), 80, QStringLiteral("Drinks"), 1));
         if (expected < 0) {
             QCOMPARE(r.error, QStringLiteral("Something went wrong"));
         } else {
@@ -325,8 +369,8 @@ private slots:
         fake->enqueue(FakeResponse::raw(200, answer, "application/json"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^UNKNOWN ERROR: ")));
         const auto r = call == QLatin1String("game")
-            ? runTask(result(GameService::instance().sendGameToServer(sampleGame())))
-            : runTask(result(MemberService::instance().fetchMember(3)));
+                           ? runTask(result(GameService::instance().sendGameToServer(sampleGame())))
+                           : runTask(result(MemberService::instance().fetchMember(3)));
         QCOMPARE(r.error, QStringLiteral("Something went wrong"));
     }
 

@@ -161,15 +161,21 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("plain ASCII and line feeds") << u"Total  800.00 PKR\nok"_s << QByteArray("Total  800.00 PKR\nok");
+        QTest::newRow("plain ASCII and line feeds")
+            << u"Total  800.00 PKR\nok"_s << QByteArray("Total  800.00 PKR\nok");
         QTest::newRow("divider line") << u"──"_s << QByteArray("\xC4\xC4");
         QTest::newRow("letters the code page has") << u"Café Müller Ñ"_s << QByteArray("Caf\x82 M\x81ller \xA5");
         QTest::newRow("rupee sign") << u"₹500 / ₨20"_s << QByteArray("Rs500 / Rs20");
         QTest::newRow("typographic quotes and dashes") << u"“Ali’s” – 5…"_s << QByteArray("\"Ali's\" - 5...");
-        QTest::newRow("accented letters it lacks") << u"Łódź Şahin"_s << QByteArray("?\xA2" "dz Sahin");
+        QTest::newRow("accented letters it lacks") << u"Łódź Şahin"_s
+                                                   << QByteArray("?\xA2"
+                                                                 "dz Sahin");
         QTest::newRow("other scripts") << u"علی 中"_s << QByteArray("??? ?");
         QTest::newRow("emoji is one replacement") << u"A🎱B"_s << QByteArray("A?B");
-        QTest::newRow("ESC and GS cannot slip in") << QString::fromUtf16(u"A\x1B@\x1DV\x00" u"B", 7) << QByteArray("A?@?V?B");
+        QTest::newRow("ESC and GS cannot slip in") << QString::fromUtf16(u"A\x1B@\x1DV\x00"
+                                                                         u"B",
+                                                                         7)
+                                                   << QByteArray("A?@?V?B");
         QTest::newRow("tab and carriage return") << u"a\tb\rc"_s << QByteArray("a b?c");
     }
     void encodesTextInPc437()
@@ -242,7 +248,8 @@ private slots:
             return std::optional<PrinterSettings>(s);
         };
         QTest::newRow("none") << u"none"_s << std::optional<PrinterSettings>(PrinterSettings{});
-        QTest::newRow("device") << u"/dev/usb/lp0"_s << std::optional<PrinterSettings>(devicePrinter(u"/dev/usb/lp0"_s));
+        QTest::newRow("device") << u"/dev/usb/lp0"_s
+                                << std::optional<PrinterSettings>(devicePrinter(u"/dev/usb/lp0"_s));
         QTest::newRow("address, default port") << u"192.168.1.50"_s << net(u"192.168.1.50"_s, 9100);
         QTest::newRow("name and port") << u"printer.local:9101"_s << net(u"printer.local"_s, 9101);
         QTest::newRow("tcp address") << u"tcp://10.0.0.5:9100"_s << net(u"10.0.0.5"_s, 9100);
@@ -307,7 +314,8 @@ private slots:
 
         const EscPosJob job = EscPosJob::read(printer.jobs().first());
         QCOMPARE(job.unknown, QStringList());
-        QCOMPARE(job.commands, QList<QByteArray>({"ESC @", "ESC t 0", "GS v 0 72x128", "GS v 0 72x64", "ESC d 4", "GS V 0"}));
+        QCOMPARE(job.commands,
+                 QList<QByteArray>({"ESC @", "ESC t 0", "GS v 0 72x128", "GS v 0 72x64", "ESC d 4", "GS V 0"}));
         QVERIFY(job.complete);
         // The logo's bar: half its picture's width and height, scaled to 384 × 192.
         QVERIFY2(qAbs(job.blackDots() - 192 * 96) < 200, qPrintable(QString::number(job.blackDots())));
@@ -351,7 +359,8 @@ private slots:
         PrinterListener printer;
         FakeHttpServer service;
         service.on("GET", "/storage/logos/notes.png", FakeResponse::raw(200, "just some words", "image/png"));
-        service.on("GET", "/storage/logos/slow.png", FakeResponse::raw(200, png(logoPicture()), "image/png").after(2000));
+        service.on("GET", "/storage/logos/slow.png",
+                   FakeResponse::raw(200, png(logoPicture()), "image/png").after(2000));
         ThermalPrinterService::instance().setTimeouts(300ms, ThermalPrinterService::kDefaultPrinterTimeout);
         const QString url = path.startsWith(u"http"_s) ? path : service.baseUrl() + path;
         if (!path.startsWith(u"http"_s))
@@ -383,10 +392,12 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         // More than the loopback's buffers hold, so the writes have to wait for the printer.
-        const auto outcome = runTask(PrinterLink::send(networkPrinter(printer.address()), QByteArray(32 << 20, 'x'), 300ms));
+        const auto outcome = runTask(
+            PrinterLink::send(networkPrinter(printer.address()), QByteArray(32 << 20, 'x'), 300ms));
         QVERIFY(outcome.value);
         QVERIFY(!outcome.value->success);
-        QCOMPARE(outcome.value->message, u"Printer at %1 did not take the receipt within 0.3 seconds."_s.arg(printer.address()));
+        QCOMPARE(outcome.value->message,
+                 u"Printer at %1 did not take the receipt within 0.3 seconds."_s.arg(printer.address()));
         QVERIFY(clock.elapsed() < 3000);
         QCOMPARE(printer.connections(), 1);
     }

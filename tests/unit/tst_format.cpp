@@ -67,10 +67,7 @@ private slots:
         QCOMPARE(format::durationDisplay(seconds), text);
     }
 
-    void durationUnknown()
-    {
-        QCOMPARE(format::durationDisplay(std::nullopt), QStringLiteral("--"));
-    }
+    void durationUnknown() { QCOMPARE(format::durationDisplay(std::nullopt), QStringLiteral("--")); }
 
     void clockCanBeSetAndAdvanced()
     {

@@ -11,15 +11,25 @@
 
 namespace {
 
-GameDao &dao() { return GameDao::instance(); }
+GameDao &dao()
+{
+    return GameDao::instance();
+}
 
 GameModel game(qint64 tableId, std::optional<QString> endTime = std::nullopt, int synced = 0)
 {
-    return GameModel({.tableId = tableId, .snookerClubId = 7, .memberIdsRaw = QStringLiteral("[3]"),
-                      .productsRaw = QStringLiteral(R"([{"productId":4,"name":"Cola","quantity":2,"unit_cost":80,"total_cost":160}])"),
-                      .gameType = QStringLiteral("Frame"), .playerMode = QStringLiteral("Single"),
-                      .startTime = QStringLiteral("2025-03-07 09:05:00"), .endTime = endTime, .pricePerMinute = 300,
-                      .totalPrice = endTime ? std::optional<double>(460) : std::nullopt, .isSynced = synced});
+    return GameModel({.tableId = tableId,
+                      .snookerClubId = 7,
+                      .memberIdsRaw = QStringLiteral("[3]"),
+                      .productsRaw = QStringLiteral(
+                          R"([{"productId":4,"name":"Cola","quantity":2,"unit_cost":80,"total_cost":160}])"),
+                      .gameType = QStringLiteral("Frame"),
+                      .playerMode = QStringLiteral("Single"),
+                      .startTime = QStringLiteral("2025-03-07 09:05:00"),
+                      .endTime = endTime,
+                      .pricePerMinute = 300,
+                      .totalPrice = endTime ? std::optional<double>(460) : std::nullopt,
+                      .isSynced = synced});
 }
 
 QList<qint64> ids(const QList<GameModel> &games)
@@ -62,7 +72,8 @@ private slots:
         const qint64 b = dao().insertOrReplace(game(2));
         const qint64 c = dao().insertOrReplace(game(1));
         const qint64 d = dao().insertOrReplace(game(1));
-        dao().insertOrReplace(game(3, QStringLiteral("2025-03-07 10:00:00")).copyWith({.status = QStringLiteral("paid")}));
+        dao().insertOrReplace(
+            game(3, QStringLiteral("2025-03-07 10:00:00")).copyWith({.status = QStringLiteral("paid")}));
 
         QCOMPARE(dao().getByTableId(1), (QList<GameModel>{stored(d), stored(c), stored(a)}));
         // The newest running game of the table, not a finished one.
@@ -133,18 +144,25 @@ private slots:
     {
         const qint64 running = dao().insertOrReplace(game(1));
         const qint64 finished = dao().insertOrReplace(game(2, QStringLiteral("2025-03-07 09:30:00")));
-        dao().insertOrReplace(game(3, QStringLiteral("2025-03-07 09:40:00")).copyWith({.status = QStringLiteral("paid")}));
+        dao().insertOrReplace(
+            game(3, QStringLiteral("2025-03-07 09:40:00")).copyWith({.status = QStringLiteral("paid")}));
 
         QTest::ignoreMessage(QtDebugMsg, "===== RAW DB ROWS =====");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\{.*\"id\":%1,.*\\}$").arg(finished)));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\{.*\"id\":%1,.*\\}$").arg(running)));
         QTest::ignoreMessage(QtDebugMsg, "===== PARSED GAMES =====");
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral(
-            "ID: %1, Table: 2, Total: 460, Members: [3], Products: 1, Start: 2025-03-07 09:05:00, End: 2025-03-07 09:30:00")
-                                                        .arg(finished)));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral(
-            "ID: %1, Table: 1, Total: null, Members: [3], Products: 1, Start: 2025-03-07 09:05:00, End: null")
-                                                        .arg(running)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(
+                QStringLiteral(
+                    "ID: %1, Table: 2, Total: 460, Members: [3], Products: 1, Start: 2025-03-07 09:05:00, End: 2025-03-07 09:30:00")
+                    .arg(finished)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(
+                QStringLiteral(
+                    "ID: %1, Table: 1, Total: null, Members: [3], Products: 1, Start: 2025-03-07 09:05:00, End: null")
+                    .arg(running)));
         QCOMPARE(ids(dao().getUnpaidGames()), (QList<qint64>{finished, running}));
     }
 
@@ -236,11 +254,16 @@ private slots:
     void updateFromServerReplacesTheRowAndMarksItSynced()
     {
         const qint64 id = dao().insertOrReplace(game(1));
-        GameModel serverGame = GameModel::fromJson({{"id", 555}, {"server_id", 555}, {"table_id", 1},
-                                                    {"member_ids", QVariantList{3, 8}}, {"game_type", "Century"},
+        GameModel serverGame = GameModel::fromJson({{"id", 555},
+                                                    {"server_id", 555},
+                                                    {"table_id", 1},
+                                                    {"member_ids", QVariantList{3, 8}},
+                                                    {"game_type", "Century"},
                                                     {"start_time", "2025-03-07 09:05:00"},
-                                                    {"end_time", "2025-03-07 09:45:00"}, {"total_price", "610.5"},
-                                                    {"status", "paid"}, {"payment_mode", "cash"}});
+                                                    {"end_time", "2025-03-07 09:45:00"},
+                                                    {"total_price", "610.5"},
+                                                    {"status", "paid"},
+                                                    {"payment_mode", "cash"}});
         dao().updateFromServer(id, serverGame);
         const GameModel g = stored(id);
         QCOMPARE(g.id(), std::optional<qint64>(id));

@@ -72,13 +72,23 @@ Plain groupByTicket(const QList<GameModel> &games)
         if (latest > Clock::now().addYears(50))
             end.reset();
         const GameModel &f = group.first();
-        plain.rows << GameModel({.id = f.id(), .serverId = f.serverId(), .tableId = f.tableId(),
-                                 .snookerClubId = f.snookerClubId(), .memberIdsRaw = f.memberIdsRaw(),
-                                 .productsRaw = f.productsRaw(), .gameType = f.gameType(),
-                                 .playerMode = f.playerMode(), .startTime = start, .endTime = end,
-                                 .pricePerMinute = f.pricePerMinute(), .totalPrice = total,
-                                 .createdAt = f.createdAt(), .updatedAt = f.updatedAt(), .isSynced = f.isSynced(),
-                                 .status = paid ? u"paid"_s : u"unpaid"_s, .paymentMode = f.paymentMode(),
+        plain.rows << GameModel({.id = f.id(),
+                                 .serverId = f.serverId(),
+                                 .tableId = f.tableId(),
+                                 .snookerClubId = f.snookerClubId(),
+                                 .memberIdsRaw = f.memberIdsRaw(),
+                                 .productsRaw = f.productsRaw(),
+                                 .gameType = f.gameType(),
+                                 .playerMode = f.playerMode(),
+                                 .startTime = start,
+                                 .endTime = end,
+                                 .pricePerMinute = f.pricePerMinute(),
+                                 .totalPrice = total,
+                                 .createdAt = f.createdAt(),
+                                 .updatedAt = f.updatedAt(),
+                                 .isSynced = f.isSynced(),
+                                 .status = paid ? u"paid"_s : u"unpaid"_s,
+                                 .paymentMode = f.paymentMode(),
                                  .ticketId = f.ticketId()});
     }
     return plain;
@@ -141,7 +151,9 @@ const QStringList kTypes{u"Century"_s, u"Frame"_s, u"8 Ball"_s, u"Pool 9"_s};
 class History
 {
 public:
-    explicit History(quint32 start) : m_random(start) {}
+    explicit History(quint32 start)
+        : m_random(start)
+    {}
 
     GameModel randomGame(qint64 id)
     {
@@ -158,20 +170,20 @@ public:
         else if (odd == 1)
             created = u"not a date"_s;
         else if (odd == 2)
-            created = gameTimeOf(begin);  // a blank instead of "T"
-        return GameModel({.id = id,
-                          .serverId = m_random.bounded(2) ? std::optional<qint64>(id + 5000) : std::nullopt,
-                          .tableId = qint64(1 + m_random.bounded(12)),
-                          .gameType = kTypes.at(m_random.bounded(kTypes.size())),
-                          .playerMode = m_random.bounded(2) ? u"Single"_s : u"Double"_s,
-                          .startTime = gameTimeOf(begin),
-                          .endTime = running ? std::nullopt
-                                             : std::optional<QString>(gameTimeOf(
-                                                   begin.addSecs(60 + m_random.bounded(3 * 3600)))),
-                          .totalPrice = priced ? std::optional<double>(m_random.bounded(2000) / 4.0) : std::nullopt,
-                          .createdAt = created,
-                          .status = m_random.bounded(3) ? u"paid"_s : u"unpaid"_s,
-                          .ticketId = ticket});
+            created = gameTimeOf(begin); // a blank instead of "T"
+        return GameModel(
+            {.id = id,
+             .serverId = m_random.bounded(2) ? std::optional<qint64>(id + 5000) : std::nullopt,
+             .tableId = qint64(1 + m_random.bounded(12)),
+             .gameType = kTypes.at(m_random.bounded(kTypes.size())),
+             .playerMode = m_random.bounded(2) ? u"Single"_s : u"Double"_s,
+             .startTime = gameTimeOf(begin),
+             .endTime = running ? std::nullopt
+                                : std::optional<QString>(gameTimeOf(begin.addSecs(60 + m_random.bounded(3 * 3600)))),
+             .totalPrice = priced ? std::optional<double>(m_random.bounded(2000) / 4.0) : std::nullopt,
+             .createdAt = created,
+             .status = m_random.bounded(3) ? u"paid"_s : u"unpaid"_s,
+             .ticketId = ticket});
     }
 
     QRandomGenerator m_random;
@@ -198,12 +210,18 @@ void compare(const GameHistoryIndex &index, const QList<GameModel> &games)
     }
 }
 
-GameModel game(qint64 id, std::optional<qint64> ticket, double total, const QString &start,
-               std::optional<QString> end, const QString &status = u"unpaid"_s, qint64 table = 1)
+GameModel game(qint64 id, std::optional<qint64> ticket, double total, const QString &start, std::optional<QString> end,
+               const QString &status = u"unpaid"_s, qint64 table = 1)
 {
-    return GameModel({.id = id, .tableId = table, .gameType = u"Century"_s, .playerMode = u"Single"_s,
-                      .startTime = start, .endTime = end, .totalPrice = total,
-                      .createdAt = start.left(10) + u"T"_s + start.mid(11) + u".000"_s, .status = status,
+    return GameModel({.id = id,
+                      .tableId = table,
+                      .gameType = u"Century"_s,
+                      .playerMode = u"Single"_s,
+                      .startTime = start,
+                      .endTime = end,
+                      .totalPrice = total,
+                      .createdAt = start.left(10) + u"T"_s + start.mid(11) + u".000"_s,
+                      .status = status,
                       .ticketId = ticket});
 }
 
@@ -335,8 +353,8 @@ private slots:
                                   << u"12:05 AM"_s << u"12:05 AM"_s;
         QTest::newRow("noon") << u"2025-01-01T12:00:00"_s << u"2025-01-01 12:09:59"_s << u"1 Jan, 2025"_s
                               << u"12:09 PM"_s << u"12:09 PM"_s;
-        QTest::newRow("no creation time: the start's date") << u""_s << u"2024-02-29 23:59:00"_s
-                                                              << u"29 Feb, 2024"_s << u"11:59 PM"_s << u"11:59 PM"_s;
+        QTest::newRow("no creation time: the start's date")
+            << u""_s << u"2024-02-29 23:59:00"_s << u"29 Feb, 2024"_s << u"11:59 PM"_s << u"11:59 PM"_s;
         QTest::newRow("unreadable, long") << u"yesterday evening"_s << u"2025-13-45 25:61:00"_s << u"yesterday "_s
                                           << u"25:61"_s << u"2025-13-45 25:61:00"_s;
         QTest::newRow("unreadable, short") << u"soon"_s << u"later"_s << u"soon"_s << u"later"_s << u"later"_s;
@@ -362,7 +380,7 @@ private slots:
     void periods_data()
     {
         QTest::addColumn<QString>("created");
-        QTest::addColumn<QString>("passes");  // one letter per period: All, Today, Week, Month
+        QTest::addColumn<QString>("passes"); // one letter per period: All, Today, Week, Month
         QTest::newRow("now") << u"2025-03-20T15:00:00.000"_s << u"YYYY"_s;
         QTest::newRow("yesterday") << u"2025-03-19T23:59:59.000"_s << u"YNYY"_s;
         QTest::newRow("6 days 23 hours ago") << u"2025-03-13T16:30:00.000"_s << u"YNYY"_s;

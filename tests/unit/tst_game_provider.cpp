@@ -33,15 +33,24 @@ QDateTime at(int h, int m, int s = 0, QDate day = QDate(2025, 3, 7))
 GameModel runningGame(qint64 tableId, const QString &type = QStringLiteral("Frame"), double rate = 200,
                       const QString &mode = QStringLiteral("Single"))
 {
-    return GameModel({.tableId = tableId, .snookerClubId = 7, .gameType = type, .playerMode = mode,
-                      .startTime = QStringLiteral("2025-03-07 09:05:00"), .pricePerMinute = rate});
+    return GameModel({.tableId = tableId,
+                      .snookerClubId = 7,
+                      .gameType = type,
+                      .playerMode = mode,
+                      .startTime = QStringLiteral("2025-03-07 09:05:00"),
+                      .pricePerMinute = rate});
 }
 
 GameModel finished(qint64 tableId, const QString &end, std::optional<double> total)
 {
-    return GameModel({.tableId = tableId, .snookerClubId = 7, .gameType = QStringLiteral("Frame"),
-                      .playerMode = QStringLiteral("Single"), .startTime = QStringLiteral("2025-03-07 09:05:00"),
-                      .endTime = end, .pricePerMinute = 200, .totalPrice = total});
+    return GameModel({.tableId = tableId,
+                      .snookerClubId = 7,
+                      .gameType = QStringLiteral("Frame"),
+                      .playerMode = QStringLiteral("Single"),
+                      .startTime = QStringLiteral("2025-03-07 09:05:00"),
+                      .endTime = end,
+                      .pricePerMinute = 200,
+                      .totalPrice = total});
 }
 
 // What the live queries must answer: the definitions, scanned over the list.
@@ -178,8 +187,10 @@ private slots:
     void addGameClosesOnlyTheLastOpenGame()
     {
         repo().createGame(runningGame(3));
-        saveRaw(3, "{\"types\":[\"A\",\"B\",\"C\"],\"cost\":30,\"count\":3,\"startTimes\":[\"s1\",\"s2\",\"s3\"],"
-                   "\"endTimes\":[null,\"e2\",null],\"modes\":[\"Single\",\"Single\",\"Single\"],\"gameCosts\":[10,10,10]}");
+        saveRaw(
+            3,
+            "{\"types\":[\"A\",\"B\",\"C\"],\"cost\":30,\"count\":3,\"startTimes\":[\"s1\",\"s2\",\"s3\"],"
+            "\"endTimes\":[null,\"e2\",null],\"modes\":[\"Single\",\"Single\",\"Single\"],\"gameCosts\":[10,10,10]}");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(".*"));
         provider().loadSession(3);
         Clock::set(at(10, 0));
@@ -202,7 +213,8 @@ private slots:
     void breakdownOfShortLists()
     {
         repo().createGame(runningGame(2));
-        saveRaw(2, "{\"types\":[\"A\",\"B\",\"C\"],\"modes\":[\"Double\"],\"gameCosts\":[300],\"startTimes\":[\"s1\"]}");
+        saveRaw(2,
+                "{\"types\":[\"A\",\"B\",\"C\"],\"modes\":[\"Double\"],\"gameCosts\":[300],\"startTimes\":[\"s1\"]}");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(".*"));
         provider().loadSession(2);
         const auto b = provider().getSessionBreakdown(2);
@@ -254,7 +266,8 @@ private slots:
         QCOMPARE(provider().getGameCount(3), 0);
 
         QSignalSpy notified(&provider(), &GameProvider::changed);
-        expectFramedLog("SESSION RESTORED", {"tableId: 3", "types: [Frame, Century]", "totalCost: 500", "gameCount: 2"});
+        expectFramedLog("SESSION RESTORED",
+                        {"tableId: 3", "types: [Frame, Century]", "totalCost: 500", "gameCount: 2"});
         provider().loadSession(3);
         QCOMPARE(notified.size(), 1);
         QCOMPARE(*provider().session(3), before);
@@ -281,11 +294,11 @@ private slots:
             << "{\"types\":[\"A\"],\"cost\":12.5,\"count\":6,\"gameCosts\":[null,5,2.5,\"7.5\",\"abc\",true,{\"x\":1}]}"
             << QStringList{"A"} << 12.5 << 6 << 0 << QList<double>{0, 5, 2.5, 7.5, 0, 0, 0};
         QTest::newRow("wrong types take defaults")
-            << "{\"types\":\"A\",\"cost\":\"x\",\"count\":\"two\",\"endTimes\":{\"a\":1},\"gameCosts\":3}" << QStringList() << 0.0
-            << 0 << 0 << QList<double>();
+            << "{\"types\":\"A\",\"cost\":\"x\",\"count\":\"two\",\"endTimes\":{\"a\":1},\"gameCosts\":3}"
+            << QStringList() << 0.0 << 0 << 0 << QList<double>();
         QTest::newRow("numbers as text")
-            << "{\"types\":[\"A\",7],\"cost\":\"450\",\"count\":\"3\",\"endTimes\":[null,\"e\"]}" << QStringList{"A", "7"}
-            << 450.0 << 3 << 2 << QList<double>();
+            << "{\"types\":[\"A\",7],\"cost\":\"450\",\"count\":\"3\",\"endTimes\":[null,\"e\"]}"
+            << QStringList{"A", "7"} << 450.0 << 3 << 2 << QList<double>();
     }
     void lenientReading()
     {
@@ -345,7 +358,8 @@ private slots:
         QCoro::waitFor(provider().loadTableHistory(1));
         repo().assignTicket({*first->id()}, 77);
         provider().endGame(QStringLiteral("2025-03-07 09:40:00"), *first->id(), "[5]",
-                           "[{\"productId\":4,\"name\":\"Cola\",\"quantity\":2,\"unit_cost\":50,\"total_cost\":100}]", 600);
+                           "[{\"productId\":4,\"name\":\"Cola\",\"quantity\":2,\"unit_cost\":50,\"total_cost\":100}]",
+                           600);
         const GameModel ended = provider().games().at(1);
         QCOMPARE(ended.endTime(), std::optional<QString>("2025-03-07 09:40:00"));
         QCOMPARE(ended.totalPrice(), std::optional<double>(600));
@@ -368,14 +382,16 @@ private slots:
     {
         const auto game = provider().createGame(runningGame(1));
         QVERIFY(game && game->id());
-        QVERIFY(provider().endGame(QStringLiteral("2025-03-07 09:40:00"), *game->id(), "[]",
-                                   "[{\"productId\":4,\"name\":\"Water\",\"quantity\":1,\"unit_cost\":60,\"total_cost\":60}]",
-                                   360));
+        QVERIFY(provider().endGame(
+            QStringLiteral("2025-03-07 09:40:00"), *game->id(), "[]",
+            "[{\"productId\":4,\"name\":\"Water\",\"quantity\":1,\"unit_cost\":60,\"total_cost\":60}]", 360));
         QVERIFY(!provider().error());
         repo().assignTicket({*game->id()}, 77);
 
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("[GAME STOP] Game %1 has already ended; a second stop is refused")
-                                                          .arg(*game->id())));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(
+                QStringLiteral("[GAME STOP] Game %1 has already ended; a second stop is refused").arg(*game->id())));
         QVERIFY(!provider().endGame(QStringLiteral("2025-03-07 09:50:00"), *game->id(), "[]", "[]", 60));
         QCOMPARE(provider().error(), std::optional<QString>(QStringLiteral("This game has already ended")));
         const GameModel row = repo().getLocalGames().first();
@@ -552,7 +568,7 @@ private slots:
         provider().createGame(runningGame(1));
         auto first = provider().syncPending();
         QVERIFY(provider().isSyncing());
-        QCoro::waitFor(provider().syncPending());  // ignored: returns at once
+        QCoro::waitFor(provider().syncPending()); // ignored: returns at once
         QVERIFY(provider().isSyncing());
         QCoro::waitFor(std::move(first));
         QVERIFY(!provider().isSyncing());
@@ -581,12 +597,12 @@ private slots:
     void todaySalesCountsOnlyToday()
     {
         Clock::set(at(23, 30));
-        for (const GameModel &g : {finished(1, "2025-03-07 09:40:00", 200.5),     // today, unpaid
-                                   finished(1, "2025-03-07 00:00:00", 100),       // today, paid below
-                                   finished(2, "2025-03-06 23:59:59", 1000),      // yesterday
-                                   finished(2, "2025-03-08 00:00:00", 1000),      // tomorrow
-                                   finished(3, "2025-03-07 10:00:00", std::nullopt),  // no total
-                                   finished(3, "07/03/2025 10:00", 1000),         // unreadable
+        for (const GameModel &g : {finished(1, "2025-03-07 09:40:00", 200.5), // today, unpaid
+                                   finished(1, "2025-03-07 00:00:00", 100), // today, paid below
+                                   finished(2, "2025-03-06 23:59:59", 1000), // yesterday
+                                   finished(2, "2025-03-08 00:00:00", 1000), // tomorrow
+                                   finished(3, "2025-03-07 10:00:00", std::nullopt), // no total
+                                   finished(3, "07/03/2025 10:00", 1000), // unreadable
                                    runningGame(4)})
             repo().createGame(g);
         repo().assignTicket({2}, 5);
@@ -649,7 +665,7 @@ private slots:
                 QVERIFY2(provider().isTableActive(t) == Scan::isTableActive(games, t), step);
             for (int d = -1; d <= 1; ++d) {
                 Clock::set(at(12, 0).addDays(d));
-                QVERIFY2(provider().todaySales() == Scan::todaySales(games), step);  // exact, not fuzzy
+                QVERIFY2(provider().todaySales() == Scan::todaySales(games), step); // exact, not fuzzy
             }
             Clock::set(at(12, 0));
         };

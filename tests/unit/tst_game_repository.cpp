@@ -18,13 +18,22 @@
 
 namespace {
 
-GameRepository &repo() { return GameRepository::instance(); }
-GameDao &dao() { return GameDao::instance(); }
+GameRepository &repo()
+{
+    return GameRepository::instance();
+}
+GameDao &dao()
+{
+    return GameDao::instance();
+}
 
 GameModel newGame(qint64 tableId)
 {
-    return GameModel({.tableId = tableId, .snookerClubId = 7, .gameType = QStringLiteral("Frame"),
-                      .playerMode = QStringLiteral("Single"), .startTime = QStringLiteral("2025-03-07 09:05:00"),
+    return GameModel({.tableId = tableId,
+                      .snookerClubId = 7,
+                      .gameType = QStringLiteral("Frame"),
+                      .playerMode = QStringLiteral("Single"),
+                      .startTime = QStringLiteral("2025-03-07 09:05:00"),
                       .pricePerMinute = 300});
 }
 
@@ -50,10 +59,17 @@ FakeResponse storedGame(qint64 serverId)
 
 QJsonObject serviceGame(qint64 serverId, const QString &status, double total)
 {
-    return {{"id", serverId},           {"server_id", serverId},  {"table_id", 2},
-            {"game_type", "Century"},   {"player_mode", "Double"}, {"start_time", "2025-03-07 08:00:00"},
-            {"end_time", "2025-03-07 08:40:00"}, {"total_price", total}, {"status", status},
-            {"member_ids", QJsonArray{}}, {"products", QJsonArray{}}};
+    return {{"id", serverId},
+            {"server_id", serverId},
+            {"table_id", 2},
+            {"game_type", "Century"},
+            {"player_mode", "Double"},
+            {"start_time", "2025-03-07 08:00:00"},
+            {"end_time", "2025-03-07 08:40:00"},
+            {"total_price", total},
+            {"status", status},
+            {"member_ids", QJsonArray{}},
+            {"products", QJsonArray{}}};
 }
 
 QList<qint64> ids(const QList<GameModel> &games)
@@ -107,7 +123,8 @@ private slots:
         QCOMPARE(created.isSynced(), 0);
         QCOMPARE(created.status(), QStringLiteral("unpaid"));
 
-        const GameModel kept = repo().createGame(newGame(2).copyWith({.createdAt = QStringLiteral("2025-01-01T00:00:00.000")}));
+        const GameModel kept = repo().createGame(
+            newGame(2).copyWith({.createdAt = QStringLiteral("2025-01-01T00:00:00.000")}));
         QCOMPARE(kept.createdAt(), std::optional<QString>(QStringLiteral("2025-01-01T00:00:00.000")));
         QVERIFY(m_fake->requests().isEmpty());
         QCOMPARE(repo().getPendingSyncCount(), 2);
@@ -227,10 +244,10 @@ private slots:
         repo().assignTicket({settled}, 9);
         repo().markTicketPaid(QStringLiteral("cash"), 9);
 
-        m_fake->on("GET", "/api/table-history/2",
-                   FakeResponse::json(200, {{"data", QJsonArray{serviceGame(500, "paid", 999),
-                                                                serviceGame(501, "paid", 610),
-                                                                serviceGame(502, "unpaid", 460)}}}));
+        m_fake->on(
+            "GET", "/api/table-history/2",
+            FakeResponse::json(200, {{"data", QJsonArray{serviceGame(500, "paid", 999), serviceGame(501, "paid", 610),
+                                                         serviceGame(502, "unpaid", 460)}}}));
         const QList<GameModel> history = QCoro::waitFor(repo().getTableHistory(2));
         QCOMPARE(history.size(), 3);
 

@@ -41,67 +41,82 @@ private slots:
 
         QTest::newRow("empty map: defaults, unpaid") << QVariantMap() << GameModel();
 
-        QTest::newRow("integers as JSON doubles")
-            << QVariantMap{{"id", 5.0}, {"server_id", 9.0}, {"table_id", 3.0}, {"snooker_club_id", 12.0},
-                           {"is_synced", 1.0}, {"ticket_id", 1734230000123.0}}
-            << GameModel({.id = 5, .serverId = 9, .tableId = 3, .snookerClubId = 12, .isSynced = 1,
-                          .ticketId = 1734230000123});
+        QTest::newRow("integers as JSON doubles") << QVariantMap{{"id", 5.0},        {"server_id", 9.0},
+                                                                 {"table_id", 3.0},  {"snooker_club_id", 12.0},
+                                                                 {"is_synced", 1.0}, {"ticket_id", 1734230000123.0}}
+                                                  << GameModel({.id = 5,
+                                                                .serverId = 9,
+                                                                .tableId = 3,
+                                                                .snookerClubId = 12,
+                                                                .isSynced = 1,
+                                                                .ticketId = 1734230000123});
 
         QTest::newRow("SQLite integers and reals")
-            << QVariantMap{{"id", qlonglong(5)}, {"table_id", qlonglong(3)}, {"price_per_minute", 150.0},
-                           {"total_price", 300.5}, {"ticket_id", qlonglong(1734230000123)}}
-            << GameModel({.id = 5, .tableId = 3, .pricePerMinute = 150, .totalPrice = 300.5,
-                          .ticketId = 1734230000123});
+            << QVariantMap{{"id", qlonglong(5)},
+                           {"table_id", qlonglong(3)},
+                           {"price_per_minute", 150.0},
+                           {"total_price", 300.5},
+                           {"ticket_id", qlonglong(1734230000123)}}
+            << GameModel(
+                   {.id = 5, .tableId = 3, .pricePerMinute = 150, .totalPrice = 300.5, .ticketId = 1734230000123});
 
         QTest::newRow("numbers as text")
-            << QVariantMap{{"table_id", "7"}, {"snooker_club_id", " 12 "}, {"price_per_minute", "150.5"},
-                           {"total_price", "120.5"}, {"is_synced", "1"}, {"id", "44"}}
-            << GameModel({.id = 44, .tableId = 7, .snookerClubId = 12, .pricePerMinute = 150.5,
-                          .totalPrice = 120.5, .isSynced = 1});
+            << QVariantMap{{"table_id", "7"},        {"snooker_club_id", " 12 "}, {"price_per_minute", "150.5"},
+                           {"total_price", "120.5"}, {"is_synced", "1"},          {"id", "44"}}
+            << GameModel({.id = 44,
+                          .tableId = 7,
+                          .snookerClubId = 12,
+                          .pricePerMinute = 150.5,
+                          .totalPrice = 120.5,
+                          .isSynced = 1});
 
-        QTest::newRow("reals truncated toward zero")
-            << QVariantMap{{"table_id", 2.9}, {"snooker_club_id", -2.9}}
-            << GameModel({.tableId = 2, .snookerClubId = -2});
+        QTest::newRow("reals truncated toward zero") << QVariantMap{{"table_id", 2.9}, {"snooker_club_id", -2.9}}
+                                                     << GameModel({.tableId = 2, .snookerClubId = -2});
 
         // A total that is there but unreadable is 0, not "not yet charged".
         QTest::newRow("unreadable numbers")
             << QVariantMap{{"table_id", "abc"}, {"price_per_minute", "n/a"}, {"total_price", "x"},
-                           {"id", "abc"}, {"server_id", 2.5}, {"ticket_id", true}}
+                           {"id", "abc"},       {"server_id", 2.5},          {"ticket_id", true}}
             << GameModel({.totalPrice = 0});
 
         QTest::newRow("NULL columns are absent")
-            << QVariantMap{{"id", sqlNull()}, {"server_id", sqlNull()}, {"member_ids", sqlNull()},
-                           {"end_time", sqlNull()}, {"total_price", sqlNull()}, {"status", sqlNull()},
+            << QVariantMap{{"id", sqlNull()},           {"server_id", sqlNull()},   {"member_ids", sqlNull()},
+                           {"end_time", sqlNull()},     {"total_price", sqlNull()}, {"status", sqlNull()},
                            {"payment_mode", sqlNull()}, {"ticket_id", sqlNull()}}
             << GameModel();
 
-        QTest::newRow("JSON nulls are absent")
-            << QVariantMap{{"id", QVariant::fromValue(nullptr)}, {"total_price", QVariant::fromValue(nullptr)},
-                           {"start_time", QVariant::fromValue(nullptr)}}
-            << GameModel();
+        QTest::newRow("JSON nulls are absent") << QVariantMap{{"id", QVariant::fromValue(nullptr)},
+                                                              {"total_price", QVariant::fromValue(nullptr)},
+                                                              {"start_time", QVariant::fromValue(nullptr)}}
+                                               << GameModel();
 
-        QTest::newRow("texts kept")
-            << QVariantMap{{"game_type", "Frame"}, {"player_mode", "Double"},
-                           {"start_time", "2025-03-07 09:05:00"}, {"end_time", "2025-03-07 10:00:00"},
-                           {"status", "paid"}, {"payment_mode", "khata"},
-                           {"created_at", "2025-03-07T09:05:00.000"}, {"updated_at", "2025-03-07T10:00:00.123"}}
-            << GameModel({.gameType = "Frame", .playerMode = "Double", .startTime = "2025-03-07 09:05:00",
-                          .endTime = "2025-03-07 10:00:00", .createdAt = "2025-03-07T09:05:00.000",
-                          .updatedAt = "2025-03-07T10:00:00.123", .status = "paid", .paymentMode = "khata"});
+        QTest::newRow("texts kept") << QVariantMap{{"game_type", "Frame"},
+                                                   {"player_mode", "Double"},
+                                                   {"start_time", "2025-03-07 09:05:00"},
+                                                   {"end_time", "2025-03-07 10:00:00"},
+                                                   {"status", "paid"},
+                                                   {"payment_mode", "khata"},
+                                                   {"created_at", "2025-03-07T09:05:00.000"},
+                                                   {"updated_at", "2025-03-07T10:00:00.123"}}
+                                    << GameModel({.gameType = "Frame",
+                                                  .playerMode = "Double",
+                                                  .startTime = "2025-03-07 09:05:00",
+                                                  .endTime = "2025-03-07 10:00:00",
+                                                  .createdAt = "2025-03-07T09:05:00.000",
+                                                  .updatedAt = "2025-03-07T10:00:00.123",
+                                                  .status = "paid",
+                                                  .paymentMode = "khata"});
 
         QTest::newRow("lists from the service become JSON text")
             << QVariantMap{{"member_ids", QVariantList{3.0, 5.0}},
                            {"products", QVariantList{QVariantMap{{"productId", 2.0}, {"name", "Tea"}}}}}
-            << GameModel({.memberIdsRaw = "[3,5]",
-                          .productsRaw = R"([{"name":"Tea","productId":2}])"});
+            << GameModel({.memberIdsRaw = "[3,5]", .productsRaw = R"([{"name":"Tea","productId":2}])"});
 
         QTest::newRow("list columns of another type are absent")
-            << QVariantMap{{"member_ids", QVariantMap{{"a", 1}}}, {"products", 5}}
-            << GameModel();
+            << QVariantMap{{"member_ids", QVariantMap{{"a", 1}}}, {"products", 5}} << GameModel();
 
         QTest::newRow("invalid JSON text is kept as it is")
-            << QVariantMap{{"member_ids", "not json"}}
-            << GameModel({.memberIdsRaw = "not json"});
+            << QVariantMap{{"member_ids", "not json"}} << GameModel({.memberIdsRaw = "not json"});
     }
     void lenientReading()
     {
@@ -148,8 +163,8 @@ private slots:
                                              R"("total_cost":150.5},5,"x",null,{"productId":"9"}])"});
         const QList<GameProduct> products = game.productsList();
         QCOMPARE(products.size(), 2);
-        QCOMPARE(products[0], GameProduct({.productId = 2, .name = "Tea", .quantity = 3, .unitCost = 50,
-                                           .totalCost = 150.5}));
+        QCOMPARE(products[0],
+                 GameProduct({.productId = 2, .name = "Tea", .quantity = 3, .unitCost = 50, .totalCost = 150.5}));
         QCOMPARE(products[1], GameProduct({.productId = 9}));
         QVERIFY(game.hasProducts());
 
@@ -176,7 +191,7 @@ private slots:
     {
         QTest::addColumn<QVariant>("start");
         QTest::addColumn<QVariant>("end");
-        QTest::addColumn<qint64>("seconds");  // -1: none
+        QTest::addColumn<qint64>("seconds"); // -1: none
         QTest::addColumn<QString>("display");
         const QVariant start("2025-03-07 09:05:00");
         QTest::newRow("running") << start << QVariant() << qint64(-1) << "--";
@@ -206,10 +221,10 @@ private slots:
 
     void writtenKeys()
     {
-        const QStringList withoutId{"end_time", "game_type", "is_synced", "member_ids", "payment_mode",
-                                    "player_mode", "price_per_minute", "products", "server_id",
-                                    "snooker_club_id", "start_time", "status", "table_id", "ticket_id",
-                                    "total_price", "created_at", "updated_at"};
+        const QStringList withoutId{"end_time",    "game_type",        "is_synced", "member_ids", "payment_mode",
+                                    "player_mode", "price_per_minute", "products",  "server_id",  "snooker_club_id",
+                                    "start_time",  "status",           "table_id",  "ticket_id",  "total_price",
+                                    "created_at",  "updated_at"};
         QStringList expected = withoutId;
         expected.sort();
 
@@ -250,22 +265,46 @@ private slots:
 
     void copyWithReplacesOnlyNamedFields()
     {
-        const GameModel running({.id = 4, .serverId = 40, .tableId = 2, .snookerClubId = 7,
-                                 .gameType = "Frame", .playerMode = "Double",
-                                 .startTime = "2025-03-07 09:05:00", .pricePerMinute = 300,
-                                 .createdAt = "c", .updatedAt = "u", .isSynced = 1,
-                                 .paymentMode = "cash", .ticketId = 99});
+        const GameModel running({.id = 4,
+                                 .serverId = 40,
+                                 .tableId = 2,
+                                 .snookerClubId = 7,
+                                 .gameType = "Frame",
+                                 .playerMode = "Double",
+                                 .startTime = "2025-03-07 09:05:00",
+                                 .pricePerMinute = 300,
+                                 .createdAt = "c",
+                                 .updatedAt = "u",
+                                 .isSynced = 1,
+                                 .paymentMode = "cash",
+                                 .ticketId = 99});
         QCOMPARE(running.copyWith({}), running);
 
-        const GameModel stopped = running.copyWith({.memberIdsRaw = "[3]", .productsRaw = "[]",
-                                                    .endTime = "2025-03-07 10:05:00", .totalPrice = 450.0,
-                                                    .updatedAt = "u2", .isSynced = 0, .status = "unpaid"});
-        QCOMPARE(stopped, GameModel({.id = 4, .serverId = 40, .tableId = 2, .snookerClubId = 7,
-                                     .memberIdsRaw = "[3]", .productsRaw = "[]", .gameType = "Frame",
-                                     .playerMode = "Double", .startTime = "2025-03-07 09:05:00",
-                                     .endTime = "2025-03-07 10:05:00", .pricePerMinute = 300,
-                                     .totalPrice = 450.0, .createdAt = "c", .updatedAt = "u2", .isSynced = 0,
-                                     .status = "unpaid", .paymentMode = "cash", .ticketId = 99}));
+        const GameModel stopped = running.copyWith({.memberIdsRaw = "[3]",
+                                                    .productsRaw = "[]",
+                                                    .endTime = "2025-03-07 10:05:00",
+                                                    .totalPrice = 450.0,
+                                                    .updatedAt = "u2",
+                                                    .isSynced = 0,
+                                                    .status = "unpaid"});
+        QCOMPARE(stopped, GameModel({.id = 4,
+                                     .serverId = 40,
+                                     .tableId = 2,
+                                     .snookerClubId = 7,
+                                     .memberIdsRaw = "[3]",
+                                     .productsRaw = "[]",
+                                     .gameType = "Frame",
+                                     .playerMode = "Double",
+                                     .startTime = "2025-03-07 09:05:00",
+                                     .endTime = "2025-03-07 10:05:00",
+                                     .pricePerMinute = 300,
+                                     .totalPrice = 450.0,
+                                     .createdAt = "c",
+                                     .updatedAt = "u2",
+                                     .isSynced = 0,
+                                     .status = "unpaid",
+                                     .paymentMode = "cash",
+                                     .ticketId = 99}));
         // The original is untouched.
         QVERIFY(!running.endTime().has_value());
 

@@ -72,8 +72,8 @@ private slots:
         Clock::advance(1000);
         dao().saveLockedAccount(QStringLiteral("second@club.pk"), 2);
 
-        QCOMPARE(rows(), (QList<QVariantList>{{QStringLiteral("second@club.pk"), 2,
-                                               QStringLiteral("2026-03-14T09:26:54.589")}}));
+        QCOMPARE(rows(), (QList<QVariantList>{
+                             {QStringLiteral("second@club.pk"), 2, QStringLiteral("2026-03-14T09:26:54.589")}}));
     }
 
     void saveLeavesOneRowEvenWhenSeveralWereThere()

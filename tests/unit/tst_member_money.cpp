@@ -23,10 +23,19 @@
 
 namespace {
 
-MemberRepository &repo() { return MemberRepository::instance(); }
-MemberDao &dao() { return MemberDao::instance(); }
+MemberRepository &repo()
+{
+    return MemberRepository::instance();
+}
+MemberDao &dao()
+{
+    return MemberDao::instance();
+}
 
-MemberModel stored(qint64 id) { return *dao().getById(id); }
+MemberModel stored(qint64 id)
+{
+    return *dao().getById(id);
+}
 
 // The member as the service returns it after a payment.
 QJsonObject serviceMember(double balance)
@@ -35,8 +44,10 @@ QJsonObject serviceMember(double balance)
             {"name", "Ali"},
             {"number", "03001234567"},
             {"current_balance", balance},
-            {"history_log", QJsonArray{QJsonObject{{"date", "2025-03-07 12:00:00"}, {"type", "payment"},
-                                                   {"amount", 500}, {"description", "Cash payment received"},
+            {"history_log", QJsonArray{QJsonObject{{"date", "2025-03-07 12:00:00"},
+                                                   {"type", "payment"},
+                                                   {"amount", 500},
+                                                   {"description", "Cash payment received"},
                                                    {"balance_after", balance}}}}};
 }
 
@@ -148,9 +159,9 @@ private slots:
 
         const MemberModel now = stored(id);
         if (meanwhile == QLatin1String("debit")) {
-            QCOMPARE(now.currentBalance(), 700.0);  // 1000 - 500 paid + 200 charged meanwhile
-            QCOMPARE(now.isSynced(), 0);            // the debit still goes out
-            QCOMPARE(now.historyLog().size(), 1);   // the service's ledger
+            QCOMPARE(now.currentBalance(), 700.0); // 1000 - 500 paid + 200 charged meanwhile
+            QCOMPARE(now.isSynced(), 0); // the debit still goes out
+            QCOMPARE(now.historyLog().size(), 1); // the service's ledger
             QCOMPARE(now.isDeleted(), 0);
         } else {
             QCOMPARE(now.isDeleted(), 1);
@@ -190,7 +201,7 @@ private slots:
         ConnectivityService::instance().setOverrideForTesting(false);
         MemberProvider members;
         const MemberModel opened = *members.addMember(QStringLiteral("Ali"), QStringLiteral("03001234567"));
-        members.addKhataDebt(opened, 150);  // a settlement while the dialog is open
+        members.addKhataDebt(opened, 150); // a settlement while the dialog is open
 
         const auto renamed = members.editMember(opened.copyWith({.name = QStringLiteral("Ali Khan")}), opened);
         QVERIFY(renamed);
@@ -208,14 +219,14 @@ private slots:
         ConnectivityService::instance().setOverrideForTesting(false);
         ProductProvider products;
         const ProductModel opened = *products.addProduct(QStringLiteral("Drinks"), QStringLiteral("Cola"), 10, 80);
-        products.editProduct(opened.copyWith({.quantity = 8}));  // two sold into a game meanwhile
+        products.editProduct(opened.copyWith({.quantity = 8})); // two sold into a game meanwhile
 
         products.editProduct(opened.copyWith({.cost = 90}), opened);
         QCOMPARE(ProductDao::instance().getById(*opened.id())->quantity(), 8);
         QCOMPARE(ProductDao::instance().getById(*opened.id())->cost(), 90.0);
         QCOMPARE(products.getById(*opened.id())->quantity(), 8);
 
-        products.editProduct(opened.copyWith({.quantity = 30}), opened);  // restocked
+        products.editProduct(opened.copyWith({.quantity = 30}), opened); // restocked
         QCOMPARE(ProductDao::instance().getById(*opened.id())->quantity(), 30);
     }
 };

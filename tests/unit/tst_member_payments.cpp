@@ -19,8 +19,8 @@ namespace {
 
 QJsonObject serviceMember(qint64 id, const QString &name, double balance, QJsonArray history = {})
 {
-    return {{"id", id}, {"name", name}, {"number", "+923001234567"}, {"current_balance", balance},
-            {"history_log", history}};
+    return {
+        {"id", id}, {"name", name}, {"number", "+923001234567"}, {"current_balance", balance}, {"history_log", history}};
 }
 
 int countRequests(const FakeHttpServer &fake, const QByteArray &method, const QByteArray &path)
@@ -51,7 +51,8 @@ class TestMemberPayments : public QObject
         const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QStringLiteral("+923001234567"));
         QCoro::waitFor(MemberRepository::instance().waitForBackground());
         QSqlQuery query(DatabaseHelper::instance().database());
-        query.prepare(QStringLiteral("UPDATE members SET server_id = 11, is_synced = 1, current_balance = ? WHERE id = ?"));
+        query.prepare(
+            QStringLiteral("UPDATE members SET server_id = 11, is_synced = 1, current_balance = ? WHERE id = ?"));
         query.addBindValue(balance);
         query.addBindValue(*ali.id());
         if (!query.exec())
@@ -91,7 +92,7 @@ private slots:
     void editKeepsADebitAddedMeanwhile()
     {
         const MemberModel opened = *provider().addMember(QStringLiteral("Ali"), QString());
-        QVERIFY(provider().addKhataDebt(opened, 700));  // another table settles on khata
+        QVERIFY(provider().addKhataDebt(opened, 700)); // another table settles on khata
 
         const auto saved = provider().editMember(opened.copyWith({.name = QStringLiteral("Ali Raza")}), opened);
         QVERIFY(saved);
@@ -142,8 +143,11 @@ private slots:
         QVERIFY(!QCoro::waitFor(provider().receivePayment(ali, 500)));
         QCOMPARE(provider().members().first().currentBalance(), 1500.0);
 
-        const QJsonArray history{QJsonObject{{"date", "2025-03-07 18:30:00"}, {"type", "payment"}, {"amount", 500},
-                                             {"description", "Cash"}, {"balance_after", 1000}}};
+        const QJsonArray history{QJsonObject{{"date", "2025-03-07 18:30:00"},
+                                             {"type", "payment"},
+                                             {"amount", 500},
+                                             {"description", "Cash"},
+                                             {"balance_after", 1000}}};
         m_fake->on("GET", "/api/singlemember/11",
                    FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000, history)}}));
         const auto fresh = QCoro::waitFor(provider().refreshMember(ali));
@@ -159,7 +163,7 @@ private slots:
     void refreshKeepsUnsentChanges()
     {
         const MemberModel ali = syncedMember(1500);
-        QVERIFY(!QCoro::waitFor(provider().refreshMember(ali)));  // offline
+        QVERIFY(!QCoro::waitFor(provider().refreshMember(ali))); // offline
         QVERIFY(provider().addKhataDebt(ali, 200));
         ConnectivityService::instance().setOverrideForTesting(true);
         m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1500)}}));

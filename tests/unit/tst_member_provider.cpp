@@ -35,7 +35,10 @@ QStringList namesOf(const QList<MemberModel> &members)
 
 QJsonObject serviceMember(qint64 id, const QString &name, double balance)
 {
-    return {{"id", id}, {"name", name}, {"number", "03001234567"}, {"current_balance", balance},
+    return {{"id", id},
+            {"name", name},
+            {"number", "03001234567"},
+            {"current_balance", balance},
             {"history_log", QJsonArray{}}};
 }
 
@@ -160,7 +163,8 @@ private slots:
         QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!MemberDao::instance().getLiveById(*ali.id()));
 
-        exec(QStringLiteral("CREATE TRIGGER no_delete BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        exec(QStringLiteral(
+            "CREATE TRIGGER no_delete BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'locked'); END"));
         QVERIFY(!QCoro::waitFor(provider().removeMember(sara)));
         QCOMPARE(namesOf(provider().members()), QStringList{"Sara"});
     }
@@ -204,7 +208,7 @@ private slots:
     void khataDebtNeverDropsAnEarlierOne()
     {
         const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
-        MemberDao::instance().update(stored(*ali.id()).copyWith({.currentBalance = 300}));  // changed elsewhere
+        MemberDao::instance().update(stored(*ali.id()).copyWith({.currentBalance = 300})); // changed elsewhere
         QVERIFY(provider().addKhataDebt(ali, 100));
         QCOMPARE(stored(*ali.id()).currentBalance(), 400.0);
         QCOMPARE(provider().members().first().currentBalance(), 400.0);
@@ -213,11 +217,12 @@ private slots:
     void khataDebtRefusedByTheStore()
     {
         const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
-        exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        exec(QStringLiteral(
+            "CREATE TRIGGER no_update BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'locked'); END"));
         QSignalSpy spy(&provider(), &MemberProvider::changed);
         QVERIFY(!provider().addKhataDebt(ali, 100));
         QCOMPARE(provider().members().first().currentBalance(), 0.0);
-        QCOMPARE(spy.count(), 2);  // the debit shown, then taken back
+        QCOMPARE(spy.count(), 2); // the debit shown, then taken back
         QCOMPARE(stored(*ali.id()).currentBalance(), 0.0);
     }
 

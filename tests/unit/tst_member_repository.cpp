@@ -17,8 +17,14 @@
 
 namespace {
 
-MemberRepository &repo() { return MemberRepository::instance(); }
-MemberDao &dao() { return MemberDao::instance(); }
+MemberRepository &repo()
+{
+    return MemberRepository::instance();
+}
+MemberDao &dao()
+{
+    return MemberDao::instance();
+}
 
 MemberModel stored(qint64 id)
 {
@@ -32,8 +38,11 @@ QJsonObject serviceMember(double balance)
             {"name", "Ali"},
             {"number", "03001234567"},
             {"current_balance", balance},
-            {"history_log", QJsonArray{QJsonObject{{"date", "2025-03-07"}, {"type", "payment"}, {"amount", 500},
-                                                   {"description", "Cash"}, {"balance_after", balance}}}},
+            {"history_log", QJsonArray{QJsonObject{{"date", "2025-03-07"},
+                                                   {"type", "payment"},
+                                                   {"amount", 500},
+                                                   {"description", "Cash"},
+                                                   {"balance_after", balance}}}},
             {"created_at", "2025-03-01T10:00:00.000000Z"},
             {"updated_at", "2025-03-07T12:00:00.000000Z"}};
 }
@@ -181,7 +190,7 @@ private slots:
     void addPaymentSendsAPendingDebitFirst()
     {
         const qint64 id = syncedMember();
-        dao().update(stored(id).copyWith({.currentBalance = 1460.0, .isSynced = 0}));  // the debit
+        dao().update(stored(id).copyWith({.currentBalance = 1460.0, .isSynced = 0})); // the debit
         m_fake->on("PUT", "/api/updatemem/12", FakeResponse::json(200, {{"status", true}}));
         m_fake->on("POST", "/api/paymentmem/12", FakeResponse::json(200, {{"new_balance", 960}}));
         m_fake->on("GET", "/api/singlemember/12", FakeResponse::json(200, {{"data", serviceMember(960)}}));

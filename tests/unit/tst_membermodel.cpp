@@ -14,10 +14,10 @@ Q_DECLARE_METATYPE(QList<HistoryEntry>)
 
 namespace {
 
-const HistoryEntry debit({.date = "2025-03-07", .type = "debit", .amount = 450,
-                          .description = "Table 2", .balanceAfter = 450});
-const HistoryEntry payment({.date = "2025-03-08", .type = "payment", .amount = 200.5,
-                            .description = "Cash", .balanceAfter = 249.5});
+const HistoryEntry debit(
+    {.date = "2025-03-07", .type = "debit", .amount = 450, .description = "Table 2", .balanceAfter = 450});
+const HistoryEntry payment(
+    {.date = "2025-03-08", .type = "payment", .amount = 200.5, .description = "Cash", .balanceAfter = 249.5});
 
 QVariantMap entryMap(const HistoryEntry &e)
 {
@@ -52,10 +52,12 @@ private slots:
         QTest::newRow("an object value") << QVariant(entryMap(debit)) << none;
         QTest::newRow("JSON text") << QVariant(bothText) << both;
         QTest::newRow("list value") << QVariant(QVariantList{entryMap(debit), entryMap(payment)}) << both;
-        QTest::newRow("service list with doubles")
-            << QVariant(QVariantList{QVariantMap{{"date", "2025-03-07"}, {"type", "debit"}, {"amount", 450.0},
-                                                 {"description", "Table 2"}, {"balance_after", 450.0}}})
-            << QList<HistoryEntry>{debit};
+        QTest::newRow("service list with doubles") << QVariant(QVariantList{QVariantMap{{"date", "2025-03-07"},
+                                                                                        {"type", "debit"},
+                                                                                        {"amount", 450.0},
+                                                                                        {"description", "Table 2"},
+                                                                                        {"balance_after", 450.0}}})
+                                                   << QList<HistoryEntry>{debit};
         QTest::newRow("missing entry fields take defaults")
             << QVariant(R"([{"type":"payment","amount":10}])")
             << QList<HistoryEntry>{HistoryEntry({.type = "payment", .amount = 10})};
@@ -116,16 +118,24 @@ private slots:
         // Nothing of a member is required: a bare map reads as an unnamed member.
         QCOMPARE(MemberModel::fromJson({}), MemberModel());
 
-        const MemberModel m = MemberModel::fromJson({{"id", qlonglong(3)}, {"server_id", 17.0},
-                                                     {"snooker_club_id", 2.0}, {"name", "Ali"},
-                                                     {"number", "+923001234567"}, {"is_synced", 1.0},
+        const MemberModel m = MemberModel::fromJson({{"id", qlonglong(3)},
+                                                     {"server_id", 17.0},
+                                                     {"snooker_club_id", 2.0},
+                                                     {"name", "Ali"},
+                                                     {"number", "+923001234567"},
+                                                     {"is_synced", 1.0},
                                                      {"is_deleted", qlonglong(1)}});
-        QCOMPARE(m, MemberModel({.id = 3, .serverId = 17, .snookerClubId = 2, .name = "Ali",
-                                 .number = "+923001234567", .isSynced = 1, .isDeleted = 1}));
+        QCOMPARE(m, MemberModel({.id = 3,
+                                 .serverId = 17,
+                                 .snookerClubId = 2,
+                                 .name = "Ali",
+                                 .number = "+923001234567",
+                                 .isSynced = 1,
+                                 .isDeleted = 1}));
 
         // Optional fields of the wrong type read as absent.
-        const MemberModel loose = MemberModel::fromJson({{"server_id", "17"}, {"number", 3001234567.0},
-                                                         {"created_at", 5}});
+        const MemberModel loose = MemberModel::fromJson(
+            {{"server_id", "17"}, {"number", 3001234567.0}, {"created_at", 5}});
         QVERIFY(!loose.serverId());
         QVERIFY(!loose.number());
         QVERIFY(!loose.createdAt());
@@ -155,8 +165,8 @@ private slots:
     void writtenKeys()
     {
         // Without an id the map has no "id" at all; the other keys are always there.
-        QStringList keys{"server_id", "snooker_club_id", "name", "number", "current_balance", "history_log",
-                         "created_at", "updated_at", "is_synced", "is_deleted"};
+        QStringList keys{"server_id",   "snooker_club_id", "name",       "number",    "current_balance",
+                         "history_log", "created_at",      "updated_at", "is_synced", "is_deleted"};
         keys.sort();
         const QVariantMap fresh = MemberModel({.name = "Ali"}).toJson();
         QCOMPARE(fresh.keys(), keys);
@@ -170,15 +180,31 @@ private slots:
 
     void copyWithKeepsHistoryAndDeletion()
     {
-        const MemberModel member({.id = 3, .serverId = 17, .snookerClubId = 2, .name = "Ali", .number = "0300",
-                                  .currentBalance = 450, .historyLog = {debit}, .createdAt = "c", .updatedAt = "u",
-                                  .isSynced = 1, .isDeleted = 1});
+        const MemberModel member({.id = 3,
+                                  .serverId = 17,
+                                  .snookerClubId = 2,
+                                  .name = "Ali",
+                                  .number = "0300",
+                                  .currentBalance = 450,
+                                  .historyLog = {debit},
+                                  .createdAt = "c",
+                                  .updatedAt = "u",
+                                  .isSynced = 1,
+                                  .isDeleted = 1});
         QCOMPARE(member.copyWith({}), member);
-        const MemberModel changed = member.copyWith({.id = 4, .name = "Ali Raza", .number = "0301",
-                                                     .currentBalance = 900, .updatedAt = "u2", .isSynced = 0});
-        QCOMPARE(changed, MemberModel({.id = 4, .serverId = 17, .snookerClubId = 2, .name = "Ali Raza",
-                                       .number = "0301", .currentBalance = 900, .historyLog = {debit},
-                                       .createdAt = "c", .updatedAt = "u2", .isSynced = 0, .isDeleted = 1}));
+        const MemberModel changed = member.copyWith(
+            {.id = 4, .name = "Ali Raza", .number = "0301", .currentBalance = 900, .updatedAt = "u2", .isSynced = 0});
+        QCOMPARE(changed, MemberModel({.id = 4,
+                                       .serverId = 17,
+                                       .snookerClubId = 2,
+                                       .name = "Ali Raza",
+                                       .number = "0301",
+                                       .currentBalance = 900,
+                                       .historyLog = {debit},
+                                       .createdAt = "c",
+                                       .updatedAt = "u2",
+                                       .isSynced = 0,
+                                       .isDeleted = 1}));
     }
 };
 

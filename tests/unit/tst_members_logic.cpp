@@ -16,8 +16,8 @@ namespace {
 MemberModel member(qint64 id, const QString &name, std::optional<QString> number, double balance = 0,
                    std::optional<qint64> serverId = std::nullopt)
 {
-    return MemberModel({.id = id, .serverId = serverId, .name = name, .number = std::move(number),
-                        .currentBalance = balance});
+    return MemberModel(
+        {.id = id, .serverId = serverId, .name = name, .number = std::move(number), .currentBalance = balance});
 }
 
 QStringList names(const QList<MemberModel> &members)
@@ -92,15 +92,46 @@ private slots:
         QTest::addColumn<QString>("ledger");
         QTest::addColumn<QString>("ledgerColor");
         QTest::addColumn<QString>("outstanding");
-        QTest::newRow("owes, rounded up") << 1499.6 << "PKR 1500 PENDING" << "#f59e0b" << "PKR 1500" << "#ef4444" << "PKR 1500";
-        QTest::newRow("owes, whole") << 1500.0 << "PKR 1500 PENDING" << "#f59e0b" << "PKR 1500" << "#ef4444" << "PKR 1500";
-        QTest::newRow("half away from zero") << 2.5 << "PKR 3 PENDING" << "#f59e0b" << "PKR 3" << "#ef4444" << "PKR 3";
-        QTest::newRow("just under a half") << 0.49999999999999994 << "PKR 0 PENDING" << "#f59e0b" << "PKR 0" << "#ef4444" << "PKR 0";
-        QTest::newRow("credit") << -200.0 << "CLEARED" << "#10b981" << "PKR 200 Credit" << "#10b981" << "PKR 200";
-        QTest::newRow("credit, half") << -0.5 << "CLEARED" << "#10b981" << "PKR 1 Credit" << "#10b981" << "PKR 1";
-        QTest::newRow("cleared") << 0.0 << "CLEARED" << "#10b981" << "PKR 0" << "#64748b" << "PKR 0";
-        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "CLEARED" << "#10b981" << "PKR 0"
-                                      << "#64748b" << "PKR 0";
+        QTest::newRow("owes, rounded up") << 1499.6 << "PKR 1500 PENDING"
+                                          << "#f59e0b"
+                                          << "PKR 1500"
+                                          << "#ef4444"
+                                          << "PKR 1500";
+        QTest::newRow("owes, whole") << 1500.0 << "PKR 1500 PENDING"
+                                     << "#f59e0b"
+                                     << "PKR 1500"
+                                     << "#ef4444"
+                                     << "PKR 1500";
+        QTest::newRow("half away from zero") << 2.5 << "PKR 3 PENDING"
+                                             << "#f59e0b"
+                                             << "PKR 3"
+                                             << "#ef4444"
+                                             << "PKR 3";
+        QTest::newRow("just under a half") << 0.49999999999999994 << "PKR 0 PENDING"
+                                           << "#f59e0b"
+                                           << "PKR 0"
+                                           << "#ef4444"
+                                           << "PKR 0";
+        QTest::newRow("credit") << -200.0 << "CLEARED"
+                                << "#10b981"
+                                << "PKR 200 Credit"
+                                << "#10b981"
+                                << "PKR 200";
+        QTest::newRow("credit, half") << -0.5 << "CLEARED"
+                                      << "#10b981"
+                                      << "PKR 1 Credit"
+                                      << "#10b981"
+                                      << "PKR 1";
+        QTest::newRow("cleared") << 0.0 << "CLEARED"
+                                 << "#10b981"
+                                 << "PKR 0"
+                                 << "#64748b"
+                                 << "PKR 0";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "CLEARED"
+                                      << "#10b981"
+                                      << "PKR 0"
+                                      << "#64748b"
+                                      << "PKR 0";
     }
     void balanceTexts()
     {
@@ -131,10 +162,18 @@ private slots:
         QTest::addColumn<QString>("amountText");
         QTest::addColumn<QString>("amountColor");
         QTest::addColumn<QString>("afterText");
-        QTest::newRow("payment, negative") << "payment" << -300.0 << 1200.0 << "-300" << "#10b981" << "1200";
-        QTest::newRow("payment, positive") << "payment" << 300.4 << 0.0 << "-300" << "#10b981" << "0";
-        QTest::newRow("charge") << "game" << 300.0 << 1500.0 << "+300" << "#ef4444" << "1500";
-        QTest::newRow("charge, empty type") << "" << 12.5 << -200.5 << "+13" << "#ef4444" << "-201";
+        QTest::newRow("payment, negative") << "payment" << -300.0 << 1200.0 << "-300"
+                                           << "#10b981"
+                                           << "1200";
+        QTest::newRow("payment, positive") << "payment" << 300.4 << 0.0 << "-300"
+                                           << "#10b981"
+                                           << "0";
+        QTest::newRow("charge") << "game" << 300.0 << 1500.0 << "+300"
+                                << "#ef4444"
+                                << "1500";
+        QTest::newRow("charge, empty type") << "" << 12.5 << -200.5 << "+13"
+                                            << "#ef4444"
+                                            << "-201";
     }
     void ledgerLines()
     {
@@ -154,15 +193,24 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("blank between") << "2025-03-05 14:30:00" << "05 Mar, 25 | 02:30 PM";
-        QTest::newRow("T between") << "2025-03-05T09:05:00" << "05 Mar, 25 | 09:05 AM";
-        QTest::newRow("midnight") << "2025-12-31 00:10:00" << "31 Dec, 25 | 12:10 AM";
-        QTest::newRow("milliseconds") << "2025-03-05T14:30:00.123" << "05 Mar, 25 | 02:30 PM";
-        QTest::newRow("zone kept as written") << "2025-03-05T14:30:00Z" << "05 Mar, 25 | 02:30 PM";
-        QTest::newRow("offset kept as written") << "2025-03-05T14:30:00+05:00" << "05 Mar, 25 | 02:30 PM";
-        QTest::newRow("not a date") << "yesterday" << "yesterday";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("date without time") << "2025-03-05" << "05 Mar, 25 | 12:00 AM";
+        QTest::newRow("blank between") << "2025-03-05 14:30:00"
+                                       << "05 Mar, 25 | 02:30 PM";
+        QTest::newRow("T between") << "2025-03-05T09:05:00"
+                                   << "05 Mar, 25 | 09:05 AM";
+        QTest::newRow("midnight") << "2025-12-31 00:10:00"
+                                  << "31 Dec, 25 | 12:10 AM";
+        QTest::newRow("milliseconds") << "2025-03-05T14:30:00.123"
+                                      << "05 Mar, 25 | 02:30 PM";
+        QTest::newRow("zone kept as written") << "2025-03-05T14:30:00Z"
+                                              << "05 Mar, 25 | 02:30 PM";
+        QTest::newRow("offset kept as written") << "2025-03-05T14:30:00+05:00"
+                                                << "05 Mar, 25 | 02:30 PM";
+        QTest::newRow("not a date") << "yesterday"
+                                    << "yesterday";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("date without time") << "2025-03-05"
+                                           << "05 Mar, 25 | 12:00 AM";
     }
     void ledgerDate()
     {
@@ -180,12 +228,25 @@ private slots:
         const QString required = "Full name is required";
         const QString phoneRequired = "Phone number is required";
         const QString tooShort = "Phone number is too short (10 digits required)";
-        QTest::newRow("both wrong at once") << "  " << "+921234567" << required << tooShort;
-        QTest::newRow("nothing typed in the phone") << "Ali" << "" << "" << phoneRequired;
-        QTest::newRow("phone typed and erased") << "Ali" << "+92" << "" << phoneRequired;
-        QTest::newRow("fine") << "Ali" << "+923001234567" << "" << "";
-        QTest::newRow("another country, long enough") << "Ali" << "+4915112345678" << "" << "";
-        QTest::newRow("eleven digits") << "Ali" << "+92300123456" << "" << tooShort;
+        QTest::newRow("both wrong at once") << "  "
+                                            << "+921234567" << required << tooShort;
+        QTest::newRow("nothing typed in the phone") << "Ali"
+                                                    << ""
+                                                    << "" << phoneRequired;
+        QTest::newRow("phone typed and erased") << "Ali"
+                                                << "+92"
+                                                << "" << phoneRequired;
+        QTest::newRow("fine") << "Ali"
+                              << "+923001234567"
+                              << ""
+                              << "";
+        QTest::newRow("another country, long enough") << "Ali"
+                                                      << "+4915112345678"
+                                                      << ""
+                                                      << "";
+        QTest::newRow("eleven digits") << "Ali"
+                                       << "+92300123456"
+                                       << "" << tooShort;
     }
     void registerChecks()
     {

@@ -134,15 +134,15 @@ bool roundTrips(const Record &record, const char *schema, const QString &table)
 {
     const QVariantMap written = record.toJson();
     return same(Record::fromJson(written), record, "map")
-        && same(Record::fromJson(throughJsonText(written)), record, "JSON text")
-        && same(Record::fromJson(numbersAsDoubles(throughJsonText(written)).toMap()), record, "JSON doubles")
-        && same(Record::fromJson(throughSqlite(written, schema, table)), record, "SQLite row");
+           && same(Record::fromJson(throughJsonText(written)), record, "JSON text")
+           && same(Record::fromJson(numbersAsDoubles(throughJsonText(written)).toMap()), record, "JSON doubles")
+           && same(Record::fromJson(throughSqlite(written, schema, table)), record, "SQLite row");
 }
 
-const HistoryEntry debit({.date = "2025-03-07", .type = "debit", .amount = 450, .description = "Table 2 \"Frame\"",
-                          .balanceAfter = 450});
-const HistoryEntry payment({.date = "2025-03-08", .type = "payment", .amount = 200.5, .description = "Cash",
-                            .balanceAfter = 249.5});
+const HistoryEntry debit(
+    {.date = "2025-03-07", .type = "debit", .amount = 450, .description = "Table 2 \"Frame\"", .balanceAfter = 450});
+const HistoryEntry payment(
+    {.date = "2025-03-08", .type = "payment", .amount = 200.5, .description = "Cash", .balanceAfter = 249.5});
 
 } // namespace
 
@@ -152,39 +152,65 @@ class TestModelsRoundTrip : public QObject
 private slots:
     void game()
     {
-        const GameModel full({.id = 7, .serverId = 70, .tableId = 3, .snookerClubId = 2,
+        const GameModel full({.id = 7,
+                              .serverId = 70,
+                              .tableId = 3,
+                              .snookerClubId = 2,
                               .memberIdsRaw = GameModel::encodeMemberIds({3, 9}),
-                              .productsRaw = GameModel::encodeProducts(
-                                  {GameProduct({.productId = 2, .name = "Tea", .quantity = 2, .unitCost = 50.5,
-                                                .totalCost = 101})}),
-                              .gameType = "Frame", .playerMode = "Double", .startTime = "2025-03-07 09:05:00",
-                              .endTime = "2025-03-07 10:06:01", .pricePerMinute = 600, .totalPrice = 701.0,
-                              .createdAt = "2025-03-07T09:05:00.000", .updatedAt = "2025-03-07T10:06:01.250",
-                              .isSynced = 1, .status = "paid", .paymentMode = "khata", .ticketId = 1741323961000});
+                              .productsRaw = GameModel::encodeProducts({GameProduct(
+                                  {.productId = 2, .name = "Tea", .quantity = 2, .unitCost = 50.5, .totalCost = 101})}),
+                              .gameType = "Frame",
+                              .playerMode = "Double",
+                              .startTime = "2025-03-07 09:05:00",
+                              .endTime = "2025-03-07 10:06:01",
+                              .pricePerMinute = 600,
+                              .totalPrice = 701.0,
+                              .createdAt = "2025-03-07T09:05:00.000",
+                              .updatedAt = "2025-03-07T10:06:01.250",
+                              .isSynced = 1,
+                              .status = "paid",
+                              .paymentMode = "khata",
+                              .ticketId = 1741323961000});
         QVERIFY(roundTrips(full, gamesSchema, "games"));
 
         // A running game: no end, no total, no payment; the id is set because the
         // database would otherwise choose one.
-        const GameModel running({.id = 1, .tableId = 3, .memberIdsRaw = "[]", .productsRaw = "[]",
-                                 .gameType = "Frame", .playerMode = "Single", .startTime = "2025-03-07 09:05:00",
+        const GameModel running({.id = 1,
+                                 .tableId = 3,
+                                 .memberIdsRaw = "[]",
+                                 .productsRaw = "[]",
+                                 .gameType = "Frame",
+                                 .playerMode = "Single",
+                                 .startTime = "2025-03-07 09:05:00",
                                  .pricePerMinute = 300});
         QVERIFY(roundTrips(running, gamesSchema, "games"));
     }
 
     void table()
     {
-        QVERIFY(roundTrips(TableModel({.id = 1, .serverId = 10, .snookerClubId = 2, .tableName = "Table 1",
-                                       .defaultMinutes = 45, .createdAt = "2025-03-07T09:05:00.000",
-                                       .updatedAt = "2025-03-07T09:05:00.000", .isSynced = 1}),
+        QVERIFY(roundTrips(TableModel({.id = 1,
+                                       .serverId = 10,
+                                       .snookerClubId = 2,
+                                       .tableName = "Table 1",
+                                       .defaultMinutes = 45,
+                                       .createdAt = "2025-03-07T09:05:00.000",
+                                       .updatedAt = "2025-03-07T09:05:00.000",
+                                       .isSynced = 1}),
                            tablesSchema, "tables"));
         QVERIFY(roundTrips(TableModel({.id = 2, .snookerClubId = 0, .tableName = "Table 2"}), tablesSchema, "tables"));
     }
 
     void priceList()
     {
-        QVERIFY(roundTrips(PriceListModel({.id = 1, .serverId = 10, .snookerClubId = 2, .gameType = "Century",
-                                           .cost = 450.75, .rateType = "per_minute", .createdAt = "c",
-                                           .updatedAt = "u", .isSynced = 1}),
+        QVERIFY(roundTrips(PriceListModel({.id = 1,
+                                           .serverId = 10,
+                                           .snookerClubId = 2,
+                                           .gameType = "Century",
+                                           .cost = 450.75,
+                                           .rateType = "per_minute",
+                                           .createdAt = "c",
+                                           .updatedAt = "u",
+                                           .isSynced = 1}),
                            pricelistsSchema, "pricelists"));
         QVERIFY(roundTrips(PriceListModel({.id = 2, .snookerClubId = 2, .gameType = "Frame", .cost = 300}),
                            pricelistsSchema, "pricelists"));
@@ -192,41 +218,70 @@ private slots:
 
     void member()
     {
-        QVERIFY(roundTrips(MemberModel({.id = 1, .serverId = 10, .snookerClubId = 2, .name = "Ali",
-                                        .number = "+923001234567", .currentBalance = 249.5,
-                                        .historyLog = {debit, payment}, .createdAt = "c", .updatedAt = "u",
-                                        .isSynced = 1, .isDeleted = 1}),
+        QVERIFY(roundTrips(MemberModel({.id = 1,
+                                        .serverId = 10,
+                                        .snookerClubId = 2,
+                                        .name = "Ali",
+                                        .number = "+923001234567",
+                                        .currentBalance = 249.5,
+                                        .historyLog = {debit, payment},
+                                        .createdAt = "c",
+                                        .updatedAt = "u",
+                                        .isSynced = 1,
+                                        .isDeleted = 1}),
                            membersSchema, "members"));
         QVERIFY(roundTrips(MemberModel({.id = 2, .name = "Walk-in"}), membersSchema, "members"));
     }
 
     void product()
     {
-        QVERIFY(roundTrips(ProductModel({.id = 1, .serverId = 10, .snookerClubId = 2, .name = "Tea", .cost = 49.5,
-                                         .category = "Drinks", .quantity = 12, .createdAt = "c", .updatedAt = "u",
+        QVERIFY(roundTrips(ProductModel({.id = 1,
+                                         .serverId = 10,
+                                         .snookerClubId = 2,
+                                         .name = "Tea",
+                                         .cost = 49.5,
+                                         .category = "Drinks",
+                                         .quantity = 12,
+                                         .createdAt = "c",
+                                         .updatedAt = "u",
                                          .isSynced = 1}),
                            productsSchema, "products"));
         // A whole-rupee cost travels as 150 in JSON and as a REAL in SQLite.
-        QVERIFY(roundTrips(ProductModel({.id = 2, .snookerClubId = 2, .name = "Crisps", .cost = 150,
-                                         .category = "Snacks", .quantity = 0}),
-                           productsSchema, "products"));
+        QVERIFY(roundTrips(
+            ProductModel(
+                {.id = 2, .snookerClubId = 2, .name = "Crisps", .cost = 150, .category = "Snacks", .quantity = 0}),
+            productsSchema, "products"));
     }
 
     void expense()
     {
-        QVERIFY(roundTrips(ExpenseModel({.id = 1, .serverId = 10, .snookerClubId = 2, .name = "Rent", .cost = 5000,
-                                         .date = "2025-03-01", .createdAt = "c", .updatedAt = "u", .isSynced = 1}),
+        QVERIFY(roundTrips(ExpenseModel({.id = 1,
+                                         .serverId = 10,
+                                         .snookerClubId = 2,
+                                         .name = "Rent",
+                                         .cost = 5000,
+                                         .date = "2025-03-01",
+                                         .createdAt = "c",
+                                         .updatedAt = "u",
+                                         .isSynced = 1}),
                            expensesSchema, "expenses"));
-        QVERIFY(roundTrips(ExpenseModel({.id = 2, .snookerClubId = 2, .name = "Chalk", .cost = 120.25,
-                                         .date = "2025-03-02"}),
-                           expensesSchema, "expenses"));
+        QVERIFY(roundTrips(
+            ExpenseModel({.id = 2, .snookerClubId = 2, .name = "Chalk", .cost = 120.25, .date = "2025-03-02"}),
+            expensesSchema, "expenses"));
     }
 
     void user()
     {
-        QVERIFY(roundTrips(UserModel({.id = 1, .serverId = 77, .username = "club", .email = "owner@club.pk",
-                                      .phone = "0300", .role = "admin", .status = "active", .createdAt = "c",
-                                      .updatedAt = "u", .isSynced = 1}),
+        QVERIFY(roundTrips(UserModel({.id = 1,
+                                      .serverId = 77,
+                                      .username = "club",
+                                      .email = "owner@club.pk",
+                                      .phone = "0300",
+                                      .role = "admin",
+                                      .status = "active",
+                                      .createdAt = "c",
+                                      .updatedAt = "u",
+                                      .isSynced = 1}),
                            usersSchema, "users"));
         QVERIFY(roundTrips(UserModel({.id = 2}), usersSchema, "users"));
     }

@@ -55,21 +55,24 @@ private slots:
         QTest::addColumn<QString>("pin");
         const QString good = PinHash::hash(QStringLiteral("4821"));
         QString flipped = good;
-        flipped[flipped.size() - 3] = flipped.at(flipped.size() - 3) == QLatin1Char('A')
-                                          ? QLatin1Char('B')
-                                          : QLatin1Char('A');
+        flipped[flipped.size() - 3] = flipped.at(flipped.size() - 3) == QLatin1Char('A') ? QLatin1Char('B')
+                                                                                         : QLatin1Char('A');
         QString noise;
         QRandomGenerator random(7);
         for (int i = 0; i < 300; ++i)
             noise.append(QChar(char16_t(random.bounded(1, 0xD7FF))));
 
         QTest::newRow("null") << QString() << "4821";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << "    " << "";
-        QTest::newRow("plain-text pin") << "4821" << "4821";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << "    "
+                               << "";
+        QTest::newRow("plain-text pin") << "4821"
+                                        << "4821";
         QTest::newRow("truncated") << good.left(good.size() - 10) << "4821";
         QTest::newRow("hash changed") << flipped << "4821";
-        QTest::newRow("header only") << "$argon2id$v=19$m=65536,t=2,p=1$" << "4821";
+        QTest::newRow("header only") << "$argon2id$v=19$m=65536,t=2,p=1$"
+                                     << "4821";
         QTest::newRow("embedded NUL") << good + QChar(u'\0') + QStringLiteral("x") << "4821";
         QTest::newRow("very long") << good + QString(500, QLatin1Char('a')) << "4821";
         QTest::newRow("noise") << noise << "4821";

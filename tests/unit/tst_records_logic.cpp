@@ -136,7 +136,7 @@ private slots:
         QTest::addColumn<bool>("passes");
         using P = ExpenseLedger::Period;
         const QDateTime friday(QDate(2025, 3, 7), QTime(21, 5));
-        const QDateTime monthStart(QDate(2025, 3, 1), QTime(9, 0));   // a Saturday
+        const QDateTime monthStart(QDate(2025, 3, 1), QTime(9, 0)); // a Saturday
         const QDateTime monday(QDate(2025, 3, 3), QTime(10, 0));
         const QDateTime sunday(QDate(2025, 3, 9), QTime(18, 30));
         const QDateTime newYear(QDate(2025, 1, 1), QTime(0, 30));
@@ -146,28 +146,38 @@ private slots:
         QTest::newRow("today: yesterday is out") << friday << u"2025-03-06"_s << int(P::Today) << false;
         QTest::newRow("yesterday: day before") << friday << u"2025-03-06"_s << int(P::Yesterday) << true;
         QTest::newRow("yesterday: today is out") << friday << u"2025-03-07"_s << int(P::Yesterday) << false;
-        QTest::newRow("month start: yesterday is last of February") << monthStart << u"2025-02-28"_s << int(P::Yesterday) << true;
-        QTest::newRow("month start: this month leaves February") << monthStart << u"2025-02-28"_s << int(P::ThisMonth) << false;
-        QTest::newRow("month start: this month has the first") << monthStart << u"2025-03-01"_s << int(P::ThisMonth) << true;
-        QTest::newRow("month start: this month, later day") << monthStart << u"2025-03-31"_s << int(P::ThisMonth) << true;
+        QTest::newRow("month start: yesterday is last of February")
+            << monthStart << u"2025-02-28"_s << int(P::Yesterday) << true;
+        QTest::newRow("month start: this month leaves February")
+            << monthStart << u"2025-02-28"_s << int(P::ThisMonth) << false;
+        QTest::newRow("month start: this month has the first")
+            << monthStart << u"2025-03-01"_s << int(P::ThisMonth) << true;
+        QTest::newRow("month start: this month, later day")
+            << monthStart << u"2025-03-31"_s << int(P::ThisMonth) << true;
         QTest::newRow("new year: yesterday is 31 December") << newYear << u"2024-12-31"_s << int(P::Yesterday) << true;
-        QTest::newRow("new year: January of last year is out") << newYear << u"2024-01-15"_s << int(P::ThisMonth) << false;
+        QTest::newRow("new year: January of last year is out")
+            << newYear << u"2024-01-15"_s << int(P::ThisMonth) << false;
         QTest::newRow("Monday: this week has Monday") << monday << u"2025-03-03"_s << int(P::ThisWeek) << true;
         QTest::newRow("Monday: Sunday before is out") << monday << u"2025-03-02"_s << int(P::ThisWeek) << false;
         QTest::newRow("Monday: later days of the week pass") << monday << u"2025-03-06"_s << int(P::ThisWeek) << true;
         QTest::newRow("Sunday: Monday of the week passes") << sunday << u"2025-03-03"_s << int(P::ThisWeek) << true;
         QTest::newRow("Sunday: the Sunday itself") << sunday << u"2025-03-09"_s << int(P::ThisWeek) << true;
         QTest::newRow("Sunday: last Sunday is out") << sunday << u"2025-03-02"_s << int(P::ThisWeek) << false;
-        QTest::newRow("Monday: the start of the week, timed") << monday << u"2025-03-03T00:00:01.000"_s << int(P::ThisWeek) << true;
+        QTest::newRow("Monday: the start of the week, timed")
+            << monday << u"2025-03-03T00:00:01.000"_s << int(P::ThisWeek) << true;
         // The week starts W days before now to the second: Sunday 10:00 here.
-        QTest::newRow("Monday: Sunday night, timed, passes") << monday << u"2025-03-02 23:59:59"_s << int(P::ThisWeek) << true;
-        QTest::newRow("Monday: Sunday morning, timed, is out") << monday << u"2025-03-02T09:59:59"_s << int(P::ThisWeek) << false;
+        QTest::newRow("Monday: Sunday night, timed, passes")
+            << monday << u"2025-03-02 23:59:59"_s << int(P::ThisWeek) << true;
+        QTest::newRow("Monday: Sunday morning, timed, is out")
+            << monday << u"2025-03-02T09:59:59"_s << int(P::ThisWeek) << false;
         QTest::newRow("unreadable: all time") << friday << u"next tuesday"_s << int(P::AllTime) << true;
         QTest::newRow("unreadable: not today") << friday << u"next tuesday"_s << int(P::Today) << false;
         QTest::newRow("unreadable: not this week") << friday << u"2025-13-45"_s << int(P::ThisWeek) << false;
         QTest::newRow("unreadable: not this month") << friday << QString() << int(P::ThisMonth) << false;
-        QTest::newRow("unreadable: 29 February of a common year") << QDateTime(QDate(2025, 2, 20), QTime(9, 0)) << u"2025-02-29"_s << int(P::ThisMonth) << false;
-        QTest::newRow("29 February of a leap year") << QDateTime(QDate(2024, 2, 20), QTime(9, 0)) << u"2024-02-29"_s << int(P::ThisMonth) << true;
+        QTest::newRow("unreadable: 29 February of a common year")
+            << QDateTime(QDate(2025, 2, 20), QTime(9, 0)) << u"2025-02-29"_s << int(P::ThisMonth) << false;
+        QTest::newRow("29 February of a leap year")
+            << QDateTime(QDate(2024, 2, 20), QTime(9, 0)) << u"2024-02-29"_s << int(P::ThisMonth) << true;
         QTest::newRow("unreadable: a sign in the month") << friday << u"2025-+3-07"_s << int(P::ThisMonth) << false;
         QTest::newRow("spaces around the date") << friday << u" 2025-03-07 "_s << int(P::Today) << true;
     }
@@ -245,15 +255,22 @@ private slots:
         const QString costMax = u"Cost cannot exceed 10,000,000"_s;
         const QString stockMax = u"Stock cannot exceed 999,999"_s;
         QTest::newRow("fine") << u"Pepsi"_s << u"150.00"_s << u"24"_s << QString() << QString() << QString();
-        QTest::newRow("empty numbers are 0") << u"Pepsi"_s << QString() << QString() << QString() << QString() << QString();
+        QTest::newRow("empty numbers are 0")
+            << u"Pepsi"_s << QString() << QString() << QString() << QString() << QString();
         QTest::newRow("empty name") << QString() << u"1"_s << u"1"_s << nameReq << QString() << QString();
         QTest::newRow("blank name") << u"   "_s << u"1"_s << u"1"_s << nameReq << QString() << QString();
-        QTest::newRow("cost at the bound") << u"Table"_s << u"10000000"_s << u"1"_s << QString() << QString() << QString();
-        QTest::newRow("cost over the bound") << u"Table"_s << u"10000000.01"_s << u"1"_s << QString() << costMax << QString();
-        QTest::newRow("stock at the bound") << u"Chalk"_s << u"1"_s << u"999999"_s << QString() << QString() << QString();
-        QTest::newRow("stock over the bound") << u"Chalk"_s << u"1"_s << u"1000000"_s << QString() << QString() << stockMax;
-        QTest::newRow("stock of nine digits") << u"Chalk"_s << u"1"_s << u"999999999"_s << QString() << QString() << stockMax;
-        QTest::newRow("every error at once") << QString() << u"99999999999"_s << u"5000000"_s << nameReq << costMax << stockMax;
+        QTest::newRow("cost at the bound")
+            << u"Table"_s << u"10000000"_s << u"1"_s << QString() << QString() << QString();
+        QTest::newRow("cost over the bound")
+            << u"Table"_s << u"10000000.01"_s << u"1"_s << QString() << costMax << QString();
+        QTest::newRow("stock at the bound")
+            << u"Chalk"_s << u"1"_s << u"999999"_s << QString() << QString() << QString();
+        QTest::newRow("stock over the bound")
+            << u"Chalk"_s << u"1"_s << u"1000000"_s << QString() << QString() << stockMax;
+        QTest::newRow("stock of nine digits")
+            << u"Chalk"_s << u"1"_s << u"999999999"_s << QString() << QString() << stockMax;
+        QTest::newRow("every error at once")
+            << QString() << u"99999999999"_s << u"5000000"_s << nameReq << costMax << stockMax;
     }
     void productForm()
     {
@@ -287,8 +304,8 @@ private slots:
         QTest::newRow("empty amount") << u"Tea"_s << QString() << QString() << QString();
         QTest::newRow("empty description") << u"  "_s << u"5"_s << u"Description is required"_s << QString();
         QTest::newRow("amount at the bound") << u"Rent"_s << u"10000000.00"_s << QString() << QString();
-        QTest::newRow("amount over the bound") << u"Rent"_s << u"10000001"_s << QString()
-                                               << u"Amount cannot exceed 10,000,000"_s;
+        QTest::newRow("amount over the bound")
+            << u"Rent"_s << u"10000001"_s << QString() << u"Amount cannot exceed 10,000,000"_s;
     }
     void expenseForm()
     {

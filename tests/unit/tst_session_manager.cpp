@@ -25,8 +25,7 @@ class StuckSecretStore : public SecretStore
 public:
     explicit StuckSecretStore(bool refuses)
         : m_refuses(refuses)
-    {
-    }
+    {}
     QCoro::Task<SecretResult> read(QString) override { co_return co_await answer(); }
     QCoro::Task<SecretResult> write(QString, QString) override { co_return co_await answer(); }
     QCoro::Task<SecretResult> remove(QString) override { co_return SecretResult{}; }
@@ -97,8 +96,8 @@ private slots:
     void sessionSurvivesARestart()
     {
         QCoro::waitFor(sm().init());
-        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"),
-                                        QStringLiteral("tok"), 7, QStringLiteral("A")));
+        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"), QStringLiteral("tok"), 7,
+                                        QStringLiteral("A")));
         // A new run: the memory is gone, the stores remain.
         auto secrets = env->secrets()->entries();
         sm().resetForTesting();
@@ -115,8 +114,8 @@ private slots:
     void clearForgetsEverything()
     {
         QCoro::waitFor(sm().init());
-        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"),
-                                        QStringLiteral("tok"), 7, QStringLiteral("A")));
+        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"), QStringLiteral("tok"), 7,
+                                        QStringLiteral("A")));
         QCoro::waitFor(sm().clearSession());
         QVERIFY(!sm().isLoggedIn());
         QVERIFY(sm().token().isEmpty());
@@ -133,7 +132,9 @@ private slots:
         QTest::addColumn<QString>("inSecretStore");
         QTest::addColumn<QString>("expected");
         QTest::newRow("only in preferences: moved") << "old-tok" << QString() << "old-tok";
-        QTest::newRow("in both: secret store wins") << "old-tok" << "new-tok" << "new-tok";
+        QTest::newRow("in both: secret store wins") << "old-tok"
+                                                    << "new-tok"
+                                                    << "new-tok";
         QTest::newRow("empty legacy value: ignored") << "" << QString() << "";
     }
     void legacyTokenMigration()
@@ -158,11 +159,13 @@ private slots:
     void unreachableSecretStoreKeepsTokenInMemoryOnly()
     {
         env->secrets()->setReachable(false);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
         QCoro::waitFor(sm().init());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
-        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"),
-                                        QStringLiteral("secret-tok"), 3, QStringLiteral("A")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
+        QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"), QStringLiteral("secret-tok"),
+                                        3, QStringLiteral("A")));
         QCOMPARE(sm().token(), QStringLiteral("secret-tok"));
         QVERIFY(sm().isLoggedIn());
         QVERIFY(!prefsFileText().contains(QStringLiteral("secret-tok")));
@@ -207,7 +210,7 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!sm().isLoggedIn());
         sm().setSecretStoreTimeLimit(5000ms);
-        QTest::qWait(1000);  // the late answers land, and are ignored
+        QTest::qWait(1000); // the late answers land, and are ignored
     }
 
     // Preference values of the wrong type read as absent.
@@ -218,7 +221,8 @@ private slots:
         QTest::newRow("user id that is not a number") << "user_id" << QVariant(QStringLiteral("abc"));
         QTest::newRow("user id as a list") << "user_id" << QVariant(QStringList{QStringLiteral("1")});
         QTest::newRow("logged-in flag as text") << "is_logged_in" << QVariant(QStringLiteral("maybe"));
-        QTest::newRow("username as a list") << "username" << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        QTest::newRow("username as a list")
+            << "username" << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
     }
     void wrongTypedPreferences()
     {

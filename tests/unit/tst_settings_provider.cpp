@@ -34,13 +34,19 @@ UserRow userRow(qint64 serverId)
 {
     UserRow row;
     QSqlQuery query(DatabaseHelper::instance().database());
-    query.prepare(QStringLiteral("SELECT pin, username, email, role, status, is_synced FROM users WHERE server_id = ?"));
+    query.prepare(
+        QStringLiteral("SELECT pin, username, email, role, status, is_synced FROM users WHERE server_id = ?"));
     query.addBindValue(serverId);
     query.exec();
     while (query.next()) {
         ++row.count;
-        row = {row.count, query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-               query.value(3).toString(), query.value(4).toString(), query.value(5).toInt()};
+        row = {row.count,
+               query.value(0).toString(),
+               query.value(1).toString(),
+               query.value(2).toString(),
+               query.value(3).toString(),
+               query.value(4).toString(),
+               query.value(5).toInt()};
     }
     return row;
 }
@@ -56,7 +62,7 @@ class TestSettingsProvider : public QObject
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<FakeHttpServer> m_fake;
     std::unique_ptr<SettingsProvider> m_provider;
-    QStringList m_notes;  // isLoading at each notification
+    QStringList m_notes; // isLoading at each notification
 
     SettingsProvider &provider() { return *m_provider; }
 
@@ -102,14 +108,26 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QVariant>("logo");
         const QJsonObject club{{"name", "Cue Masters"}, {"address", "Mall Road"}, {"logo", "logos/c.png"}};
-        QTest::newRow("username wins") << QJsonObject{{"username", "owner1"}, {"name", "Owner"}, {"phone", "0300"},
-                                                      {"email", "o@c.pk"}, {"snooker_club", club}}
-                                       << "owner1" << "Cue Masters" << "Mall Road" << QVariant("logos/c.png");
-        QTest::newRow("name when no username") << QJsonObject{{"name", "Owner"}, {"snooker_club", club}}
-                                               << "Owner" << "Cue Masters" << "Mall Road" << QVariant("logos/c.png");
-        QTest::newRow("no club, no names") << QJsonObject{{"email", "o@c.pk"}} << "" << "" << "" << QVariant();
-        QTest::newRow("null logo") << QJsonObject{{"username", "u"}, {"snooker_club", QJsonObject{{"name", "X"}, {"logo", QJsonValue::Null}}}}
-                                   << "u" << "X" << "" << QVariant();
+        QTest::newRow("username wins") << QJsonObject{{"username", "owner1"},
+                                                      {"name", "Owner"},
+                                                      {"phone", "0300"},
+                                                      {"email", "o@c.pk"},
+                                                      {"snooker_club", club}}
+                                       << "owner1"
+                                       << "Cue Masters"
+                                       << "Mall Road" << QVariant("logos/c.png");
+        QTest::newRow("name when no username") << QJsonObject{{"name", "Owner"}, {"snooker_club", club}} << "Owner"
+                                               << "Cue Masters"
+                                               << "Mall Road" << QVariant("logos/c.png");
+        QTest::newRow("no club, no names") << QJsonObject{{"email", "o@c.pk"}} << ""
+                                           << ""
+                                           << "" << QVariant();
+        QTest::newRow("null logo") << QJsonObject{{"username", "u"},
+                                                  {"snooker_club",
+                                                   QJsonObject{{"name", "X"}, {"logo", QJsonValue::Null}}}}
+                                   << "u"
+                                   << "X"
+                                   << "" << QVariant();
     }
     void fetchBuildsTheClub()
     {
@@ -211,10 +229,12 @@ private slots:
     {
         const QString good = PinHash::hash(QStringLiteral("2580"));
         QTest::addColumn<QString>("pin");
-        QTest::newRow("a gigabyte of memory") << QString(good).replace(QStringLiteral("m=65536"), QStringLiteral("m=1048576"));
+        QTest::newRow("a gigabyte of memory")
+            << QString(good).replace(QStringLiteral("m=65536"), QStringLiteral("m=1048576"));
         QTest::newRow("a hundred passes") << QString(good).replace(QStringLiteral(",t=2,"), QStringLiteral(",t=100,"));
         QTest::newRow("cut short") << good.left(40);
-        QTest::newRow("other algorithm") << QString(good).replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$"));
+        QTest::newRow("other algorithm") << QString(good).replace(QStringLiteral("$argon2id$"),
+                                                                  QStringLiteral("$argon2i$"));
     }
     void unusableHashesFromTheServiceAreNotStored()
     {
@@ -291,7 +311,8 @@ private slots:
         storePin(QStringLiteral("4321"));
         m_fake->on("POST", "/api/update-pin", FakeResponse::json(200, {{"status", true}}));
         m_notes.clear();
-        QVERIFY(QCoro::waitFor(provider().updatePin(QStringLiteral("4321"), QStringLiteral("2468"), QStringLiteral("2468"))));
+        QVERIFY(QCoro::waitFor(
+            provider().updatePin(QStringLiteral("4321"), QStringLiteral("2468"), QStringLiteral("2468"))));
         QCOMPARE(m_notes, (QStringList{"L", "-"}));
         QCOMPARE(m_fake->lastRequest().json(),
                  (QJsonObject{{"current_pin", "4321"}, {"pin", "2468"}, {"pin_confirmation", "2468"}}));
@@ -307,13 +328,19 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("message");
-        const struct { const char *op; const char *path; const char *fallback; } ops[] = {
+        const struct
+        {
+            const char *op;
+            const char *path;
+            const char *fallback;
+        } ops[] = {
             {"pin", "/api/update-pin", "PIN update failed"},
             {"password", "/api/update-password", "Password update failed"},
             {"club", "/api/update-club", "Update failed"},
         };
         for (const auto &op : ops) {
-            QTest::addRow("%s status false", op.op) << op.op << FakeResponse::json(200, {{"status", false}}) << op.fallback;
+            QTest::addRow("%s status false", op.op)
+                << op.op << FakeResponse::json(200, {{"status", false}}) << op.fallback;
             QTest::addRow("%s status false with message", op.op)
                 << op.op << FakeResponse::json(200, {{"status", false}, {"message", "Wrong current value"}})
                 << "Wrong current value";
@@ -334,11 +361,14 @@ private slots:
         m_fake->on("POST", "/api/update-club", answer);
         bool ok = true;
         if (operation == QLatin1String("pin"))
-            ok = QCoro::waitFor(provider().updatePin(QStringLiteral("4321"), QStringLiteral("2468"), QStringLiteral("2468")));
+            ok = QCoro::waitFor(
+                provider().updatePin(QStringLiteral("4321"), QStringLiteral("2468"), QStringLiteral("2468")));
         else if (operation == QLatin1String("password"))
-            ok = QCoro::waitFor(provider().updatePassword(QStringLiteral("old-pass"), QStringLiteral("new-pass"), QStringLiteral("new-pass")));
+            ok = QCoro::waitFor(provider().updatePassword(QStringLiteral("old-pass"), QStringLiteral("new-pass"),
+                                                          QStringLiteral("new-pass")));
         else
-            ok = QCoro::waitFor(provider().updateClub(QStringLiteral("Club"), QStringLiteral("u"), QString(), QString(), QString(), std::nullopt));
+            ok = QCoro::waitFor(provider().updateClub(QStringLiteral("Club"), QStringLiteral("u"), QString(), QString(),
+                                                      QString(), std::nullopt));
         QVERIFY(!ok);
         QTEST(provider().message().value_or("none"), "message");
         QVERIFY(!provider().isLoading());

@@ -196,10 +196,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message"); // "message" of the raised body; empty: body not an object
-        QTest::newRow("422 with message") << 422 << QByteArray("{\"status\":false,\"message\":\"Current PIN is wrong\"}")
-                                          << "Current PIN is wrong";
-        QTest::newRow("401 with a token held") << 401 << QByteArray("{\"message\":\"Unauthenticated.\"}")
-                                               << "Unauthenticated.";
+        QTest::newRow("422 with message")
+            << 422 << QByteArray("{\"status\":false,\"message\":\"Current PIN is wrong\"}") << "Current PIN is wrong";
+        QTest::newRow("401 with a token held")
+            << 401 << QByteArray("{\"message\":\"Unauthenticated.\"}") << "Unauthenticated.";
         QTest::newRow("500 without message") << 500 << QByteArray("{\"error\":\"boom\"}") << "";
         QTest::newRow("500 HTML page") << 500 << QByteArray("<html>oops</html>") << "";
     }
@@ -210,7 +210,8 @@ private slots:
         QFETCH(QString, message);
         fake->enqueue(FakeResponse::raw(status, body, "application/json"));
 
-        const auto r = runTask(service.updatePin(QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("2222")));
+        const auto r = runTask(
+            service.updatePin(QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("2222")));
 
         QVERIFY(r.threw);
         const QVariant raised = errorBody(r);

@@ -27,16 +27,16 @@ namespace {
 
 struct Entity
 {
-    QString table;       // SQL table
-    QString noun;        // as the log lines name a row
-    QString label;       // the text column the cases change
+    QString table; // SQL table
+    QString noun; // as the log lines name a row
+    QString label; // the text column the cases change
     QByteArray listPath;
     QByteArray createPath;
-    QByteArray updatePath;  // "%1" is the server id
-    QByteArray deletePath;  // "%1" is the server id
-    QVariantMap row;        // the other columns of a local row
-    QJsonObject item;       // the other keys of a service item
-    QJsonObject badItem;    // an item the merge cannot take (label "Bad")
+    QByteArray updatePath; // "%1" is the server id
+    QByteArray deletePath; // "%1" is the server id
+    QVariantMap row; // the other columns of a local row
+    QJsonObject item; // the other keys of a service item
+    QJsonObject badItem; // an item the merge cannot take (label "Bad")
     std::function<QCoro::Task<>()> sync;
     std::function<QCoro::Task<>()> background;
 };
@@ -45,46 +45,77 @@ Entity entityNamed(const QString &name)
 {
     if (name == QLatin1String("tables")) {
         auto &r = TableRepository::instance();
-        return {"tables", "table", "table_name", "/api/tables", "/api/tables", "/api/tables/%1", "/api/tables/%1",
+        return {"tables",
+                "table",
+                "table_name",
+                "/api/tables",
+                "/api/tables",
+                "/api/tables/%1",
+                "/api/tables/%1",
                 {{"snooker_club_id", 7}, {"default_minutes", 45}},
                 {{"default_minutes", 60}},
                 {{"default_minutes", 60}, {"table_name", QJsonValue::Null}},
-                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+                [&r] { return r.syncWithServer(); },
+                [&r] { return r.waitForBackground(); }};
     }
     if (name == QLatin1String("pricelists")) {
         auto &r = PricelistRepository::instance();
-        return {"pricelists", "price list", "game_type", "/api/pricelists", "/api/pricelists", "/api/pricelists/%1",
+        return {"pricelists",
+                "price list",
+                "game_type",
+                "/api/pricelists",
+                "/api/pricelists",
+                "/api/pricelists/%1",
                 "/api/pricelists/%1",
                 {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}},
                 {{"cost", 300.5}, {"rate_type", "per_minute"}},
                 {{"cost", "300"}, {"rate_type", "fixed"}},
-                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+                [&r] { return r.syncWithServer(); },
+                [&r] { return r.waitForBackground(); }};
     }
     if (name == QLatin1String("members")) {
         auto &r = MemberRepository::instance();
-        return {"members", "member", "name", "/api/allmembers", "/api/memcreate", "/api/updatemem/%1",
+        return {"members",
+                "member",
+                "name",
+                "/api/allmembers",
+                "/api/memcreate",
+                "/api/updatemem/%1",
                 "/api/deletemember/%1",
                 {{"snooker_club_id", 7}, {"number", "03001234567"}, {"current_balance", 150.0}, {"history_log", "[]"}},
                 {{"number", "03007654321"}, {"current_balance", "250"}, {"history_log", QJsonArray{}}},
                 {{"current_balance", "250"}, {"name", 12}},
-                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+                [&r] { return r.syncWithServer(); },
+                [&r] { return r.waitForBackground(); }};
     }
     if (name == QLatin1String("products")) {
         auto &r = ProductRepository::instance();
-        return {"products", "product", "name", "/api/products", "/api/products", "/api/products/%1",
+        return {"products",
+                "product",
+                "name",
+                "/api/products",
+                "/api/products",
+                "/api/products/%1",
                 "/api/products/%1",
                 {{"snooker_club_id", 7}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}},
                 {{"cost", 50}, {"category", "Snacks"}, {"quantity", "12"}},
                 {{"cost", 50}, {"quantity", 3}},
-                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+                [&r] { return r.syncWithServer(); },
+                [&r] { return r.waitForBackground(); }};
     }
     auto &r = ExpenseRepository::instance();
-    return {"expenses", "expense", "name", "/api/allexpenses", "/api/expenses", "/api/updateexpenses/%1",
+    return {"expenses",
+            "expense",
+            "name",
+            "/api/allexpenses",
+            "/api/expenses",
+            "/api/updateexpenses/%1",
             "/api/deleteexpenses/%1",
             {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}},
             {{"cost", "1200"}, {"date", "2025-03-06"}},
             {{"cost", "1200"}},
-            [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+            [&r] { return r.syncWithServer(); },
+            [&r] { return r.waitForBackground(); }};
 }
 
 const QStringList kEntities = {"tables", "pricelists", "members", "products", "expenses"};
@@ -147,9 +178,9 @@ class TestSyncEntities : public QObject
 
     Row row(qint64 id)
     {
-        QSqlQuery q = exec(QStringLiteral("SELECT %1, server_id, is_synced, is_deleted FROM %2 WHERE id = ?")
-                               .arg(m_e.label, m_e.table),
-                           {id});
+        QSqlQuery q = exec(
+            QStringLiteral("SELECT %1, server_id, is_synced, is_deleted FROM %2 WHERE id = ?").arg(m_e.label, m_e.table),
+            {id});
         if (!q.next())
             return {};
         return {true, q.value(0).toString(), q.value(1), q.value(2).toInt(), q.value(3).toInt()};
@@ -157,9 +188,9 @@ class TestSyncEntities : public QObject
 
     QList<qint64> idsWithServerId(qint64 serverId, bool deleted)
     {
-        QSqlQuery q = exec(QStringLiteral("SELECT id FROM %1 WHERE server_id = ? AND is_deleted = ? ORDER BY id")
-                               .arg(m_e.table),
-                           {serverId, deleted ? 1 : 0});
+        QSqlQuery q = exec(
+            QStringLiteral("SELECT id FROM %1 WHERE server_id = ? AND is_deleted = ? ORDER BY id").arg(m_e.table),
+            {serverId, deleted ? 1 : 0});
         QList<qint64> ids;
         while (q.next())
             ids.append(q.value(0).toLongLong());
@@ -268,7 +299,8 @@ private slots:
         const qint64 synced = addRow(QStringLiteral("Synced"), 13, 1);
         const qint64 dropped = addRow(QStringLiteral("Dropped on the service"), 14, 1);
         m_fake->on("DELETE", at(m_e.deletePath, 11), FakeResponse::json(200, {{"status", true}}));
-        m_fake->on("POST", m_e.createPath, FakeResponse::json(201, {{"status", true}, {"data", QJsonObject{{"id", 21}}}}));
+        m_fake->on("POST", m_e.createPath,
+                   FakeResponse::json(201, {{"status", true}, {"data", QJsonObject{{"id", 21}}}}));
         m_fake->on("PUT", at(m_e.updatePath, 12), FakeResponse::json(200, {{"status", true}}));
         m_fake->on("GET", m_e.listPath,
                    list({item(12, "Edited"), item(13, "Renamed there"), item(21, "Fresh"), item(31, "Made there")}));
@@ -307,8 +339,12 @@ private slots:
         m_fake->enqueue(FakeResponse::json(422, {{"message", "The name is taken."}}));
         m_fake->enqueue(FakeResponse::json(201, {{"data", QJsonObject{{"id", 22}}}}));
         m_fake->enqueue(list({item(22, "Accepted"), item(40, "Other")}));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 delete: Database busy").arg(m_e.noun).arg(stuckDelete)));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 create: The name is taken.").arg(m_e.noun).arg(refusedNew)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 delete: Database busy").arg(m_e.noun).arg(stuckDelete)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 create: The name is taken.").arg(m_e.noun).arg(refusedNew)));
 
         sync();
 
@@ -364,7 +400,10 @@ private slots:
         }
         m_fake->on("GET", m_e.listPath, list({item(12, "Service copy")}));
         if (!serviceWins)
-            QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] SKIPPED overwrite for %1 %2 (unsynced local)").arg(m_e.noun).arg(id)));
+            QTest::ignoreMessage(
+                QtDebugMsg,
+                qPrintable(
+                    QStringLiteral("[SYNC] SKIPPED overwrite for %1 %2 (unsynced local)").arg(m_e.noun).arg(id)));
 
         sync();
 
@@ -386,7 +425,8 @@ private slots:
 
         QCoro::Task<> running = m_e.sync();
         QVERIFY(m_fake->waitForRequests(2));
-        exec(QStringLiteral("UPDATE %1 SET %2 = 'During', is_synced = 0 WHERE id = ?").arg(m_e.table, m_e.label), {edited});
+        exec(QStringLiteral("UPDATE %1 SET %2 = 'During', is_synced = 0 WHERE id = ?").arg(m_e.table, m_e.label),
+             {edited});
         exec(QStringLiteral("UPDATE %1 SET server_id = 33, is_synced = 1 WHERE id = ?").arg(m_e.table), {fresh});
         QCoro::waitFor(std::move(running));
 
@@ -451,8 +491,13 @@ private slots:
         const qint64 id = addRow(QStringLiteral("Deleted here"), 11, 0, 1);
         m_fake->on("DELETE", at(m_e.deletePath, 11), FakeResponse::json(500, {{"message", "Down for upkeep"}}));
         m_fake->on("GET", m_e.listPath, list({item(11, "Still there"), item(12, "Other")}));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 delete: Down for upkeep").arg(m_e.noun).arg(id)));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] SKIPPED service copy of %1 %2 (deleted here, deletion not sent yet)").arg(m_e.noun).arg(id)));
+        QTest::ignoreMessage(
+            QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 delete: Down for upkeep").arg(m_e.noun).arg(id)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[SYNC] SKIPPED service copy of %1 %2 (deleted here, deletion not sent yet)")
+                           .arg(m_e.noun)
+                           .arg(id)));
 
         sync();
 
@@ -471,8 +516,15 @@ private slots:
         const qint64 id = addRow(QStringLiteral("Deleted twice"), 11, 0, 1);
         m_fake->on("DELETE", at(m_e.deletePath, 11), FakeResponse::json(404, {{"message", "Not found."}}));
         m_fake->on("GET", m_e.listPath, list({item(12, "Other")}));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] %1 %2 was already gone from the service (11); removed here too").arg(m_e.noun).arg(id)));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] %1 synchronisation done: 1 sent, 0 failed, 1 merged, 0 removed").arg(m_e.noun)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[SYNC] %1 %2 was already gone from the service (11); removed here too")
+                           .arg(m_e.noun)
+                           .arg(id)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(
+                QStringLiteral("[SYNC] %1 synchronisation done: 1 sent, 0 failed, 1 merged, 0 removed").arg(m_e.noun)));
 
         sync();
 
@@ -491,7 +543,9 @@ private slots:
         if (!bad.contains(m_e.label))
             bad.insert(m_e.label, QStringLiteral("Bad"));
         m_fake->on("GET", m_e.listPath, list({item(12, "Good"), bad, item(14, "After")}));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\[SYNC ERROR\\] %1 synchronisation ended: ").arg(m_e.noun)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            QRegularExpression(QStringLiteral("^\\[SYNC ERROR\\] %1 synchronisation ended: ").arg(m_e.noun)));
 
         sync();
 

@@ -23,7 +23,10 @@
 
 namespace {
 
-GameDao &games() { return GameDao::instance(); }
+GameDao &games()
+{
+    return GameDao::instance();
+}
 
 enum class Fault { ServerError, HtmlPage, TruncatedJson, Unauthorised, DroppedAfterCommit, SlowPastTheLimit };
 
@@ -36,7 +39,8 @@ public:
     FakeResponse answer(const FakeRequest &request)
     {
         const bool create = request.method == "POST" && request.path.startsWith("/api/gameend/");
-        const bool list = request.method == "GET" && (request.path == "/api/all" || request.path.startsWith("/api/all?"));
+        const bool list = request.method == "GET"
+                          && (request.path == "/api/all" || request.path.startsWith("/api/all?"));
         const bool hit = m_fault && ((m_stage == "create" && create) || (m_stage == "list" && list));
         FakeResponse normal = FakeResponse::json(404, {{"message", "No route"}});
         if (create && (!hit || commits(*m_fault)))
@@ -126,11 +130,16 @@ private:
 
 qint64 finishedGame(qint64 tableId, double total)
 {
-    return games().insertOrReplace(GameModel({.tableId = tableId, .snookerClubId = 7, .gameType = QStringLiteral("Frame"),
+    return games().insertOrReplace(GameModel({.tableId = tableId,
+                                              .snookerClubId = 7,
+                                              .gameType = QStringLiteral("Frame"),
                                               .playerMode = QStringLiteral("Single"),
                                               .startTime = QStringLiteral("2025-03-07 09:00:00"),
-                                              .endTime = QStringLiteral("2025-03-07 09:30:00"), .pricePerMinute = total,
-                                              .totalPrice = total, .isSynced = 0, .status = QStringLiteral("unpaid")}));
+                                              .endTime = QStringLiteral("2025-03-07 09:30:00"),
+                                              .pricePerMinute = total,
+                                              .totalPrice = total,
+                                              .isSynced = 0,
+                                              .status = QStringLiteral("unpaid")}));
 }
 
 } // namespace
@@ -215,7 +224,7 @@ private slots:
         // A 401 ends the session: the staff sign in again before the next sync.
         if (SessionManager::instance().token().isEmpty())
             signIn();
-        QTest::qWait(1000);  // a late answer arrives and is thrown away
+        QTest::qWait(1000); // a late answer arrives and is thrown away
         synchronise();
 
         const QList<GameModel> all = games().getAll();

@@ -19,30 +19,46 @@
 
 namespace {
 
-GameRepository &repo() { return GameRepository::instance(); }
-GameDao &dao() { return GameDao::instance(); }
+GameRepository &repo()
+{
+    return GameRepository::instance();
+}
+GameDao &dao()
+{
+    return GameDao::instance();
+}
 
 qint64 localGame(std::optional<qint64> serverId, int isSynced, const QString &status = QStringLiteral("unpaid"))
 {
-    return dao().insertOrReplace(GameModel({.serverId = serverId, .tableId = 2, .snookerClubId = 7,
+    return dao().insertOrReplace(GameModel({.serverId = serverId,
+                                            .tableId = 2,
+                                            .snookerClubId = 7,
                                             .gameType = QStringLiteral("Frame"),
                                             .playerMode = QStringLiteral("Single"),
                                             .startTime = QStringLiteral("2025-03-07 09:00:00"),
                                             .endTime = QStringLiteral("2025-03-07 09:30:00"),
-                                            .pricePerMinute = 300, .totalPrice = 300, .isSynced = isSynced,
+                                            .pricePerMinute = 300,
+                                            .totalPrice = 300,
+                                            .isSynced = isSynced,
                                             .status = status}));
 }
 
 QJsonObject serviceGame(qint64 serverId, double total = 500)
 {
-    return {{"id", serverId},         {"server_id", serverId},
-            {"table_id", 3},          {"snooker_club_id", 7},
-            {"game_type", "Century"}, {"player_mode", "Single"},
+    return {{"id", serverId},
+            {"server_id", serverId},
+            {"table_id", 3},
+            {"snooker_club_id", 7},
+            {"game_type", "Century"},
+            {"player_mode", "Single"},
             {"start_time", "2025-03-07 08:00:00"},
             {"end_time", "2025-03-07 08:40:00"},
-            {"price_per_minute", 12.5}, {"total_price", total},
-            {"game_total", total},    {"status", "paid"},
-            {"payment_mode", "cash"}, {"member_ids", QJsonArray{}},
+            {"price_per_minute", 12.5},
+            {"total_price", total},
+            {"game_total", total},
+            {"status", "paid"},
+            {"payment_mode", "cash"},
+            {"member_ids", QJsonArray{}},
             {"products", QJsonArray{}}};
 }
 
@@ -53,8 +69,8 @@ FakeResponse page(const QList<QJsonObject> &games, const QList<qint64> &deleted,
         data.append(g);
     for (qint64 id : deleted)
         gone.append(id);
-    return FakeResponse::json(200, {{"status", true}, {"data", data}, {"deleted", gone}, {"next", next},
-                                    {"has_more", more}});
+    return FakeResponse::json(
+        200, {{"status", true}, {"data", data}, {"deleted", gone}, {"next", next}, {"has_more", more}});
 }
 
 QByteArray pagePath(const char *since = nullptr)
@@ -74,7 +90,10 @@ QSet<qint64> serverIds()
     return ids;
 }
 
-std::optional<GameModel> byServerId(qint64 id) { return dao().getByServerId(id); }
+std::optional<GameModel> byServerId(qint64 id)
+{
+    return dao().getByServerId(id);
+}
 
 } // namespace
 
@@ -102,7 +121,7 @@ private slots:
         QCoro::waitFor(SessionManager::instance().init());
         QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
                                                               QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        DatabaseHelper::instance().database();  // the file exists before any cursor is kept
+        DatabaseHelper::instance().database(); // the file exists before any cursor is kept
         ApiClient::instance().resetSettingsForTesting();
         m_fake = std::make_unique<FakeHttpServer>();
         QVERIFY(m_fake->isListening());

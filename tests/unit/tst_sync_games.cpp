@@ -16,20 +16,31 @@
 
 namespace {
 
-GameRepository &repo() { return GameRepository::instance(); }
-GameDao &dao() { return GameDao::instance(); }
+GameRepository &repo()
+{
+    return GameRepository::instance();
+}
+GameDao &dao()
+{
+    return GameDao::instance();
+}
 
 // A game stored here, in the given sync state.
 qint64 localGame(std::optional<qint64> serverId, int isSynced, const QString &status = QStringLiteral("unpaid"),
                  std::optional<QString> paymentMode = std::nullopt, std::optional<qint64> ticketId = std::nullopt)
 {
-    const qint64 id = dao().insertOrReplace(GameModel({.serverId = serverId, .tableId = 2, .snookerClubId = 7,
+    const qint64 id = dao().insertOrReplace(GameModel({.serverId = serverId,
+                                                       .tableId = 2,
+                                                       .snookerClubId = 7,
                                                        .gameType = QStringLiteral("Frame"),
                                                        .playerMode = QStringLiteral("Single"),
                                                        .startTime = QStringLiteral("2025-03-07 09:00:00"),
                                                        .endTime = QStringLiteral("2025-03-07 09:30:00"),
-                                                       .pricePerMinute = 300, .totalPrice = 300, .isSynced = isSynced,
-                                                       .status = status, .paymentMode = paymentMode,
+                                                       .pricePerMinute = 300,
+                                                       .totalPrice = 300,
+                                                       .isSynced = isSynced,
+                                                       .status = status,
+                                                       .paymentMode = paymentMode,
                                                        .ticketId = ticketId}));
     return id;
 }
@@ -62,7 +73,10 @@ FakeResponse list(const QList<QJsonObject> &games)
     return FakeResponse::json(200, {{"status", true}, {"data", data}});
 }
 
-std::optional<GameModel> game(qint64 id) { return dao().getById(id); }
+std::optional<GameModel> game(qint64 id)
+{
+    return dao().getById(id);
+}
 
 QList<GameModel> withServerId(qint64 serverId)
 {
@@ -125,7 +139,9 @@ private slots:
         const qint64 unsentDroppedThere = localGame(54, 0);
         const qint64 neverSent = localGame(std::nullopt, 0);
         m_fake->on("GET", "/api/all", list({serviceGame(51, 500), serviceGame(52, 700), serviceGame(55, 900)}));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(unsent)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(unsent)));
 
         QCoro::waitFor(repo().syncWithServer());
 

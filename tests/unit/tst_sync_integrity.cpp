@@ -32,13 +32,13 @@ namespace {
 
 struct Entity
 {
-    QString table;      // SQL table
-    QString keyEntity;  // as the keys name it
-    QString label;      // a text column the cases change
+    QString table; // SQL table
+    QString keyEntity; // as the keys name it
+    QString label; // a text column the cases change
     QByteArray listPath;
     QByteArray createPath;
-    QVariantMap row;    // the other columns of a local row
-    QJsonObject item;   // the other keys of a service item
+    QVariantMap row; // the other columns of a local row
+    QJsonObject item; // the other keys of a service item
     std::function<QCoro::Task<>()> sync;
     std::function<QCoro::Task<>()> background;
 };
@@ -47,34 +47,62 @@ Entity entityNamed(const QString &name)
 {
     if (name == QLatin1String("tables")) {
         auto &r = TableRepository::instance();
-        return {"tables", "table", "table_name", "/api/tables", "/api/tables",
-                {{"snooker_club_id", 7}, {"default_minutes", 45}}, {{"default_minutes", 60}},
-                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+        return {"tables",
+                "table",
+                "table_name",
+                "/api/tables",
+                "/api/tables",
+                {{"snooker_club_id", 7}, {"default_minutes", 45}},
+                {{"default_minutes", 60}},
+                [&r] { return r.syncWithServer(); },
+                [&r] { return r.waitForBackground(); }};
     }
     if (name == QLatin1String("pricelists")) {
         auto &r = PricelistRepository::instance();
-        return {"pricelists", "pricelist", "game_type", "/api/pricelists", "/api/pricelists",
-                {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}}, {{"cost", 300.5}, {"rate_type", "fixed"}},
-                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+        return {"pricelists",
+                "pricelist",
+                "game_type",
+                "/api/pricelists",
+                "/api/pricelists",
+                {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}},
+                {{"cost", 300.5}, {"rate_type", "fixed"}},
+                [&r] { return r.syncWithServer(); },
+                [&r] { return r.waitForBackground(); }};
     }
     if (name == QLatin1String("members")) {
         auto &r = MemberRepository::instance();
-        return {"members", "member", "name", "/api/allmembers", "/api/memcreate",
+        return {"members",
+                "member",
+                "name",
+                "/api/allmembers",
+                "/api/memcreate",
                 {{"snooker_club_id", 7}, {"current_balance", 150.0}, {"history_log", "[]"}},
                 {{"current_balance", 150.0}, {"history_log", QJsonArray{}}},
-                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+                [&r] { return r.syncWithServer(); },
+                [&r] { return r.waitForBackground(); }};
     }
     if (name == QLatin1String("products")) {
         auto &r = ProductRepository::instance();
-        return {"products", "product", "name", "/api/products", "/api/products",
+        return {"products",
+                "product",
+                "name",
+                "/api/products",
+                "/api/products",
                 {{"snooker_club_id", 7}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}},
                 {{"cost", 80}, {"category", "Drinks"}, {"quantity", 24}},
-                [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+                [&r] { return r.syncWithServer(); },
+                [&r] { return r.waitForBackground(); }};
     }
     auto &r = ExpenseRepository::instance();
-    return {"expenses", "expense", "name", "/api/allexpenses", "/api/expenses",
-            {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}}, {{"cost", 350.0}, {"date", "2025-03-07"}},
-            [&r] { return r.syncWithServer(); }, [&r] { return r.waitForBackground(); }};
+    return {"expenses",
+            "expense",
+            "name",
+            "/api/allexpenses",
+            "/api/expenses",
+            {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}},
+            {{"cost", 350.0}, {"date", "2025-03-07"}},
+            [&r] { return r.syncWithServer(); },
+            [&r] { return r.waitForBackground(); }};
 }
 
 const QStringList kEntities = {"tables", "pricelists", "members", "products", "expenses"};
@@ -98,26 +126,43 @@ FakeResponse listOf(const QList<QJsonObject> &items)
     return FakeResponse::json(200, {{"status", true}, {"data", data}});
 }
 
-GameDao &games() { return GameDao::instance(); }
-
-qint64 localGame(std::optional<qint64> serverId, int isSynced, std::optional<QString> end = QStringLiteral("2025-03-07 09:30:00"))
+GameDao &games()
 {
-    return games().insertOrReplace(GameModel({.serverId = serverId, .tableId = 2, .snookerClubId = 7,
-                                              .gameType = QStringLiteral("Frame"), .playerMode = QStringLiteral("Single"),
-                                              .startTime = QStringLiteral("2025-03-07 09:00:00"), .endTime = end,
-                                              .pricePerMinute = 300, .totalPrice = 300, .isSynced = isSynced,
+    return GameDao::instance();
+}
+
+qint64 localGame(std::optional<qint64> serverId, int isSynced,
+                 std::optional<QString> end = QStringLiteral("2025-03-07 09:30:00"))
+{
+    return games().insertOrReplace(GameModel({.serverId = serverId,
+                                              .tableId = 2,
+                                              .snookerClubId = 7,
+                                              .gameType = QStringLiteral("Frame"),
+                                              .playerMode = QStringLiteral("Single"),
+                                              .startTime = QStringLiteral("2025-03-07 09:00:00"),
+                                              .endTime = end,
+                                              .pricePerMinute = 300,
+                                              .totalPrice = 300,
+                                              .isSynced = isSynced,
                                               .status = QStringLiteral("unpaid")}));
 }
 
 QJsonObject serviceGame(qint64 serverId, const QString &status = QStringLiteral("unpaid"))
 {
-    return {{"id", serverId},           {"server_id", serverId},
-            {"table_id", 2},            {"snooker_club_id", 7},
-            {"game_type", "Frame"},     {"player_mode", "Single"},
-            {"start_time", "2025-03-07 09:00:00"}, {"end_time", "2025-03-07 09:30:00"},
-            {"price_per_minute", 300},  {"total_price", 300},
-            {"status", status},         {"payment_mode", QJsonValue()},
-            {"ticket_id", QJsonValue()}, {"member_ids", QJsonArray{}},
+    return {{"id", serverId},
+            {"server_id", serverId},
+            {"table_id", 2},
+            {"snooker_club_id", 7},
+            {"game_type", "Frame"},
+            {"player_mode", "Single"},
+            {"start_time", "2025-03-07 09:00:00"},
+            {"end_time", "2025-03-07 09:30:00"},
+            {"price_per_minute", 300},
+            {"total_price", 300},
+            {"status", status},
+            {"payment_mode", QJsonValue()},
+            {"ticket_id", QJsonValue()},
+            {"member_ids", QJsonArray{}},
             {"products", QJsonArray{}}};
 }
 
@@ -259,7 +304,8 @@ private slots:
         // Another device's key, or another entity's, names none of our rows.
         const qint64 other = addRow(QStringLiteral("Second"), std::nullopt, 0);
         QJsonObject foreign = item(79, QStringLiteral("Foreign"));
-        foreign.insert(QStringLiteral("idempotency_key"), QStringLiteral("another-device:%1:%2").arg(m_e.keyEntity).arg(other));
+        foreign.insert(QStringLiteral("idempotency_key"),
+                       QStringLiteral("another-device:%1:%2").arg(m_e.keyEntity).arg(other));
         m_fake->on("GET", m_e.listPath, listOf({stored, item(78, QStringLiteral("Other")), foreign}));
         QCoro::waitFor(m_e.sync());
         QVERIFY(column(other, QStringLiteral("server_id")).isNull());
@@ -357,7 +403,7 @@ private slots:
         QVERIFY(m_fake->waitForRequests(1));
         games().assignTicket({id}, 99);
         games().markTicketPaid(QStringLiteral("khata"), 99);
-        games().markSynced(id, 51);  // as the push does once the service took it
+        games().markSynced(id, 51); // as the push does once the service took it
         QCoro::waitFor(std::move(pull));
 
         const GameModel g = *games().getById(id);
@@ -389,7 +435,9 @@ private slots:
         QCoro::Task<> running = m_e.sync();
         QVERIFY(m_fake->waitForRequests(1));
         // Edited and sent (marked synced) while the list was on its way.
-        exec(QStringLiteral("UPDATE %1 SET %2 = 'Sent meanwhile', is_synced = 1 WHERE id = ?").arg(m_e.table, m_e.label), {id});
+        exec(
+            QStringLiteral("UPDATE %1 SET %2 = 'Sent meanwhile', is_synced = 1 WHERE id = ?").arg(m_e.table, m_e.label),
+            {id});
         QCoro::waitFor(std::move(running));
 
         QCOMPARE(column(id, m_e.label).toString(), QStringLiteral("Sent meanwhile"));
@@ -404,13 +452,22 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QVariant>("kept");
-        QTest::addRow("members balance with a thousands separator") << "members" << "current_balance" << QJsonValue("1,500.00") << QVariant(150.0);
-        QTest::addRow("members balance missing") << "members" << "current_balance" << QJsonValue(QJsonValue::Undefined) << QVariant(150.0);
-        QTest::addRow("members balance null") << "members" << "current_balance" << QJsonValue(QJsonValue::Null) << QVariant(150.0);
-        QTest::addRow("products stock with a unit") << "products" << "quantity" << QJsonValue("12 pcs") << QVariant(24);
-        QTest::addRow("products stock missing") << "products" << "quantity" << QJsonValue(QJsonValue::Undefined) << QVariant(24);
-        QTest::addRow("products price unreadable") << "products" << "cost" << QJsonValue("1,200") << QVariant(80.0);
-        QTest::addRow("expenses cost unreadable") << "expenses" << "cost" << QJsonValue("n/a") << QVariant(350.0);
+        QTest::addRow("members balance with a thousands separator")
+            << "members"
+            << "current_balance" << QJsonValue("1,500.00") << QVariant(150.0);
+        QTest::addRow("members balance missing")
+            << "members"
+            << "current_balance" << QJsonValue(QJsonValue::Undefined) << QVariant(150.0);
+        QTest::addRow("members balance null") << "members"
+                                              << "current_balance" << QJsonValue(QJsonValue::Null) << QVariant(150.0);
+        QTest::addRow("products stock with a unit") << "products"
+                                                    << "quantity" << QJsonValue("12 pcs") << QVariant(24);
+        QTest::addRow("products stock missing") << "products"
+                                                << "quantity" << QJsonValue(QJsonValue::Undefined) << QVariant(24);
+        QTest::addRow("products price unreadable") << "products"
+                                                   << "cost" << QJsonValue("1,200") << QVariant(80.0);
+        QTest::addRow("expenses cost unreadable") << "expenses"
+                                                  << "cost" << QJsonValue("n/a") << QVariant(350.0);
     }
     void unreadableAmountKeepsTheLocalRow()
     {

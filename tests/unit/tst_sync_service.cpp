@@ -146,12 +146,20 @@ private slots:
     void failingStoreDoesNotStopTheOthers()
     {
         m_fake->on("GET", "/api/tables", FakeResponse::json(500, {{"message", "Tables are down"}}));
-        m_fake->on("GET", "/api/pricelists", list({{"id", 1}, {"game_type", "Frame"}, {"cost", 300}, {"rate_type", "fixed"}}));
-        m_fake->on("GET", "/api/allexpenses", list({{"id", 2}, {"name", "Chalk"}, {"cost", "350"}, {"date", "2025-03-07"}}));
+        m_fake->on("GET", "/api/pricelists",
+                   list({{"id", 1}, {"game_type", "Frame"}, {"cost", 300}, {"rate_type", "fixed"}}));
+        m_fake->on("GET", "/api/allexpenses",
+                   list({{"id", 2}, {"name", "Chalk"}, {"cost", "350"}, {"date", "2025-03-07"}}));
         m_fake->on("GET", "/api/allmembers", list({{"id", 3}, {"name", "Bilal"}, {"current_balance", "250"}}));
-        m_fake->on("GET", "/api/products", list({{"id", 4}, {"name", "Cola"}, {"cost", 80}, {"category", "Drinks"}, {"quantity", 24}}));
-        m_fake->on("GET", "/api/all", list({{"id", 5}, {"server_id", 5}, {"table_id", 1}, {"game_type", "Frame"},
-                                            {"start_time", "2025-03-07 09:00:00"}, {"status", "unpaid"}}));
+        m_fake->on("GET", "/api/products",
+                   list({{"id", 4}, {"name", "Cola"}, {"cost", 80}, {"category", "Drinks"}, {"quantity", 24}}));
+        m_fake->on("GET", "/api/all",
+                   list({{"id", 5},
+                         {"server_id", 5},
+                         {"table_id", 1},
+                         {"game_type", "Frame"},
+                         {"start_time", "2025-03-07 09:00:00"},
+                         {"status", "unpaid"}}));
         QTest::ignoreMessage(QtDebugMsg, "[SYNC ERROR] table synchronisation ended: Tables are down");
 
         const auto outcome = runTask(SyncService::instance().syncAll());

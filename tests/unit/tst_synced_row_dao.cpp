@@ -45,39 +45,79 @@ public:
 TableModel makeRecord(TableModel *, std::optional<qint64> id, std::optional<qint64> serverId, const QString &label,
                       int synced)
 {
-    return TableModel({.id = id, .serverId = serverId, .snookerClubId = 7, .tableName = label,
-                       .defaultMinutes = 30, .isSynced = synced});
+    return TableModel({.id = id,
+                       .serverId = serverId,
+                       .snookerClubId = 7,
+                       .tableName = label,
+                       .defaultMinutes = 30,
+                       .isSynced = synced});
 }
 PriceListModel makeRecord(PriceListModel *, std::optional<qint64> id, std::optional<qint64> serverId,
                           const QString &label, int synced)
 {
-    return PriceListModel({.id = id, .serverId = serverId, .snookerClubId = 7, .gameType = label, .cost = 150,
-                           .rateType = QStringLiteral("per_minute"), .isSynced = synced});
+    return PriceListModel({.id = id,
+                           .serverId = serverId,
+                           .snookerClubId = 7,
+                           .gameType = label,
+                           .cost = 150,
+                           .rateType = QStringLiteral("per_minute"),
+                           .isSynced = synced});
 }
 MemberModel makeRecord(MemberModel *, std::optional<qint64> id, std::optional<qint64> serverId, const QString &label,
                        int synced)
 {
-    return MemberModel({.id = id, .serverId = serverId, .snookerClubId = 7, .name = label,
-                        .number = QStringLiteral("03001234567"), .currentBalance = 250, .isSynced = synced});
+    return MemberModel({.id = id,
+                        .serverId = serverId,
+                        .snookerClubId = 7,
+                        .name = label,
+                        .number = QStringLiteral("03001234567"),
+                        .currentBalance = 250,
+                        .isSynced = synced});
 }
-ProductModel makeRecord(ProductModel *, std::optional<qint64> id, std::optional<qint64> serverId,
-                        const QString &label, int synced)
+ProductModel makeRecord(ProductModel *, std::optional<qint64> id, std::optional<qint64> serverId, const QString &label,
+                        int synced)
 {
-    return ProductModel({.id = id, .serverId = serverId, .snookerClubId = 7, .name = label, .cost = 80,
-                         .category = QStringLiteral("Drinks"), .quantity = 12, .isSynced = synced});
+    return ProductModel({.id = id,
+                         .serverId = serverId,
+                         .snookerClubId = 7,
+                         .name = label,
+                         .cost = 80,
+                         .category = QStringLiteral("Drinks"),
+                         .quantity = 12,
+                         .isSynced = synced});
 }
-ExpenseModel makeRecord(ExpenseModel *, std::optional<qint64> id, std::optional<qint64> serverId,
-                        const QString &label, int synced)
+ExpenseModel makeRecord(ExpenseModel *, std::optional<qint64> id, std::optional<qint64> serverId, const QString &label,
+                        int synced)
 {
-    return ExpenseModel({.id = id, .serverId = serverId, .snookerClubId = 7, .name = label, .cost = 900,
-                         .date = QStringLiteral("2025-03-07"), .isSynced = synced});
+    return ExpenseModel({.id = id,
+                         .serverId = serverId,
+                         .snookerClubId = 7,
+                         .name = label,
+                         .cost = 900,
+                         .date = QStringLiteral("2025-03-07"),
+                         .isSynced = synced});
 }
 
-QString labelOf(const TableModel &r) { return r.tableName(); }
-QString labelOf(const PriceListModel &r) { return r.gameType(); }
-QString labelOf(const MemberModel &r) { return r.name(); }
-QString labelOf(const ProductModel &r) { return r.name(); }
-QString labelOf(const ExpenseModel &r) { return r.name(); }
+QString labelOf(const TableModel &r)
+{
+    return r.tableName();
+}
+QString labelOf(const PriceListModel &r)
+{
+    return r.gameType();
+}
+QString labelOf(const MemberModel &r)
+{
+    return r.name();
+}
+QString labelOf(const ProductModel &r)
+{
+    return r.name();
+}
+QString labelOf(const ExpenseModel &r)
+{
+    return r.name();
+}
 
 template <typename Dao, typename Model>
 class StoreOf : public Store
@@ -86,8 +126,8 @@ public:
     QString table() const override { return Dao::instance().tableName(); }
     qint64 insert(std::optional<qint64> serverId, const QString &label, int isSynced) override
     {
-        return Dao::instance().insert(makeRecord(static_cast<Model *>(nullptr), std::nullopt, serverId, label,
-                                                 isSynced));
+        return Dao::instance().insert(
+            makeRecord(static_cast<Model *>(nullptr), std::nullopt, serverId, label, isSynced));
     }
     QList<Row> all() override { return rows(Dao::instance().getAll()); }
     std::optional<Row> byServerId(qint64 serverId) override
@@ -289,8 +329,8 @@ private slots:
     void expensesNewestDateFirst()
     {
         auto add = [](const QString &name, const QString &date) {
-            return ExpenseDao::instance().insert(ExpenseModel(
-                {.snookerClubId = 1, .name = name, .cost = 10, .date = date}));
+            return ExpenseDao::instance().insert(
+                ExpenseModel({.snookerClubId = 1, .name = name, .cost = 10, .date = date}));
         };
         add(QStringLiteral("a"), QStringLiteral("2025-03-05"));
         add(QStringLiteral("b"), QStringLiteral("2025-03-07"));
@@ -304,12 +344,14 @@ private slots:
 
     void memberInsertKeepsBalanceAndHistoryTexts()
     {
-        MemberModel member = MemberModel::fromJson({{"name", "Asad"},
-                                                    {"server_id", 3},
-                                                    {"current_balance", 420.5},
-                                                    {"history_log", QStringLiteral(
-                                                         R"([{"date":"2025-03-07","type":"payment","amount":100,"description":"cash","balance_after":420.5}])")},
-                                                    {"is_synced", 1}});
+        MemberModel member = MemberModel::fromJson(
+            {{"name", "Asad"},
+             {"server_id", 3},
+             {"current_balance", 420.5},
+             {"history_log",
+              QStringLiteral(
+                  R"([{"date":"2025-03-07","type":"payment","amount":100,"description":"cash","balance_after":420.5}])")},
+             {"is_synced", 1}});
         const qint64 id = MemberDao::instance().insert(member);
         const auto stored = MemberDao::instance().getById(id);
         QVERIFY(stored);

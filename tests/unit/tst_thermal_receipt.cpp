@@ -18,96 +18,96 @@ Q_DECLARE_METATYPE(ClubSettingsModel)
 namespace {
 
 const QStringList kCashWithCanteen = {
-        u"               We're here to help"_s,
-        u""_s,
-        u"                GREEN BAIZE CLUB"_s,
-        u"              12 Mall Road, Lahore"_s,
-        u"              Phone: 0300 1234567"_s,
-        u""_s,
-        u"      We proudly support local businesses"_s,
-        u"────────────────────────────────────────────────"_s,
-        u"             Tax Invoice / Receipt"_s,
-        u"                 7/3/2025 19:05"_s,
-        u"               Customer: Ali Raza"_s,
-        u"────────────────────────────────────────────────"_s,
-        u"Table 3"_s,
-        u"------------------------------------------------"_s,
-        u"Century (Single)                      200.00 PKR"_s,
-        u"Frame (Double)                        300.50 PKR"_s,
-        u"------------------------------------------------"_s,
-        u"Session Total                         470.00 PKR"_s,
-        u""_s,
-        u"  Games: 2"_s,
-        u""_s,
-        u"------------------------------------------------"_s,
-        u"CANTEEN ITEMS"_s,
-        u"------------------------------------------------"_s,
-        u"  Cola x2                             100.00 PKR"_s,
-        u"  Chips x1                             30.00 PKR"_s,
-        u"Canteen Total                         130.00 PKR"_s,
-        u"------------------------------------------------"_s,
-        u"────────────────────────────────────────────────"_s,
-        u"Sub Total                             600.00 PKR"_s,
-        u"Total                                 600.00 PKR"_s,
-        u""_s,
-        u"CASH RECEIVED                                   "_s,
-        u"────────────────────────────────────────────────"_s,
-        u"Started At                              05:00 PM"_s,
-        u"Finished At                             07:05 PM"_s,
-        u"Duration                                   2h 5m"_s,
-        u"────────────────────────────────────────────────"_s,
-        u""_s,
-        u"         A receipt or proof of purchase"_s,
-        u"            must accompany returns."_s,
-        u"        Thank you for shopping with us!"_s,
-        u""_s,
-        u"────────────────────────────────────────────────"_s,
-        u""_s,
-        u"               Powered by KESTRAN"_s,
-        u"                +92 300 0000000"_s,
-        u"        Email us: support@tavrel.example"_s,
+    u"               We're here to help"_s,
+    u""_s,
+    u"                GREEN BAIZE CLUB"_s,
+    u"              12 Mall Road, Lahore"_s,
+    u"              Phone: 0300 1234567"_s,
+    u""_s,
+    u"      We proudly support local businesses"_s,
+    u"────────────────────────────────────────────────"_s,
+    u"             Tax Invoice / Receipt"_s,
+    u"                 7/3/2025 19:05"_s,
+    u"               Customer: Ali Raza"_s,
+    u"────────────────────────────────────────────────"_s,
+    u"Table 3"_s,
+    u"------------------------------------------------"_s,
+    u"Century (Single)                      200.00 PKR"_s,
+    u"Frame (Double)                        300.50 PKR"_s,
+    u"------------------------------------------------"_s,
+    u"Session Total                         470.00 PKR"_s,
+    u""_s,
+    u"  Games: 2"_s,
+    u""_s,
+    u"------------------------------------------------"_s,
+    u"CANTEEN ITEMS"_s,
+    u"------------------------------------------------"_s,
+    u"  Cola x2                             100.00 PKR"_s,
+    u"  Chips x1                             30.00 PKR"_s,
+    u"Canteen Total                         130.00 PKR"_s,
+    u"------------------------------------------------"_s,
+    u"────────────────────────────────────────────────"_s,
+    u"Sub Total                             600.00 PKR"_s,
+    u"Total                                 600.00 PKR"_s,
+    u""_s,
+    u"CASH RECEIVED                                   "_s,
+    u"────────────────────────────────────────────────"_s,
+    u"Started At                              05:00 PM"_s,
+    u"Finished At                             07:05 PM"_s,
+    u"Duration                                   2h 5m"_s,
+    u"────────────────────────────────────────────────"_s,
+    u""_s,
+    u"         A receipt or proof of purchase"_s,
+    u"            must accompany returns."_s,
+    u"        Thank you for shopping with us!"_s,
+    u""_s,
+    u"────────────────────────────────────────────────"_s,
+    u""_s,
+    u"               Powered by KESTRAN"_s,
+    u"                +92 300 0000000"_s,
+    u"        Email us: support@tavrel.example"_s,
 };
 
 const QStringList kKhataWalkIn = {
-        u"               We're here to help"_s,
-        u""_s,
-        u"                     TAVREL"_s,
-        u""_s,
-        u"      We proudly support local businesses"_s,
-        u"────────────────────────────────────────────────"_s,
-        u"             Tax Invoice / Receipt"_s,
-        u"                 7/3/2025 19:05"_s,
-        u"           Customer: Walk-in Customer"_s,
-        u"────────────────────────────────────────────────"_s,
-        u"Table 1"_s,
-        u"------------------------------------------------"_s,
-        u"Snooker Championship Frame Extended Session (Double) 1500.00 PKR"_s,
-        u"- (Single)                              0.00 PKR"_s,
-        u"------------------------------------------------"_s,
-        u"Session Total                         800.00 PKR"_s,
-        u""_s,
-        u"  Games: 2"_s,
-        u""_s,
-        u"────────────────────────────────────────────────"_s,
-        u"Sub Total                             800.00 PKR"_s,
-        u"Total                                 800.00 PKR"_s,
-        u""_s,
-        u"ADDED TO KHATA                                  "_s,
-        u"────────────────────────────────────────────────"_s,
-        u"Started At                              09:00 AM"_s,
-        u"Finished At                             09:00 AM"_s,
-        u"Duration                                     59s"_s,
-        u"────────────────────────────────────────────────"_s,
-        u""_s,
-        u"         A receipt or proof of purchase"_s,
-        u"            must accompany returns."_s,
-        u"        Thank you for shopping with us!"_s,
-        u""_s,
-        u"────────────────────────────────────────────────"_s,
-        u""_s,
-        u"               Powered by KESTRAN"_s,
-        u"                +92 300 0000000"_s,
-        u"        Email us: support@tavrel.example"_s,
+    u"               We're here to help"_s,
+    u""_s,
+    u"                     TAVREL"_s,
+    u""_s,
+    u"      We proudly support local businesses"_s,
+    u"────────────────────────────────────────────────"_s,
+    u"             Tax Invoice / Receipt"_s,
+    u"                 7/3/2025 19:05"_s,
+    u"           Customer: Walk-in Customer"_s,
+    u"────────────────────────────────────────────────"_s,
+    u"Table 1"_s,
+    u"------------------------------------------------"_s,
+    u"Snooker Championship Frame Extended Session (Double) 1500.00 PKR"_s,
+    u"- (Single)                              0.00 PKR"_s,
+    u"------------------------------------------------"_s,
+    u"Session Total                         800.00 PKR"_s,
+    u""_s,
+    u"  Games: 2"_s,
+    u""_s,
+    u"────────────────────────────────────────────────"_s,
+    u"Sub Total                             800.00 PKR"_s,
+    u"Total                                 800.00 PKR"_s,
+    u""_s,
+    u"ADDED TO KHATA                                  "_s,
+    u"────────────────────────────────────────────────"_s,
+    u"Started At                              09:00 AM"_s,
+    u"Finished At                             09:00 AM"_s,
+    u"Duration                                     59s"_s,
+    u"────────────────────────────────────────────────"_s,
+    u""_s,
+    u"         A receipt or proof of purchase"_s,
+    u"            must accompany returns."_s,
+    u"        Thank you for shopping with us!"_s,
+    u""_s,
+    u"────────────────────────────────────────────────"_s,
+    u""_s,
+    u"               Powered by KESTRAN"_s,
+    u"                +92 300 0000000"_s,
+    u"        Email us: support@tavrel.example"_s,
 };
 
 QStringList &captured()
@@ -122,7 +122,7 @@ void capture(QtMsgType, const QMessageLogContext &, const QString &message)
 }
 
 // Log lines written while `run` runs.
-template<typename F>
+template <typename F>
 QStringList logOf(F run)
 {
     captured().clear();
@@ -187,11 +187,12 @@ private slots:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("line");
-        QTest::newRow("fills to 48") << u"Total"_s << u"800.00 PKR"_s << u"Total"_s + QString(33, u' ') + u"800.00 PKR"_s;
+        QTest::newRow("fills to 48") << u"Total"_s << u"800.00 PKR"_s
+                                     << u"Total"_s + QString(33, u' ') + u"800.00 PKR"_s;
         QTest::newRow("exactly 48 together: one blank")
             << QString(38, u'a') << u"800.00 PKR"_s << QString(38, u'a') + u" 800.00 PKR"_s;
-        QTest::newRow("47 together: one blank") << QString(37, u'a') << u"800.00 PKR"_s
-                                                << QString(37, u'a') + u" 800.00 PKR"_s;
+        QTest::newRow("47 together: one blank")
+            << QString(37, u'a') << u"800.00 PKR"_s << QString(37, u'a') + u" 800.00 PKR"_s;
         QTest::newRow("longer: one blank") << QString(45, u'a') << u"1.00 PKR"_s << QString(45, u'a') + u" 1.00 PKR"_s;
         QTest::newRow("empty right") << u"CASH RECEIVED"_s << QString() << u"CASH RECEIVED"_s + QString(35, u' ');
     }
@@ -254,12 +255,12 @@ private slots:
         const SessionReceipt receipt = ReceiptFixtures::cashWithCanteen();
         ClubSettingsModel noPhone({.clubName = u"Green Baize Club"_s, .address = u"12 Mall Road, Lahore"_s});
         QStringList lines = ThermalPrinterService::instance().receiptText(inputOf(receipt, noPhone)).split(u'\n');
-        QCOMPARE(lines.mid(2, 4), QStringList({kCashWithCanteen.at(2), kCashWithCanteen.at(3), QString(),
-                                               kCashWithCanteen.at(6)}));
+        QCOMPARE(lines.mid(2, 4),
+                 QStringList({kCashWithCanteen.at(2), kCashWithCanteen.at(3), QString(), kCashWithCanteen.at(6)}));
         ClubSettingsModel noAddress({.clubName = u"Green Baize Club"_s, .phone = u"0300 1234567"_s});
         lines = ThermalPrinterService::instance().receiptText(inputOf(receipt, noAddress)).split(u'\n');
-        QCOMPARE(lines.mid(2, 4), QStringList({kCashWithCanteen.at(2), kCashWithCanteen.at(4), QString(),
-                                               kCashWithCanteen.at(6)}));
+        QCOMPARE(lines.mid(2, 4),
+                 QStringList({kCashWithCanteen.at(2), kCashWithCanteen.at(4), QString(), kCashWithCanteen.at(6)}));
     }
 
     void discountBelowTheCanteenTotalPrintsANegativeSessionTotal()
@@ -287,21 +288,20 @@ private slots:
         QVERIFY(result->message.isEmpty());
 
         const QString rule = u"[PRINTER] "_s + QString(36, QChar(0x2550));
-        QStringList expected = {QString(), rule, u"[PRINTER]   printSessionReceipt() called"_s, rule,
-                                u"[PRINTER] Receipt content:"_s, u"┌"_s + QString(50, QChar(0x2500)) + u"┐"_s};
+        QStringList expected = {QString(),
+                                rule,
+                                u"[PRINTER]   printSessionReceipt() called"_s,
+                                rule,
+                                u"[PRINTER] Receipt content:"_s,
+                                u"┌"_s + QString(50, QChar(0x2500)) + u"┐"_s};
         for (const QString &line : kKhataWalkIn)
             expected << u"│ "_s + line.leftJustified(48) + u" │"_s;
-        expected << u"└"_s + QString(50, QChar(0x2500)) + u"┘"_s
-                 << u"[PRINTER] Step 1/4 → _initPrinter()"_s
+        expected << u"└"_s + QString(50, QChar(0x2500)) + u"┘"_s << u"[PRINTER] Step 1/4 → _initPrinter()"_s
                  << u"[PRINTER] _initPrinter() → sending ESC @ (init command)"_s
-                 << u"[PRINTER] Step 2/4 → _printLogo()"_s
-                 << u"[PRINTER] _printLogo() → no logo, skipping"_s
-                 << u"[PRINTER] Step 3/4 → sending receipt text..."_s
-                 << u"[PRINTER] Step 3/4 → receipt text sent ✓"_s
-                 << u"[PRINTER] Step 4/4 → _feedAndCut()"_s
-                 << u"[PRINTER] _feedAndCut() → feed 4 lines + full cut"_s
-                 << u"[PRINTER] ✅ Print job complete (DEBUG — no real printer)"_s
-                 << rule << QString();
+                 << u"[PRINTER] Step 2/4 → _printLogo()"_s << u"[PRINTER] _printLogo() → no logo, skipping"_s
+                 << u"[PRINTER] Step 3/4 → sending receipt text..."_s << u"[PRINTER] Step 3/4 → receipt text sent ✓"_s
+                 << u"[PRINTER] Step 4/4 → _feedAndCut()"_s << u"[PRINTER] _feedAndCut() → feed 4 lines + full cut"_s
+                 << u"[PRINTER] ✅ Print job complete (DEBUG — no real printer)"_s << rule << QString();
         for (int i = 0; i < qMin(log.size(), expected.size()); ++i)
             QCOMPARE(log.at(i), expected.at(i));
         QCOMPARE(log.size(), expected.size());
@@ -335,7 +335,8 @@ private slots:
         config.serviceBaseUrl = u"https://club.example"_s;
         AppConfig::setCurrent(config);
         ClubSettingsModel withLogo({.clubName = u"Green Baize Club"_s, .logo = u"logos/7.png"_s});
-        QCOMPARE(SessionReceipt::logoUrlOf(withLogo), std::optional<QString>(u"https://club.example/storage/logos/7.png"_s));
+        QCOMPARE(SessionReceipt::logoUrlOf(withLogo),
+                 std::optional<QString>(u"https://club.example/storage/logos/7.png"_s));
         QCOMPARE(SessionReceipt::logoUrlOf(ClubSettingsModel({.logo = u"  "_s})), std::nullopt);
         QCOMPARE(SessionReceipt::logoUrlOf(ClubSettingsModel::empty()), std::nullopt);
     }

@@ -25,8 +25,10 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("absent") << QString() << "This field is required";
-        QTest::newRow("empty") << "" << "This field is required";
-        QTest::newRow("blanks, tab and line break") << " \t\n " << "This field is required";
+        QTest::newRow("empty") << ""
+                               << "This field is required";
+        QTest::newRow("blanks, tab and line break") << " \t\n "
+                                                    << "This field is required";
         QTest::newRow("text") << "Cue Masters" << kNone;
         QTest::newRow("text with blanks around") << "  a  " << kNone;
     }
@@ -75,10 +77,13 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("absent") << QString() << "Password is required";
-        QTest::newRow("empty") << "" << "Password is required";
-        QTest::newRow("five characters") << "abcde" << "Password must be at least 6 characters";
+        QTest::newRow("empty") << ""
+                               << "Password is required";
+        QTest::newRow("five characters") << "abcde"
+                                         << "Password must be at least 6 characters";
         // Blanks count as characters: the password is sent exactly as typed.
-        QTest::newRow("five blanks") << "     " << "Password must be at least 6 characters";
+        QTest::newRow("five blanks") << "     "
+                                     << "Password must be at least 6 characters";
         QTest::newRow("six characters") << "abcdef" << kNone;
         QTest::newRow("six blanks") << "      " << kNone;
     }
@@ -95,11 +100,20 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("absent") << "secret1" << QString() << "Confirm your password";
-        QTest::newRow("empty, other empty too") << "" << "" << "Confirm your password";
-        QTest::newRow("different") << "secret1" << "secret2" << "Passwords do not match";
-        QTest::newRow("letter case differs") << "Secret1" << "secret1" << "Passwords do not match";
-        QTest::newRow("trailing blank") << "secret1" << "secret1 " << "Passwords do not match";
-        QTest::newRow("same") << "secret1" << "secret1" << kNone;
+        QTest::newRow("empty, other empty too") << ""
+                                                << ""
+                                                << "Confirm your password";
+        QTest::newRow("different") << "secret1"
+                                   << "secret2"
+                                   << "Passwords do not match";
+        QTest::newRow("letter case differs") << "Secret1"
+                                             << "secret1"
+                                             << "Passwords do not match";
+        QTest::newRow("trailing blank") << "secret1"
+                                        << "secret1 "
+                                        << "Passwords do not match";
+        QTest::newRow("same") << "secret1"
+                              << "secret1" << kNone;
     }
     void confirmPassword()
     {

@@ -39,8 +39,7 @@ public:
     CountingSound(int *count, QObject *parent)
         : AlertSound(parent)
         , m_count(count)
-    {
-    }
+    {}
     void play() override { ++*m_count; }
 
 private:
@@ -135,7 +134,7 @@ public:
 };
 
 // The visible dialog of that type, if any.
-template<typename D>
+template <typename D>
 D *shownDialog()
 {
     for (QWidget *w : QApplication::topLevelWidgets())

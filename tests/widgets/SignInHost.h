@@ -83,13 +83,13 @@ struct SignInHost
         return QTest::qWaitForWindowExposed(nav.get());
     }
 
-    template<typename Screen>
+    template <typename Screen>
     Screen *screen() const
     {
         return qobject_cast<Screen *>(nav->currentScreen());
     }
 
-    template<typename T = QWidget>
+    template <typename T = QWidget>
     T *find(const QString &name) const
     {
         return nav->currentScreen()->findChild<T *>(name);

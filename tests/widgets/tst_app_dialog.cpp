@@ -21,7 +21,7 @@ namespace {
 
 // Runs an awaitable to its end in the background and keeps its answer, so the
 // test can drive the event loop itself and look at the answer when it comes.
-template<typename T>
+template <typename T>
 QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
 {
     *out = co_await std::move(task);
@@ -33,7 +33,7 @@ QCoro::Task<> keepDone(QCoro::Task<> task, std::shared_ptr<bool> done)
     *done = true;
 }
 
-template<typename T>
+template <typename T>
 std::shared_ptr<std::optional<T>> start(QCoro::Task<T> task)
 {
     auto out = std::make_shared<std::optional<T>>();
@@ -41,7 +41,7 @@ std::shared_ptr<std::optional<T>> start(QCoro::Task<T> task)
     return out;
 }
 
-template<typename D = AppDialog>
+template <typename D = AppDialog>
 D *shownDialog()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -183,7 +183,8 @@ private slots:
         dialog->setCloseButtonVisible(true);
         auto answer = start(dialog->openAndWait());
         QTRY_VERIFY(dialog->isVisible());
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Canteen Inventory"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+                 QStringLiteral("Canteen Inventory"));
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("dialogSubtitle"))->isVisible());
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(answer->value_or(-1), int(QDialog::Rejected));
@@ -262,14 +263,15 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(bool, answer);
-        auto result = start(ConfirmDialog::ask(window.get(), QStringLiteral("Delete Member?"),
-                                               QStringLiteral("Remove \"Ali\" from the directory?\nThis action cannot be undone."),
-                                               QStringLiteral("Delete"), QStringLiteral("Cancel"), true,
-                                               AppIcons::Name::Trash));
+        auto result = start(
+            ConfirmDialog::ask(window.get(), QStringLiteral("Delete Member?"),
+                               QStringLiteral("Remove \"Ali\" from the directory?\nThis action cannot be undone."),
+                               QStringLiteral("Delete"), QStringLiteral("Cancel"), true, AppIcons::Name::Trash));
         QTRY_VERIFY(shownDialog<ConfirmDialog>());
         ConfirmDialog *dialog = shownDialog<ConfirmDialog>();
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(), QStringLiteral("Delete Member?"));
-        QCOMPARE(dialog->findChild<QAbstractButton *>(QStringLiteral("confirmAccept"))->text(), QStringLiteral("Delete"));
+        QCOMPARE(dialog->findChild<QAbstractButton *>(QStringLiteral("confirmAccept"))->text(),
+                 QStringLiteral("Delete"));
         if (action.isEmpty())
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
         else
@@ -333,10 +335,9 @@ private slots:
             QTRY_VERIFY(answer->has_value());
             delete dialog;
 
-            auto confirm = start(ConfirmDialog::ask(window.get(), QStringLiteral("Delete Expense?"),
-                                                    QStringLiteral("This action cannot be undone."),
-                                                    QStringLiteral("DELETE"), QStringLiteral("Cancel"), true,
-                                                    AppIcons::Name::Trash));
+            auto confirm = start(ConfirmDialog::ask(
+                window.get(), QStringLiteral("Delete Expense?"), QStringLiteral("This action cannot be undone."),
+                QStringLiteral("DELETE"), QStringLiteral("Cancel"), true, AppIcons::Name::Trash));
             QTRY_VERIFY(shownDialog<ConfirmDialog>());
             QTest::qWait(50);
             QVERIFY(saveShot(window.get(), QStringLiteral("theme/confirm-dialog-%1.png").arg(scheme)));

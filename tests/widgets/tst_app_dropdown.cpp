@@ -34,7 +34,8 @@ class TestAppDropdown : public QObject
         QList<QAbstractButton *> rows() const
         {
             QWidget *list = dropdown->listPopup();
-            return list ? list->findChildren<QAbstractButton *>(QStringLiteral("dropdownItem")) : QList<QAbstractButton *>();
+            return list ? list->findChildren<QAbstractButton *>(QStringLiteral("dropdownItem"))
+                        : QList<QAbstractButton *>();
         }
     };
 
@@ -57,7 +58,8 @@ private slots:
         // Exactly as wide as the field, just below it.
         const QWidget *frame = f.dropdown->listPopup()->findChild<QWidget *>(QStringLiteral("dropdownFrame"));
         QCOMPARE(frame->width(), f.dropdown->width());
-        QCOMPARE(frame->mapToGlobal(QPoint(0, 0)).y(), f.dropdown->mapToGlobal(QPoint(0, f.dropdown->height() + 4)).y());
+        QCOMPARE(frame->mapToGlobal(QPoint(0, 0)).y(),
+                 f.dropdown->mapToGlobal(QPoint(0, f.dropdown->height() + 4)).y());
         QTest::mouseClick(f.dropdown, Qt::LeftButton);
         QVERIFY(!f.dropdown->isOpen());
         QVERIFY(!f.dropdown->listPopup());
@@ -166,8 +168,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&f.window));
             QTest::mouseClick(f.dropdown, Qt::LeftButton);
             QTest::qWait(250); // arrow turn and fade
-            QVERIFY(saveShot(&f.window, QStringLiteral("theme/dropdown-%1.png")
-                                             .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            QVERIFY(saveShot(
+                &f.window,
+                QStringLiteral("theme/dropdown-%1.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(*qApp, false);
     }

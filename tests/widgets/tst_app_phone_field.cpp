@@ -59,14 +59,22 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("error");
         QTest::newRow("missing") << QString() << "Phone number is required";
-        QTest::newRow("empty") << "" << "Phone number is required";
-        QTest::newRow("blanks only") << "     " << "Phone number is required";
-        QTest::newRow("nine digits") << "300123456" << "Phone number is too short (10 digits required)";
-        QTest::newRow("ten digits") << "3001234567" << "";
-        QTest::newRow("ten with a blank") << "300 1234567" << "";
-        QTest::newRow("ten with dashes") << "300-123-4567" << "";
-        QTest::newRow("eleven digits") << "30012345678" << "Phone number is too long (10 digits required)";
-        QTest::newRow("letters only") << "abc" << "Phone number is too short (10 digits required)";
+        QTest::newRow("empty") << ""
+                               << "Phone number is required";
+        QTest::newRow("blanks only") << "     "
+                                     << "Phone number is required";
+        QTest::newRow("nine digits") << "300123456"
+                                     << "Phone number is too short (10 digits required)";
+        QTest::newRow("ten digits") << "3001234567"
+                                    << "";
+        QTest::newRow("ten with a blank") << "300 1234567"
+                                          << "";
+        QTest::newRow("ten with dashes") << "300-123-4567"
+                                         << "";
+        QTest::newRow("eleven digits") << "30012345678"
+                                       << "Phone number is too long (10 digits required)";
+        QTest::newRow("letters only") << "abc"
+                                      << "Phone number is too short (10 digits required)";
     }
     void validatePk()
     {
@@ -106,7 +114,8 @@ private slots:
         QCOMPARE(shownError(&field), QString());
         field.setErrorText(QStringLiteral("Phone number is too short (10 digits required)"));
         QCOMPARE(shownError(&field), QStringLiteral("Phone number is too short (10 digits required)"));
-        QVERIFY(field.findChild<QWidget *>(QStringLiteral("phoneBox"))->styleSheet().contains(QStringLiteral("#fef2f2")));
+        QVERIFY(
+            field.findChild<QWidget *>(QStringLiteral("phoneBox"))->styleSheet().contains(QStringLiteral("#fef2f2")));
         field.setErrorText(QString());
         QCOMPARE(shownError(&field), QString());
     }
@@ -115,11 +124,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("error");
-        QTest::newRow("nine digits") << "300123456" << "Phone number must be exactly 10 digits";
-        QTest::newRow("eleven digits") << "30012345678" << "Phone number must be exactly 10 digits";
-        QTest::newRow("ten digits") << "3001234567" << "";
-        QTest::newRow("ten with a blank") << "300 1234567" << "";
-        QTest::newRow("blanks only") << "   " << "Phone number is required";
+        QTest::newRow("nine digits") << "300123456"
+                                     << "Phone number must be exactly 10 digits";
+        QTest::newRow("eleven digits") << "30012345678"
+                                       << "Phone number must be exactly 10 digits";
+        QTest::newRow("ten digits") << "3001234567"
+                                    << "";
+        QTest::newRow("ten with a blank") << "300 1234567"
+                                          << "";
+        QTest::newRow("blanks only") << "   "
+                                     << "Phone number is required";
     }
     void formVariantValidatesAsTheUserTypes()
     {
@@ -226,7 +240,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&page));
             QTest::keyClicks(form->numberEdit(), QStringLiteral("3001234"));
             QVERIFY(saveShot(&page, QStringLiteral("theme/phone-field-%1.png")
-                                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             if (dark) {
                 page.resize(700, 640);
                 QTest::mouseClick(plain->countryButton(), Qt::LeftButton);

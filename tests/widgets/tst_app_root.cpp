@@ -37,9 +37,8 @@ class TestAppRoot : public QObject
     void signIn()
     {
         QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(
-            QStringLiteral("owner@club.pk"), QStringLiteral("admin"), QStringLiteral("tok"), 9,
-            QStringLiteral("Owner")));
+        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
+                                                              QStringLiteral("tok"), 9, QStringLiteral("Owner")));
     }
 
     Navigator *nav() { return root->rootNavigator(); }
@@ -93,11 +92,13 @@ private slots:
         QTest::newRow("signup") << AppRoutes::signup << QVariantMap() << true << -1 << -1;
         QTest::newRow("forgot password") << AppRoutes::forgotPassword << QVariantMap() << true << -1 << -1;
         QTest::newRow("pin") << AppRoutes::pinVerification << QVariantMap() << true << -1 << -1;
-        QTest::newRow("dashboard") << AppRoutes::dashboard << QVariantMap() << true << 0 << int(MainShell::DashboardPage);
-        QTest::newRow("dashboard on a tab")
-            << AppRoutes::dashboard << QVariantMap{{QStringLiteral("initialTab"), 5}} << true << 5 << int(MainShell::DashboardPage);
+        QTest::newRow("dashboard") << AppRoutes::dashboard << QVariantMap() << true << 0
+                                   << int(MainShell::DashboardPage);
+        QTest::newRow("dashboard on a tab") << AppRoutes::dashboard << QVariantMap{{QStringLiteral("initialTab"), 5}}
+                                            << true << 5 << int(MainShell::DashboardPage);
         QTest::newRow("dashboard, tab of wrong type")
-            << AppRoutes::dashboard << QVariantMap{{QStringLiteral("initialTab"), QStringLiteral("5")}} << true << 0 << int(MainShell::DashboardPage);
+            << AppRoutes::dashboard << QVariantMap{{QStringLiteral("initialTab"), QStringLiteral("5")}} << true << 0
+            << int(MainShell::DashboardPage);
         QTest::newRow("monitoring opens the shell on its monitoring page")
             << AppRoutes::monitoring << QVariantMap() << true << 0 << int(MainShell::MonitoringPage);
         QTest::newRow("unknown name") << QStringLiteral("/nowhere") << QVariantMap() << false << -1 << -1;

@@ -29,9 +29,8 @@ private slots:
     {
         AppTextField field;
         field.setLabel(QStringLiteral("Unit Name"));
-        field.setValidator([](const QString &t) {
-            return t.trimmed().isEmpty() ? QStringLiteral("Name is required") : QString();
-        });
+        field.setValidator(
+            [](const QString &t) { return t.trimmed().isEmpty() ? QStringLiteral("Name is required") : QString(); });
         field.show();
         QVERIFY(QTest::qWaitForWindowExposed(&field));
 
@@ -137,7 +136,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&page));
             email->lineEdit()->setFocus();
             QVERIFY(saveShot(&page, QStringLiteral("theme/text-fields-%1.png")
-                                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(*qApp, false);
     }

@@ -27,8 +27,7 @@ AppUpdateInfo update(bool required, std::optional<QString> notes = std::nullopt,
                      std::optional<QString> url = QStringLiteral("https://downloads.example/tavrel-1.2.0.exe"),
                      std::optional<QString> version = QStringLiteral("1.2.0"))
 {
-    return {.available = true, .version = version, .downloadUrl = url, .releaseNotes = notes,
-            .forceUpdate = required};
+    return {.available = true, .version = version, .downloadUrl = url, .releaseNotes = notes, .forceUpdate = required};
 }
 
 AppUpdateDialog *shownDialog()
@@ -156,7 +155,8 @@ private slots:
         AppUpdateDialog *dialog = show(update(true), finished);
         QVERIFY(dialog);
         QCOMPARE(labelText(dialog, "updateTitle"), QStringLiteral("Required Update"));
-        QCOMPARE(labelText(dialog, "requiredWarning"), QStringLiteral("This update is required to continue using the app."));
+        QCOMPARE(labelText(dialog, "requiredWarning"),
+                 QStringLiteral("This update is required to continue using the app."));
         QVERIFY(!dialog->laterButton());
         QVERIFY(!dialog->findChild<DialogSecondaryButton *>());
 
@@ -271,8 +271,10 @@ private slots:
         QFETCH(QString, name);
         openWindow(width);
         window->setCentralWidget(new QLabel(QStringLiteral("The dashboard beneath")));
-        AppUpdateDialog *dialog = show(update(required, QStringLiteral(
-            "• Table cards show the running total\n• Receipts print the club's logo\n• Faster sync on slow lines")));
+        AppUpdateDialog *dialog = show(update(
+            required,
+            QStringLiteral(
+                "• Table cards show the running total\n• Receipts print the club's logo\n• Faster sync on slow lines")));
         QVERIFY(dialog);
         QTest::qWait(50);
         QVERIFY(saveShot(window.get(), QStringLiteral("shell/%1.png").arg(name)));

@@ -130,7 +130,7 @@ private slots:
 
         QLineEdit *search = tab->header()->searchField();
         QTest::keyClicks(search, u"snacks"_s);
-        QCOMPARE(table->view()->model()->rowCount(), 5);  // typing alone changes nothing
+        QCOMPARE(table->view()->model()->rowCount(), 5); // typing alone changes nothing
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(table->view()->model()->rowCount(), 2);
         QCOMPARE(tab->catalog().visible().first().name(), u"Lays Masala"_s);
@@ -325,7 +325,7 @@ private slots:
         QTRY_VERIFY(tab->errorBanner()->isVisible());
         QVERIFY(bed->products->error().has_value());
         QCOMPARE(tab->errorText()->text(), *bed->products->error());
-        QCOMPARE(tab->desktopTable()->view()->model()->rowCount(), 1);  // the old list stays
+        QCOMPARE(tab->desktopTable()->view()->model()->rowCount(), 1); // the old list stays
         QTest::qWait(30);
         saveShot(window.get(), u"canteen/tab_error_1440.png"_s);
         click(tab->errorCloseButton());

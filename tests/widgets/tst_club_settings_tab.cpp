@@ -62,7 +62,9 @@ void click(QWidget *w)
 QJsonObject userData(const QString &clubName, const QString &phone, const QString &email, const QJsonValue &logo,
                      const QJsonValue &pin = QJsonValue())
 {
-    QJsonObject data{{"username", "owner"}, {"phone", phone}, {"email", email},
+    QJsonObject data{{"username", "owner"},
+                     {"phone", phone},
+                     {"email", email},
                      {"snooker_club", QJsonObject{{"name", clubName}, {"address", "12 Mall Road"}, {"logo", logo}}}};
     if (!pin.isNull())
         data.insert("pin", pin);
@@ -161,11 +163,12 @@ private slots:
         files = std::make_unique<QTemporaryDir>();
         PrintJournal::instance().clearForTesting();
         bed->fake->on("GET", "/api/user-data",
-                      FakeResponse::json(200, userData(u"Green Baize"_s, u"03001234567"_s, u"owner@club.pk"_s,
-                                                       u"logos/club.png"_s)));
+                      FakeResponse::json(
+                          200, userData(u"Green Baize"_s, u"03001234567"_s, u"owner@club.pk"_s, u"logos/club.png"_s)));
         FakeResponse logo = FakeResponse::raw(200, imageBytes("PNG"), "image/png");
         bed->fake->on("GET", "/storage/logos/club.png", logo);
-        bed->fake->on("POST", "/api/update-club", FakeResponse::json(200, {{"status", true}, {"message", "Club updated"}}));
+        bed->fake->on("POST", "/api/update-club",
+                      FakeResponse::json(200, {{"status", true}, {"message", "Club updated"}}));
     }
     void cleanup()
     {
@@ -186,13 +189,13 @@ private slots:
     void refillRule()
     {
         ProfileRefill refill;
-        const ClubSettingsModel first({.clubName = u"A"_s, .username = u"u"_s, .phone = u"1"_s, .email = u"e@x.pk"_s,
-                                       .address = u"addr"_s});
+        const ClubSettingsModel first(
+            {.clubName = u"A"_s, .username = u"u"_s, .phone = u"1"_s, .email = u"e@x.pk"_s, .address = u"addr"_s});
         QStringList texts = refill.refill(first, {QString(), QString(), QString(), QString(), QString()});
         QCOMPARE(texts, (QStringList{u"A"_s, u"u"_s, u"1"_s, u"e@x.pk"_s, u"addr"_s}));
-        texts[0] = u"Typed"_s;        // the owner changes the name
-        const ClubSettingsModel second({.clubName = u"B"_s, .username = u"v"_s, .phone = u"2"_s, .email = u"e@x.pk"_s,
-                                        .address = u"addr 2"_s});
+        texts[0] = u"Typed"_s; // the owner changes the name
+        const ClubSettingsModel second(
+            {.clubName = u"B"_s, .username = u"v"_s, .phone = u"2"_s, .email = u"e@x.pk"_s, .address = u"addr 2"_s});
         texts = refill.refill(second, texts);
         QCOMPARE(texts, (QStringList{u"Typed"_s, u"v"_s, u"2"_s, u"e@x.pk"_s, u"addr 2"_s}));
         // Still the owner's on the next profile too.
@@ -201,8 +204,11 @@ private slots:
         QCOMPARE(texts[1], u"u"_s);
         // Once sent, the owner's text counts as filled: the answer may replace it.
         refill.markSent(texts);
-        const ClubSettingsModel saved({.clubName = u"Typed Club"_s, .username = u"u"_s, .phone = u"1"_s,
-                                       .email = u"e@x.pk"_s, .address = u"addr"_s});
+        const ClubSettingsModel saved({.clubName = u"Typed Club"_s,
+                                       .username = u"u"_s,
+                                       .phone = u"1"_s,
+                                       .email = u"e@x.pk"_s,
+                                       .address = u"addr"_s});
         texts = refill.refill(saved, texts);
         QCOMPARE(texts[0], u"Typed Club"_s);
     }
@@ -219,8 +225,8 @@ private slots:
         tab->clubNameField()->lineEdit()->selectAll();
         QTest::keyClicks(tab->clubNameField()->lineEdit(), u"Blue Cue"_s);
         bed->fake->on("GET", "/api/user-data",
-                      FakeResponse::json(200, userData(u"Renamed Elsewhere"_s, u"03110000000"_s, u"owner@club.pk"_s,
-                                                       QJsonValue())));
+                      FakeResponse::json(
+                          200, userData(u"Renamed Elsewhere"_s, u"03110000000"_s, u"owner@club.pk"_s, QJsonValue())));
         QCoro::waitFor(settings->fetchUserData());
         QTRY_COMPARE(tab->phoneField()->text(), u"03110000000"_s);
         QCOMPARE(tab->clubNameField()->text(), u"Blue Cue"_s);
@@ -237,7 +243,8 @@ private slots:
         saveShot(window.get(), u"settings/tab_1440.png"_s);
         const QByteArray png = imageBytes("PNG");
         const QString logo = file(u"new-logo.png"_s, png);
-        LogoUploadField::setPickerForTesting([logo](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return logo; });
+        LogoUploadField::setPickerForTesting(
+            [logo](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return logo; });
         click(tab->logoField()->chooseButton());
         QTRY_COMPARE(tab->logoField()->pickedFile(), std::optional<QString>(logo));
         QCOMPARE(tab->logoField()->chooseButton()->text(), u"Change Image"_s);
@@ -265,7 +272,8 @@ private slots:
         QVERIFY(!hasPart(requestsTo("/api/update-club")[1], "logo"));
 
         // A refusal shows the service's words.
-        bed->fake->on("POST", "/api/update-club", FakeResponse::json(422, {{"message", "The name field is required."}}));
+        bed->fake->on("POST", "/api/update-club",
+                      FakeResponse::json(422, {{"message", "The name field is required."}}));
         click(tab->updateButton());
         QTRY_COMPARE(Toast::currentText(), u"The name field is required."_s);
     }
@@ -293,7 +301,7 @@ private slots:
         click(tab->updateButton());
         ask = waitForDialog<CurrentPasswordDialog>();
         QVERIFY(ask);
-        click(ask->confirmButton());  // empty: asks again, stays open
+        click(ask->confirmButton()); // empty: asks again, stays open
         QVERIFY(ask->isVisible());
         QTest::keyClicks(ask->passwordField()->lineEdit(), u"s3cret pass"_s);
         click(ask->confirmButton());
@@ -301,7 +309,7 @@ private slots:
         QCOMPARE(part(requestsTo("/api/update-club")[0], "current_password"), "s3cret pass");
         QCOMPARE(part(requestsTo("/api/update-club")[0], "email"), "new@club.pk");
         QTRY_COMPARE(Toast::currentText(), u"The current password is incorrect."_s);
-        QCOMPARE(tab->emailField()->text(), u"new@club.pk"_s);  // kept for another try
+        QCOMPARE(tab->emailField()->text(), u"new@club.pk"_s); // kept for another try
     }
 
     // A picked file is checked before anything is sent.
@@ -314,7 +322,8 @@ private slots:
         QTest::newRow("jpeg") << u"a.jpg"_s << imageBytes("JPEG") << QString();
         if (QImageWriter::supportedImageFormats().contains("webp"))
             QTest::newRow("webp") << u"a.webp"_s << imageBytes("WEBP") << QString();
-        QTest::newRow("bmp") << u"a.bmp"_s << imageBytes("BMP") << u"Only PNG, JPEG or WebP images can be used as the logo."_s;
+        QTest::newRow("bmp") << u"a.bmp"_s << imageBytes("BMP")
+                             << u"Only PNG, JPEG or WebP images can be used as the logo."_s;
         QTest::newRow("text named png") << u"b.png"_s << QByteArray("not a picture at all")
                                         << u"The file is not an image that can be read."_s;
         QTest::newRow("truncated png") << u"c.png"_s << imageBytes("PNG").left(60)
@@ -349,7 +358,8 @@ private slots:
         QVERIFY(!tab->logoField()->isPicking());
         // A file that fails the checks is not sent.
         const QString bad = file(u"x.png"_s, "text");
-        LogoUploadField::setPickerForTesting([bad](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return bad; });
+        LogoUploadField::setPickerForTesting(
+            [bad](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return bad; });
         click(tab->logoField()->chooseButton());
         QTRY_VERIFY(!tab->logoField()->errorText().isEmpty());
         QVERIFY(!tab->logoField()->pickedFile());
@@ -409,7 +419,8 @@ private slots:
         closeAlert();
         QCOMPARE(requestsTo("/api/update-pin").size(), 0);
 
-        bed->fake->on("POST", "/api/update-pin", FakeResponse::json(422, {{"message", "The current PIN is incorrect."}}));
+        bed->fake->on("POST", "/api/update-pin",
+                      FakeResponse::json(422, {{"message", "The current PIN is incorrect."}}));
         QTest::keyClicks(dialog->currentField()->lineEdit(), u"0000"_s);
         click(dialog->saveButton());
         QCOMPARE(alertTitle(), u"PIN Update Failed"_s);
@@ -441,8 +452,8 @@ private slots:
     void switchFollowsServicePin()
     {
         bed->fake->on("GET", "/api/user-data",
-                      FakeResponse::json(200, userData(u"Green Baize"_s, u"0300"_s, u"owner@club.pk"_s, QJsonValue(),
-                                                       u"2468"_s)));
+                      FakeResponse::json(
+                          200, userData(u"Green Baize"_s, u"0300"_s, u"owner@club.pk"_s, QJsonValue(), u"2468"_s)));
         openTab();
         QTRY_VERIFY(tab->pinLockRow()->isVisible());
     }
@@ -462,7 +473,8 @@ private slots:
         QCOMPARE(requestsTo("/api/update-password").size(), 0);
         dialog->confirmField()->lineEdit()->clear();
         QTest::keyClicks(dialog->confirmField()->lineEdit(), u"new-pass-1"_s);
-        bed->fake->on("POST", "/api/update-password", FakeResponse::json(422, {{"message", "The old password is wrong."}}));
+        bed->fake->on("POST", "/api/update-password",
+                      FakeResponse::json(422, {{"message", "The old password is wrong."}}));
         click(dialog->saveButton());
         QTRY_COMPARE(Toast::currentText(), u"The old password is wrong."_s);
         QVERIFY(dialog->isVisible());
@@ -520,7 +532,8 @@ private slots:
         scroll->ensureWidgetVisible(section->testButton(), 0, 24);
         scroll->ensureWidgetVisible(section->lastResultLabel(), 0, 24);
         QTest::qWait(30);
-        const QRect shown(section->lastResultLabel()->mapTo(scroll->viewport(), QPoint()), section->lastResultLabel()->size());
+        const QRect shown(section->lastResultLabel()->mapTo(scroll->viewport(), QPoint()),
+                          section->lastResultLabel()->size());
         QVERIFY(scroll->viewport()->rect().contains(shown));
         saveShot(window.get(), u"settings/printer_1440.png"_s);
 

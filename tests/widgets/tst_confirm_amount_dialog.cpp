@@ -153,8 +153,8 @@ private slots:
         QTest::addColumn<std::optional<double>>("charged");
         QTest::newRow("25 digits") << u"1234567890123456789012345"_s << u"Amount cannot exceed PKR 10,000,000"_s
                                    << std::optional<double>();
-        QTest::newRow("just above the bound") << u"10000000.01"_s << u"Amount cannot exceed PKR 10,000,000"_s
-                                              << std::optional<double>();
+        QTest::newRow("just above the bound")
+            << u"10000000.01"_s << u"Amount cannot exceed PKR 10,000,000"_s << std::optional<double>();
         QTest::newRow("the bound itself") << u"10000000"_s << QString() << std::optional<double>(10000000);
         QTest::newRow("three decimals") << u"500.125"_s << u"Use at most two decimals"_s << std::optional<double>();
         QTest::newRow("two decimals") << u"500.25"_s << QString() << std::optional<double>(500.25);

@@ -137,7 +137,7 @@ private slots:
         openTab();
         RecordTable *table = tab->desktopTable();
         QCOMPARE(table->view()->model()->rowCount(), 4);
-        QCOMPARE(tab->ledger().visible().first().name(), u"Electricity Bill"_s);  // newest billing date first
+        QCOMPARE(tab->ledger().visible().first().name(), u"Electricity Bill"_s); // newest billing date first
         QCOMPARE(table->footer(), u"Showing 1 to 4 of 4 records"_s);
         QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 1300.00"_s);
         QCOMPARE(tab->periodField()->value().toString(), u"All Time"_s);
@@ -146,7 +146,7 @@ private slots:
         QTest::qWait(30);
         saveShot(window.get(), u"expenses/tab_1440.png"_s);
 
-        choosePeriod(u"This Week"_s);  // Monday 3 March on
+        choosePeriod(u"This Week"_s); // Monday 3 March on
         QCOMPARE(table->view()->model()->rowCount(), 3);
         QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 1250.50"_s);
         choosePeriod(u"Today"_s);
@@ -158,7 +158,7 @@ private slots:
         choosePeriod(u"This Month"_s);
         QLineEdit *search = tab->header()->searchField();
         QTest::keyClicks(search, u"TEA"_s);
-        QCOMPARE(table->view()->model()->rowCount(), 3);  // typing alone changes nothing
+        QCOMPARE(table->view()->model()->rowCount(), 3); // typing alone changes nothing
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(table->view()->model()->rowCount(), 1);
         QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 250.50"_s);
@@ -196,7 +196,7 @@ private slots:
         // Stored behind the provider's back: the next tick shows it.
         ExpenseRepository::instance().createExpense(u"2025-03-07"_s, u"Snooker cloth"_s, 5000);
         QCOMPARE(tab->desktopTable()->view()->model()->rowCount(), 0);
-        tab->refreshTimer()->start(10);  // the next tick, without waiting 30 seconds
+        tab->refreshTimer()->start(10); // the next tick, without waiting 30 seconds
         QTRY_COMPARE(tab->desktopTable()->view()->model()->rowCount(), 1);
     }
 
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(calendar->maximumDate(), QDate(2100, 1, 1));
         QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 7));
         calendar->setSelectedDate(QDate(2019, 12, 31));
-        QCOMPARE(calendar->selectedDate(), QDate(2020, 1, 1));  // nothing before 2020
+        QCOMPARE(calendar->selectedDate(), QDate(2020, 1, 1)); // nothing before 2020
         emit calendar->clicked(QDate(2025, 3, 5));
         QVERIFY(!dialog->dateField()->isPickerOpen());
         QCOMPARE(dialog->dateField()->displayText(), u"05 Mar 2025"_s);

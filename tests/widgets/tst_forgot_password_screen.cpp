@@ -56,8 +56,11 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QString>("hint");
         QTest::newRow("desktop") << 1440 << "desktopLayout"
-                                 << QStringList{"Forgot Password?", "Enter your email and we'll send you a reset link.",
-                                                "EMAIL ADDRESS", "TAVREL", "Recover Your Account Access",
+                                 << QStringList{"Forgot Password?",
+                                                "Enter your email and we'll send you a reset link.",
+                                                "EMAIL ADDRESS",
+                                                "TAVREL",
+                                                "Recover Your Account Access",
                                                 "RECOVER YOUR CLUB ACCOUNT WITH EMAIL"}
                                  << "Enter your registered email";
         QTest::newRow("mobile") << 800 << "mobileLayout"
@@ -85,8 +88,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty") << "" << "Email is required";
-        QTest::newRow("no domain") << "owner@" << "Enter a valid email";
+        QTest::newRow("empty") << ""
+                               << "Email is required";
+        QTest::newRow("no domain") << "owner@"
+                                   << "Enter a valid email";
     }
     void checksBeforeSending()
     {
@@ -143,8 +148,8 @@ private slots:
         QTest::mouseClick(button(), Qt::LeftButton);
         QTRY_VERIFY(screen()->isSent());
         const QStringList shown = host->shownTexts();
-        for (const QString &text : {QStringLiteral("Email Sent!"), kSent,
-                                    QStringLiteral("Check your spam folder if you don't see it.")})
+        for (const QString &text :
+             {QStringLiteral("Email Sent!"), kSent, QStringLiteral("Check your spam folder if you don't see it.")})
             QVERIFY2(shown.contains(text), qPrintable(text));
         QVERIFY(!email()->isVisible());
         QVERIFY(!button()->isVisible());

@@ -40,11 +40,20 @@ qint64 store(const G &g)
 {
     const QString created = g.start.left(10) + u"T"_s + g.start.mid(11) + u".000"_s;
     return GameDao::instance().insertOrReplace(
-        GameModel({.serverId = g.serverId, .tableId = g.table, .snookerClubId = 7,
+        GameModel({.serverId = g.serverId,
+                   .tableId = g.table,
+                   .snookerClubId = 7,
                    .productsRaw = g.products.isEmpty() ? std::nullopt : std::optional<QString>(g.products),
-                   .gameType = g.type, .playerMode = g.mode, .startTime = g.start, .endTime = g.end,
-                   .pricePerMinute = 200, .totalPrice = g.total, .createdAt = created,
-                   .isSynced = g.serverId ? 1 : 0, .status = g.status, .ticketId = g.ticket}));
+                   .gameType = g.type,
+                   .playerMode = g.mode,
+                   .startTime = g.start,
+                   .endTime = g.end,
+                   .pricePerMinute = 200,
+                   .totalPrice = g.total,
+                   .createdAt = created,
+                   .isSynced = g.serverId ? 1 : 0,
+                   .status = g.status,
+                   .ticketId = g.ticket}));
 }
 
 template <typename D>
@@ -130,20 +139,43 @@ class TestHistoryTab : public QObject
     // of February and a game on a table that is gone.
     void storeClub()
     {
-        bed->addTable(u"Snooker A"_s);  // id 1
-        bed->addTable(u"Pool B"_s);     // id 2
-        store({.table = 2, .type = u"8 Ball"_s, .mode = u"Double"_s, .start = u"2025-02-11 10:00:00"_s,
-               .end = u"2025-02-11 10:30:00"_s, .total = 120, .status = u"paid"_s, .serverId = 40});
-        store({.table = 9, .type = u"Frame"_s, .start = u"2025-03-06 12:00:00"_s, .end = u"2025-03-06 12:20:00"_s,
+        bed->addTable(u"Snooker A"_s); // id 1
+        bed->addTable(u"Pool B"_s); // id 2
+        store({.table = 2,
+               .type = u"8 Ball"_s,
+               .mode = u"Double"_s,
+               .start = u"2025-02-11 10:00:00"_s,
+               .end = u"2025-02-11 10:30:00"_s,
+               .total = 120,
+               .status = u"paid"_s,
+               .serverId = 40});
+        store({.table = 9,
+               .type = u"Frame"_s,
+               .start = u"2025-03-06 12:00:00"_s,
+               .end = u"2025-03-06 12:20:00"_s,
                .total = 80});
-        store({.table = 1, .start = u"2025-03-07 18:00:00"_s, .end = u"2025-03-07 18:40:00"_s, .total = 0,
-               .status = u"paid"_s, .ticket = 1741370000000,
+        store({.table = 1,
+               .start = u"2025-03-07 18:00:00"_s,
+               .end = u"2025-03-07 18:40:00"_s,
+               .total = 0,
+               .status = u"paid"_s,
+               .ticket = 1741370000000,
                .products = uR"([{"productId":1,"name":"Coke","quantity":1,"unitCost":100,"totalCost":100},)"
                            uR"({"productId":2,"name":"Chips","quantity":3,"unitCost":50,"totalCost":150}])"_s});
-        store({.table = 2, .type = u"Frame"_s, .start = u"2025-03-07 16:05:00"_s, .end = u"2025-03-07 19:40:00"_s,
-               .total = 450, .status = u"unpaid"_s, .ticket = 1741370000000});
-        store({.table = 1, .type = u"Century"_s, .start = u"2025-03-07 17:00:00"_s, .end = u"2025-03-07 17:30:00"_s,
-               .total = 300, .status = u"paid"_s, .ticket = 1741370000000});
+        store({.table = 2,
+               .type = u"Frame"_s,
+               .start = u"2025-03-07 16:05:00"_s,
+               .end = u"2025-03-07 19:40:00"_s,
+               .total = 450,
+               .status = u"unpaid"_s,
+               .ticket = 1741370000000});
+        store({.table = 1,
+               .type = u"Century"_s,
+               .start = u"2025-03-07 17:00:00"_s,
+               .end = u"2025-03-07 17:30:00"_s,
+               .total = 300,
+               .status = u"paid"_s,
+               .ticket = 1741370000000});
         store({.table = 1, .type = u"Pool 9"_s, .start = u"2025-03-07 20:30:00"_s});
     }
 
@@ -169,7 +201,7 @@ private slots:
         QTRY_COMPARE(rows(), 4);
         QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 950"_s);
         const GameModel ticket = rowAt(1);
-        QCOMPARE(ticket.gameType(), u"Century"_s);  // the ticket's first game in the list
+        QCOMPARE(ticket.gameType(), u"Century"_s); // the ticket's first game in the list
         QCOMPARE(ticket.totalPrice(), 750.0);
         QCOMPARE(ticket.startTime(), u"2025-03-07 16:05:00"_s);
         QCOMPARE(ticket.endTime(), u"2025-03-07 19:40:00"_s);
@@ -248,10 +280,20 @@ private slots:
     void deletePaths()
     {
         storeClub();
-        store({.table = 2, .type = u"Frame"_s, .start = u"2025-03-05 11:00:00"_s, .end = u"2025-03-05 11:30:00"_s,
-               .total = 90, .ticket = 1741100000000, .serverId = 51});
-        store({.table = 2, .type = u"Frame"_s, .start = u"2025-03-05 12:00:00"_s, .end = u"2025-03-05 12:30:00"_s,
-               .total = 90, .ticket = 1741100000000, .serverId = 52});
+        store({.table = 2,
+               .type = u"Frame"_s,
+               .start = u"2025-03-05 11:00:00"_s,
+               .end = u"2025-03-05 11:30:00"_s,
+               .total = 90,
+               .ticket = 1741100000000,
+               .serverId = 51});
+        store({.table = 2,
+               .type = u"Frame"_s,
+               .start = u"2025-03-05 12:00:00"_s,
+               .end = u"2025-03-05 12:30:00"_s,
+               .total = 90,
+               .ticket = 1741100000000,
+               .serverId = 52});
         openTab();
         QTRY_COMPARE(rows(), 5);
 
@@ -323,10 +365,13 @@ private slots:
         QDateTime at(QDate(2025, 1, 2), QTime(10, 0));
         for (int i = 0; i < 300; ++i) {
             const qint64 ticket = i % 3 == 0 ? 0 : 1736000000000 + i / 3;
-            store({.table = 1 + i % 4, .type = types.at(i % 4), .mode = i % 5 == 0 ? u"Double"_s : u"Single"_s,
+            store({.table = 1 + i % 4,
+                   .type = types.at(i % 4),
+                   .mode = i % 5 == 0 ? u"Double"_s : u"Single"_s,
                    .start = at.toString(u"yyyy-MM-dd HH:mm:ss"_s),
                    .end = at.addSecs(1800 + 60 * (i % 40)).toString(u"yyyy-MM-dd HH:mm:ss"_s),
-                   .total = 150.0 + 25 * (i % 9), .status = i % 4 ? u"paid"_s : u"unpaid"_s,
+                   .total = 150.0 + 25 * (i % 9),
+                   .status = i % 4 ? u"paid"_s : u"unpaid"_s,
                    .ticket = ticket ? std::optional<qint64>(ticket) : std::nullopt,
                    .serverId = i % 3 ? std::optional<qint64>(1000 + i) : std::nullopt});
             at = at.addSecs(3600 * 5 + 60 * (i % 13));

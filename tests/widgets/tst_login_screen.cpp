@@ -77,13 +77,27 @@ private slots:
         QTest::addColumn<QString>("passwordText");
         QTest::addColumn<QString>("emailError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("empty") << "" << "" << "Email is required" << "Password is required";
-        QTest::newRow("blank e-mail") << "   " << "secret1" << "Email is required" << "";
-        QTest::newRow("not an address, short password")
-            << "owner@club" << "12345" << "Enter a valid email" << "Password must be at least 6 characters";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "Email is required"
+                               << "Password is required";
+        QTest::newRow("blank e-mail") << "   "
+                                      << "secret1"
+                                      << "Email is required"
+                                      << "";
+        QTest::newRow("not an address, short password") << "owner@club"
+                                                        << "12345"
+                                                        << "Enter a valid email"
+                                                        << "Password must be at least 6 characters";
         // Checked as typed: the blanks a paste brings along are not taken off first.
-        QTest::newRow("blank after the address") << "owner@club.pk " << "secret1" << "Enter a valid email" << "";
-        QTest::newRow("five-letter ending") << "owner@club.pkabc" << "secret1" << "Enter a valid email" << "";
+        QTest::newRow("blank after the address") << "owner@club.pk "
+                                                 << "secret1"
+                                                 << "Enter a valid email"
+                                                 << "";
+        QTest::newRow("five-letter ending") << "owner@club.pkabc"
+                                            << "secret1"
+                                            << "Enter a valid email"
+                                            << "";
     }
     void checksRunOnPressAndSendNothing()
     {
@@ -144,7 +158,8 @@ private slots:
 
     void busyButtonIgnoresPresses()
     {
-        host->fake->on("POST", "/api/login", FakeResponse::json(401, {{"message", "Invalid email or password."}}).after(600));
+        host->fake->on("POST", "/api/login",
+                       FakeResponse::json(401, {{"message", "Invalid email or password."}}).after(600));
         QVERIFY(host->open({AppRoutes::login}, 1440));
         fill(QStringLiteral("owner@club.pk"), QStringLiteral("secret1"));
 
@@ -166,8 +181,8 @@ private slots:
     {
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password")
-            << FakeResponse::json(401, {{"message", "Invalid email or password."}}) << "Invalid email or password.";
+        QTest::newRow("wrong password") << FakeResponse::json(401, {{"message", "Invalid email or password."}})
+                                        << "Invalid email or password.";
         QTest::newRow("refused without a message") << FakeResponse::json(200, {{"status", false}}) << "Login failed";
         QTest::newRow("service unreachable") << FakeResponse::dropped() << "No internet connection";
     }

@@ -30,8 +30,11 @@ namespace {
 
 GameModel runningGame(qint64 tableId)
 {
-    return GameModel({.tableId = tableId, .snookerClubId = 7, .gameType = QStringLiteral("Frame"),
-                      .playerMode = QStringLiteral("Single"), .startTime = QStringLiteral("2025-03-07 09:05:00"),
+    return GameModel({.tableId = tableId,
+                      .snookerClubId = 7,
+                      .gameType = QStringLiteral("Frame"),
+                      .playerMode = QStringLiteral("Single"),
+                      .startTime = QStringLiteral("2025-03-07 09:05:00"),
                       .pricePerMinute = 200});
 }
 
@@ -175,7 +178,8 @@ private slots:
         QTRY_VERIFY(signOut->isVisible());
         QTest::mouseClick(signOut, Qt::LeftButton);
 
-        QCOMPARE(Toast::currentText(), QStringLiteral("Active game is running. Please end all sessions before logout."));
+        QCOMPARE(Toast::currentText(),
+                 QStringLiteral("Active game is running. Please end all sessions before logout."));
         QCOMPARE(nav->routeStack(), QStringList{AppRoutes::dashboard});
         QVERIFY(SessionManager::instance().isLoggedIn());
         QVERIFY(fake->requests().isEmpty());
@@ -228,7 +232,8 @@ private slots:
         window->close();
         QCoreApplication::processEvents();
         QVERIFY(window->isVisible());
-        QCOMPARE(Toast::currentText(), QStringLiteral("Active game running.\nPlease end all sessions before closing app."));
+        QCOMPARE(Toast::currentText(),
+                 QStringLiteral("Active game running.\nPlease end all sessions before closing app."));
     }
 
     void minimiseIsUndoneWhileAGameRuns()

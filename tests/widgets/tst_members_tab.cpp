@@ -34,8 +34,8 @@ namespace {
 
 QJsonObject serviceMember(qint64 id, const QString &name, double balance, QJsonArray history = {})
 {
-    return {{"id", id}, {"name", name}, {"number", "+923001234567"}, {"current_balance", balance},
-            {"history_log", history}};
+    return {
+        {"id", id}, {"name", name}, {"number", "+923001234567"}, {"current_balance", balance}, {"history_log", history}};
 }
 
 QJsonObject entry(const QString &date, const QString &type, double amount, const QString &text, double after)
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(table->view()->model()->rowCount(), 1);
         QCOMPARE(table->footer(), u"Showing 1 to 1 of 1 members"_s);
         tab->header()->searchField()->clear();
-        QTest::keyClicks(tab->header()->searchField(), u"0300"_s);  // not as stored: matches nobody
+        QTest::keyClicks(tab->header()->searchField(), u"0300"_s); // not as stored: matches nobody
         QCOMPARE(table->footer(), u"Showing 1 to 3 of 3 members"_s);
         tab->header()->searchField()->clear();
         QTest::keyClicks(tab->header()->searchField(), u"321"_s);
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!tab->header()->syncButton()->isVisible());
         QCOMPARE(tab->header()->addButton()->text(), u"Add Member"_s);
         QCOMPARE(tab->header()->searchField()->placeholderText(), u"Search members..."_s);
-        QCOMPARE(tab->header()->searchText(), u"321"_s);  // the search survives the switch
+        QCOMPARE(tab->header()->searchText(), u"321"_s); // the search survives the switch
         tab->header()->searchField()->clear();
         QTest::qWait(30);
         saveShot(window.get(), u"members/tab_800.png"_s);
@@ -225,7 +225,7 @@ private slots:
         QTRY_COMPARE(sync->look().caption, u"SYNCING..."_s);
         QCOMPARE(sync->look().color, QColor(0x94A3B8));
         const qsizetype sent = bed->fake->requests().size();
-        click(sync);  // ignored while syncing
+        click(sync); // ignored while syncing
         QTRY_COMPARE(sync->look().caption, u"SYNCED"_s);
         int lists = 0;
         for (const FakeRequest &r : bed->fake->requests())
@@ -247,7 +247,8 @@ private slots:
         QVERIFY(!shownDialog<ConfirmDialog>());
         QCOMPARE(pending->findChild<QLabel *>(u"outstandingAmount"_s)->text(), u"PKR 1"_s);
         const QString message = pending->findChild<QLabel *>(u"pendingMessage"_s)->text();
-        QVERIFY2(message.contains(u"&quot;&lt;b&gt;&quot;"_s) || message.contains(u"\"&lt;b&gt;\""_s), qPrintable(message));
+        QVERIFY2(message.contains(u"&quot;&lt;b&gt;&quot;"_s) || message.contains(u"\"&lt;b&gt;\""_s),
+                 qPrintable(message));
         QVERIFY(message.contains(u" still has a pending balance."_s));
         saveShot(window.get(), u"members/dialog_khata_pending.png"_s);
         click(pending->findChild<QAbstractButton *>(u"clearKhataButton"_s));
@@ -315,7 +316,7 @@ private slots:
         QTest::keyClicks(dialog->nameField()->lineEdit(), u"  Ali Ahmed "_s);
         QCOMPARE(dialog->nameField()->errorText(), QString());
         QTest::keyClicks(dialog->phoneField()->numberEdit(), u"567"_s);
-        QTest::keyClicks(dialog->phoneField()->numberEdit(), u"abc"_s);  // not admitted
+        QTest::keyClicks(dialog->phoneField()->numberEdit(), u"abc"_s); // not admitted
         click(dialog->submitButton());
         QTRY_VERIFY(!shownDialog<RegisterMemberDialog>());
         QCOMPARE(bed->members->members().size(), 1);
@@ -437,12 +438,12 @@ private slots:
         QCOMPARE(bed->fake->requests().size(), 0);
 
         ledger->amountField()->lineEdit()->clear();
-        QTest::keyClicks(ledger->amountField()->lineEdit(), u"5x0.0"_s);  // digits only
+        QTest::keyClicks(ledger->amountField()->lineEdit(), u"5x0.0"_s); // digits only
         QCOMPARE(ledger->amountField()->text(), u"500"_s);
         click(ledger->receiveButton());
         QTRY_VERIFY(ledger->isProcessing());
         QVERIFY(!ledger->receiveButton()->isEnabled());
-        click(ledger->receiveButton());  // ignored while recording
+        click(ledger->receiveButton()); // ignored while recording
         QTRY_VERIFY(!ledger->isProcessing());
         int posts = 0;
         for (const FakeRequest &r : bed->fake->requests())
@@ -482,7 +483,8 @@ private slots:
         QCoro::waitFor(bed->members->loadMembers(true));
         ConnectivityService::instance().setOverrideForTesting(online);
         bed->fake->on("POST", "/api/paymentmem/11", FakeResponse::json(500, {{"message", "Down"}}));
-        bed->fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1500)}}));
+        bed->fake->on("GET", "/api/singlemember/11",
+                      FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1500)}}));
         bed->fake->on("POST", "/api/memcreate", FakeResponse::json(500, {{"message", "Down"}}));
         openTab();
         pressRowButton(0, 0);
@@ -511,7 +513,8 @@ private slots:
         QCoro::waitFor(bed->members->loadMembers(true));
         ConnectivityService::instance().setOverrideForTesting(true);
         bed->fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}).after(300));
-        bed->fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000)}}));
+        bed->fake->on("GET", "/api/singlemember/11",
+                      FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000)}}));
         openTab();
         auto *first = new LedgerDialog(window.get(), bed->members.get(), bed->members->members().first());
         auto *second = new LedgerDialog(window.get(), bed->members.get(), bed->members->members().first());

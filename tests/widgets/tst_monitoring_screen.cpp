@@ -52,7 +52,8 @@ class TestMonitoringScreen : public QObject
         navigator = new Navigator([providers](const QString &name, const QVariantMap &args) -> QWidget * {
             if (name == AppRoutes::monitoring)
                 return new MonitoringScreen(providers);
-            auto *label = new QLabel(name + QStringLiteral(" tab ") + args.value(QStringLiteral("initialTab")).toString());
+            auto *label = new QLabel(name + QStringLiteral(" tab ")
+                                     + args.value(QStringLiteral("initialTab")).toString());
             label->setObjectName(QStringLiteral("otherScreen"));
             return label;
         });
@@ -94,7 +95,8 @@ private slots:
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("unpaidColumn")));
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("shortcutsChip")));
         // The table, the rule and the product were made offline: they wait too.
-        QTRY_COMPARE(screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"))->text(), QStringLiteral("Sync (3)"));
+        QTRY_COMPARE(screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"))->text(),
+                     QStringLiteral("Sync (3)"));
         QTRY_COMPARE(screen->grid()->cards().size(), 1);
         TableCard *card = screen->grid()->cards().first();
         card->startGame();
@@ -128,8 +130,10 @@ private slots:
         bed->addTable(QStringLiteral("Table 01"));
         const MemberModel ali = bed->addMember(QStringLiteral("Ali Raza"), QStringLiteral("03001234567"));
         // As if the last sync had sent them.
-        QSqlQuery(DatabaseHelper::instance().database()).exec(QStringLiteral("UPDATE tables SET is_synced = 1, server_id = 11"));
-        QSqlQuery(DatabaseHelper::instance().database()).exec(QStringLiteral("UPDATE members SET is_synced = 1, server_id = 12"));
+        QSqlQuery(DatabaseHelper::instance().database())
+            .exec(QStringLiteral("UPDATE tables SET is_synced = 1, server_id = 11"));
+        QSqlQuery(DatabaseHelper::instance().database())
+            .exec(QStringLiteral("UPDATE members SET is_synced = 1, server_id = 12"));
         open(1440);
         auto *chip = screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"));
         QTRY_COMPARE(chip->text(), QStringLiteral("Synced"));
@@ -147,14 +151,38 @@ private slots:
         QTest::addColumn<QString>("timer");
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QString>("timerError");
-        QTest::newRow("empty name") << "   " << "25" << "Name is required" << "";
-        QTest::newRow("10 chars") << "Snooker 10" << "25" << "" << "";
-        QTest::newRow("11 chars") << "Snooker 101" << "25" << "Maximum 10 characters allowed" << "";
-        QTest::newRow("timer 5") << "T1" << "5" << "" << "";
-        QTest::newRow("timer 45") << "T1" << "45" << "" << "";
-        QTest::newRow("timer 4") << "T1" << "4" << "" << "Minimum duration is 5 minutes";
-        QTest::newRow("timer 46") << "T1" << "46" << "" << "Maximum duration is 45 minutes";
-        QTest::newRow("timer emptied") << "T1" << "" << "" << "Timer is required";
+        QTest::newRow("empty name") << "   "
+                                    << "25"
+                                    << "Name is required"
+                                    << "";
+        QTest::newRow("10 chars") << "Snooker 10"
+                                  << "25"
+                                  << ""
+                                  << "";
+        QTest::newRow("11 chars") << "Snooker 101"
+                                  << "25"
+                                  << "Maximum 10 characters allowed"
+                                  << "";
+        QTest::newRow("timer 5") << "T1"
+                                 << "5"
+                                 << ""
+                                 << "";
+        QTest::newRow("timer 45") << "T1"
+                                  << "45"
+                                  << ""
+                                  << "";
+        QTest::newRow("timer 4") << "T1"
+                                 << "4"
+                                 << ""
+                                 << "Minimum duration is 5 minutes";
+        QTest::newRow("timer 46") << "T1"
+                                  << "46"
+                                  << ""
+                                  << "Maximum duration is 45 minutes";
+        QTest::newRow("timer emptied") << "T1"
+                                       << ""
+                                       << ""
+                                       << "Timer is required";
     }
     void createTableChecksItsFields()
     {
@@ -242,14 +270,15 @@ private slots:
         open(1440);
         QTRY_COMPARE(screen->grid()->cards().size(), 1);
         bed->games->setSelectedTable(table.id().value());
-        QTest::mouseClick(screen->grid()->widget(), Qt::LeftButton, {}, QPoint(5, screen->grid()->widget()->height() - 5));
+        QTest::mouseClick(screen->grid()->widget(), Qt::LeftButton, {},
+                          QPoint(5, screen->grid()->widget()->height() - 5));
         QVERIFY(!bed->games->selectedTableId());
     }
 
     // The pictures to look at: eight tables in mixed states, wide and narrow.
     void screenshots()
     {
-        const QStringList names = {QStringLiteral("Table 01"), QStringLiteral("Table 02"), QStringLiteral("Table 03"),
+        const QStringList names = {QStringLiteral("Table 01"), QStringLiteral("Table 02"),  QStringLiteral("Table 03"),
                                    QStringLiteral("Table 04"), QStringLiteral("Snooker A"), QStringLiteral("Snooker B"),
                                    QStringLiteral("Pool 1"),   QStringLiteral("Pool 2")};
         for (const QString &name : names)

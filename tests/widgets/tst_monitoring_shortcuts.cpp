@@ -95,10 +95,12 @@ private slots:
     {
         tables << bed->addTable(QStringLiteral("Table 01"));
         open();
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(keyLine(QStringLiteral("CTRL+1"), QStringLiteral("Select Price 0"))));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(keyLine(QStringLiteral("CTRL+1"), QStringLiteral("Select Price 0"))));
         QTest::ignoreMessage(QtDebugMsg, "Selected price: 0");
         press(Qt::Key_1, Qt::ControlModifier);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(keyLine(QStringLiteral("CTRL+9"), QStringLiteral("Select Price 8"))));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(keyLine(QStringLiteral("CTRL+9"), QStringLiteral("Select Price 8"))));
         QTest::ignoreMessage(QtDebugMsg, "Selected price: 8");
         press(Qt::Key_9, Qt::ControlModifier);
         QVERIFY(!shownDialog<QDialog>());
@@ -177,7 +179,8 @@ private slots:
         QTest::mouseClick(inventory->findChild<QAbstractButton *>("plus_" + QString::number(cola.id().value())),
                           Qt::LeftButton);
         QCoreApplication::processEvents();
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Product added to table %1").arg(tables.at(1).id().value())));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("Product added to table %1").arg(tables.at(1).id().value())));
         QTest::mouseClick(inventory->findChild<QAbstractButton *>(QStringLiteral("addToBillButton")), Qt::LeftButton);
         QTRY_COMPARE(card(1)->canteenItems().size(), 1);
         QVERIFY(card(0)->canteenItems().isEmpty());

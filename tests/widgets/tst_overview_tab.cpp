@@ -18,10 +18,15 @@ namespace {
 
 qint64 store(qint64 table, const QString &start, std::optional<QString> end, std::optional<double> total)
 {
-    return GameDao::instance().insertOrReplace(GameModel({.tableId = table, .snookerClubId = 7,
-                                                          .gameType = u"Frame"_s, .playerMode = u"Single"_s,
-                                                          .startTime = start, .endTime = end, .pricePerMinute = 200,
-                                                          .totalPrice = total, .createdAt = start}));
+    return GameDao::instance().insertOrReplace(GameModel({.tableId = table,
+                                                          .snookerClubId = 7,
+                                                          .gameType = u"Frame"_s,
+                                                          .playerMode = u"Single"_s,
+                                                          .startTime = start,
+                                                          .endTime = end,
+                                                          .pricePerMinute = 200,
+                                                          .totalPrice = total,
+                                                          .createdAt = start}));
 }
 
 QStringList texts(QWidget *root, const QString &name)
@@ -138,15 +143,15 @@ private slots:
     // a table that is gone is "Deleted table".
     void figures()
     {
-        bed->addTable(u"Snooker A"_s);  // 1, not yet on the service
-        bed->addTable(u"Snooker B"_s);  // 2
-        bed->addTable(u"Pool 1"_s);     // 3
-        store(1, u"2025-03-06 23:10:00"_s, u"2025-03-06 23:59:00"_s, 400);  // ended yesterday
-        store(2, u"2025-03-06 23:30:00"_s, u"2025-03-07 00:20:00"_s, 100);  // ended today
+        bed->addTable(u"Snooker A"_s); // 1, not yet on the service
+        bed->addTable(u"Snooker B"_s); // 2
+        bed->addTable(u"Pool 1"_s); // 3
+        store(1, u"2025-03-06 23:10:00"_s, u"2025-03-06 23:59:00"_s, 400); // ended yesterday
+        store(2, u"2025-03-06 23:30:00"_s, u"2025-03-07 00:20:00"_s, 100); // ended today
         store(1, u"2025-03-07 12:00:00"_s, u"2025-03-07 12:59:59"_s, 100);
         store(9, u"2025-03-07 13:00:00"_s, u"2025-03-07 13:30:00"_s, 34.6);
         store(2, u"2025-03-07 15:00:00"_s, u"2025-03-07 16:00:00"_s, 400);
-        store(3, u"2025-03-07 20:30:00"_s, std::nullopt, std::nullopt);  // running
+        store(3, u"2025-03-07 20:30:00"_s, std::nullopt, std::nullopt); // running
         openTab();
         QTRY_COMPARE(value(u"statSalesValue"_s), u"Rs. 635"_s);
         QCOMPARE(texts(tab, u"sessionTable"_s),

@@ -209,11 +209,11 @@ private slots:
         press(screen, QStringLiteral("123"));
         QCOMPARE(screen->enteredDigits(), QStringLiteral("123"));
         QCOMPARE(slotStates(screen), (QList<PinSlot::State>{PinSlot::State::Filled, PinSlot::State::Filled,
-                                                             PinSlot::State::Filled, PinSlot::State::Next}));
+                                                            PinSlot::State::Filled, PinSlot::State::Next}));
         press(screen, QStringLiteral("4"));
         QVERIFY(screen->isVerifying());
         QCOMPARE(slotStates(screen), QList<PinSlot::State>(4, PinSlot::State::Verifying));
-        press(screen, QStringLiteral("9<"));  // ignored while the check runs
+        press(screen, QStringLiteral("9<")); // ignored while the check runs
         QTRY_VERIFY(!screen->isVerifying());
         QCOMPARE(checked, QStringList{QStringLiteral("1234")});
         QCOMPARE(screen->enteredDigits(), QString());
@@ -285,8 +285,10 @@ private slots:
         QTest::addColumn<QString>("name");
         for (const int width : {1440, 800}) {
             QTest::addRow("empty %d", width) << width << QString() << QStringLiteral("pin_empty_%1").arg(width);
-            QTest::addRow("typed %d", width) << width << QStringLiteral("48") << QStringLiteral("pin_typed_%1").arg(width);
-            QTest::addRow("wrong %d", width) << width << QStringLiteral("1111") << QStringLiteral("pin_wrong_%1").arg(width);
+            QTest::addRow("typed %d", width)
+                << width << QStringLiteral("48") << QStringLiteral("pin_typed_%1").arg(width);
+            QTest::addRow("wrong %d", width)
+                << width << QStringLiteral("1111") << QStringLiteral("pin_wrong_%1").arg(width);
         }
     }
     void render()

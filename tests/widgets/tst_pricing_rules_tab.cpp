@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(confirm->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete Pricelist?"_s);
         QCOMPARE(confirm->findChild<QLabel *>(u"confirmMessage"_s)->text(), DeletePricingDialog::message(u"8 Ball"_s));
         saveShot(window.get(), u"pricing/delete_1440.png"_s);
-        confirm->reject();  // dismissed
+        confirm->reject(); // dismissed
         QTRY_VERIFY(!shownDialog<ConfirmDialog>());
         QCOMPARE(bed->pricelists->pricelists().size(), 1);
         pressRowButton(0, 1);

@@ -93,7 +93,9 @@ private slots:
         CheckboxCustom box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        const auto centre = [&] { return box.grab().toImage().pixelColor(10 * box.devicePixelRatio(), 4 * box.devicePixelRatio()); };
+        const auto centre = [&] {
+            return box.grab().toImage().pixelColor(10 * box.devicePixelRatio(), 4 * box.devicePixelRatio());
+        };
         box.setChecked(true);
         QTest::qWait(200); // the 150 ms animation
         QCOMPARE(centre().name(), AppTheme::colors().primary.name());
@@ -134,7 +136,7 @@ private slots:
             busy->setBusy(true);
             QTest::qWait(500); // past the cross-fade, a dot in the air
             QVERIFY(saveShot(&page, QStringLiteral("theme/primary-button-%1.png")
-                                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(*qApp, false);
     }

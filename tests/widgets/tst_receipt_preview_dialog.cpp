@@ -80,7 +80,8 @@ class TestReceiptPreviewDialog : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    ThermalReceiptPreviewDialog *open(PrinterSettings printer, SessionReceipt receipt = ReceiptFixtures::cashWithCanteen(),
+    ThermalReceiptPreviewDialog *open(PrinterSettings printer,
+                                      SessionReceipt receipt = ReceiptFixtures::cashWithCanteen(),
                                       ClubSettingsModel club = ReceiptFixtures::club())
     {
         auto *dialog = new ThermalReceiptPreviewDialog(window.get(), std::move(receipt), std::move(club), printer);
@@ -131,31 +132,81 @@ private slots:
         const QString line(36, QChar(0x2500));
         const QString dashes(36, u'-');
         const QStringList tail = {u"A receipt or proof of purchase\nmust accompany returns."_s,
-                                  u"Thank you for shopping with us!"_s, line, u"Powered by KESTRAN"_s,
-                                  u"+92 300 0000000"_s, u"Email us:"_s, u"support@tavrel.example"_s};
-        QTest::newRow("cash, member, canteen")
-            << ReceiptFixtures::cashWithCanteen() << ReceiptFixtures::club()
-            << QStringList{u"We're here to help"_s, u"GREEN BAIZE CLUB"_s, u"Green Baize Club"_s,
-                           u"Phone: 0300 1234567"_s, u"We proudly support local businesses"_s, line,
-                           u"Tax Invoice / Receipt"_s, u"7/3/2025 19:05"_s, u"Customer: Ali Raza"_s, line,
-                           u"Century (Single)"_s, u"200.00 PKR"_s, u"Frame (Double)"_s, u"300.50 PKR"_s,
-                           dashes, u"CANTEEN ITEMS"_s, dashes,
-                           u"  Cola x2"_s, u"100.00 PKR"_s, u"  Chips x1"_s, u"30.00 PKR"_s,
-                           u"Canteen Total"_s, u"130.00 PKR"_s, line,
-                           u"Sub Total"_s, u"600.00 PKR"_s, u"Total"_s, u"600.00 PKR"_s, u"CASH RECEIVED"_s, line,
-                           u"Started At"_s, u"05:00 PM"_s, u"Finished At"_s, u"07:05 PM"_s, u"Duration"_s, u"2h 5m"_s,
-                           line} + tail;
+                                  u"Thank you for shopping with us!"_s,
+                                  line,
+                                  u"Powered by KESTRAN"_s,
+                                  u"+92 300 0000000"_s,
+                                  u"Email us:"_s,
+                                  u"support@tavrel.example"_s};
+        QTest::newRow("cash, member, canteen") << ReceiptFixtures::cashWithCanteen() << ReceiptFixtures::club()
+                                               << QStringList{u"We're here to help"_s,
+                                                              u"GREEN BAIZE CLUB"_s,
+                                                              u"Green Baize Club"_s,
+                                                              u"Phone: 0300 1234567"_s,
+                                                              u"We proudly support local businesses"_s,
+                                                              line,
+                                                              u"Tax Invoice / Receipt"_s,
+                                                              u"7/3/2025 19:05"_s,
+                                                              u"Customer: Ali Raza"_s,
+                                                              line,
+                                                              u"Century (Single)"_s,
+                                                              u"200.00 PKR"_s,
+                                                              u"Frame (Double)"_s,
+                                                              u"300.50 PKR"_s,
+                                                              dashes,
+                                                              u"CANTEEN ITEMS"_s,
+                                                              dashes,
+                                                              u"  Cola x2"_s,
+                                                              u"100.00 PKR"_s,
+                                                              u"  Chips x1"_s,
+                                                              u"30.00 PKR"_s,
+                                                              u"Canteen Total"_s,
+                                                              u"130.00 PKR"_s,
+                                                              line,
+                                                              u"Sub Total"_s,
+                                                              u"600.00 PKR"_s,
+                                                              u"Total"_s,
+                                                              u"600.00 PKR"_s,
+                                                              u"CASH RECEIVED"_s,
+                                                              line,
+                                                              u"Started At"_s,
+                                                              u"05:00 PM"_s,
+                                                              u"Finished At"_s,
+                                                              u"07:05 PM"_s,
+                                                              u"Duration"_s,
+                                                              u"2h 5m"_s,
+                                                              line}
+                                                      + tail;
         QTest::newRow("khata, walk-in, club without settings")
             << ReceiptFixtures::khataWalkIn() << ClubSettingsModel::empty()
-            << QStringList{u"We're here to help"_s, u"TAVREL"_s, u"Tavrel"_s,
-                           u"We proudly support local businesses"_s, line,
-                           u"Tax Invoice / Receipt"_s, u"7/3/2025 19:05"_s, u"Customer: Walk-in Customer"_s, line,
-                           u"Snooker Championship Frame Extended Session (Double)"_s, u"1500.00 PKR"_s,
-                           u"- (Single)"_s, u"0.00 PKR"_s, line,
-                           u"Sub Total"_s, u"800.00 PKR"_s, u"Total"_s, u"800.00 PKR"_s,
-                           u"ADDED TO KHATA (UDHAAR)"_s, line,
-                           u"Started At"_s, u"09:00 AM"_s, u"Finished At"_s, u"09:00 AM"_s, u"Duration"_s, u"59s"_s,
-                           line} + tail;
+            << QStringList{u"We're here to help"_s,
+                           u"TAVREL"_s,
+                           u"Tavrel"_s,
+                           u"We proudly support local businesses"_s,
+                           line,
+                           u"Tax Invoice / Receipt"_s,
+                           u"7/3/2025 19:05"_s,
+                           u"Customer: Walk-in Customer"_s,
+                           line,
+                           u"Snooker Championship Frame Extended Session (Double)"_s,
+                           u"1500.00 PKR"_s,
+                           u"- (Single)"_s,
+                           u"0.00 PKR"_s,
+                           line,
+                           u"Sub Total"_s,
+                           u"800.00 PKR"_s,
+                           u"Total"_s,
+                           u"800.00 PKR"_s,
+                           u"ADDED TO KHATA (UDHAAR)"_s,
+                           line,
+                           u"Started At"_s,
+                           u"09:00 AM"_s,
+                           u"Finished At"_s,
+                           u"09:00 AM"_s,
+                           u"Duration"_s,
+                           u"59s"_s,
+                           line}
+                   + tail;
     }
     void showsThePaperLineByLine()
     {
@@ -254,7 +305,8 @@ private slots:
         service.on("GET", "/storage/logos/club.png", FakeResponse::raw(404, "").after(2000));
         ThermalPrinterService::instance().setTimeouts(400ms, 2000ms);
         const ClubSettingsModel club({.clubName = u"Green Baize Club"_s, .logo = u"logos/club.png"_s});
-        QPointer<ThermalReceiptPreviewDialog> dialog = open(network(printer.address()), ReceiptFixtures::cashWithCanteen(), club);
+        QPointer<ThermalReceiptPreviewDialog> dialog = open(network(printer.address()),
+                                                            ReceiptFixtures::cashWithCanteen(), club);
         QTRY_VERIFY(dialog->isVisible());
         QTest::mouseClick(printButton(dialog), Qt::LeftButton);
         QCOMPARE(dialog->state(), ThermalReceiptPreviewDialog::State::Printing);
@@ -282,7 +334,8 @@ private slots:
         QFETCH(bool, failed);
         QFETCH(QString, name);
         openWindow(width, 900);
-        const PrinterSettings printer = failed ? network(u"127.0.0.1:%1"_s.arg(PrinterListener::closedPort())) : PrinterSettings{};
+        const PrinterSettings printer = failed ? network(u"127.0.0.1:%1"_s.arg(PrinterListener::closedPort()))
+                                               : PrinterSettings{};
         ThermalReceiptPreviewDialog *dialog = open(printer);
         QTRY_VERIFY(dialog->isVisible());
         if (failed) {

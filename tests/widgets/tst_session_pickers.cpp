@@ -15,13 +15,13 @@ namespace {
 
 const QString kShots = QStringLiteral("monitoring/");
 
-template<typename T>
+template <typename T>
 QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
 {
     *out = co_await std::move(task);
 }
 
-template<typename T>
+template <typename T>
 std::shared_ptr<std::optional<T>> start(QCoro::Task<T> task)
 {
     auto out = std::make_shared<std::optional<T>>();
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(label(dialog, "lineTotal_" + k)->text(), QStringLiteral("Rs 100"));
         QCOMPARE(label(dialog, QStringLiteral("canteenTotal"))->text(), QStringLiteral("PKR 100"));
         QCOMPARE(add->text(), QStringLiteral("Add to Bill  •  PKR 100"));
-        QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
+        QTest::qWait(50); // rows added to a shown dialog appear on the next pass
         saveShot(window.get(), kShots + QStringLiteral("dialog_canteen_inventory.png"));
 
         QTest::mouseClick(add, Qt::LeftButton);
@@ -184,7 +184,7 @@ private slots:
         QCoreApplication::processEvents();
         // Another table sells the last three meanwhile.
         bed->products->editProduct(bed->products->getById(cola.id().value())->copyWith({.quantity = 1}));
-        QCOMPARE(dialog.countOf(cola.id().value()), 1);  // what is chosen follows the stock
+        QCOMPARE(dialog.countOf(cola.id().value()), 1); // what is chosen follows the stock
         QCoro::waitFor(dialog.addToBill());
         QCOMPARE(bed->products->getById(cola.id().value())->quantity(), 0);
     }
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(label(dialog, QStringLiteral("udharNoticeText"))->text(),
                  QStringLiteral("Ali Raza has existing udhar of PKR 300"));
         QVERIFY(assign->isEnabled());
-        QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
+        QTest::qWait(50); // rows added to a shown dialog appear on the next pass
         saveShot(window.get(), kShots + QStringLiteral("dialog_assign_member.png"));
         QTest::mouseClick(assign, Qt::LeftButton);
         QTRY_VERIFY(answer->has_value());
@@ -235,7 +235,7 @@ private slots:
         SelectTableDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<SelectTableDialog>()));
         QCOMPARE(button(dialog, "tableTile_" + QString::number(t2.id().value()))->text(), QStringLiteral("Snooker A"));
-        QTest::qWait(50);  // rows added to a shown dialog appear on the next pass
+        QTest::qWait(50); // rows added to a shown dialog appear on the next pass
         saveShot(window.get(), kShots + QStringLiteral("dialog_select_table.png"));
         QTest::mouseClick(button(dialog, "tableTile_" + QString::number(t2.id().value())), Qt::LeftButton);
         QTRY_VERIFY(answer->has_value());
@@ -245,7 +245,7 @@ private slots:
                                                        QStringLiteral("Select table to stop session"),
                                                        {t1.id().value()}));
         QTRY_VERIFY((dialog = shownDialog<SelectTableDialog>()));
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));  // outside
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); // outside
         QTRY_VERIFY(cancelled->has_value());
         QVERIFY(!cancelled->value().has_value());
     }

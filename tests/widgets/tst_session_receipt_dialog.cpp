@@ -35,7 +35,7 @@ QStringList texts(QWidget *root)
     return out;
 }
 
-template<typename D>
+template <typename D>
 D *shown()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -101,41 +101,63 @@ private slots:
         const QStringList head = {u"TAVREL"_s, u"Snooker Club Management"_s};
         QTest::newRow("cash, member, canteen, a discount")
             << ReceiptFixtures::cashWithCanteen()
-            << head + QStringList{u"TABLE NAME"_s, u"Table 3"_s, u"STARTED AT"_s, u"05:00 PM"_s,
-                                  u"GAMES PLAYED"_s, u"2"_s, u"TOTAL GAMES"_s, u"2"_s,
-                                  u"GAME"_s, u"MODE"_s, u"COST"_s,
-                                  u"Century"_s, u"Single"_s, u"PKR 200"_s,
-                                  u"Frame"_s, u"Double"_s, u"PKR 301"_s,
-                                  // 600 charged less 130 of canteen, not the games' 500.50
-                                  u"Session Total"_s, u"PKR 470"_s,
-                                  u"PLAYER:  Ali Raza"_s,
-                                  u"CANTEEN ITEM"_s, u"QTY"_s, u"AMOUNT"_s,
-                                  u"Cola"_s, u"2"_s, u"PKR 100"_s,
-                                  u"Chips"_s, u"1"_s, u"PKR 30"_s,
-                                  u"Canteen Subtotal"_s, u"PKR 130"_s,
-                                  u"Total Payable"_s, u"Session + Canteen charges"_s, u"PKR 600"_s, u"CASH RECEIVED"_s,
-                                  u"TAVREL - SECURE BILLING SYSTEM"_s};
+            << head
+                   + QStringList{u"TABLE NAME"_s, u"Table 3"_s, u"STARTED AT"_s, u"05:00 PM"_s, u"GAMES PLAYED"_s,
+                                 u"2"_s, u"TOTAL GAMES"_s, u"2"_s, u"GAME"_s, u"MODE"_s, u"COST"_s, u"Century"_s,
+                                 u"Single"_s, u"PKR 200"_s, u"Frame"_s, u"Double"_s, u"PKR 301"_s,
+                                 // 600 charged less 130 of canteen, not the games' 500.50
+                                 u"Session Total"_s, u"PKR 470"_s, u"PLAYER:  Ali Raza"_s, u"CANTEEN ITEM"_s, u"QTY"_s,
+                                 u"AMOUNT"_s, u"Cola"_s, u"2"_s, u"PKR 100"_s, u"Chips"_s, u"1"_s, u"PKR 30"_s,
+                                 u"Canteen Subtotal"_s, u"PKR 130"_s, u"Total Payable"_s,
+                                 u"Session + Canteen charges"_s, u"PKR 600"_s, u"CASH RECEIVED"_s,
+                                 u"TAVREL - SECURE BILLING SYSTEM"_s};
         QTest::newRow("khata, walk-in, no canteen, a game with nothing known")
             << ReceiptFixtures::khataWalkIn()
-            << head + QStringList{u"TABLE NAME"_s, u"Table 1"_s, u"STARTED AT"_s, u"09:00 AM"_s,
-                                  u"GAMES PLAYED"_s, u"2"_s, u"TOTAL GAMES"_s, u"2"_s,
-                                  u"GAME"_s, u"MODE"_s, u"COST"_s,
-                                  u"Snooker Championship Frame Extended Session"_s, u"Double"_s, u"PKR 1500"_s,
-                                  u"-"_s, u"Single"_s, u"PKR 0"_s,
-                                  u"Session Total"_s, u"PKR 800"_s,
-                                  u"PLAYER:  Walk-in Customer"_s,
-                                  u"Total Payable"_s, u"Session charge only"_s, u"PKR 800"_s, u"ADDED TO KHATA"_s,
-                                  u"TAVREL - SECURE BILLING SYSTEM"_s};
+            << head
+                   + QStringList{u"TABLE NAME"_s,
+                                 u"Table 1"_s,
+                                 u"STARTED AT"_s,
+                                 u"09:00 AM"_s,
+                                 u"GAMES PLAYED"_s,
+                                 u"2"_s,
+                                 u"TOTAL GAMES"_s,
+                                 u"2"_s,
+                                 u"GAME"_s,
+                                 u"MODE"_s,
+                                 u"COST"_s,
+                                 u"Snooker Championship Frame Extended Session"_s,
+                                 u"Double"_s,
+                                 u"PKR 1500"_s,
+                                 u"-"_s,
+                                 u"Single"_s,
+                                 u"PKR 0"_s,
+                                 u"Session Total"_s,
+                                 u"PKR 800"_s,
+                                 u"PLAYER:  Walk-in Customer"_s,
+                                 u"Total Payable"_s,
+                                 u"Session charge only"_s,
+                                 u"PKR 800"_s,
+                                 u"ADDED TO KHATA"_s,
+                                 u"TAVREL - SECURE BILLING SYSTEM"_s};
         SessionReceipt noGames = ReceiptFixtures::khataWalkIn();
         noGames.games.clear();
         noGames.gamesCount = 0;
-        QTest::newRow("no games listed")
-            << noGames
-            << head + QStringList{u"TABLE NAME"_s, u"Table 1"_s, u"STARTED AT"_s, u"09:00 AM"_s,
-                                  u"GAMES PLAYED"_s, u"0"_s, u"TOTAL GAMES"_s, u"0"_s,
-                                  u"PLAYER:  Walk-in Customer"_s,
-                                  u"Total Payable"_s, u"Session charge only"_s, u"PKR 800"_s, u"ADDED TO KHATA"_s,
-                                  u"TAVREL - SECURE BILLING SYSTEM"_s};
+        QTest::newRow("no games listed") << noGames
+                                         << head
+                                                + QStringList{u"TABLE NAME"_s,
+                                                              u"Table 1"_s,
+                                                              u"STARTED AT"_s,
+                                                              u"09:00 AM"_s,
+                                                              u"GAMES PLAYED"_s,
+                                                              u"0"_s,
+                                                              u"TOTAL GAMES"_s,
+                                                              u"0"_s,
+                                                              u"PLAYER:  Walk-in Customer"_s,
+                                                              u"Total Payable"_s,
+                                                              u"Session charge only"_s,
+                                                              u"PKR 800"_s,
+                                                              u"ADDED TO KHATA"_s,
+                                                              u"TAVREL - SECURE BILLING SYSTEM"_s};
     }
     void showsTheSessionAsSettled()
     {
@@ -162,7 +184,8 @@ private slots:
     {
         // Close: the summary goes, nothing follows.
         auto done = std::make_shared<bool>(false);
-        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()), done);
+        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+                 done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>()->closeActionButton(), Qt::LeftButton);
         QTRY_VERIFY(*done);
@@ -170,7 +193,8 @@ private slots:
 
         // A tap outside the card closes it as well.
         *done = false;
-        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()), done);
+        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+                 done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>(), Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(*done);
@@ -178,7 +202,8 @@ private slots:
 
         // Print Receipt: the summary closes and the preview opens with the same session.
         *done = false;
-        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()), done);
+        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+                 done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>()->printButton(), Qt::LeftButton);
         QTRY_VERIFY(shown<ThermalReceiptPreviewDialog>());

@@ -135,7 +135,8 @@ private slots:
         if (memberGone)
             MemberDao::instance().hardDelete(*ali.id());
         else
-            QVERIFY(db.exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+            QVERIFY(db.exec(
+                u"CREATE TRIGGER refuse BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
 
         const bool settled = QCoro::waitFor(bed->games->settleTicket(42, u"khata"_s, ali, 300, bed->members.get()));
 

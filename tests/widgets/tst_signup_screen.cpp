@@ -59,8 +59,7 @@ private slots:
         QTest::newRow("desktop") << 1440 << "desktopLayout"
                                  << QStringList{"TAVREL", "Start Your Digital Club Journey Today", "Join Tavrel",
                                                 "Create your club account to get started"};
-        QTest::newRow("mobile") << 800 << "mobileLayout"
-                                << QStringList{"Join Tavrel", "Create your club account"};
+        QTest::newRow("mobile") << 800 << "mobileLayout" << QStringList{"Join Tavrel", "Create your club account"};
     }
     void layouts()
     {
@@ -70,8 +69,9 @@ private slots:
         QVERIFY(host->open({AppRoutes::signup}, width));
         QCOMPARE(screen()->page()->objectName(), layout);
         const QStringList shown = host->shownTexts();
-        for (const QString &text : texts + QStringList{"Username", "Phone Number", "Email Address", "Password",
-                                                       "Confirm Password", "Snooker Club Name", "Club Address"})
+        for (const QString &text : texts
+                                       + QStringList{"Username", "Phone Number", "Email Address", "Password",
+                                                     "Confirm Password", "Snooker Club Name", "Club Address"})
             QVERIFY2(shown.contains(text), qPrintable(text));
         QCOMPARE(field("usernameField")->lineEdit()->placeholderText(), QStringLiteral("johndoe"));
         QCOMPARE(field("clubAddressField")->lineEdit()->placeholderText(), QStringLiteral("Street Address, City"));
@@ -146,8 +146,8 @@ private slots:
         QFETCH(int, width);
         QVERIFY(host->open({AppRoutes::signup}, width));
         host->nav->activateWindow();
-        const QList<QLineEdit *> order{field("usernameField")->lineEdit(), phone()->numberEdit(),
-                                       field("emailField")->lineEdit(), field("passwordField")->lineEdit(),
+        const QList<QLineEdit *> order{field("usernameField")->lineEdit(),        phone()->numberEdit(),
+                                       field("emailField")->lineEdit(),           field("passwordField")->lineEdit(),
                                        field("confirmPasswordField")->lineEdit(), field("clubNameField")->lineEdit(),
                                        field("clubAddressField")->lineEdit()};
         order.first()->setFocus();

@@ -75,7 +75,7 @@ class TestTableCard : public QObject
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
-        QTest::qWait(0);  // the first-frame restore
+        QTest::qWait(0); // the first-frame restore
         QCoreApplication::processEvents();
         return card;
     }
@@ -166,10 +166,10 @@ private slots:
         QCOMPARE(card->selectedPricelist()->id(), century.id());
         clickSegment(card->findChild<SegmentStrip *>(QStringLiteral("modeSelector")), 1);
 
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
-                                             "^\\[GAME START\\] Table=%1 localId=\\d+ serverId=null "
-                                             "time=2025-03-07 21:05:00$")
-                                                                .arg(table.id().value())));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^\\[GAME START\\] Table=%1 localId=\\d+ serverId=null "
+                                                               "time=2025-03-07 21:05:00$")
+                                                    .arg(table.id().value())));
         click(card, QStringLiteral("startButton"));
         QVERIFY(card->isRunning());
         QVERIFY(card->currentGameId());
@@ -199,14 +199,14 @@ private slots:
         click(card, QStringLiteral("addGamePill"));
         AddGameDialog *add = nullptr;
         QTRY_VERIFY((add = shownDialog<AddGameDialog>()));
-        click(add, QStringLiteral("addGameButton"));  // nothing chosen yet: stays open
+        click(add, QStringLiteral("addGameButton")); // nothing chosen yet: stays open
         QVERIFY(add->isVisible());
         clickRule(add->ruleSelector(), 1);
         saveShot(window.get(), QStringLiteral("monitoring/dialog_add_game.png"));
         click(add, QStringLiteral("addGameButton"));
         QTRY_COMPARE(textOf(card, QStringLiteral("costChip")), QStringLiteral("Cost: 800"));
         QCOMPARE(textOf(card, QStringLiteral("addGamePill")), QStringLiteral("+ Game (2)"));
-        QCOMPARE(textOf(card, QStringLiteral("rateChip")), QStringLiteral("Rate: PKR 600.0"));  // the first game's
+        QCOMPARE(textOf(card, QStringLiteral("rateChip")), QStringLiteral("Rate: PKR 600.0")); // the first game's
         QCOMPARE(bed->games->getSessionBreakdown(table.id().value()).at(1).value(QStringLiteral("mode")).toString(),
                  QStringLiteral("Single"));
 
@@ -237,11 +237,11 @@ private slots:
 
         const qint64 gameId = *card->currentGameId();
         Clock::set(Clock::now().addSecs(900));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral(
-                                             "[GAME STOP] Table=%1 localId=%2 endTime=2025-03-07 21:30:00 "
-                                             "totalPrice=950")
-                                                        .arg(table.id().value())
-                                                        .arg(gameId)));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("[GAME STOP] Table=%1 localId=%2 endTime=2025-03-07 21:30:00 "
+                                                       "totalPrice=950")
+                                            .arg(table.id().value())
+                                            .arg(gameId)));
         click(card, QStringLiteral("stopButton"));
         QVERIFY(!card->isRunning());
         QVERIFY(card->canteenItems().isEmpty());
@@ -303,7 +303,7 @@ private slots:
         for (int s = 1; s <= 9; ++s)
             advanceTo(card, 25 * 60 + s);
         QCOMPARE(bed->beeps, 1);
-        QCOMPARE(card->blinkOn(), !phase);  // flipped on each of nine ticks
+        QCOMPARE(card->blinkOn(), !phase); // flipped on each of nine ticks
         advanceTo(card, 25 * 60 + 10);
         QCOMPARE(bed->beeps, 2);
         advanceTo(card, 25 * 60 + 20);
@@ -350,7 +350,7 @@ private slots:
         card->stopGame();
         QCOMPARE(SecondTicker::instance().subscribers(), before);
         card->startGame();
-        window.reset();  // a card going away lets go of the tick
+        window.reset(); // a card going away lets go of the tick
         QCOMPARE(SecondTicker::instance().subscribers(), before);
     }
 
@@ -427,13 +427,13 @@ private slots:
         TableCard *card = makeCard();
         const qint64 id = table.id().value();
 
-        bed->games->triggerStopFromShortcut(id);  // idle: not for this card
+        bed->games->triggerStopFromShortcut(id); // idle: not for this card
         QTest::qWait(10);
         QCOMPARE(bed->games->stopTrigger(), std::optional<qint64>(id));
         bed->games->clearStopTrigger();
 
         bed->games->triggerStartFromShortcut(id);
-        QVERIFY(!bed->games->startTrigger());  // taken at once
+        QVERIFY(!bed->games->startTrigger()); // taken at once
         QTRY_VERIFY(card->isRunning());
 
         bed->games->assignMemberToGame(id, ali.id().value());
@@ -485,7 +485,7 @@ private slots:
         MediaAlertSound sound(QUrl(QStringLiteral("qrc:/assets/no-such-beep.mp3")), nullptr);
         sound.play();
         QTRY_VERIFY_WITH_TIMEOUT(!sound.lastError().isEmpty(), 8000);
-        sound.play();  // and again, without harm
+        sound.play(); // and again, without harm
     }
 
     // A start the store refused runs no clock: nothing would be billed behind it.
@@ -550,7 +550,7 @@ private slots:
         card->stopGame();
         QVERIFY(!card->isRunning());
         QTRY_VERIFY(!bed->games->isLoading());
-        QTest::qWait(200);  // time for a second pull to show
+        QTest::qWait(200); // time for a second pull to show
         qsizetype pulls = 0;
         for (const FakeRequest &request : bed->fake->requests())
             pulls += request.method == "GET" && request.path.startsWith(ApiConstants::allGames) ? 1 : 0;
@@ -573,7 +573,7 @@ private slots:
         QVERIFY(!bed->games->error());
         QTRY_VERIFY(!card->isRunning());
         QVERIFY(!card->findChild<QWidget *>(QStringLiteral("liveBadge"))->isVisible());
-        card->stopGame();  // nothing left to stop
+        card->stopGame(); // nothing left to stop
         QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(200));
     }
 };

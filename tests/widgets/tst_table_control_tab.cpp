@@ -142,7 +142,8 @@ private slots:
         QTest::addColumn<QString>("minutesError");
         QTest::newRow("fine") << u"Table 05"_s << u"30"_s << QString() << QString();
         QTest::newRow("ten characters") << u"ABCDEFGHIJ"_s << u"5"_s << QString() << QString();
-        QTest::newRow("eleven characters") << u"ABCDEFGHIJK"_s << u"45"_s << u"Max 10 characters allowed"_s << QString();
+        QTest::newRow("eleven characters")
+            << u"ABCDEFGHIJK"_s << u"45"_s << u"Max 10 characters allowed"_s << QString();
         QTest::newRow("blank name") << u"   "_s << u"20"_s << u"Table name is required"_s << QString();
         QTest::newRow("trimmed to ten") << u"  ABCDEFGHIJ  "_s << u"20"_s << QString() << QString();
         QTest::newRow("four minutes") << u"T1"_s << u"4"_s << QString() << u"Minimum duration is 5 minutes"_s;
@@ -212,7 +213,7 @@ private slots:
         click(tab->header()->addButton());
         dialog = waitForDialog<AddTableDialog>();
         fillAndSave(dialog, u" table 01"_s, u"30"_s);
-        QTRY_VERIFY(!shownDialog<AddTableDialog>());  // the dialog still closes
+        QTRY_VERIFY(!shownDialog<AddTableDialog>()); // the dialog still closes
         QCOMPARE(Toast::currentText(), u"'table 01 already exists'"_s);
         QCOMPARE(bed->tables->tables().size(), 2);
 
@@ -261,7 +262,8 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             GameModel g = GameRepository::instance().createGame(game(*t1.id(), false));
             QSqlQuery q(DatabaseHelper::instance().database());
-            QVERIFY(q.exec(u"UPDATE games SET is_synced = 1, server_id = %1 WHERE id = %2"_s.arg(100 + i).arg(*g.id())));
+            QVERIFY(
+                q.exec(u"UPDATE games SET is_synced = 1, server_id = %1 WHERE id = %2"_s.arg(100 + i).arg(*g.id())));
         }
         GameRepository::instance().createGame(game(*t2.id(), false));
         QCOMPARE(gamesOn(*t1.id(), true), 0);

@@ -15,8 +15,14 @@ namespace {
 GameModel game(qint64 tableId, const QString &start, std::optional<QString> end, std::optional<double> total,
                const QString &mode = QStringLiteral("Single"))
 {
-    return GameModel({.tableId = tableId, .snookerClubId = 7, .gameType = QStringLiteral("Frame"), .playerMode = mode,
-                      .startTime = start, .endTime = end, .pricePerMinute = 200, .totalPrice = total});
+    return GameModel({.tableId = tableId,
+                      .snookerClubId = 7,
+                      .gameType = QStringLiteral("Frame"),
+                      .playerMode = mode,
+                      .startTime = start,
+                      .endTime = end,
+                      .pricePerMinute = 200,
+                      .totalPrice = total});
 }
 
 QStringList texts(QWidget *root, const QString &name)

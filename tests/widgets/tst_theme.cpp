@@ -28,11 +28,20 @@ class TestTheme : public QObject
     static QColor role(const AppColorScheme &s, const QString &name)
     {
         const QHash<QString, QColor> roles = {
-            {"primary", s.primary},         {"primaryHover", s.primaryHover}, {"background", s.background},
-            {"surface", s.surface},         {"card", s.card},                 {"textPrimary", s.textPrimary},
-            {"textSecondary", s.textSecondary}, {"border", s.border},         {"inputFill", s.inputFill},
-            {"hint", s.hint},               {"success", s.success},           {"error", s.error},
-            {"warning", s.warning},         {"info", s.info},
+            {"primary", s.primary},
+            {"primaryHover", s.primaryHover},
+            {"background", s.background},
+            {"surface", s.surface},
+            {"card", s.card},
+            {"textPrimary", s.textPrimary},
+            {"textSecondary", s.textSecondary},
+            {"border", s.border},
+            {"inputFill", s.inputFill},
+            {"hint", s.hint},
+            {"success", s.success},
+            {"error", s.error},
+            {"warning", s.warning},
+            {"info", s.info},
         };
         return roles.value(name);
     }
@@ -49,20 +58,48 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("light");
         QTest::addColumn<QString>("dark");
-        QTest::newRow("primary") << "primary" << "#10b981" << "#10b981";
-        QTest::newRow("primaryHover") << "primaryHover" << "#0ea572" << "#0ea572";
-        QTest::newRow("background") << "background" << "#f8fafc" << "#0b0f1a";
-        QTest::newRow("surface") << "surface" << "#ffffff" << "#131929";
-        QTest::newRow("card") << "card" << "#ffffff" << "#1a2235";
-        QTest::newRow("textPrimary") << "textPrimary" << "#1e293b" << "#f1f5f9";
-        QTest::newRow("textSecondary") << "textSecondary" << "#64748b" << "#94a3b8";
-        QTest::newRow("border") << "border" << "#e2e8f0" << "#2d3748";
-        QTest::newRow("inputFill") << "inputFill" << "#ffffff" << "#1e293b";
-        QTest::newRow("hint") << "hint" << "#cbd5e1" << "#475569";
-        QTest::newRow("success") << "success" << "#10b981" << "#10b981";
-        QTest::newRow("error") << "error" << "#ef4444" << "#ef4444";
-        QTest::newRow("warning") << "warning" << "#f59e0b" << "#f59e0b";
-        QTest::newRow("info") << "info" << "#3b82f6" << "#3b82f6";
+        QTest::newRow("primary") << "primary"
+                                 << "#10b981"
+                                 << "#10b981";
+        QTest::newRow("primaryHover") << "primaryHover"
+                                      << "#0ea572"
+                                      << "#0ea572";
+        QTest::newRow("background") << "background"
+                                    << "#f8fafc"
+                                    << "#0b0f1a";
+        QTest::newRow("surface") << "surface"
+                                 << "#ffffff"
+                                 << "#131929";
+        QTest::newRow("card") << "card"
+                              << "#ffffff"
+                              << "#1a2235";
+        QTest::newRow("textPrimary") << "textPrimary"
+                                     << "#1e293b"
+                                     << "#f1f5f9";
+        QTest::newRow("textSecondary") << "textSecondary"
+                                       << "#64748b"
+                                       << "#94a3b8";
+        QTest::newRow("border") << "border"
+                                << "#e2e8f0"
+                                << "#2d3748";
+        QTest::newRow("inputFill") << "inputFill"
+                                   << "#ffffff"
+                                   << "#1e293b";
+        QTest::newRow("hint") << "hint"
+                              << "#cbd5e1"
+                              << "#475569";
+        QTest::newRow("success") << "success"
+                                 << "#10b981"
+                                 << "#10b981";
+        QTest::newRow("error") << "error"
+                               << "#ef4444"
+                               << "#ef4444";
+        QTest::newRow("warning") << "warning"
+                                 << "#f59e0b"
+                                 << "#f59e0b";
+        QTest::newRow("info") << "info"
+                              << "#3b82f6"
+                              << "#3b82f6";
     }
     void colourRoles()
     {
@@ -72,7 +109,8 @@ private slots:
         QCOMPARE(TestTheme::role(AppColorScheme::light(), role).name(), light);
         QCOMPARE(TestTheme::role(AppColorScheme::dark(), role).name(), dark);
         // Halfway through a theme change every role is the mean of both ends.
-        const QColor mid = TestTheme::role(AppColorScheme::lerp(AppColorScheme::light(), AppColorScheme::dark(), 0.5), role);
+        const QColor mid = TestTheme::role(AppColorScheme::lerp(AppColorScheme::light(), AppColorScheme::dark(), 0.5),
+                                           role);
         const QColor a(light), b(dark);
         QVERIFY(qAbs(mid.red() - (a.red() + b.red()) / 2) <= 1);
         QVERIFY(qAbs(mid.blue() - (a.blue() + b.blue()) / 2) <= 1);
@@ -105,8 +143,8 @@ private slots:
         QTest::newRow("buttonText") << AppTextStyles::buttonText() << 15 << int(QFont::DemiBold) << 0.2 << "#ffffff";
         QTest::newRow("headingOf dark") << AppTextStyles::headingOf(AppColorScheme::dark()) << 24
                                         << int(QFont::DemiBold) << -0.3 << "#f1f5f9";
-        QTest::newRow("captionOf dark") << AppTextStyles::captionOf(AppColorScheme::dark()) << 12
-                                        << int(QFont::Normal) << 0.0 << "#94a3b8";
+        QTest::newRow("captionOf dark") << AppTextStyles::captionOf(AppColorScheme::dark()) << 12 << int(QFont::Normal)
+                                        << 0.0 << "#94a3b8";
     }
     void textStyles()
     {
@@ -291,7 +329,7 @@ private slots:
                 s->setPhase(0.5);
             }
             QVERIFY(saveShot(&page, QStringLiteral("theme/standard-controls-%1.png")
-                                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(*qApp, false);
     }

@@ -120,10 +120,11 @@ private slots:
             AppTheme::apply(*qApp, dark);
             window->setAutoFillBackground(true);
             for (const auto &[kind, name] : kinds) {
-                Toast::show(deepWidget, QStringLiteral("Active game running.\nPlease end all sessions before closing app."),
-                            kind);
-                QVERIFY(saveShot(window.get(), QStringLiteral("theme/toast-%1-%2.png")
-                                                    .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                Toast::show(deepWidget,
+                            QStringLiteral("Active game running.\nPlease end all sessions before closing app."), kind);
+                QVERIFY(
+                    saveShot(window.get(), QStringLiteral("theme/toast-%1-%2.png")
+                                               .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
         AppTheme::apply(*qApp, false);

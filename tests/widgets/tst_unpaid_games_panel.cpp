@@ -98,8 +98,11 @@ class TestUnpaidGamesPanel : public QObject
 
     static GameProduct line(const ProductModel &product, int quantity)
     {
-        return GameProduct({.productId = *product.id(), .name = product.name(), .quantity = quantity,
-                            .unitCost = product.cost(), .totalCost = product.cost() * quantity});
+        return GameProduct({.productId = *product.id(),
+                            .name = product.name(),
+                            .quantity = quantity,
+                            .unitCost = product.cost(),
+                            .totalCost = product.cost() * quantity});
     }
 
     void showPanel(QSize size = {360, 800})
@@ -172,8 +175,8 @@ private slots:
             return GameModel(f);
         };
         // Newest first, as the provider lists them; ticket 5 must not swallow game 5.
-        const QList<GameModel> games{game(9, 1000), game(8, std::nullopt), game(7, 1000), game(6, 2000),
-                                     game(5, std::nullopt), game(4, 5)};
+        const QList<GameModel> games{game(9, 1000), game(8, std::nullopt), game(7, 1000),
+                                     game(6, 2000), game(5, std::nullopt), game(4, 5)};
         const auto groups = unpaidTickets::group(games);
         QList<QList<qint64>> ids;
         for (const auto &g : groups)
@@ -193,10 +196,17 @@ private slots:
         const MemberModel ali = bed->addMember(u"Ali Raza"_s, u"03001234567"_s);
         const ProductModel cola = bed->addProduct(u"Cola"_s, 50, 20);
         const qint64 ticket = 1741363200000;
-        addGame({.tableId = *t2.id(), .total = 300, .start = u"2025-03-07 19:05:00"_s,
-                 .end = u"2025-03-07 20:10:00"_s, .members = {*ali.id()}, .products = {line(cola, 2)},
+        addGame({.tableId = *t2.id(),
+                 .total = 300,
+                 .start = u"2025-03-07 19:05:00"_s,
+                 .end = u"2025-03-07 20:10:00"_s,
+                 .members = {*ali.id()},
+                 .products = {line(cola, 2)},
                  .ticketId = ticket});
-        addGame({.tableId = *t1.id(), .total = 500.5, .members = {*ali.id(), 99}, .products = {line(cola, 1)},
+        addGame({.tableId = *t1.id(),
+                 .total = 500.5,
+                 .members = {*ali.id(), 99},
+                 .products = {line(cola, 1)},
                  .ticketId = ticket});
         showPanel();
         QCOMPARE(panel->groups().size(), 1);
@@ -307,13 +317,22 @@ private slots:
         ProductModel cola = bed->addProduct(u"Cola"_s, 50, 20);
         const ProductModel chips = bed->addProduct(u"Chips"_s, 30, 20);
         const qint64 ticket = 1741363200000;
-        const GameModel a = addGame({.tableId = *t1.id(), .total = 300, .start = u"2025-03-07 18:00:00"_s,
-                                     .end = u"2025-03-07 19:30:00"_s, .members = {99, *ali.id()},
-                                     .products = {line(cola, 2), line(chips, 1)}, .ticketId = ticket,
-                                     .type = u"Pool"_s, .mode = u"Double"_s});
-        const GameModel b = addGame({.tableId = *t2.id(), .total = 500, .start = u"2025-03-07 18:30:00"_s,
-                                     .end = u"2025-03-07 20:15:00"_s, .members = {*ali.id()},
-                                     .products = {line(cola, 3)}, .ticketId = ticket});
+        const GameModel a = addGame({.tableId = *t1.id(),
+                                     .total = 300,
+                                     .start = u"2025-03-07 18:00:00"_s,
+                                     .end = u"2025-03-07 19:30:00"_s,
+                                     .members = {99, *ali.id()},
+                                     .products = {line(cola, 2), line(chips, 1)},
+                                     .ticketId = ticket,
+                                     .type = u"Pool"_s,
+                                     .mode = u"Double"_s});
+        const GameModel b = addGame({.tableId = *t2.id(),
+                                     .total = 500,
+                                     .start = u"2025-03-07 18:30:00"_s,
+                                     .end = u"2025-03-07 20:15:00"_s,
+                                     .members = {*ali.id()},
+                                     .products = {line(cola, 3)},
+                                     .ticketId = ticket});
         // A later price change does not reach a bill already run up: the receipt
         // prices canteen lines at what the games were charged.
         cola = *bed->products->editProduct(cola.copyWith({.cost = 60}));
@@ -372,13 +391,26 @@ private slots:
         const ProductModel water = bed->addProduct(u"Water"_s, 60, 20);
         const qint64 ticket = 1741363200000;
         // Century Double (600) then Single Red Double (400): 1000 of play, 2 colas.
-        addGame({.tableId = *t1.id(), .total = 1100, .start = u"2025-03-07 18:00:00"_s,
-                 .end = u"2025-03-07 19:30:00"_s, .products = {line(cola, 2)}, .ticketId = ticket,
-                 .type = u"Century"_s, .mode = u"Double"_s});
-        addGame({.tableId = *t2.id(), .total = 300, .start = u"2025-03-07 18:30:00"_s,
-                 .end = u"2025-03-07 20:15:00"_s, .products = {line(chips, 1), line(water, 1)}, .ticketId = ticket});
-        addGame({.tableId = *t2.id(), .total = 0, .start = u"2025-03-07 20:20:00"_s,
-                 .end = u"2025-03-07 20:40:00"_s, .products = {line(water, 1)}, .ticketId = ticket});
+        addGame({.tableId = *t1.id(),
+                 .total = 1100,
+                 .start = u"2025-03-07 18:00:00"_s,
+                 .end = u"2025-03-07 19:30:00"_s,
+                 .products = {line(cola, 2)},
+                 .ticketId = ticket,
+                 .type = u"Century"_s,
+                 .mode = u"Double"_s});
+        addGame({.tableId = *t2.id(),
+                 .total = 300,
+                 .start = u"2025-03-07 18:30:00"_s,
+                 .end = u"2025-03-07 20:15:00"_s,
+                 .products = {line(chips, 1), line(water, 1)},
+                 .ticketId = ticket});
+        addGame({.tableId = *t2.id(),
+                 .total = 0,
+                 .start = u"2025-03-07 20:20:00"_s,
+                 .end = u"2025-03-07 20:40:00"_s,
+                 .products = {line(water, 1)},
+                 .ticketId = ticket});
         cola = *bed->products->editProduct(cola.copyWith({.cost = 70}));
         QVERIFY(QCoro::waitFor(bed->products->removeProduct(chips)));
         showPanel();
@@ -387,7 +419,7 @@ private slots:
         settle(0, [&shownBill](ConfirmAmountDialog *dialog) {
             shownBill = dialog->amountField()->text().toDouble();
             QTest::mouseClick(dialog->cashButton(), Qt::LeftButton);
-            dialog->amountField()->clear();  // the exact bill
+            dialog->amountField()->clear(); // the exact bill
             QTest::mouseClick(dialog->proceedButton(), Qt::LeftButton);
         });
         const SessionReceipt receipt = *panel->lastReceipt();
@@ -422,8 +454,8 @@ private slots:
     {
         const GameModel game = addGame({.tableId = *t1.id(), .total = 300});
         showPanel();
-        settle(0, [](ConfirmAmountDialog *dialog) { QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); },
-               false);
+        settle(
+            0, [](ConfirmAmountDialog *dialog) { QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); }, false);
         QCOMPARE(stored(*game.id()).status(), u"unpaid"_s);
         QVERIFY(!stored(*game.id()).ticketId());
         QVERIFY(!panel->lastReceipt());
@@ -462,7 +494,8 @@ private slots:
         addGame({.tableId = *t1.id(), .total = 300, .members = {*ali.id()}, .ticketId = 42});
         showPanel();
         QSqlQuery(DatabaseHelper::instance().database())
-            .exec(u"CREATE TRIGGER refuse_debit BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+            .exec(
+                u"CREATE TRIGGER refuse_debit BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
         auto done = std::make_shared<bool>(false);
         keepDone(panel->settle(0), done);
         ConfirmAmountDialog *dialog = nullptr;
@@ -482,7 +515,10 @@ private slots:
     {
         const MemberModel ali = bed->addMember(u"Ali Raza"_s, u"03001234567"_s);
         const ProductModel cola = bed->addProduct(u"Cola"_s, 50, 20);
-        addGame({.tableId = *t1.id(), .total = 400, .members = {*ali.id(), 99}, .products = {line(cola, 2)},
+        addGame({.tableId = *t1.id(),
+                 .total = 400,
+                 .members = {*ali.id(), 99},
+                 .products = {line(cola, 2)},
                  .ticketId = 1000});
         addGame({.tableId = *t2.id(), .total = std::nullopt, .end = std::nullopt, .ticketId = 1000});
         showPanel();
@@ -498,7 +534,7 @@ private slots:
         QStringList values;
         for (QLabel *l : details->findChildren<QLabel *>())
             values << l->text();
-        QVERIFY(values.contains(u"-"_s));  // the running game has no end
+        QVERIFY(values.contains(u"-"_s)); // the running game has no end
         QVERIFY(values.contains(u"PKR 0.0"_s));
         details->reject();
         QTRY_VERIFY(!shownDialog<TicketDetailsDialog>());
@@ -508,15 +544,18 @@ private slots:
     {
         const MemberModel ali = bed->addMember(u"Ali Raza"_s, u"03001234567"_s, 100);
         const ProductModel cola = bed->addProduct(u"Cola"_s, 50, 20);
-        addGame({.tableId = *t1.id(), .total = 300, .members = {*ali.id()}, .products = {line(cola, 2)},
+        addGame({.tableId = *t1.id(),
+                 .total = 300,
+                 .members = {*ali.id()},
+                 .products = {line(cola, 2)},
                  .ticketId = 1741363200000});
         addGame({.tableId = *t2.id(), .total = 500, .ticketId = 1741363200000});
-        addGame({.tableId = *t2.id(), .total = 650, .start = u"2025-03-07 20:20:00"_s, .end = u"2025-03-07 21:00:00"_s});
+        addGame(
+            {.tableId = *t2.id(), .total = 650, .start = u"2025-03-07 20:20:00"_s, .end = u"2025-03-07 21:00:00"_s});
         addGame({.tableId = *t1.id(), .total = std::nullopt, .start = u"2025-03-07 20:40:00"_s, .end = std::nullopt});
 
-        MonitoringScreen::setUnpaidPanelFactory([](const MonitoringProviders &p, QWidget *column) {
-            return new UnpaidGamesPanel(p, nullptr, column);
-        });
+        MonitoringScreen::setUnpaidPanelFactory(
+            [](const MonitoringProviders &p, QWidget *column) { return new UnpaidGamesPanel(p, nullptr, column); });
         for (const QSize size : {QSize(1440, 900), QSize(800, 900)}) {
             window = std::make_unique<QWidget>();
             window->resize(size);
@@ -535,7 +574,7 @@ private slots:
                 panel->setGroupSelected(1, true);
                 panel->setGroupSelected(2, true);
                 QVERIFY(panel->mergeButton()->isEnabled());
-                QTest::qWait(250);  // the ticks animate in
+                QTest::qWait(250); // the ticks animate in
                 QVERIFY(saveShot(window.get(), u"settlement/panel_selected_%1.png"_s.arg(tag)));
                 panel->setGroupSelected(1, false);
                 panel->setGroupSelected(2, false);

@@ -38,10 +38,10 @@ private slots:
         const QStringList common{QStringLiteral("Tavrel"), QStringLiteral("Management System for Modern Snooker Clubs"),
                                  QStringLiteral("Authorized Personnel Only. © Tavrel club management software.")};
         QTest::newRow("desktop") << 1440 << "desktopLayout"
-                                 << common + QStringList{"TAVREL", "Management System for Modern Clubs",
+                                 << common + QStringList{"TAVREL",          "Management System for Modern Clubs",
                                                          "Live Monitoring", "Track all tables in real time",
-                                                         "Auto Billing", "Smart per-minute billing", "Member Khata",
-                                                         "Track credit & history"}
+                                                         "Auto Billing",    "Smart per-minute billing",
+                                                         "Member Khata",    "Track credit & history"}
                                  << QStringList();
         QTest::newRow("just wide enough") << 1200 << "desktopLayout" << common << QStringList();
         QTest::newRow("mobile") << 800 << "mobileLayout" << common

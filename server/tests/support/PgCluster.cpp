@@ -79,7 +79,10 @@ int freePort()
 
 PgCluster::PgCluster() = default;
 
-PgCluster::~PgCluster() { stop(); }
+PgCluster::~PgCluster()
+{
+    stop();
+}
 
 QString PgCluster::binDir()
 {
@@ -88,7 +91,8 @@ QString PgCluster::binDir()
         return QFileInfo::exists(fromEnv + QStringLiteral("/initdb")) ? fromEnv : QString();
     QVersionNumber newest;
     QString found;
-    for (const QFileInfo &entry : QDir(QStringLiteral("/usr/lib/postgresql")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &entry :
+         QDir(QStringLiteral("/usr/lib/postgresql")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QVersionNumber version = QVersionNumber::fromString(entry.fileName());
         if (QFileInfo::exists(entry.filePath() + QStringLiteral("/bin/initdb")) && version > newest) {
             newest = version;
@@ -180,7 +184,10 @@ bool PgCluster::start(QString *why)
     return true;
 }
 
-bool PgCluster::isRunning() const { return m_server && m_server->state() == QProcess::Running; }
+bool PgCluster::isRunning() const
+{
+    return m_server && m_server->state() == QProcess::Running;
+}
 
 QString PgCluster::createDatabase()
 {

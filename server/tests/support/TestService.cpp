@@ -13,7 +13,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-TestService::TestService(ServiceConfig config, bool realHashing) : m_nam(std::make_unique<QNetworkAccessManager>())
+TestService::TestService(ServiceConfig config, bool realHashing)
+    : m_nam(std::make_unique<QNetworkAccessManager>())
 {
     // One line per request would bury a failing test's own output.
     QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=false"));
@@ -29,9 +30,8 @@ TestService::TestService(ServiceConfig config, bool realHashing) : m_nam(std::ma
         config.dbPath = cluster->socketUrl(cluster->createDatabase());
     }
     m_service = std::make_unique<ClubService>(config);
-    m_service->setClock([this] {
-        return (m_frozen.isValid() ? m_frozen : QDateTime::currentDateTimeUtc()).addSecs(m_offsetSecs);
-    });
+    m_service->setClock(
+        [this] { return (m_frozen.isValid() ? m_frozen : QDateTime::currentDateTimeUtc()).addSecs(m_offsetSecs); });
     QString error;
     if (!m_service->open(&error) || m_service->listen(&error) == 0)
         qWarning() << "test service did not start:" << error;
@@ -46,8 +46,8 @@ bool TestService::onPostgres()
 
 qint64 TestService::createClub(const QString &email, const QString &password, const QString &clubName)
 {
-    return m_service->accounts().create({email, clubName, QStringLiteral("owner"), QStringLiteral("+92 300 0000000"),
-                                         password});
+    return m_service->accounts().create(
+        {email, clubName, QStringLiteral("owner"), QStringLiteral("+92 300 0000000"), password});
 }
 
 QByteArray TestService::login(const QString &email, const QString &password)
@@ -57,7 +57,8 @@ QByteArray TestService::login(const QString &email, const QString &password)
     return r.json.value(QStringLiteral("token")).toString().toLatin1();
 }
 
-ApiResult TestService::call(const QByteArray &method, const QString &path, const QJsonObject &body, const QByteArray &token)
+ApiResult TestService::call(const QByteArray &method, const QString &path, const QJsonObject &body,
+                            const QByteArray &token)
 {
     const QByteArray bytes = (method == "GET" || method == "DELETE") && body.isEmpty()
                                  ? QByteArray()
@@ -101,8 +102,9 @@ QNetworkReply *TestService::send(const QByteArray &method, const QString &path, 
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token);
-    return method == "GET" ? m_nam->get(request)
-                           : m_nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return method == "GET"
+               ? m_nam->get(request)
+               : m_nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 ApiResult TestService::raw(const QByteArray &method, const QString &path, const QByteArray &body,

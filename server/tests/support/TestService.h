@@ -18,10 +18,10 @@ class QNetworkReply;
 
 struct ApiResult
 {
-    int status = 0;            // HTTP status, 0 when no answer came
+    int status = 0; // HTTP status, 0 when no answer came
     QByteArray body;
     QByteArray contentType;
-    QJsonObject json;          // the body when it is a JSON object
+    QJsonObject json; // the body when it is a JSON object
     bool isJson = false;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray header(const QByteArray &name) const
@@ -64,16 +64,15 @@ public:
 
     ApiResult call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
                    const QByteArray &token = {});
-    ApiResult raw(const QByteArray &method, const QString &path, const QByteArray &body,
-                  const QByteArray &contentType, const QByteArray &token = {},
-                  const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    ApiResult raw(const QByteArray &method, const QString &path, const QByteArray &body, const QByteArray &contentType,
+                  const QByteArray &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
     // Sends without waiting; the caller waits for the reply's finished() and reads it with result().
     QNetworkReply *send(const QByteArray &method, const QString &path, const QJsonObject &body = {},
                         const QByteArray &token = {});
     static ApiResult result(QNetworkReply *reply);
     // A multipart form like the program's club update: text fields and an optional "logo" file.
-    ApiResult multipart(const QString &path, const QList<QPair<QString, QString>> &fields,
-                        const QByteArray &logo, const QByteArray &token);
+    ApiResult multipart(const QString &path, const QList<QPair<QString, QString>> &fields, const QByteArray &logo,
+                        const QByteArray &token);
 
 private:
     QTemporaryDir m_dir;

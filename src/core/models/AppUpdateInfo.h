@@ -8,10 +8,10 @@
 struct AppUpdateInfo
 {
     bool available = false;
-    std::optional<QString> version;       // as published
-    std::optional<QString> downloadUrl;   // full http(s) address, opened in the browser
+    std::optional<QString> version; // as published
+    std::optional<QString> downloadUrl; // full http(s) address, opened in the browser
     std::optional<QString> releaseNotes;
-    bool forceUpdate = false;             // the dialog cannot be dismissed
+    bool forceUpdate = false; // the dialog cannot be dismissed
 
     // Nothing to offer.
     static AppUpdateInfo none() { return {}; }

@@ -16,13 +16,15 @@ public:
         QString phone;
         QString email;
         QString address;
-        std::optional<QString> logo;  // path under the service's storage
+        std::optional<QString> logo; // path under the service's storage
 
         bool operator==(const Fields &) const = default;
     };
 
     ClubSettingsModel() = default;
-    explicit ClubSettingsModel(Fields fields) : m_fields(std::move(fields)) {}
+    explicit ClubSettingsModel(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     static ClubSettingsModel empty() { return ClubSettingsModel(); }
 

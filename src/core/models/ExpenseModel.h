@@ -16,7 +16,7 @@ public:
         qint64 snookerClubId = 0;
         QString name;
         double cost = 0;
-        QString date;  // as entered
+        QString date; // as entered
         std::optional<QString> createdAt;
         std::optional<QString> updatedAt;
         int isSynced = 0;
@@ -35,7 +35,9 @@ public:
     };
 
     ExpenseModel() = default;
-    explicit ExpenseModel(Fields fields) : m_fields(std::move(fields)) {}
+    explicit ExpenseModel(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     // Throws RecordReadError when "snooker_club_id", "name", "cost" or "date" is
     // missing or mistyped.

@@ -19,8 +19,7 @@ QVariant valueOf(const QVariantMap &map, const char *key)
 
 [[noreturn]] void fail(const char *record, const char *key, const char *problem)
 {
-    throw RecordReadError(QString::fromLatin1(record), QString::fromLatin1(key),
-                          QString::fromLatin1(problem));
+    throw RecordReadError(QString::fromLatin1(record), QString::fromLatin1(key), QString::fromLatin1(problem));
 }
 
 bool isNumber(const QVariant &value)
@@ -72,8 +71,7 @@ std::optional<qint64> exactInteger(const QVariant &value)
     if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
         const double d = value.toDouble();
         // 2^63 itself is out of range; every double below it converts exactly.
-        if (!std::isfinite(d) || d != std::trunc(d) || d >= 9223372036854775808.0
-            || d < -9223372036854775808.0)
+        if (!std::isfinite(d) || d != std::trunc(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
             return std::nullopt;
         return static_cast<qint64>(d);
     }

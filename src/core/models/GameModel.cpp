@@ -44,8 +44,24 @@ QJsonArray decodeArray(const std::optional<QString> &raw)
 namespace {
 
 enum Key {
-    kId, kServerId, kTableId, kSnookerClubId, kMemberIds, kProducts, kGameType, kPlayerMode, kStartTime,
-    kEndTime, kPricePerMinute, kTotalPrice, kCreatedAt, kUpdatedAt, kIsSynced, kStatus, kPaymentMode, kTicketId,
+    kId,
+    kServerId,
+    kTableId,
+    kSnookerClubId,
+    kMemberIds,
+    kProducts,
+    kGameType,
+    kPlayerMode,
+    kStartTime,
+    kEndTime,
+    kPricePerMinute,
+    kTotalPrice,
+    kCreatedAt,
+    kUpdatedAt,
+    kIsSynced,
+    kStatus,
+    kPaymentMode,
+    kTicketId,
 };
 
 } // namespace
@@ -59,12 +75,24 @@ GameModel::GameModel()
 const std::array<QString, GameModel::kKeyCount> &GameModel::keys()
 {
     static const std::array<QString, kKeyCount> names = {
-        QStringLiteral("id"),           QStringLiteral("server_id"),   QStringLiteral("table_id"),
-        QStringLiteral("snooker_club_id"), QStringLiteral("member_ids"), QStringLiteral("products"),
-        QStringLiteral("game_type"),    QStringLiteral("player_mode"), QStringLiteral("start_time"),
-        QStringLiteral("end_time"),     QStringLiteral("price_per_minute"), QStringLiteral("total_price"),
-        QStringLiteral("created_at"),   QStringLiteral("updated_at"),  QStringLiteral("is_synced"),
-        QStringLiteral("status"),       QStringLiteral("payment_mode"), QStringLiteral("ticket_id"),
+        QStringLiteral("id"),
+        QStringLiteral("server_id"),
+        QStringLiteral("table_id"),
+        QStringLiteral("snooker_club_id"),
+        QStringLiteral("member_ids"),
+        QStringLiteral("products"),
+        QStringLiteral("game_type"),
+        QStringLiteral("player_mode"),
+        QStringLiteral("start_time"),
+        QStringLiteral("end_time"),
+        QStringLiteral("price_per_minute"),
+        QStringLiteral("total_price"),
+        QStringLiteral("created_at"),
+        QStringLiteral("updated_at"),
+        QStringLiteral("is_synced"),
+        QStringLiteral("status"),
+        QStringLiteral("payment_mode"),
+        QStringLiteral("ticket_id"),
     };
     return names;
 }

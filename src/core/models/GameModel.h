@@ -21,20 +21,20 @@ public:
         std::optional<qint64> serverId;
         qint64 tableId = 0;
         qint64 snookerClubId = 0;
-        std::optional<QString> memberIdsRaw;  // JSON text, e.g. "[3]"
-        std::optional<QString> productsRaw;   // JSON text of GameProduct objects
+        std::optional<QString> memberIdsRaw; // JSON text, e.g. "[3]"
+        std::optional<QString> productsRaw; // JSON text of GameProduct objects
         QString gameType;
-        QString playerMode;                   // "Single" or "Double"
-        std::optional<QString> startTime;     // "yyyy-MM-dd HH:mm:ss", local
-        std::optional<QString> endTime;       // absent while the game runs
-        double pricePerMinute = 0;            // the game's rate
+        QString playerMode; // "Single" or "Double"
+        std::optional<QString> startTime; // "yyyy-MM-dd HH:mm:ss", local
+        std::optional<QString> endTime; // absent while the game runs
+        double pricePerMinute = 0; // the game's rate
         std::optional<double> totalPrice;
         std::optional<QString> createdAt;
         std::optional<QString> updatedAt;
         int isSynced = 0;
         QString status = QStringLiteral("unpaid");
-        std::optional<QString> paymentMode;   // "cash" or "khata" once paid
-        std::optional<qint64> ticketId;       // shared by games settled together
+        std::optional<QString> paymentMode; // "cash" or "khata" once paid
+        std::optional<qint64> ticketId; // shared by games settled together
 
         bool operator==(const Fields &) const = default;
     };
@@ -59,7 +59,9 @@ public:
     // left without fields.
     GameModel(const GameModel &) = default;
     GameModel &operator=(const GameModel &) = default;
-    explicit GameModel(Fields fields) : m_fields(std::make_shared<const Fields>(std::move(fields))) {}
+    explicit GameModel(Fields fields)
+        : m_fields(std::make_shared<const Fields>(std::move(fields)))
+    {}
 
     static GameModel fromJson(const QVariantMap &map);
 
@@ -108,10 +110,7 @@ public:
     std::optional<qint64> duration() const;
     QString durationDisplay() const;
 
-    bool operator==(const GameModel &other) const
-    {
-        return m_fields == other.m_fields || *m_fields == *other.m_fields;
-    }
+    bool operator==(const GameModel &other) const { return m_fields == other.m_fields || *m_fields == *other.m_fields; }
 
 private:
     // Records are immutable, so copies share one set of fields: a club's game list

@@ -21,10 +21,8 @@ GameProduct GameProduct::fromJson(const QVariantMap &map)
 QVariantMap GameProduct::toJson() const
 {
     return {
-        {QStringLiteral("productId"), m_fields.productId},
-        {QStringLiteral("name"), m_fields.name},
-        {QStringLiteral("quantity"), m_fields.quantity},
-        {QStringLiteral("unit_cost"), m_fields.unitCost},
+        {QStringLiteral("productId"), m_fields.productId},  {QStringLiteral("name"), m_fields.name},
+        {QStringLiteral("quantity"), m_fields.quantity},    {QStringLiteral("unit_cost"), m_fields.unitCost},
         {QStringLiteral("total_cost"), m_fields.totalCost},
     };
 }

@@ -19,7 +19,9 @@ public:
     };
 
     GameProduct() = default;
-    explicit GameProduct(Fields fields) : m_fields(std::move(fields)) {}
+    explicit GameProduct(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     // Lenient: never fails; unreadable numbers become 0.
     static GameProduct fromJson(const QVariantMap &map);

@@ -10,7 +10,7 @@ public:
     struct Fields
     {
         QString date;
-        QString type;  // "payment" for money received; anything else is a debit
+        QString type; // "payment" for money received; anything else is a debit
         double amount = 0;
         QString description;
         double balanceAfter = 0;
@@ -19,7 +19,9 @@ public:
     };
 
     HistoryEntry() = default;
-    explicit HistoryEntry(Fields fields) : m_fields(std::move(fields)) {}
+    explicit HistoryEntry(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     // Absent fields take their defaults; a field of the wrong type throws
     // RecordReadError (the member then shows no history rather than a wrong one).

@@ -19,7 +19,7 @@ public:
         std::optional<qint64> serverId;
         std::optional<qint64> snookerClubId;
         QString name;
-        std::optional<QString> number;  // phone number
+        std::optional<QString> number; // phone number
         double currentBalance = 0;
         QList<HistoryEntry> historyLog;
         std::optional<QString> createdAt;
@@ -43,7 +43,9 @@ public:
     };
 
     MemberModel() = default;
-    explicit MemberModel(Fields fields) : m_fields(std::move(fields)) {}
+    explicit MemberModel(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     // Throws RecordReadError when "name", "is_synced" or "is_deleted" carries a
     // value of the wrong type. An unreadable history reads as empty.

@@ -16,7 +16,7 @@ public:
         qint64 snookerClubId = 0;
         QString gameType;
         double cost = 0;
-        QString rateType = QStringLiteral("fixed");  // "fixed" or "per_minute"
+        QString rateType = QStringLiteral("fixed"); // "fixed" or "per_minute"
         std::optional<QString> createdAt;
         std::optional<QString> updatedAt;
         int isSynced = 0;
@@ -35,7 +35,9 @@ public:
     };
 
     PriceListModel() = default;
-    explicit PriceListModel(Fields fields) : m_fields(std::move(fields)) {}
+    explicit PriceListModel(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     // Throws RecordReadError when "snooker_club_id", "game_type" or "rate_type" is
     // missing or mistyped. "cost" is read from its text form and never fails.

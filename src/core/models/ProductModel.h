@@ -17,7 +17,7 @@ public:
         QString name;
         double cost = 0;
         QString category;
-        int quantity = 0;  // units in stock
+        int quantity = 0; // units in stock
         std::optional<QString> createdAt;
         std::optional<QString> updatedAt;
         int isSynced = 0;
@@ -37,7 +37,9 @@ public:
     };
 
     ProductModel() = default;
-    explicit ProductModel(Fields fields) : m_fields(std::move(fields)) {}
+    explicit ProductModel(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     // Throws RecordReadError when "snooker_club_id", "name", "cost", "category" or
     // "quantity" is missing or mistyped.

@@ -14,8 +14,7 @@ public:
         : std::runtime_error(QStringLiteral("%1: \"%2\" %3").arg(record, key, problem).toStdString())
         , m_record(record)
         , m_key(key)
-    {
-    }
+    {}
 
     QString record() const { return m_record; }
     QString key() const { return m_key; }

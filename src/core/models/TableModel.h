@@ -15,7 +15,7 @@ public:
         std::optional<qint64> serverId;
         qint64 snookerClubId = 0;
         QString tableName;
-        std::optional<int> defaultMinutes;  // time limit of a game; absent or 0: none
+        std::optional<int> defaultMinutes; // time limit of a game; absent or 0: none
         std::optional<QString> createdAt;
         std::optional<QString> updatedAt;
         int isSynced = 0;
@@ -33,7 +33,9 @@ public:
     };
 
     TableModel() = default;
-    explicit TableModel(Fields fields) : m_fields(std::move(fields)) {}
+    explicit TableModel(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     // Throws RecordReadError when "snooker_club_id" or "table_name" is missing or mistyped.
     static TableModel fromJson(const QVariantMap &map);

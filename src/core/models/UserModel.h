@@ -26,7 +26,9 @@ public:
     };
 
     UserModel() = default;
-    explicit UserModel(Fields fields) : m_fields(std::move(fields)) {}
+    explicit UserModel(Fields fields)
+        : m_fields(std::move(fields))
+    {}
 
     // Absent fields take their defaults (ids 0); a field of the wrong type throws
     // RecordReadError. Keys other than the listed ones are ignored.

@@ -59,8 +59,7 @@ bool isSocketError(QNetworkReply::NetworkError error)
         return true;
     default:
         // Proxy trouble keeps us off the network just the same.
-        return error >= QNetworkReply::ProxyConnectionRefusedError
-            && error <= QNetworkReply::UnknownProxyError;
+        return error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError;
     }
 }
 
@@ -209,12 +208,10 @@ QCoro::Task<QVariantMap> ApiClient::parse(int status, QByteArray body, QString s
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         const QString reason = error.error != QJsonParseError::NoError
-            ? error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)
-            : QStringLiteral("not an object");
-        throw ApiException::unknown(QStringLiteral("%1: answer with status %2 is not a JSON object (%3)")
-                                        .arg(what)
-                                        .arg(status)
-                                        .arg(reason));
+                                   ? error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)
+                                   : QStringLiteral("not an object");
+        throw ApiException::unknown(
+            QStringLiteral("%1: answer with status %2 is not a JSON object (%3)").arg(what).arg(status).arg(reason));
     }
     const QJsonObject object = document.object();
 
@@ -301,13 +298,12 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(HttpCall call)
         timer->start(*call.limit);
     }
     const qint64 maxBytes = m_maxAnswerBytes;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [watch, raw, maxBytes](qint64 received, qint64 total) {
-                         if (received > maxBytes || total > maxBytes) {
-                             watch->tooLarge = true;
-                             raw->abort();
-                         }
-                     });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [watch, raw, maxBytes](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes) {
+            watch->tooLarge = true;
+            raw->abort();
+        }
+    });
     // Certificate errors are reported and the handshake fails; nothing here may
     // ever call ignoreSslErrors().
 

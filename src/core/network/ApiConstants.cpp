@@ -6,26 +6,61 @@ namespace {
 
 QString withId(const char *piece, qint64 id)
 {
-    return AppConfig::current().serviceBaseUrl + QStringLiteral("/api") + QLatin1String(piece)
-        + QString::number(id);
+    return AppConfig::current().serviceBaseUrl + QStringLiteral("/api") + QLatin1String(piece) + QString::number(id);
 }
 
 } // namespace
 
 namespace ApiConstants {
 
-QString tableById(qint64 id) { return withId("/tables/", id); }
-QString pricelistById(qint64 id) { return withId("/pricelists/", id); }
-QString productById(qint64 id) { return withId("/products/", id); }
-QString expenseById(qint64 id) { return withId("/updateexpenses/", id); }
-QString deleteExpenseById(qint64 id) { return withId("/deleteexpenses/", id); }
-QString tableHistory(qint64 tableId) { return withId("/table-history/", tableId); }
-QString endGame(qint64 tableId) { return withId("/gameend/", tableId); }
-QString deleteGame(qint64 serverId) { return withId("/delete/", serverId); }
-QString updateMemberById(qint64 id) { return withId("/updatemem/", id); }
-QString deleteMemberById(qint64 id) { return withId("/deletemember/", id); }
-QString memberById(qint64 id) { return withId("/singlemember/", id); }
-QString memberPaymentById(qint64 id) { return withId("/paymentmem/", id); }
+QString tableById(qint64 id)
+{
+    return withId("/tables/", id);
+}
+QString pricelistById(qint64 id)
+{
+    return withId("/pricelists/", id);
+}
+QString productById(qint64 id)
+{
+    return withId("/products/", id);
+}
+QString expenseById(qint64 id)
+{
+    return withId("/updateexpenses/", id);
+}
+QString deleteExpenseById(qint64 id)
+{
+    return withId("/deleteexpenses/", id);
+}
+QString tableHistory(qint64 tableId)
+{
+    return withId("/table-history/", tableId);
+}
+QString endGame(qint64 tableId)
+{
+    return withId("/gameend/", tableId);
+}
+QString deleteGame(qint64 serverId)
+{
+    return withId("/delete/", serverId);
+}
+QString updateMemberById(qint64 id)
+{
+    return withId("/updatemem/", id);
+}
+QString deleteMemberById(qint64 id)
+{
+    return withId("/deletemember/", id);
+}
+QString memberById(qint64 id)
+{
+    return withId("/singlemember/", id);
+}
+QString memberPaymentById(qint64 id)
+{
+    return withId("/paymentmem/", id);
+}
 
 QString storageUrl(const QString &relativePath)
 {

@@ -28,18 +28,18 @@ inline constexpr char allMembers[] = "/api/allmembers";
 inline constexpr char createMember[] = "/api/memcreate";
 inline constexpr char allGames[] = "/api/all";
 
-QString tableById(qint64 id);          // …/api/tables/{id}
-QString pricelistById(qint64 id);      // …/api/pricelists/{id}
-QString productById(qint64 id);        // …/api/products/{id}
-QString expenseById(qint64 id);        // …/api/updateexpenses/{id}
-QString deleteExpenseById(qint64 id);  // …/api/deleteexpenses/{id}
-QString tableHistory(qint64 tableId);  // …/api/table-history/{id}
-QString endGame(qint64 tableId);       // …/api/gameend/{id}
-QString deleteGame(qint64 serverId);   // …/api/delete/{id}
-QString updateMemberById(qint64 id);   // …/api/updatemem/{id}
-QString deleteMemberById(qint64 id);   // …/api/deletemember/{id}
-QString memberById(qint64 id);         // …/api/singlemember/{id}
-QString memberPaymentById(qint64 id);  // …/api/paymentmem/{id}
+QString tableById(qint64 id); // …/api/tables/{id}
+QString pricelistById(qint64 id); // …/api/pricelists/{id}
+QString productById(qint64 id); // …/api/products/{id}
+QString expenseById(qint64 id); // …/api/updateexpenses/{id}
+QString deleteExpenseById(qint64 id); // …/api/deleteexpenses/{id}
+QString tableHistory(qint64 tableId); // …/api/table-history/{id}
+QString endGame(qint64 tableId); // …/api/gameend/{id}
+QString deleteGame(qint64 serverId); // …/api/delete/{id}
+QString updateMemberById(qint64 id); // …/api/updatemem/{id}
+QString deleteMemberById(qint64 id); // …/api/deletemember/{id}
+QString memberById(qint64 id); // …/api/singlemember/{id}
+QString memberPaymentById(qint64 id); // …/api/paymentmem/{id}
 
 // Where the club's logo files are served: the base URL, "/storage", "/", the path.
 QString storageUrl(const QString &relativePath);

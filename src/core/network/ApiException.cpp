@@ -5,15 +5,13 @@
 ApiException::ApiException(QString message)
     : m_message(std::move(message))
     , m_utf8(m_message.toUtf8())
-{
-}
+{}
 
 ApiException::ApiException(QString message, int status)
     : m_message(std::move(message))
     , m_utf8(m_message.toUtf8())
     , m_status(status)
-{
-}
+{}
 
 QString ApiException::sessionExpiredText()
 {

@@ -22,11 +22,11 @@ public:
     const char *what() const noexcept override { return m_utf8.constData(); }
 
     // Texts shown for failures that have no message of their own.
-    static QString sessionExpiredText();   // "Session expired. Please log in again."
-    static QString noConnectionText();     // "No internet connection"
-    static QString timedOutText();         // "Connection timed out"
+    static QString sessionExpiredText(); // "Session expired. Please log in again."
+    static QString noConnectionText(); // "No internet connection"
+    static QString timedOutText(); // "Connection timed out"
     static QString somethingWentWrongText(); // "Something went wrong"
-    static QString serverErrorText();      // "Server error"
+    static QString serverErrorText(); // "Server error"
     static QString insecureAddressText();
 
     // For an answer we cannot use (not JSON, a missing field, …): writes the

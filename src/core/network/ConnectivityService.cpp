@@ -53,9 +53,8 @@ QCoro::Task<bool> ConnectivityService::isConnected()
         co_return false;
 
     auto *watcher = new LookupWatcher;
-    const int lookupId = QHostInfo::lookupHost(host, watcher, [watcher](const QHostInfo &info) {
-        watcher->deliver(info);
-    });
+    const int lookupId = QHostInfo::lookupHost(host, watcher,
+                                               [watcher](const QHostInfo &info) { watcher->deliver(info); });
     if (!watcher->answer)
         co_await qCoro(watcher, &LookupWatcher::answered, m_limit);
     const bool connected = watcher->answer.value_or(false);

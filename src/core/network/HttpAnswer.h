@@ -7,12 +7,12 @@
 struct HttpAnswer
 {
     enum class Failure {
-        None,      // an HTTP answer arrived: status and body are set
-        Insecure,  // not sent: the address breaks the transport rule
-        Socket,    // no connection (refused, unreachable, dropped, name lookup failed)
-        Timeout,   // no complete answer within the time limit
-        TooLarge,  // the answer was bigger than we are willing to hold
-        Other,     // TLS failure, malformed HTTP, …
+        None, // an HTTP answer arrived: status and body are set
+        Insecure, // not sent: the address breaks the transport rule
+        Socket, // no connection (refused, unreachable, dropped, name lookup failed)
+        Timeout, // no complete answer within the time limit
+        TooLarge, // the answer was bigger than we are willing to hold
+        Other, // TLS failure, malformed HTTP, …
     };
 
     Failure failure = Failure::None;

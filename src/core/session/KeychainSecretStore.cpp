@@ -14,7 +14,7 @@ struct JobDeleter
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
-template<typename JobT>
+template <typename JobT>
 QCoro::Task<SecretResult> runJob(JobT *rawJob, bool isRead)
 {
     std::unique_ptr<JobT, JobDeleter> job(rawJob);
@@ -49,8 +49,7 @@ std::unique_ptr<SecretStore> SecretStore::createPlatformStore()
 
 KeychainSecretStore::KeychainSecretStore(QString serviceName)
     : m_service(std::move(serviceName))
-{
-}
+{}
 
 QCoro::Task<SecretResult> KeychainSecretStore::read(QString key)
 {

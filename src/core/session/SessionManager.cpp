@@ -77,8 +77,8 @@ QCoro::Task<SecretResult> SessionManager::limited(QCoro::Task<SecretResult> call
     }
     if (race->done)
         co_return race->result;
-    co_return SecretResult{.ok = false, .found = false, .value = {},
-                           .error = QStringLiteral("the system keyring did not answer in time")};
+    co_return SecretResult{
+        .ok = false, .found = false, .value = {}, .error = QStringLiteral("the system keyring did not answer in time")};
 }
 
 QCoro::Task<> SessionManager::init()
@@ -89,8 +89,7 @@ QCoro::Task<> SessionManager::init()
     m_token.clear();
     const SecretResult stored = co_await limited(secretStore()->read(kToken));
     if (!stored.ok) {
-        qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:"
-                             << stored.error;
+        qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:" << stored.error;
     } else if (stored.found) {
         m_token = stored.value;
     }
@@ -102,27 +101,26 @@ QCoro::Task<> SessionManager::init()
         m_token = *legacy;
         const SecretResult written = co_await limited(secretStore()->write(kToken, m_token));
         if (!written.ok)
-            qWarning().noquote() << "[SESSION] Could not move the stored token to the secret store:"
-                                 << written.error;
+            qWarning().noquote() << "[SESSION] Could not move the stored token to the secret store:" << written.error;
     }
     if (prefs.contains(kToken)) {
         prefs.remove(kToken);
         prefs.sync();
     }
     if (m_token.isEmpty() && isLoggedIn())
-        qWarning().noquote() << "[SESSION] Signed in, but no token could be read; the service will ask for a new sign-in";
+        qWarning().noquote()
+            << "[SESSION] Signed in, but no token could be read; the service will ask for a new sign-in";
     m_initialised = true;
 }
 
-QCoro::Task<bool> SessionManager::saveSession(QString email, QString role, QString token,
-                                              qint64 userId, QString username)
+QCoro::Task<bool> SessionManager::saveSession(QString email, QString role, QString token, qint64 userId,
+                                              QString username)
 {
     m_token = token;
     const SecretResult written = co_await limited(secretStore()->write(kToken, token));
     const bool remembered = written.ok;
     if (!remembered)
-        qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:"
-                             << written.error;
+        qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:" << written.error;
 
     Preferences &prefs = Preferences::instance();
     prefs.setInt(kUserId, userId);

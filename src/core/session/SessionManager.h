@@ -26,8 +26,7 @@ public:
     // store could not keep the token (no keyring, a prompt nobody answered in
     // time), the sign-in lasts this run only: the signed-in flag is not stored,
     // so the next start asks for a sign-in instead of running without a token.
-    QCoro::Task<bool> saveSession(QString email, QString role, QString token, qint64 userId,
-                                  QString username);
+    QCoro::Task<bool> saveSession(QString email, QString role, QString token, qint64 userId, QString username);
     // Once per run after a sign-in that could not be remembered: true, and the
     // staff are told.
     bool takeNotRememberedNotice();

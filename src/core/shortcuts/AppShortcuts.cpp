@@ -16,7 +16,8 @@ QList<Binding> getShortcuts()
         {QKeySequence(Qt::CTRL | Qt::Key_T), {T::NewTable}, QStringLiteral("CTRL+T")},
     };
     for (int digit = 1; digit <= 9; ++digit)
-        map.append({QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), {T::SelectPrice, digit - 1},
+        map.append({QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)),
+                    {T::SelectPrice, digit - 1},
                     QStringLiteral("CTRL+%1").arg(digit)});
     return map;
 }

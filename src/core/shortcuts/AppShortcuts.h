@@ -19,7 +19,7 @@ enum class ShortcutIntentType {
 struct ShortcutIntent
 {
     ShortcutIntentType type;
-    int priceIndex = -1;  // SelectPrice only: 0 … 8
+    int priceIndex = -1; // SelectPrice only: 0 … 8
 
     bool operator==(const ShortcutIntent &) const = default;
 };
@@ -31,7 +31,7 @@ struct Binding
 {
     QKeySequence keys;
     ShortcutIntent intent;
-    QString caption;  // as the debug log names the keys: "F1", "CTRL+P"
+    QString caption; // as the debug log names the keys: "F1", "CTRL+P"
 };
 
 QList<Binding> getShortcuts();

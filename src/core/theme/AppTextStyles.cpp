@@ -16,20 +16,59 @@ QFont font(int px, QFont::Weight weight, qreal letterSpacing)
     return f;
 }
 
-AppTextStyle headingOf(const AppColorScheme &c) { return {font(24, QFont::DemiBold, -0.3), c.textPrimary}; }
-AppTextStyle titleOf(const AppColorScheme &c) { return {font(20, QFont::DemiBold), c.textPrimary}; }
-AppTextStyle subtitleOf(const AppColorScheme &c) { return {font(18, QFont::Medium), c.textPrimary}; }
-AppTextStyle labelOf(const AppColorScheme &c) { return {font(14, QFont::Medium), c.textPrimary}; }
-AppTextStyle bodySmallOf(const AppColorScheme &c) { return {font(14, QFont::Normal), c.textSecondary}; }
-AppTextStyle captionOf(const AppColorScheme &c) { return {font(12, QFont::Normal), c.textSecondary}; }
+AppTextStyle headingOf(const AppColorScheme &c)
+{
+    return {font(24, QFont::DemiBold, -0.3), c.textPrimary};
+}
+AppTextStyle titleOf(const AppColorScheme &c)
+{
+    return {font(20, QFont::DemiBold), c.textPrimary};
+}
+AppTextStyle subtitleOf(const AppColorScheme &c)
+{
+    return {font(18, QFont::Medium), c.textPrimary};
+}
+AppTextStyle labelOf(const AppColorScheme &c)
+{
+    return {font(14, QFont::Medium), c.textPrimary};
+}
+AppTextStyle bodySmallOf(const AppColorScheme &c)
+{
+    return {font(14, QFont::Normal), c.textSecondary};
+}
+AppTextStyle captionOf(const AppColorScheme &c)
+{
+    return {font(12, QFont::Normal), c.textSecondary};
+}
 
-AppTextStyle heading() { return headingOf(AppColorScheme::light()); }
-AppTextStyle title() { return titleOf(AppColorScheme::light()); }
-AppTextStyle subtitle() { return subtitleOf(AppColorScheme::light()); }
-AppTextStyle label() { return labelOf(AppColorScheme::light()); }
-AppTextStyle bodySmall() { return bodySmallOf(AppColorScheme::light()); }
-AppTextStyle caption() { return captionOf(AppColorScheme::light()); }
-AppTextStyle buttonText() { return {font(15, QFont::DemiBold, 0.2), QColor(Qt::white)}; }
+AppTextStyle heading()
+{
+    return headingOf(AppColorScheme::light());
+}
+AppTextStyle title()
+{
+    return titleOf(AppColorScheme::light());
+}
+AppTextStyle subtitle()
+{
+    return subtitleOf(AppColorScheme::light());
+}
+AppTextStyle label()
+{
+    return labelOf(AppColorScheme::light());
+}
+AppTextStyle bodySmall()
+{
+    return bodySmallOf(AppColorScheme::light());
+}
+AppTextStyle caption()
+{
+    return captionOf(AppColorScheme::light());
+}
+AppTextStyle buttonText()
+{
+    return {font(15, QFont::DemiBold, 0.2), QColor(Qt::white)};
+}
 
 } // namespace AppTextStyles
 

@@ -30,12 +30,12 @@ namespace AppTextStyles {
 // Inter at `px` logical pixels, the given weight and letter spacing (in pixels).
 QFont font(int px, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0);
 
-AppTextStyle heading();    // 24 semi-bold, −0.3, textPrimary
-AppTextStyle title();      // 20 semi-bold, textPrimary
-AppTextStyle subtitle();   // 18 medium, textPrimary
-AppTextStyle label();      // 14 medium, textPrimary
-AppTextStyle bodySmall();  // 14 regular, textSecondary
-AppTextStyle caption();    // 12 regular, textSecondary
+AppTextStyle heading(); // 24 semi-bold, −0.3, textPrimary
+AppTextStyle title(); // 20 semi-bold, textPrimary
+AppTextStyle subtitle(); // 18 medium, textPrimary
+AppTextStyle label(); // 14 medium, textPrimary
+AppTextStyle bodySmall(); // 14 regular, textSecondary
+AppTextStyle caption(); // 12 regular, textSecondary
 AppTextStyle buttonText(); // 15 semi-bold, 0.2, white
 
 AppTextStyle headingOf(const AppColorScheme &colors);

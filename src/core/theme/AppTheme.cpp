@@ -36,8 +36,8 @@ QString glyphFolder()
 
 QString writeGlyph(const QString &name, const QColor &color, void (*draw)(QPainter &, const QColor &))
 {
-    const QString file = glyphFolder() + QLatin1Char('/') + name + QLatin1Char('-')
-                         + color.name(QColor::HexRgb).mid(1) + QStringLiteral(".png");
+    const QString file = glyphFolder() + QLatin1Char('/') + name + QLatin1Char('-') + color.name(QColor::HexRgb).mid(1)
+                         + QStringLiteral(".png");
     if (!QFile::exists(file)) {
         QPixmap pm(40, 40);
         pm.fill(Qt::transparent);

@@ -13,6 +13,9 @@ inline constexpr int desktopBreakpoint = 1200;
 // A widget without a window (nullptr) counts as mobile.
 bool isDesktop(const QWidget *widget);
 // The same test for a width.
-constexpr bool isDesktopWidth(int width) { return width >= desktopBreakpoint; }
+constexpr bool isDesktopWidth(int width)
+{
+    return width >= desktopBreakpoint;
+}
 
 } // namespace Responsive

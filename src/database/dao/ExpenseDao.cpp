@@ -13,5 +13,4 @@ ExpenseDao::ExpenseDao()
                     QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("is_synced"),
                     QStringLiteral("is_deleted")},
                    QStringLiteral("date DESC, id DESC"))
-{
-}
+{}

@@ -25,12 +25,24 @@ const QString kTable = QStringLiteral("games");
 const QStringList &columns()
 {
     static const QStringList list = {
-        QStringLiteral("id"),           QStringLiteral("server_id"),   QStringLiteral("table_id"),
-        QStringLiteral("snooker_club_id"), QStringLiteral("member_ids"), QStringLiteral("products"),
-        QStringLiteral("game_type"),    QStringLiteral("player_mode"), QStringLiteral("start_time"),
-        QStringLiteral("end_time"),     QStringLiteral("price_per_minute"), QStringLiteral("total_price"),
-        QStringLiteral("status"),       QStringLiteral("payment_mode"), QStringLiteral("ticket_id"),
-        QStringLiteral("created_at"),   QStringLiteral("updated_at"),  QStringLiteral("is_synced"),
+        QStringLiteral("id"),
+        QStringLiteral("server_id"),
+        QStringLiteral("table_id"),
+        QStringLiteral("snooker_club_id"),
+        QStringLiteral("member_ids"),
+        QStringLiteral("products"),
+        QStringLiteral("game_type"),
+        QStringLiteral("player_mode"),
+        QStringLiteral("start_time"),
+        QStringLiteral("end_time"),
+        QStringLiteral("price_per_minute"),
+        QStringLiteral("total_price"),
+        QStringLiteral("status"),
+        QStringLiteral("payment_mode"),
+        QStringLiteral("ticket_id"),
+        QStringLiteral("created_at"),
+        QStringLiteral("updated_at"),
+        QStringLiteral("is_synced"),
     };
     return list;
 }
@@ -128,7 +140,8 @@ std::optional<QList<GameModel>> readGamesDirect(const QString &sql, const QVaria
     sqlite3_stmt *raw = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-        throw DatabaseError(QStringLiteral("[DB] Cannot prepare \"%1\": %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
+        throw DatabaseError(
+            QStringLiteral("[DB] Cannot prepare \"%1\": %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
     const std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
     for (int i = 0; i < args.size(); ++i)
         if (!bind(raw, i + 1, args.at(i)))
@@ -267,8 +280,8 @@ QList<GameModel> GameDao::getByTableId(qint64 tableId) const
 
 std::optional<GameModel> GameDao::getActiveByTableId(qint64 tableId) const
 {
-    const auto found =
-        select(QStringLiteral("table_id = ? AND end_time IS NULL"), {tableId}, QStringLiteral("id DESC"), 1);
+    const auto found = select(QStringLiteral("table_id = ? AND end_time IS NULL"), {tableId}, QStringLiteral("id DESC"),
+                              1);
     return found.isEmpty() ? std::nullopt : std::optional<GameModel>(found.first());
 }
 
@@ -294,8 +307,7 @@ QList<GameModel> GameDao::getUnpaidGames() const
                                              "Start: %6, End: %7")
                                   .arg(game.id() ? QString::number(*game.id()) : QStringLiteral("null"))
                                   .arg(game.tableId())
-                                  .arg(game.totalPrice() ? QString::number(*game.totalPrice())
-                                                         : QStringLiteral("null"))
+                                  .arg(game.totalPrice() ? QString::number(*game.totalPrice()) : QStringLiteral("null"))
                                   .arg(memberList(game.memberIdsList()))
                                   .arg(game.productsList().size())
                                   .arg(orNullText(game.startTime()), orNullText(game.endTime()));

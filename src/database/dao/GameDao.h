@@ -20,10 +20,10 @@ class GameDao
 public:
     static GameDao &instance();
 
-    qint64 insertOrReplace(const GameModel &game) const;  // the new row id
-    QList<GameModel> getAll() const;                        // newest first
+    qint64 insertOrReplace(const GameModel &game) const; // the new row id
+    QList<GameModel> getAll() const; // newest first
     std::optional<GameModel> getById(qint64 id) const;
-    QList<GameModel> getByTableId(qint64 tableId) const;    // newest first
+    QList<GameModel> getByTableId(qint64 tableId) const; // newest first
     std::optional<GameModel> getActiveByTableId(qint64 tableId) const;
     // Every game whose status is 'unpaid', running ones included; writes a trace
     // of the raw rows and the parsed games to the debug log.
@@ -37,7 +37,7 @@ public:
     void markTicketPaid(const QString &paymentMode, qint64 ticketId) const;
     // An empty list changes nothing.
     void assignTicket(const QList<qint64> &gameIds, qint64 ticketId) const;
-    void deleteGame(qint64 id) const;  // "delete" is a C++ keyword
+    void deleteGame(qint64 id) const; // "delete" is a C++ keyword
     void migrateTableId(qint64 fromTableId, qint64 toTableId) const;
     void markSynced(qint64 id, qint64 serverId) const;
     // The service's id of a game that changed again while it was being sent: it
@@ -45,7 +45,7 @@ public:
     void recordServerId(qint64 id, qint64 serverId) const;
     // A running game whose record the service no longer has: sent afresh next time.
     void forgetServerId(qint64 id) const;
-    QList<GameModel> getPendingSync() const;  // oldest first
+    QList<GameModel> getPendingSync() const; // oldest first
     int getPendingSyncCount() const;
     std::optional<GameModel> getByServerId(qint64 serverId) const;
     // Replaces the row with the service's copy, marked synced.

@@ -14,8 +14,8 @@ namespace {
 void run(QSqlQuery &query, const char *what)
 {
     if (!query.exec())
-        throw DatabaseError(QStringLiteral("[DB] locked_account %1 failed: %2")
-                                .arg(QLatin1String(what), query.lastError().text()));
+        throw DatabaseError(
+            QStringLiteral("[DB] locked_account %1 failed: %2").arg(QLatin1String(what), query.lastError().text()));
 }
 
 void deleteAll(QSqlDatabase &db)
@@ -63,8 +63,8 @@ void LockedAccountDao::saveLockedAccount(const QString &email, qint64 userId)
     QSqlDatabase db = DatabaseHelper::instance().database();
     // One transaction: a failed insert must not leave the device without its lock.
     if (!db.transaction())
-        throw DatabaseError(QStringLiteral("[DB] locked_account: cannot begin a transaction: %1")
-                                .arg(db.lastError().text()));
+        throw DatabaseError(
+            QStringLiteral("[DB] locked_account: cannot begin a transaction: %1").arg(db.lastError().text()));
     try {
         deleteAll(db);
         QSqlQuery insert(db);

@@ -15,8 +15,7 @@ MemberDao::MemberDao()
                     QStringLiteral("history_log"), QStringLiteral("created_at"), QStringLiteral("updated_at"),
                     QStringLiteral("is_synced"), QStringLiteral("is_deleted")},
                    QStringLiteral("id ASC"))
-{
-}
+{}
 
 QList<MemberModel> MemberDao::getAll() const
 {
@@ -36,8 +35,8 @@ QList<MemberModel> MemberDao::getAll() const
 qint64 MemberDao::insert(const MemberModel &record) const
 {
     if (record.serverId()) {
-        const auto existing = select(QStringLiteral("server_id = ?"), {*record.serverId()},
-                                     QStringLiteral("id ASC"), 1);
+        const auto existing = select(QStringLiteral("server_id = ?"), {*record.serverId()}, QStringLiteral("id ASC"),
+                                     1);
         if (!existing.isEmpty()) {
             const qint64 id = *existing.first().id();
             updateRow(record, id, true);

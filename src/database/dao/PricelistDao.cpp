@@ -13,5 +13,4 @@ PricelistDao::PricelistDao()
                     QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("is_synced"),
                     QStringLiteral("is_deleted")},
                    QStringLiteral("id ASC"))
-{
-}
+{}

@@ -13,5 +13,4 @@ ProductDao::ProductDao()
                     QStringLiteral("quantity"), QStringLiteral("created_at"), QStringLiteral("updated_at"),
                     QStringLiteral("is_synced"), QStringLiteral("is_deleted")},
                    QStringLiteral("id ASC"))
-{
-}
+{}

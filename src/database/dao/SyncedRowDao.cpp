@@ -12,12 +12,11 @@ SyncedRowDao<Model>::SyncedRowDao(QString table, QStringList columns, QString li
     : m_table(std::move(table))
     , m_columns(std::move(columns))
     , m_listOrder(std::move(listOrder))
-{
-}
+{}
 
 template <typename Model>
-QList<Model> SyncedRowDao<Model>::select(const QString &where, const QVariantList &args,
-                                         const QString &orderBy, int limit) const
+QList<Model> SyncedRowDao<Model>::select(const QString &where, const QVariantList &args, const QString &orderBy,
+                                         int limit) const
 {
     QString sql = QStringLiteral("SELECT * FROM %1").arg(m_table);
     if (!where.isEmpty())
@@ -42,8 +41,8 @@ QList<Model> SyncedRowDao<Model>::getAll() const
 template <typename Model>
 std::optional<Model> SyncedRowDao<Model>::getByServerId(qint64 serverId) const
 {
-    const auto found = select(QStringLiteral("server_id = ? AND is_deleted = 0"), {serverId},
-                              QStringLiteral("id ASC"), 1);
+    const auto found = select(QStringLiteral("server_id = ? AND is_deleted = 0"), {serverId}, QStringLiteral("id ASC"),
+                              1);
     return found.isEmpty() ? std::nullopt : std::optional<Model>(found.first());
 }
 
@@ -103,8 +102,7 @@ void SyncedRowDao<Model>::update(const Model &record) const
 template <typename Model>
 void SyncedRowDao<Model>::markSynced(qint64 id, qint64 serverId) const
 {
-    daosql::run(QStringLiteral("UPDATE %1 SET server_id = ?, is_synced = 1 WHERE id = ?").arg(m_table),
-                {serverId, id});
+    daosql::run(QStringLiteral("UPDATE %1 SET server_id = ?, is_synced = 1 WHERE id = ?").arg(m_table), {serverId, id});
 }
 
 template <typename Model>

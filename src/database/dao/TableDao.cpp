@@ -9,9 +9,7 @@ TableDao &TableDao::instance()
 TableDao::TableDao()
     : SyncedRowDao(QStringLiteral("tables"),
                    {QStringLiteral("id"), QStringLiteral("server_id"), QStringLiteral("snooker_club_id"),
-                    QStringLiteral("table_name"), QStringLiteral("default_minutes"),
-                    QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("is_synced"),
-                    QStringLiteral("is_deleted")},
+                    QStringLiteral("table_name"), QStringLiteral("default_minutes"), QStringLiteral("created_at"),
+                    QStringLiteral("updated_at"), QStringLiteral("is_synced"), QStringLiteral("is_deleted")},
                    QStringLiteral("id ASC"))
-{
-}
+{}

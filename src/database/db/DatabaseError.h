@@ -11,6 +11,5 @@ class DatabaseError : public std::runtime_error
 public:
     explicit DatabaseError(const QString &message)
         : std::runtime_error(message.toStdString())
-    {
-    }
+    {}
 };

@@ -29,8 +29,8 @@ void exec(QSqlDatabase &db, const QString &sql, const QString &path)
 {
     QSqlQuery query(db);
     if (!query.exec(sql)) {
-        throw DatabaseError(QStringLiteral("Database %1: \"%2\" failed: %3")
-                                .arg(path, sql.left(60), query.lastError().text()));
+        throw DatabaseError(
+            QStringLiteral("Database %1: \"%2\" failed: %3").arg(path, sql.left(60), query.lastError().text()));
     }
 }
 
@@ -38,8 +38,7 @@ QVariant scalar(QSqlDatabase &db, const QString &sql, const QString &path)
 {
     QSqlQuery query(db);
     if (!query.exec(sql) || !query.next()) {
-        throw DatabaseError(QStringLiteral("Cannot read the database %1: %2")
-                                .arg(path, query.lastError().text()));
+        throw DatabaseError(QStringLiteral("Cannot read the database %1: %2").arg(path, query.lastError().text()));
     }
     return query.value(0);
 }
@@ -52,12 +51,11 @@ int userVersion(QSqlDatabase &db, const QString &path)
 void checkVersionIsKnown(int version, const QString &path)
 {
     if (version < 0 || version > schema::kVersion) {
-        throw DatabaseError(
-            QStringLiteral("The database %1 has schema version %2, which this program "
-                           "(schema version %3) cannot use; it was left untouched")
-                .arg(path)
-                .arg(version)
-                .arg(schema::kVersion));
+        throw DatabaseError(QStringLiteral("The database %1 has schema version %2, which this program "
+                                           "(schema version %3) cannot use; it was left untouched")
+                                .arg(path)
+                                .arg(version)
+                                .arg(schema::kVersion));
     }
 }
 
@@ -65,8 +63,7 @@ void checkVersionIsKnown(int version, const QString &path)
 // adding our tables (or switching its journal) would only spoil it.
 void checkIsEmpty(QSqlDatabase &db, const QString &path)
 {
-    const int objects =
-        scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), path).toInt();
+    const int objects = scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), path).toInt();
     if (objects > 0) {
         throw DatabaseError(QStringLiteral("The database %1 holds tables but no schema version; "
                                            "it was not made by this program and was left untouched")
@@ -83,8 +80,7 @@ void checkIsEmpty(QSqlDatabase &db, const QString &path)
 // journal with synchronous=FULL is just as safe, only slower.
 void setDurability(QSqlDatabase &db, const QString &path)
 {
-    const QString mode =
-        scalar(db, QStringLiteral("PRAGMA journal_mode=WAL"), path).toString().toLower();
+    const QString mode = scalar(db, QStringLiteral("PRAGMA journal_mode=WAL"), path).toString().toLower();
     if (mode != QLatin1String("wal"))
         qWarning().noquote() << QStringLiteral("[DB] WAL journal not available, using %1").arg(mode);
     exec(db, QStringLiteral("PRAGMA synchronous=FULL"), path);
@@ -182,8 +178,7 @@ void DatabaseHelper::initDB()
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) {
-        throw DatabaseError(
-            QStringLiteral("Cannot open the database %1: %2").arg(path, db.lastError().text()));
+        throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, db.lastError().text()));
     }
 
     // The driver only opens the file; this read is the first statement that looks

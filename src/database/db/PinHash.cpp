@@ -31,7 +31,8 @@ QString PinHash::hash(const QString &pin)
     const QByteArray utf8 = pin.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), size_t(utf8.size()), kOpsLimit, kMemLimit,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0) {
+                              crypto_pwhash_ALG_ARGON2ID13)
+        != 0) {
         throw std::runtime_error("PIN hashing failed (out of memory)");
     }
     return QString::fromLatin1(out);

@@ -18,8 +18,7 @@ ExpenseRepository::ExpenseRepository()
     : m_dao(ExpenseDao::instance())
     , m_service(ExpenseService::instance())
     , m_connectivity(ConnectivityService::instance())
-{
-}
+{}
 
 QCoro::Task<QList<ExpenseModel>> ExpenseRepository::getExpenses()
 {
@@ -60,8 +59,13 @@ QCoro::Task<> ExpenseRepository::fetchFromServerAndSave()
 ExpenseModel ExpenseRepository::createExpense(const QString &date, const QString &name, double cost)
 {
     const QString now = format::isoTimestamp(Clock::now());
-    ExpenseModel expense({.snookerClubId = serveritem::clubId(), .name = name, .cost = cost, .date = date,
-                          .createdAt = now, .updatedAt = now, .isSynced = 0});
+    ExpenseModel expense({.snookerClubId = serveritem::clubId(),
+                          .name = name,
+                          .cost = cost,
+                          .date = date,
+                          .createdAt = now,
+                          .updatedAt = now,
+                          .isSynced = 0});
     const qint64 id = m_dao.insert(expense);
     m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Expense create"));
     return expense.copyWith({.id = id});
@@ -72,7 +76,8 @@ ExpenseModel ExpenseRepository::updateExpense(const ExpenseModel &expense)
     const ExpenseModel changed = expense.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Expense update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()),
+                           QStringLiteral("Expense update"));
     return changed;
 }
 
@@ -81,7 +86,8 @@ void ExpenseRepository::deleteExpense(const ExpenseModel &expense)
     if (!expense.id())
         return;
     m_dao.softDelete(*expense.id());
-    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *expense.id()), QStringLiteral("Expense delete"));
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *expense.id()),
+                       QStringLiteral("Expense delete"));
 }
 
 QCoro::Task<> ExpenseRepository::syncWithServer()
@@ -96,18 +102,21 @@ entitysync::Steps<ExpenseModel> ExpenseRepository::steps()
         .noun = QStringLiteral("expense"),
         .keyEntity = QStringLiteral("expense"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
-        .create = [this](const ExpenseModel &e) {
-            return m_service.createExpense(e.name(), e.cost(), e.date(),
-                                           idempotency::keyFor(QStringLiteral("expense"), e.id().value_or(0)));
-        },
-        .update = [this](qint64 serverId, const ExpenseModel &e) {
-            return m_service.updateExpense(serverId, e.name(), e.cost(), e.date());
-        },
+        .create =
+            [this](const ExpenseModel &e) {
+                return m_service.createExpense(e.name(), e.cost(), e.date(),
+                                               idempotency::keyFor(QStringLiteral("expense"), e.id().value_or(0)));
+            },
+        .update =
+            [this](qint64 serverId, const ExpenseModel &e) {
+                return m_service.updateExpense(serverId, e.name(), e.cost(), e.date());
+            },
         .remove = [this](qint64 serverId) { return m_service.deleteExpense(serverId); },
         .fetch = [this] { return m_service.fetchExpenses(); },
-        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
-            const ExpenseModel expense = expenseFromServer(item);
-            return localId ? expense.copyWith({.id = localId}) : expense;
-        },
+        .fromItem =
+            [](const QVariantMap &item, std::optional<qint64> localId) {
+                const ExpenseModel expense = expenseFromServer(item);
+                return localId ? expense.copyWith({.id = localId}) : expense;
+            },
     };
 }

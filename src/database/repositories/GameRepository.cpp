@@ -63,8 +63,7 @@ GameRepository::GameRepository()
     : m_dao(GameDao::instance())
     , m_service(GameService::instance())
     , m_connectivity(ConnectivityService::instance())
-{
-}
+{}
 
 GameModel GameRepository::createGame(const GameModel &game)
 {
@@ -123,7 +122,8 @@ std::optional<MemberModel> GameRepository::settleTicket(qint64 ticketId, const Q
         if (memberId) {
             const auto row = MemberDao::instance().getLiveById(*memberId);
             if (!row)
-                throw DatabaseError(QStringLiteral("[DB] Member %1 is not in the store; nothing charged").arg(*memberId));
+                throw DatabaseError(
+                    QStringLiteral("[DB] Member %1 is not in the store; nothing charged").arg(*memberId));
             // The balance grows from what the store holds now, not from a copy
             // read when the ticket was opened.
             charged = row->copyWith({.currentBalance = row->currentBalance() + amount,
@@ -266,9 +266,8 @@ bool GameRepository::mapByKey(const QVariantMap &item, qint64 serverId)
     // one. It stays unsent, so what it holds now (its end, its settlement) goes
     // out as an update of that record.
     m_dao.recordServerId(*localId, serverId);
-    qDebug().noquote() << QStringLiteral("[SYNC] game %1 is the service's %2 (sent earlier, answer lost)")
-                              .arg(*localId)
-                              .arg(serverId);
+    qDebug().noquote()
+        << QStringLiteral("[SYNC] game %1 is the service's %2 (sent earlier, answer lost)").arg(*localId).arg(serverId);
     return true;
 }
 
@@ -282,7 +281,9 @@ void GameRepository::goneFromService(qint64 id, qint64 serverId)
         // so the game stays and is sent afresh once it is sent again.
         m_dao.forgetServerId(id);
         qDebug().noquote() << QStringLiteral("[SYNC] running game %1 is gone from the service (%2); it will be sent "
-                                             "again").arg(id).arg(serverId);
+                                             "again")
+                                  .arg(id)
+                                  .arg(serverId);
         return;
     }
     m_dao.deleteGame(id);
@@ -466,7 +467,8 @@ void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<Game
         } else {
             // Ended, settled or moved here and not sent yet: newer than the
             // service's copy, and kept until it has been sent.
-            qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(*local->id());
+            qDebug().noquote()
+                << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(*local->id());
         }
     }
     for (const qint64 serverId : deleted) {
@@ -475,7 +477,8 @@ void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<Game
             continue;
         if (local->isSynced() != 1) {
             // Its unsent change goes out next; the service's answer then says it is gone.
-            qDebug().noquote() << QStringLiteral("[SYNC] game %1 was deleted on the service; kept for its unsent changes")
+            qDebug().noquote() << QStringLiteral(
+                                      "[SYNC] game %1 was deleted on the service; kept for its unsent changes")
                                       .arg(*local->id());
             continue;
         }
@@ -517,13 +520,15 @@ void GameRepository::mergeWholeList(const QList<QVariantMap> &items, const QHash
             const auto was = syncedBefore.constFind(*local->id());
             if (was == syncedBefore.cend() || !(*was == *local)) {
                 qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (changed while the list "
-                                                     "was on its way)").arg(*local->id());
+                                                     "was on its way)")
+                                          .arg(*local->id());
                 continue;
             }
             m_dao.updateFromServer(*local->id(), keepingSettlement(items.at(i), *local));
             ++merged;
         } else {
-            qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(*local->id());
+            qDebug().noquote()
+                << QStringLiteral("[SYNC] SKIPPED overwrite for game %1 (unsynced local)").arg(*local->id());
         }
     }
 

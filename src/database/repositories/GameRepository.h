@@ -16,8 +16,10 @@ class ConnectivityService;
 class GameDao;
 class GameService;
 struct ServicePage;
-template <typename K, typename V> class QHash;
-template <typename T> class QSet;
+template <typename K, typename V>
+class QHash;
+template <typename T>
+class QSet;
 
 // The games. A game is written locally only; it reaches the service through
 // syncPending() (the monitoring screen's sync control) or the synchronisation.
@@ -43,8 +45,8 @@ public:
     // are written or neither. Returns the charged member as stored, none without
     // one. Throws DatabaseError when the store refuses, and when the member is
     // not (or no longer) in the store: a khata settlement must charge someone.
-    std::optional<MemberModel> settleTicket(qint64 ticketId, const QString &paymentMode,
-                                            std::optional<qint64> memberId, double amount);
+    std::optional<MemberModel> settleTicket(qint64 ticketId, const QString &paymentMode, std::optional<qint64> memberId,
+                                            double amount);
     void assignTicket(const QList<qint64> &gameIds, qint64 ticketId);
     void deleteLocalGame(qint64 id);
     void migrateGames(qint64 fromTableId, qint64 toTableId);

@@ -24,8 +24,7 @@ MemberRepository::MemberRepository()
     : m_dao(MemberDao::instance())
     , m_service(MemberService::instance())
     , m_connectivity(ConnectivityService::instance())
-{
-}
+{}
 
 QCoro::Task<QList<MemberModel>> MemberRepository::getMembers()
 {
@@ -79,8 +78,14 @@ QCoro::Task<> MemberRepository::fetchFromServerAndSave()
 MemberModel MemberRepository::createMember(const QString &name, const QString &number)
 {
     const QString now = format::isoTimestamp(Clock::now());
-    MemberModel member({.snookerClubId = serveritem::clubId(), .name = name, .number = number,
-                        .currentBalance = 0, .createdAt = now, .updatedAt = now, .isSynced = 0, .isDeleted = 0});
+    MemberModel member({.snookerClubId = serveritem::clubId(),
+                        .name = name,
+                        .number = number,
+                        .currentBalance = 0,
+                        .createdAt = now,
+                        .updatedAt = now,
+                        .isSynced = 0,
+                        .isDeleted = 0});
     const qint64 id = m_dao.insert(member);
     m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Member create"));
     return member.copyWith({.id = id});
@@ -107,7 +112,8 @@ MemberModel MemberRepository::updateMember(const MemberModel &member)
     const MemberModel changed = member.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Member update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()),
+                           QStringLiteral("Member update"));
     return changed;
 }
 
@@ -116,7 +122,8 @@ void MemberRepository::deleteMember(const MemberModel &member)
     if (!member.id())
         return;
     m_dao.softDelete(*member.id());
-    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *member.id()), QStringLiteral("Member delete"));
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *member.id()),
+                       QStringLiteral("Member delete"));
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(const MemberModel &member, double amount)
@@ -157,7 +164,7 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(const Membe
     const QVariantMap answer = co_await m_service.recordPayment(serverId, amount, key);
     QVariantMap item = answer.value(QStringLiteral("data")).toMap();
     if (!item.contains(QStringLiteral("id")))
-        item = co_await m_service.fetchMember(serverId);  // a service that does not send the member back
+        item = co_await m_service.fetchMember(serverId); // a service that does not send the member back
     const MemberModel fromService = memberFromServer(item, id);
 
     // Whatever happened here during the exchange stays: a member deleted meanwhile
@@ -209,8 +216,8 @@ QString MemberRepository::paymentKey(qint64 memberId, double amount)
             return key;
     }
     const QString key = idempotency::keyFor(QStringLiteral("payment"), memberId) + QStringLiteral("-%1").arg(nowMs);
-    const QJsonObject pending{{QStringLiteral("key"), key}, {QStringLiteral("amount"), amount},
-                              {QStringLiteral("at"), double(nowMs)}};
+    const QJsonObject pending{
+        {QStringLiteral("key"), key}, {QStringLiteral("amount"), amount}, {QStringLiteral("at"), double(nowMs)}};
     preferences.setString(paymentPreference(memberId),
                           QString::fromUtf8(QJsonDocument(pending).toJson(QJsonDocument::Compact)));
     preferences.sync();
@@ -258,17 +265,18 @@ entitysync::Steps<MemberModel> MemberRepository::steps()
         .noun = QStringLiteral("member"),
         .keyEntity = QStringLiteral("member"),
         .unsentRows = entitysync::UnsentRows::LocalWins,
-        .create = [this](const MemberModel &m) {
-            return m_service.createMember(m.name(), m.number().value_or(QString()),
-                                          idempotency::keyFor(QStringLiteral("member"), m.id().value_or(0)));
-        },
-        .update = [this](qint64 serverId, const MemberModel &m) {
-            return m_service.updateMember(serverId, m.name(), m.number().value_or(QString()), m.currentBalance());
-        },
+        .create =
+            [this](const MemberModel &m) {
+                return m_service.createMember(m.name(), m.number().value_or(QString()),
+                                              idempotency::keyFor(QStringLiteral("member"), m.id().value_or(0)));
+            },
+        .update =
+            [this](qint64 serverId, const MemberModel &m) {
+                return m_service.updateMember(serverId, m.name(), m.number().value_or(QString()), m.currentBalance());
+            },
         .remove = [this](qint64 serverId) { return m_service.deleteMember(serverId); },
         .fetch = [this] { return m_service.fetchMembers(); },
-        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
-            return memberFromServer(item, localId);
-        },
+        .fromItem = [](const QVariantMap &item,
+                       std::optional<qint64> localId) { return memberFromServer(item, localId); },
     };
 }

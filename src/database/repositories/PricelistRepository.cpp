@@ -19,8 +19,7 @@ PricelistRepository::PricelistRepository()
     : m_dao(PricelistDao::instance())
     , m_service(PricelistService::instance())
     , m_connectivity(ConnectivityService::instance())
-{
-}
+{}
 
 QCoro::Task<QList<PriceListModel>> PricelistRepository::getPricelists()
 {
@@ -57,8 +56,13 @@ QCoro::Task<> PricelistRepository::fetchFromServerAndSave()
 PriceListModel PricelistRepository::createPricelist(const QString &gameType, const QString &rateType, double cost)
 {
     const QString now = format::isoTimestamp(Clock::now());
-    PriceListModel pricelist({.snookerClubId = serveritem::clubId(), .gameType = gameType, .cost = cost,
-                              .rateType = rateType, .createdAt = now, .updatedAt = now, .isSynced = 0});
+    PriceListModel pricelist({.snookerClubId = serveritem::clubId(),
+                              .gameType = gameType,
+                              .cost = cost,
+                              .rateType = rateType,
+                              .createdAt = now,
+                              .updatedAt = now,
+                              .isSynced = 0});
     const qint64 id = m_dao.insert(pricelist);
     m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Price list create"));
     return pricelist.copyWith({.id = id});
@@ -66,11 +70,11 @@ PriceListModel PricelistRepository::createPricelist(const QString &gameType, con
 
 PriceListModel PricelistRepository::updatePricelist(const PriceListModel &pricelist)
 {
-    const PriceListModel changed =
-        pricelist.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
+    const PriceListModel changed = pricelist.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Price list update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()),
+                           QStringLiteral("Price list update"));
     return changed;
 }
 
@@ -79,7 +83,8 @@ void PricelistRepository::deletePricelist(const PriceListModel &pricelist)
     if (!pricelist.id())
         return;
     m_dao.softDelete(*pricelist.id());
-    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *pricelist.id()), QStringLiteral("Price list delete"));
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *pricelist.id()),
+                       QStringLiteral("Price list delete"));
 }
 
 QCoro::Task<> PricelistRepository::syncWithServer()
@@ -94,32 +99,35 @@ entitysync::Steps<PriceListModel> PricelistRepository::steps()
         .noun = QStringLiteral("price list"),
         .keyEntity = QStringLiteral("pricelist"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
-        .create = [this](const PriceListModel &p) {
-            return m_service.createPricelist(p.gameType(), p.cost(), p.rateType(),
-                                             idempotency::keyFor(QStringLiteral("pricelist"), p.id().value_or(0)));
-        },
-        .update = [this](qint64 serverId, const PriceListModel &p) {
-            return m_service.updatePricelist(serverId, p.gameType(), p.cost(), p.rateType());
-        },
+        .create =
+            [this](const PriceListModel &p) {
+                return m_service.createPricelist(p.gameType(), p.cost(), p.rateType(),
+                                                 idempotency::keyFor(QStringLiteral("pricelist"), p.id().value_or(0)));
+            },
+        .update =
+            [this](qint64 serverId, const PriceListModel &p) {
+                return m_service.updatePricelist(serverId, p.gameType(), p.cost(), p.rateType());
+            },
         .remove = [this](qint64 serverId) { return m_service.deletePricelist(serverId); },
         .fetch = [this] { return m_service.fetchPricelists(); },
-        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
-            // Unlike the first load, the merge takes a price only as a number: a
-            // price sent as text is a service fault, and a guess at it would set
-            // the wrong price on every game.
-            switch (item.value(QStringLiteral("cost")).metaType().id()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Double:
-                break;
-            default:
-                throw RecordReadError(QStringLiteral("PriceListModel"), QStringLiteral("cost"),
-                                      QStringLiteral("must be a number"));
-            }
-            const PriceListModel pricelist = pricelistFromServer(item);
-            return localId ? pricelist.copyWith({.id = localId}) : pricelist;
-        },
+        .fromItem =
+            [](const QVariantMap &item, std::optional<qint64> localId) {
+                // Unlike the first load, the merge takes a price only as a number: a
+                // price sent as text is a service fault, and a guess at it would set
+                // the wrong price on every game.
+                switch (item.value(QStringLiteral("cost")).metaType().id()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Double:
+                    break;
+                default:
+                    throw RecordReadError(QStringLiteral("PriceListModel"), QStringLiteral("cost"),
+                                          QStringLiteral("must be a number"));
+                }
+                const PriceListModel pricelist = pricelistFromServer(item);
+                return localId ? pricelist.copyWith({.id = localId}) : pricelist;
+            },
     };
 }

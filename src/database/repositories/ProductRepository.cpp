@@ -19,8 +19,7 @@ ProductRepository::ProductRepository()
     : m_dao(ProductDao::instance())
     , m_service(ProductService::instance())
     , m_connectivity(ConnectivityService::instance())
-{
-}
+{}
 
 QCoro::Task<QList<ProductModel>> ProductRepository::getProducts()
 {
@@ -68,8 +67,14 @@ QCoro::Task<> ProductRepository::fetchFromServerAndSave()
 ProductModel ProductRepository::createProduct(const QString &category, const QString &name, int quantity, double cost)
 {
     const QString now = format::isoTimestamp(Clock::now());
-    ProductModel product({.snookerClubId = serveritem::clubId(), .name = name, .cost = cost, .category = category,
-                          .quantity = quantity, .createdAt = now, .updatedAt = now, .isSynced = 0});
+    ProductModel product({.snookerClubId = serveritem::clubId(),
+                          .name = name,
+                          .cost = cost,
+                          .category = category,
+                          .quantity = quantity,
+                          .createdAt = now,
+                          .updatedAt = now,
+                          .isSynced = 0});
     const qint64 id = m_dao.insert(product);
     m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Product create"));
     return product.copyWith({.id = id});
@@ -88,7 +93,8 @@ ProductModel ProductRepository::updateProduct(const ProductModel &product)
     const ProductModel changed = product.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Product update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()),
+                           QStringLiteral("Product update"));
     return changed;
 }
 
@@ -97,7 +103,8 @@ void ProductRepository::deleteProduct(const ProductModel &product)
     if (!product.id())
         return;
     m_dao.softDelete(*product.id());
-    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *product.id()), QStringLiteral("Product delete"));
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *product.id()),
+                       QStringLiteral("Product delete"));
 }
 
 QCoro::Task<> ProductRepository::syncWithServer()
@@ -112,22 +119,25 @@ entitysync::Steps<ProductModel> ProductRepository::steps()
         .noun = QStringLiteral("product"),
         .keyEntity = QStringLiteral("product"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
-        .create = [this](const ProductModel &p) {
-            return m_service.createProduct(p.name(), p.cost(), p.category(), p.quantity(),
-                                           idempotency::keyFor(QStringLiteral("product"), p.id().value_or(0)));
-        },
-        .update = [this](qint64 serverId, const ProductModel &p) {
-            return m_service.updateProduct(serverId, p.name(), p.cost(), p.category(), p.quantity());
-        },
+        .create =
+            [this](const ProductModel &p) {
+                return m_service.createProduct(p.name(), p.cost(), p.category(), p.quantity(),
+                                               idempotency::keyFor(QStringLiteral("product"), p.id().value_or(0)));
+            },
+        .update =
+            [this](qint64 serverId, const ProductModel &p) {
+                return m_service.updateProduct(serverId, p.name(), p.cost(), p.category(), p.quantity());
+            },
         .remove = [this](qint64 serverId) { return m_service.deleteProduct(serverId); },
         .fetch = [this] { return m_service.fetchProducts(); },
-        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
-            // The first load's reading, with the service id the merge matches by
-            // (0 when "id" does not parse) and the local row's id.
-            QVariantMap map = productFromServer(item).toJson();
-            map.insert(QStringLiteral("server_id"), entitysync::serverIdOf(item));
-            map.insert(QStringLiteral("id"), fieldreaders::orNull(localId));
-            return ProductModel::fromJson(map);
-        },
+        .fromItem =
+            [](const QVariantMap &item, std::optional<qint64> localId) {
+                // The first load's reading, with the service id the merge matches by
+                // (0 when "id" does not parse) and the local row's id.
+                QVariantMap map = productFromServer(item).toJson();
+                map.insert(QStringLiteral("server_id"), entitysync::serverIdOf(item));
+                map.insert(QStringLiteral("id"), fieldreaders::orNull(localId));
+                return ProductModel::fromJson(map);
+            },
     };
 }

@@ -10,5 +10,4 @@ ReceiptRepository &ReceiptRepository::instance()
 
 ReceiptRepository::ReceiptRepository()
     : m_service(ReceiptService::instance())
-{
-}
+{}

@@ -31,7 +31,8 @@ namespace {
 [[noreturn]] void unreadable(const QVariantMap &item, const QString &key)
 {
     const QVariant value = item.value(key);
-    const QString shown = value.isNull() ? QStringLiteral("missing") : QStringLiteral("\"%1\"").arg(value.toString().left(40));
+    const QString shown = value.isNull() ? QStringLiteral("missing")
+                                         : QStringLiteral("\"%1\"").arg(value.toString().left(40));
     throw entitysync::UnreadableItem(QStringLiteral("\"%1\" is %2").arg(key, shown).toStdString());
 }
 } // namespace

@@ -18,8 +18,7 @@ TableRepository::TableRepository()
     : m_dao(TableDao::instance())
     , m_service(TableService::instance())
     , m_connectivity(ConnectivityService::instance())
-{
-}
+{}
 
 QCoro::Task<QList<TableModel>> TableRepository::getTables()
 {
@@ -54,8 +53,12 @@ QCoro::Task<> TableRepository::fetchFromServerAndSave()
 TableModel TableRepository::createTable(const QString &tableName, std::optional<int> defaultMinutes)
 {
     const QString now = format::isoTimestamp(Clock::now());
-    TableModel table({.snookerClubId = serveritem::clubId(), .tableName = tableName,
-                      .defaultMinutes = defaultMinutes, .createdAt = now, .updatedAt = now, .isSynced = 0});
+    TableModel table({.snookerClubId = serveritem::clubId(),
+                      .tableName = tableName,
+                      .defaultMinutes = defaultMinutes,
+                      .createdAt = now,
+                      .updatedAt = now,
+                      .isSynced = 0});
     const qint64 id = m_dao.insert(table);
     m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Table create"));
     return table.copyWith({.id = id});
@@ -66,7 +69,8 @@ TableModel TableRepository::updateTable(const TableModel &table)
     const TableModel changed = table.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
     m_dao.update(changed);
     if (changed.id())
-        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()), QStringLiteral("Table update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()),
+                           QStringLiteral("Table update"));
     return changed;
 }
 
@@ -75,7 +79,8 @@ void TableRepository::deleteTable(const TableModel &table)
     if (!table.id())
         return;
     m_dao.softDelete(*table.id());
-    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *table.id()), QStringLiteral("Table delete"));
+    m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *table.id()),
+                       QStringLiteral("Table delete"));
 }
 
 QCoro::Task<> TableRepository::syncWithServer()
@@ -90,18 +95,21 @@ entitysync::Steps<TableModel> TableRepository::steps()
         .noun = QStringLiteral("table"),
         .keyEntity = QStringLiteral("table"),
         .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
-        .create = [this](const TableModel &t) {
-            return m_service.createTable(t.tableName(), t.defaultMinutes(),
-                                         idempotency::keyFor(QStringLiteral("table"), t.id().value_or(0)));
-        },
-        .update = [this](qint64 serverId, const TableModel &t) {
-            return m_service.updateTable(serverId, t.tableName(), t.defaultMinutes());
-        },
+        .create =
+            [this](const TableModel &t) {
+                return m_service.createTable(t.tableName(), t.defaultMinutes(),
+                                             idempotency::keyFor(QStringLiteral("table"), t.id().value_or(0)));
+            },
+        .update =
+            [this](qint64 serverId, const TableModel &t) {
+                return m_service.updateTable(serverId, t.tableName(), t.defaultMinutes());
+            },
         .remove = [this](qint64 serverId) { return m_service.deleteTable(serverId); },
         .fetch = [this] { return m_service.fetchTables(); },
-        .fromItem = [](const QVariantMap &item, std::optional<qint64> localId) {
-            const TableModel table = tableFromServer(item);
-            return localId ? table.copyWith({.id = localId}) : table;
-        },
+        .fromItem =
+            [](const QVariantMap &item, std::optional<qint64> localId) {
+                const TableModel table = tableFromServer(item);
+                return localId ? table.copyWith({.id = localId}) : table;
+            },
     };
 }

@@ -15,7 +15,8 @@ qint64 serverIdOf(const QVariantMap &item)
 bool isTransportFailure(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
-    return api && (api->message() == ApiException::noConnectionText() || api->message() == ApiException::timedOutText());
+    return api
+           && (api->message() == ApiException::noConnectionText() || api->message() == ApiException::timedOutText());
 }
 
 bool isGoneFromService(const std::exception &e)
@@ -63,7 +64,8 @@ void logServiceWon(const QString &noun, qint64 localId)
 
 void logDuplicateCreate(const QString &noun, qint64 localId, qint64 serverId)
 {
-    qDebug().noquote() << QStringLiteral("[SYNC] %1 %2 was created on the service meanwhile; removing the second copy %3")
+    qDebug().noquote() << QStringLiteral(
+                              "[SYNC] %1 %2 was created on the service meanwhile; removing the second copy %3")
                               .arg(noun)
                               .arg(localId)
                               .arg(serverId);

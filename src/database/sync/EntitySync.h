@@ -58,10 +58,10 @@ enum class UnsentRows {
 template <typename Model>
 struct Steps
 {
-    QString noun;  // "table", "price list", … as the log lines name a row
-    QString keyEntity;  // the entity in this store's idempotency keys ("table", …)
+    QString noun; // "table", "price list", … as the log lines name a row
+    QString keyEntity; // the entity in this store's idempotency keys ("table", …)
     UnsentRows unsentRows = UnsentRows::ServiceWinsOverRefused;
-    std::function<QCoro::Task<qint64>(const Model &)> create;  // returns the service's id
+    std::function<QCoro::Task<qint64>(const Model &)> create; // returns the service's id
     std::function<QCoro::Task<>(qint64 serverId, const Model &)> update;
     std::function<QCoro::Task<>(qint64 serverId)> remove;
     std::function<QCoro::Task<QList<QVariantMap>>()> fetch;
@@ -111,7 +111,10 @@ template <typename Model, typename Dao>
 class EntityRun
 {
 public:
-    EntityRun(Dao &dao, Steps<Model> steps) : m_dao(dao), m_steps(std::move(steps)) {}
+    EntityRun(Dao &dao, Steps<Model> steps)
+        : m_dao(dao)
+        , m_steps(std::move(steps))
+    {}
 
     QCoro::Task<> exec(ConnectivityService &connectivity)
     {
@@ -201,7 +204,7 @@ private:
         // The same id: the service answered a repeat of the create with the record
         // it made for the first (idempotency key), or a pull mapped it meanwhile.
         if (now->serverId() && now->isSynced() == 1) {
-            ++m_sent;  // the other sender finished the job
+            ++m_sent; // the other sender finished the job
             co_return std::nullopt;
         }
         if (sameRecord(*now, sent)) {
@@ -233,7 +236,7 @@ private:
         QSet<qint64> serviceIds;
         for (const QVariantMap &item : items)
             serviceIds.insert(serverIdOf(item));
-        QHash<qint64, qint64> pendingDeletes;  // service id → local id
+        QHash<qint64, qint64> pendingDeletes; // service id → local id
         for (const Model &row : m_dao.getPendingDeletes())
             pendingDeletes.insert(*row.serverId(), *row.id());
 
@@ -310,7 +313,6 @@ private:
         ++m_merged;
         return true;
     }
-
 
     bool serviceWins(const Model &local) const
     {

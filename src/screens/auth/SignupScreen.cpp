@@ -81,7 +81,8 @@ SignupScreen::SignupScreen(QWidget *parent)
     keep(m_phone);
     keep(m_button);
 
-    connect(m_phone, &AppPhoneField::fullNumberChanged, this, [this](const QString &number) { m_phoneNumber = number; });
+    connect(m_phone, &AppPhoneField::fullNumberChanged, this,
+            [this](const QString &number) { m_phoneNumber = number; });
     connect(m_button, &QAbstractButton::clicked, this, [this] { signup(); });
     connect(m_clubAddress, &AppTextField::submitted, this, [this] { signup(); });
 
@@ -148,9 +149,9 @@ void SignupScreen::pageBuilt()
         if (auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel")))
             AppTextStyles::labelOf(c).applyTo(label);
     // Reading order, which Return ("next") follows from field to field.
-    const QList<QWidget *> order{m_username->lineEdit(), m_phone->numberEdit(), m_email->lineEdit(),
-                                 m_password->lineEdit(), m_confirm->lineEdit(), m_clubName->lineEdit(),
-                                 m_clubAddress->lineEdit(), m_button};
+    const QList<QWidget *> order{
+        m_username->lineEdit(), m_phone->numberEdit(),  m_email->lineEdit(),       m_password->lineEdit(),
+        m_confirm->lineEdit(),  m_clubName->lineEdit(), m_clubAddress->lineEdit(), m_button};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -210,10 +211,10 @@ QWidget *SignupScreen::buildForm(bool desktop, QWidget *parent)
         auto *fields = new QVBoxLayout;
         fields->setContentsMargins(0, 0, 0, 0);
         fields->setSpacing(18);
-        for (QWidget *field : {static_cast<QWidget *>(m_username), static_cast<QWidget *>(m_phone),
-                               static_cast<QWidget *>(m_email), static_cast<QWidget *>(m_password),
-                               static_cast<QWidget *>(m_confirm), static_cast<QWidget *>(m_clubName),
-                               static_cast<QWidget *>(m_clubAddress)})
+        for (QWidget *field :
+             {static_cast<QWidget *>(m_username), static_cast<QWidget *>(m_phone), static_cast<QWidget *>(m_email),
+              static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_confirm), static_cast<QWidget *>(m_clubName),
+              static_cast<QWidget *>(m_clubAddress)})
             fields->addWidget(field);
         col->addLayout(fields);
     }

@@ -36,10 +36,7 @@ public:
         connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
     }
 
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(text()) + 18 + 8 + 2 * 16, 38};
-    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 18 + 8 + 2 * 16, 38}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -100,8 +97,7 @@ public:
     Bar(Qt::Edge edge, QWidget *parent)
         : QWidget(parent)
         , m_edge(edge)
-    {
-    }
+    {}
 
 protected:
     void paintEvent(QPaintEvent *) override

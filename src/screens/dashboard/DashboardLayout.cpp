@@ -1,6 +1,5 @@
 #include "screens/dashboard/DashboardLayout.h"
 
-
 #include <QStackedWidget>
 
 DashboardLayout::DashboardLayout(const StateObjects &state, QWidget *parent)

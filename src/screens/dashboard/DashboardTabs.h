@@ -23,9 +23,9 @@ struct DashboardTabInfo
     DashboardTab tab;
     QString label; // in the side bar, the drawer and the title bar
     ShellIcons::Name icon;
-    std::optional<QString> section;     // heading drawn above the first tab of a group
+    std::optional<QString> section; // heading drawn above the first tab of a group
     std::optional<QString> bottomLabel; // on the narrow layout's bottom bar, under this name
-    Factory factory;                    // none yet: a "Coming soon." placeholder
+    Factory factory; // none yet: a "Coming soon." placeholder
 };
 
 // The tabs in tab order: entry i describes DashboardTab(i).

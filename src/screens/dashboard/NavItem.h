@@ -12,7 +12,7 @@ struct NavItem
 {
     QString label;
     ShellIcons::Name icon;
-    int tabIndex;                   // a DashboardTab; -1 opens the drawer
+    int tabIndex; // a DashboardTab; -1 opens the drawer
     std::optional<QString> section; // heading drawn above the entry, for the first of a group
 
     bool operator==(const NavItem &) const = default;

@@ -21,8 +21,8 @@ NavigationList::NavigationList(QWidget *parent)
             auto *heading = new QLabel(*item.section, this);
             heading->setObjectName(QStringLiteral("navSection"));
             heading->setFont(AppTextStyles::font(10, QFont::Bold, 0.8));
-            heading->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                       .arg(AppColors::mutedSlate.name()));
+            heading->setStyleSheet(
+                QStringLiteral("color: %1; background: transparent;").arg(AppColors::mutedSlate.name()));
             heading->setContentsMargins(12, m_entries.isEmpty() ? 8 : 18, 0, 6);
             layout->addWidget(heading);
         }

@@ -27,20 +27,21 @@ QPushButton *action(const QString &name, const QString &text, const QIcon &icon,
     chip->setFixedHeight(36);
     const QString c = color.name();
     if (filled) {
-        chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: white; background: %1; border: 1px solid %1;"
-                                           " border-radius: 10px; padding: 0px 14px; }"
-                                           "QPushButton:hover { background: %2; }")
-                                .arg(c, color.darker(112).name()));
+        chip->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: white; background: %1; border: 1px solid %1;"
+                " border-radius: 10px; padding: 0px 14px; }"
+                "QPushButton:hover { background: %2; }")
+                .arg(c, color.darker(112).name()));
     } else {
         QColor tint = color;
         tint.setAlpha(30);
-        chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: %1; background: transparent; border: 1px solid %1;"
-                                           " border-radius: 10px; padding: 0px 14px; }"
-                                           "QPushButton:hover { background: %2; }")
-                                .arg(c, QStringLiteral("rgba(%1,%2,%3,0.15)")
-                                            .arg(color.red())
-                                            .arg(color.green())
-                                            .arg(color.blue())));
+        chip->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: %1; background: transparent; border: 1px solid %1;"
+                " border-radius: 10px; padding: 0px 14px; }"
+                "QPushButton:hover { background: %2; }")
+                .arg(c, QStringLiteral("rgba(%1,%2,%3,0.15)").arg(color.red()).arg(color.green()).arg(color.blue())));
     }
     return chip;
 }
@@ -64,7 +65,8 @@ QCoro::Task<> syncEverything(QWidget *anchor, GameProvider *games)
         Toast::show(where, QStringLiteral("A sync is already running"), Toast::Kind::Info, 2000);
         break;
     case GameProvider::SyncOutcome::Failed:
-        Toast::show(where, QStringLiteral("Sync failed: %1").arg(provider->error().value_or(QStringLiteral("unknown error"))),
+        Toast::show(where,
+                    QStringLiteral("Sync failed: %1").arg(provider->error().value_or(QStringLiteral("unknown error"))),
                     Toast::Kind::Error, 4000);
         break;
     case GameProvider::SyncOutcome::Synced:
@@ -121,17 +123,16 @@ void SyncChip::refresh()
     else
         text = m_compact ? QString::number(pending) : QStringLiteral("Sync (%1)").arg(pending);
     const QColor color = !syncing && pending >= 1 ? QColor(0xF5, 0x9E, 0x0B) : QColor(255, 255, 255, 200);
-    const QString css = QStringLiteral("rgba(%1,%2,%3,%4)")
-                            .arg(color.red())
-                            .arg(color.green())
-                            .arg(color.blue())
-                            .arg(color.alphaF());
+    const QString css =
+        QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
     // The spinner takes the icon's place while syncing.
     const QString padLeft = syncing ? QStringLiteral("30px") : QStringLiteral("12px");
-    setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: %1; background: transparent; border: 1px solid %1;"
-                                 " border-radius: 10px; padding: 0px 14px 0px %2; }"
-                                 "QPushButton:hover { background: rgba(255,255,255,0.06); }")
-                      .arg(css, padLeft));
+    setStyleSheet(
+        QStringLiteral(
+            "QPushButton { min-height: 36px; max-height: 36px; font-size: 13px; font-weight: 600; color: %1; background: transparent; border: 1px solid %1;"
+            " border-radius: 10px; padding: 0px 14px 0px %2; }"
+            "QPushButton:hover { background: rgba(255,255,255,0.06); }")
+            .arg(css, padLeft));
     if (text != this->text())
         setText(text);
     setIcon(syncing ? QIcon() : MonitoringIcons::icon(MonitoringIcons::Name::Sync, color, 16));

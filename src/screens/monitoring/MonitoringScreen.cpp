@@ -63,8 +63,7 @@ class Page : public QWidget
 public:
     explicit Page(std::function<void()> onBackgroundTap)
         : m_onTap(std::move(onBackgroundTap))
-    {
-    }
+    {}
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0x0D, 0x13, 0x21)); }
@@ -189,8 +188,8 @@ QWidget *MonitoringScreen::buildTopBar(bool desktop)
         layout->addWidget(keys);
     }
     auto *dash = MonitoringChips::action(QStringLiteral("dashboardChip"), QStringLiteral("Dashboard"),
-                                         MonitoringIcons::icon(MonitoringIcons::Name::Dashboard, Qt::white, 16),
-                                         kGreen, true, bar);
+                                         MonitoringIcons::icon(MonitoringIcons::Name::Dashboard, Qt::white, 16), kGreen,
+                                         true, bar);
     connect(dash, &QPushButton::clicked, this, [this] { openDashboard(); });
     layout->addWidget(dash);
     return bar;
@@ -302,8 +301,7 @@ void MonitoringScreen::installShortcuts(QWidget *page)
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(true);
         const auto action = actions.value(binding.intent.type);
-        connect(shortcut, &QShortcut::activated, page,
-                [action, binding] { action(binding.intent, binding.caption); });
+        connect(shortcut, &QShortcut::activated, page, [action, binding] { action(binding.intent, binding.caption); });
     }
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr int kMaxCellWidth = 420;
-constexpr double kAspect = 0.72;  // width / height
+constexpr double kAspect = 0.72; // width / height
 constexpr int kGap = 16;
 constexpr int kPadding = 20;
 constexpr int kListCardHeight = 430;
@@ -49,7 +49,7 @@ TableGrid::TableGrid(Mode mode, const MonitoringProviders &providers, TableCardM
     viewport()->setPalette(navy);
     viewport()->setAutoFillBackground(true);
     setWidget(m_canvas);
-    m_canvas->setPalette(navy);  // the scroll area makes its widget fill itself
+    m_canvas->setPalette(navy); // the scroll area makes its widget fill itself
     m_canvas->installEventFilter(this);
     viewport()->installEventFilter(this);
     connect(m_create, &CreateTableCard::clicked, this, &TableGrid::createTableRequested);
@@ -83,7 +83,7 @@ void TableGrid::sync()
     QSet<qint64> seen;
     for (const TableModel &table : tables) {
         if (!table.id() || seen.contains(*table.id()))
-            continue;  // a table without a local id cannot run games
+            continue; // a table without a local id cannot run games
         const qint64 id = *table.id();
         seen.insert(id);
         order.append(id);
@@ -156,6 +156,6 @@ bool TableGrid::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (watched == viewport() && event->type() == QEvent::Resize)
-        place();  // the scroll bar came or went
+        place(); // the scroll bar came or went
     return QScrollArea::eventFilter(watched, event);
 }

@@ -124,8 +124,8 @@ QWidget *WelcomeScreen::buildDesktop()
 
     auto *panel = new QFrame(page);
     panel->setObjectName(QStringLiteral("formPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#formPanel { background-color: %1; border: none; }")
-                             .arg(c.surface.name()));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#formPanel { background-color: %1; border: none; }").arg(c.surface.name()));
     auto *p = new QVBoxLayout(panel);
     p->setContentsMargins(48, 40, 48, 28);
     p->addStretch(1);
@@ -135,8 +135,8 @@ QWidget *WelcomeScreen::buildDesktop()
     col->setSpacing(0);
     col->addWidget(AuthStyle::logo(104, column), 0, Qt::AlignHCenter);
     col->addSpacing(24);
-    col->addWidget(AuthStyle::label(kName, AppTextStyles::font(34, QFont::Bold, -0.5), c.textPrimary, column,
-                                    Qt::AlignCenter));
+    col->addWidget(
+        AuthStyle::label(kName, AppTextStyles::font(34, QFont::Bold, -0.5), c.textPrimary, column, Qt::AlignCenter));
     col->addSpacing(8);
     col->addWidget(AuthStyle::label(kTagline, AppTextStyles::font(15), c.textSecondary, column, Qt::AlignCenter));
     col->addSpacing(40);
@@ -162,8 +162,8 @@ QWidget *WelcomeScreen::buildMobile()
     col->setSpacing(0);
     col->addWidget(AuthStyle::logo(96, column), 0, Qt::AlignHCenter);
     col->addSpacing(22);
-    col->addWidget(AuthStyle::label(kName, AppTextStyles::font(32, QFont::Bold, -0.5), c.textPrimary, column,
-                                    Qt::AlignCenter));
+    col->addWidget(
+        AuthStyle::label(kName, AppTextStyles::font(32, QFont::Bold, -0.5), c.textPrimary, column, Qt::AlignCenter));
     col->addSpacing(8);
     col->addWidget(AuthStyle::label(kTagline, AppTextStyles::font(15), c.textSecondary, column, Qt::AlignCenter));
     col->addSpacing(28);

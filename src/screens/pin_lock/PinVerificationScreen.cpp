@@ -58,9 +58,9 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(isDown() ? QColor(0xFEE2E2) : AppColors::errorFill);
             p.drawEllipse(circle);
-            p.drawPixmap(QRect((width() - 22) / 2, (height() - 22) / 2, 22, 22),
-                         ShellIcons::pixmap(ShellIcons::Name::Backspace, AppTheme::colors().error, 22,
-                                            devicePixelRatioF()));
+            p.drawPixmap(
+                QRect((width() - 22) / 2, (height() - 22) / 2, 22, 22),
+                ShellIcons::pixmap(ShellIcons::Name::Backspace, AppTheme::colors().error, 22, devicePixelRatioF()));
             return;
         }
         p.setPen(QPen(QColor(0xE2E8F0), 1));
@@ -157,8 +157,8 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     title->setObjectName(QStringLiteral("pinTitle"));
     col->addWidget(title);
     col->addSpacing(8);
-    col->addWidget(label(QStringLiteral("Enter your 4-digit PIN to access"), AppTextStyles::font(14),
-                         c.textSecondary, column));
+    col->addWidget(
+        label(QStringLiteral("Enter your 4-digit PIN to access"), AppTextStyles::font(14), c.textSecondary, column));
     col->addSpacing(32);
 
     auto *slotRow = new QHBoxLayout;
@@ -199,10 +199,9 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     auto *keypad = new QGridLayout;
     keypad->setHorizontalSpacing(28);
     keypad->setVerticalSpacing(16);
-    const QStringList keys = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                              QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                              QString(),           QStringLiteral("0"), kDelete};
+    const QStringList keys = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                              QStringLiteral("9"), QString(),           QStringLiteral("0"), kDelete};
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys.at(i);
         if (key.isEmpty())
@@ -317,7 +316,8 @@ QCoro::Task<> PinVerificationScreen::verifyPin(QString pin)
         closeWith(true);
         co_return;
     }
-    m_error = accepted ? QStringLiteral("Incorrect PIN. Try again.") : QStringLiteral("Something went wrong. Try again.");
+    m_error = accepted ? QStringLiteral("Incorrect PIN. Try again.")
+                       : QStringLiteral("Something went wrong. Try again.");
     m_digits.clear();
     // Taps that queued up while the hash ran belong to the finished attempt.
     QTimer::singleShot(0, this, [this] {
@@ -382,11 +382,12 @@ QCoro::Task<bool> PinVerificationScreen::checkAndShow(QWidget *context, Settings
     screen->setFadeIn(true);
     auto *relay = new AnswerRelay;
     connect(screen, &PinVerificationScreen::finished, relay, &AnswerRelay::answered);
-    connect(screen, &QObject::destroyed, relay, [relay] { emit relay->answered(false); }, Qt::QueuedConnection);
+    connect(
+        screen, &QObject::destroyed, relay, [relay] { emit relay->answered(false); }, Qt::QueuedConnection);
     nav->push(AppRoutes::pinVerification, screen);
     const bool accepted = co_await qCoro(relay, &AnswerRelay::answered);
     relay->deleteLater();
-    co_return accepted && caller;
+    co_return accepted &&caller;
 }
 
 #include "PinVerificationScreen.moc"

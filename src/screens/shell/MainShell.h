@@ -20,7 +20,10 @@ class QStackedWidget;
 // it guards the program's window: with a game running, the window can be neither
 // closed nor minimised nor hidden. The first shell of a run also asks the club
 // service once whether a newer version is published.
-class MainShell : public QWidget, public ShellPages, public WindowListener
+class MainShell
+    : public QWidget
+    , public ShellPages
+    , public WindowListener
 {
     Q_OBJECT
 public:

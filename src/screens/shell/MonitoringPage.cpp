@@ -13,10 +13,8 @@
 
 QWidget *createMonitoringPage(const StateObjects &state, QWidget *parent)
 {
-    const MonitoringProviders providers{state.games, state.tables, state.pricelists, state.members,
-                                        state.products};
-    if (!providers.games || !providers.tables || !providers.pricelists || !providers.members
-        || !providers.products) {
+    const MonitoringProviders providers{state.games, state.tables, state.pricelists, state.members, state.products};
+    if (!providers.games || !providers.tables || !providers.pricelists || !providers.members || !providers.products) {
         // A shell built with only some of the state objects (a test of the shell
         // itself) gets an empty page: the live screen needs all five.
         auto *page = new PlaceholderScreen(QStringLiteral("Monitoring"), QStringLiteral("Live tables."), parent);

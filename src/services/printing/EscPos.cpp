@@ -9,9 +9,8 @@ namespace EscPos {
 namespace {
 
 // PC437, bytes 0x80 to 0xFF.
-constexpr char16_t kPc437High[] =
-    u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
-    u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+constexpr char16_t kPc437High[] = u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+                                  u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
 static_assert(sizeof(kPc437High) / sizeof(char16_t) == 129, "128 characters and the terminator");
 
 const QHash<char32_t, char> &pc437Map()
@@ -34,11 +33,23 @@ const char *standIn(char32_t c)
         return "Rs";
     case U'\u20AC':
         return "EUR";
-    case U'\u2018': case U'\u2019': case U'\u201A': case U'\u2032':
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u201A':
+    case U'\u2032':
         return "'";
-    case U'\u201C': case U'\u201D': case U'\u201E': case U'\u2033':
+    case U'\u201C':
+    case U'\u201D':
+    case U'\u201E':
+    case U'\u2033':
         return "\"";
-    case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2013': case U'\u2014': case U'\u2015': case U'\u2212':
+    case U'\u2010':
+    case U'\u2011':
+    case U'\u2012':
+    case U'\u2013':
+    case U'\u2014':
+    case U'\u2015':
+    case U'\u2212':
         return "-";
     case U'\u2026':
         return "...";
@@ -48,7 +59,11 @@ const char *standIn(char32_t c)
         return "x";
     case U'\u2192':
         return "->";
-    case U'\u2009': case U'\u200A': case U'\u202F': case U'\u2002': case U'\u2003':
+    case U'\u2009':
+    case U'\u200A':
+    case U'\u202F':
+    case U'\u2002':
+    case U'\u2003':
         return " ";
     default:
         return nullptr;

@@ -16,11 +16,11 @@
 namespace EscPos {
 
 constexpr int kPaperDots = 576;
-constexpr int kLogoMaxHeight = 192;  // about 24 mm of paper
+constexpr int kLogoMaxHeight = 192; // about 24 mm of paper
 
-QByteArray initialize();               // ESC @, then ESC t 0 (PC437)
+QByteArray initialize(); // ESC @, then ESC t 0 (PC437)
 QByteArray encodeText(const QString &text);
-QByteArray feedAndCut(int lines = 4);  // ESC d n, GS V 0 (full cut)
+QByteArray feedAndCut(int lines = 4); // ESC d n, GS V 0 (full cut)
 
 // The picture scaled to fit 576 × 192 dots (keeping its shape), laid on white,
 // centred across the paper, dithered (Floyd–Steinberg) to black and white and

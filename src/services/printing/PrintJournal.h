@@ -17,8 +17,8 @@ public:
     struct Entry
     {
         PrintResult result;
-        QString printer;   // PrinterSettings::describe() of where it went
-        QString what;      // "Receipt", "Test page"
+        QString printer; // PrinterSettings::describe() of where it went
+        QString what; // "Receipt", "Test page"
         QDateTime at;
     };
 

@@ -32,7 +32,8 @@ class Transmission : public QObject
     Q_OBJECT
 public:
     Transmission(QByteArray bytes, std::chrono::milliseconds limit)
-        : m_bytes(std::move(bytes)), m_limit(limit)
+        : m_bytes(std::move(bytes))
+        , m_limit(limit)
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &Transmission::onTimeout);
@@ -47,7 +48,8 @@ public:
         release();
         m_result = PrintResult{ok, message};
         // Queued, so the waiter is surely listening even when we fail at once.
-        QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(); }, Qt::QueuedConnection);
     }
 
     PrintResult result() const { return m_result; }
@@ -70,7 +72,9 @@ class NetworkTransmission : public Transmission
 {
 public:
     NetworkTransmission(PrinterSettings printer, QByteArray bytes, std::chrono::milliseconds limit)
-        : Transmission(std::move(bytes), limit), m_printer(std::move(printer)), m_socket(new QTcpSocket(this))
+        : Transmission(std::move(bytes), limit)
+        , m_printer(std::move(printer))
+        , m_socket(new QTcpSocket(this))
     {
         connect(m_socket, &QTcpSocket::connected, this, [this] {
             m_connected = true;
@@ -123,8 +127,10 @@ private:
     void onTimeout() override
     {
         const QString where = m_printer.describe();
-        finish(false, m_connected
-                   ? QStringLiteral("Printer at %1 did not take the receipt within %2 seconds.").arg(where, seconds(m_limit))
+        finish(false,
+               m_connected
+                   ? QStringLiteral("Printer at %1 did not take the receipt within %2 seconds.")
+                         .arg(where, seconds(m_limit))
                    : QStringLiteral("Printer at %1 did not answer within %2 seconds.").arg(where, seconds(m_limit)));
     }
 
@@ -145,9 +151,9 @@ class DeviceTransmission : public Transmission
 {
 public:
     DeviceTransmission(QString path, QByteArray bytes, std::chrono::milliseconds limit)
-        : Transmission(std::move(bytes), limit), m_path(std::move(path))
-    {
-    }
+        : Transmission(std::move(bytes), limit)
+        , m_path(std::move(path))
+    {}
 
     ~DeviceTransmission() override { release(); }
 
@@ -158,10 +164,12 @@ public:
         // a plain file. The check is made on the opened descriptor itself.
         m_fd = ::open(m_path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (m_fd < 0) {
-            finish(false, QStringLiteral("Cannot open printer device %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            finish(false, QStringLiteral("Cannot open printer device %1: %2")
+                              .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
             return;
         }
-        struct stat info {};
+        struct stat info
+        {};
         if (::fstat(m_fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
             finish(false, QStringLiteral("%1 is not a printer device.").arg(m_path));
             return;

@@ -66,8 +66,8 @@ QString PrinterSettings::describe() const
 {
     switch (mode) {
     case Mode::Network:
-        return (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host)
-            + QLatin1Char(':') + QString::number(port);
+        return (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) + QLatin1Char(':')
+               + QString::number(port);
     case Mode::Device:
         return devicePath;
     case Mode::None:
@@ -118,7 +118,8 @@ PrinterSettings PrinterSettings::fromPreferences()
             s.devicePath = path;
             return s;
         }
-        qWarning().noquote() << "[PRINTER] The printer device in the preferences is not a full path; printing to the log";
+        qWarning().noquote()
+            << "[PRINTER] The printer device in the preferences is not a full path; printing to the log";
     }
     return PrinterSettings{};
 }

@@ -19,9 +19,9 @@ struct PrinterSettings
     enum class Mode { None, Network, Device };
 
     Mode mode = Mode::None;
-    QString host;         // Network
+    QString host; // Network
     quint16 port = kDefaultPort;
-    QString devicePath;   // Device
+    QString devicePath; // Device
 
     static constexpr quint16 kDefaultPort = 9100;
 

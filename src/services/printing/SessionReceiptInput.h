@@ -23,8 +23,8 @@ struct SessionReceiptInput
     // One map per game with "type", "mode", "cost", "start" and "end".
     QList<QVariantMap> games;
     std::optional<QString> logoUrl;
-    QString paymentLabel;  // "CASH RECEIVED" or "ADDED TO KHATA"
-    QString customerName;  // the member's name or "Walk-in Customer"
+    QString paymentLabel; // "CASH RECEIVED" or "ADDED TO KHATA"
+    QString customerName; // the member's name or "Walk-in Customer"
     QDateTime startTime;
     QString tableName;
 };

@@ -14,7 +14,6 @@
 #include <QImageReader>
 #include <QStringList>
 
-
 namespace {
 
 constexpr qint64 kMaxLogoBytes = 5LL * 1024 * 1024;
@@ -118,7 +117,7 @@ QString ThermalPrinterService::receiptText(const SessionReceiptInput &in) const
     lines << div(QLatin1Char('-'));
     for (const QVariantMap &game : in.games) {
         const QString left = textOr(game, QStringLiteral("type"), QStringLiteral("-")) + QStringLiteral(" (")
-            + textOr(game, QStringLiteral("mode"), QStringLiteral("Single")) + QLatin1Char(')');
+                             + textOr(game, QStringLiteral("mode"), QStringLiteral("Single")) + QLatin1Char(')');
         lines << lr(left, amount(parseDouble(game.value(QStringLiteral("cost")))));
     }
     lines << div(QLatin1Char('-'));
@@ -131,7 +130,8 @@ QString ThermalPrinterService::receiptText(const SessionReceiptInput &in) const
         lines << QStringLiteral("CANTEEN ITEMS");
         lines << div(QLatin1Char('-'));
         for (const SelectedCanteenItem &item : in.canteenItems) {
-            lines << lr(QStringLiteral("  ") + item.product.name() + QStringLiteral(" x") + QString::number(item.quantity),
+            lines << lr(QStringLiteral("  ") + item.product.name() + QStringLiteral(" x")
+                            + QString::number(item.quantity),
                         amount(item.lineTotal()));
         }
         lines << lr(QStringLiteral("Canteen Total"), amount(canteen));

@@ -15,5 +15,6 @@ void ArrowButton::paintEvent(QPaintEvent *event)
     QColor ink = Qt::white;
     if (!isEnabled())
         ink.setAlphaF(0.6f);
-    p.drawPixmap(x, (height() - 18) / 2, AuthIcons::pixmap(AuthIcons::Name::ArrowForward, ink, 18, devicePixelRatioF()));
+    p.drawPixmap(x, (height() - 18) / 2,
+                 AuthIcons::pixmap(AuthIcons::Name::ArrowForward, ink, 18, devicePixelRatioF()));
 }

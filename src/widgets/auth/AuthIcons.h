@@ -8,14 +8,14 @@
 namespace AuthIcons {
 
 enum class Name {
-    SportsBar,   // a beer mug: the club's emblem on the brand panels
+    SportsBar, // a beer mug: the club's emblem on the brand panels
     ArrowForward,
     ArrowBack,
-    Monitor,     // live monitoring
-    Billing,     // automatic billing
-    People,      // members and their khata
-    History,     // game history
-    Chart,       // reports
+    Monitor, // live monitoring
+    Billing, // automatic billing
+    People, // members and their khata
+    History, // game history
+    Chart, // reports
     Mail,
     CheckCircle,
     AlertCircle,

@@ -68,12 +68,15 @@ void AddGameDialog::refresh()
     m_rules->setSelectedId(m_rule ? m_rule->id() : std::nullopt);
     m_modes->setSelectedIndex(m_mode == PlayerMode::double_ ? 1 : 0);
     // Inert, not disabled, until a rule is chosen: it stays readable.
-    m_add->setStyleSheet(m_rule ? QStringLiteral("QPushButton { min-height: 0px; font-size: 14px; font-weight: 700; color: white; background: #10B981; border: none;"
-                                                 " border-radius: 12px; padding: 12px; }"
-                                                 "QPushButton:hover { background: #0EA572; }")
-                                : QStringLiteral("QPushButton { min-height: 0px; font-size: 14px; font-weight: 700; color: rgba(255,255,255,0.5);"
-                                                 " background: rgba(148,163,184,0.3); border: none;"
-                                                 " border-radius: 12px; padding: 12px; }"));
+    m_add->setStyleSheet(
+        m_rule ? QStringLiteral(
+            "QPushButton { min-height: 0px; font-size: 14px; font-weight: 700; color: white; background: #10B981; border: none;"
+            " border-radius: 12px; padding: 12px; }"
+            "QPushButton:hover { background: #0EA572; }")
+               : QStringLiteral(
+                   "QPushButton { min-height: 0px; font-size: 14px; font-weight: 700; color: rgba(255,255,255,0.5);"
+                   " background: rgba(148,163,184,0.3); border: none;"
+                   " border-radius: 12px; padding: 12px; }"));
 }
 
 std::optional<AddGameDialog::Choice> AddGameDialog::choice() const

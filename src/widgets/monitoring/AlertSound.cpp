@@ -27,14 +27,12 @@ void AlertSound::setFactoryForTesting(Factory f)
 
 MediaAlertSound::MediaAlertSound(QObject *parent)
     : MediaAlertSound(QUrl(QStringLiteral("qrc:/assets/beep.mp3")), parent)
-{
-}
+{}
 
 MediaAlertSound::MediaAlertSound(const QUrl &source, QObject *parent)
     : AlertSound(parent)
     , m_source(source)
-{
-}
+{}
 
 void MediaAlertSound::fail(const QString &text)
 {

@@ -87,8 +87,8 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     }
 
     layout->addSpacing(4);
-    layout->addWidget(label(QStringLiteral("Enter Final Amount to Charge:"), 13, QFont::DemiBold,
-                            QStringLiteral("#334155")));
+    layout->addWidget(
+        label(QStringLiteral("Enter Final Amount to Charge:"), 13, QFont::DemiBold, QStringLiteral("#334155")));
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setAlignment(Qt::AlignCenter);
     m_amount->setText(rounded);
@@ -138,7 +138,7 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     m_khata->setObjectName(QStringLiteral("khataToggle"));
     for (QPushButton *b : {m_cash, m_khata}) {
         b->setCheckable(true);
-        b->setAutoDefault(false);  // Return in the amount field proceeds; it must not flip the mode
+        b->setAutoDefault(false); // Return in the amount field proceeds; it must not flip the mode
         b->setCursor(Qt::PointingHandCursor);
         toggles->addWidget(b, 1);
     }
@@ -212,8 +212,8 @@ void ConfirmAmountDialog::proceed()
 }
 
 QCoro::Task<std::optional<ConfirmAmountDialog::Answer>> ConfirmAmountDialog::show(QWidget *parent, double total,
-                                                                                 bool hasMember,
-                                                                                 std::optional<MemberModel> member)
+                                                                                  bool hasMember,
+                                                                                  std::optional<MemberModel> member)
 {
     QPointer<ConfirmAmountDialog> dialog = new ConfirmAmountDialog(parent, total, hasMember, std::move(member));
     const int result = co_await dialog->openAndWait();

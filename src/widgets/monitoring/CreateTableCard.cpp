@@ -12,9 +12,9 @@ const QColor kGreen(0x10, 0xB9, 0x81);
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 } // namespace
 
@@ -69,7 +69,7 @@ void CreateTableCard::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, 16, 16);
 
     QPen dash(mix(QColor(255, 255, 255, 70), kGreen, t), 1.5);
-    dash.setDashPattern({8 / 1.5, 6 / 1.5});  // in pen widths: 8 px dashes, 6 px gaps
+    dash.setDashPattern({8 / 1.5, 6 / 1.5}); // in pen widths: 8 px dashes, 6 px gaps
     p.setPen(dash);
     p.setBrush(Qt::NoBrush);
     QPainterPath outline;

@@ -129,8 +129,8 @@ void InventoryDialog::rebuild()
         return;
     }
     if (products.isEmpty()) {
-        auto *empty = text(QStringLiteral("No canteen items found.\nAdd items from Dashboard → Canteen Inventory."),
-                           14, QFont::Normal, QStringLiteral("#64748B"), m_body);
+        auto *empty = text(QStringLiteral("No canteen items found.\nAdd items from Dashboard → Canteen Inventory."), 14,
+                           QFont::Normal, QStringLiteral("#64748B"), m_body);
         empty->setObjectName(QStringLiteral("noProducts"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setContentsMargins(0, 24, 0, 24);
@@ -237,8 +237,8 @@ void InventoryDialog::rebuild()
         auto *totalBox = new QWidget(m_body);
         auto *totalRow = new QHBoxLayout(totalBox);
         totalRow->setContentsMargins(0, 4, 0, 0);
-        totalRow->addWidget(text(QStringLiteral("Canteen Total"), 15, QFont::DemiBold, QStringLiteral("#1E293B"),
-                                 totalBox));
+        totalRow->addWidget(
+            text(QStringLiteral("Canteen Total"), 15, QFont::DemiBold, QStringLiteral("#1E293B"), totalBox));
         totalRow->addStretch(1);
         auto *amount = text(QStringLiteral("PKR ") + monitoringText::whole(sum), 16, QFont::Bold,
                             QStringLiteral("#10B981"), totalBox);
@@ -262,8 +262,8 @@ void InventoryDialog::refreshFooter()
 {
     for (int i = 0; i < m_bodyLayout->count(); ++i)
         if (QWidget *w = m_bodyLayout->itemAt(i)->widget())
-            w->setVisible(!w->property("reservedPlace").toBool());  // now, so that they count in the frame's height
-    setMaxWidth(460);  // fits the frame to the rows as they are now
+            w->setVisible(!w->property("reservedPlace").toBool()); // now, so that they count in the frame's height
+    setMaxWidth(460); // fits the frame to the rows as they are now
     const double sum = total();
     m_add->setText(sum > 0 ? QStringLiteral("Add to Bill  •  PKR ") + monitoringText::whole(sum)
                            : QStringLiteral("Add to Bill"));
@@ -294,8 +294,7 @@ QCoro::Task<> InventoryDialog::addToBill()
         accept();
 }
 
-QCoro::Task<std::optional<QList<SelectedCanteenItem>>> InventoryDialog::show(QWidget *parent,
-                                                                             ProductProvider *products)
+QCoro::Task<std::optional<QList<SelectedCanteenItem>>> InventoryDialog::show(QWidget *parent, ProductProvider *products)
 {
     QPointer<InventoryDialog> dialog = new InventoryDialog(parent, products);
     const int result = co_await dialog->openAndWait();

@@ -111,7 +111,7 @@ void MembersDialog::rebuild()
     const auto refit = qScopeGuard([this] {
         for (int i = 0; i < m_bodyLayout->count(); ++i)
             if (QWidget *w = m_bodyLayout->itemAt(i)->widget())
-                w->show();  // shown now, so that they count in the frame's height
+                w->show(); // shown now, so that they count in the frame's height
         setMaxWidth(440);
     });
     const QList<MemberModel> members = m_members ? m_members->members() : QList<MemberModel>();

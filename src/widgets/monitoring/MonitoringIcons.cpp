@@ -12,7 +12,7 @@ QPixmap pixmap(Name name, const QColor &color, int size, qreal dpr)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);  // drawn on a 24-unit grid
+    p.scale(size / 24.0, size / 24.0); // drawn on a 24-unit grid
     QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

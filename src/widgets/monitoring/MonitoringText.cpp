@@ -69,7 +69,7 @@ QString storedDate(const std::optional<QString> &text)
     if (!parsed || !parsed->isValid())
         return text->size() >= 10 ? text->mid(5, 5) : *text;
     return QString::number(parsed->date().day()) + QLatin1Char(' ')
-        + english().monthName(parsed->date().month(), QLocale::ShortFormat);
+           + english().monthName(parsed->date().month(), QLocale::ShortFormat);
 }
 
 qint64 nowMs()

@@ -10,7 +10,7 @@ constexpr int kAfterSecondMs = 15;
 
 SecondTicker &SecondTicker::instance()
 {
-    static SecondTicker *ticker = new SecondTicker;  // lives for the run
+    static SecondTicker *ticker = new SecondTicker; // lives for the run
     return *ticker;
 }
 

@@ -23,7 +23,7 @@ struct SessionReceipt
     int gamesCount = 0;
     // One map per game with "type", "mode", "cost", "start" and "end".
     QList<QVariantMap> games;
-    double chargedAmount = 0;  // as confirmed, which may differ from the games' totals
+    double chargedAmount = 0; // as confirmed, which may differ from the games' totals
     ReceiptPaymentMode paymentMode = ReceiptPaymentMode::cash;
     QDateTime startTime;
     QString tableName;

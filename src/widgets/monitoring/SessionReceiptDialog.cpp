@@ -28,7 +28,8 @@ const QColor kAmber(0xF5, 0x9E, 0x0B);
 class DottedDivider : public QWidget
 {
 public:
-    explicit DottedDivider(QWidget *parent = nullptr) : QWidget(parent)
+    explicit DottedDivider(QWidget *parent = nullptr)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("receiptDottedDivider"));
         setFixedHeight(14);
@@ -80,12 +81,14 @@ QWidget *cell(const QString &caption, const QString &value, const QString &name,
 class ReceiptTable : public QWidget
 {
 public:
-    ReceiptTable(const QStringList &header, const QString &name, QWidget *parent) : QWidget(parent)
+    ReceiptTable(const QStringList &header, const QString &name, QWidget *parent)
+        : QWidget(parent)
     {
         setObjectName(name);
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("QWidget#%1 { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }")
-                          .arg(name));
+        setStyleSheet(
+            QStringLiteral("QWidget#%1 { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }")
+                .arg(name));
         m_grid = new QGridLayout(this);
         m_grid->setContentsMargins(14, 10, 14, 10);
         m_grid->setHorizontalSpacing(12);
@@ -104,7 +107,8 @@ public:
     {
         const int row = m_grid->rowCount();
         for (int i = 0; i < cells.size(); ++i) {
-            auto *c = label(cells.at(i), 13, i == 0 ? QFont::Medium : QFont::Normal, i == 0 ? kInk : QColor(0x37, 0x41, 0x51), this);
+            auto *c = label(cells.at(i), 13, i == 0 ? QFont::Medium : QFont::Normal,
+                            i == 0 ? kInk : QColor(0x37, 0x41, 0x51), this);
             c->setAlignment(alignment(i));
             c->setWordWrap(i == 0);
             m_grid->addWidget(c, row, i);
@@ -146,7 +150,8 @@ QString gameText(const QVariantMap &game, const QString &key, const QString &fal
 } // namespace
 
 SessionReceiptDialog::SessionReceiptDialog(QWidget *parent, SessionReceipt receipt)
-    : AppDialog(parent), m_receipt(std::move(receipt))
+    : AppDialog(parent)
+    , m_receipt(std::move(receipt))
 {
     setObjectName(QStringLiteral("sessionReceiptDialog"));
     setTitle(QStringLiteral("Session Completed"));
@@ -198,13 +203,17 @@ QWidget *SessionReceiptDialog::buildContent()
     auto *cells = new QGridLayout;
     cells->setHorizontalSpacing(16);
     cells->setVerticalSpacing(12);
-    cells->addWidget(cell(QStringLiteral("TABLE NAME"), m_receipt.tableName, QStringLiteral("receiptTableName"), root), 0, 0);
+    cells->addWidget(cell(QStringLiteral("TABLE NAME"), m_receipt.tableName, QStringLiteral("receiptTableName"), root),
+                     0, 0);
     cells->addWidget(cell(QStringLiteral("STARTED AT"), ReceiptFormat::clockTime(m_receipt.startTime),
-                          QStringLiteral("receiptStartedAt"), root), 0, 1);
+                          QStringLiteral("receiptStartedAt"), root),
+                     0, 1);
     cells->addWidget(cell(QStringLiteral("GAMES PLAYED"), QString::number(m_receipt.gamesCount),
-                          QStringLiteral("receiptGamesPlayed"), root), 1, 0);
+                          QStringLiteral("receiptGamesPlayed"), root),
+                     1, 0);
     cells->addWidget(cell(QStringLiteral("TOTAL GAMES"), QString::number(m_receipt.gamesCount),
-                          QStringLiteral("receiptTotalGames"), root), 1, 1);
+                          QStringLiteral("receiptTotalGames"), root),
+                     1, 1);
     cells->setColumnStretch(0, 1);
     cells->setColumnStretch(1, 1);
     layout->addSpacing(4);
@@ -239,11 +248,12 @@ QWidget *SessionReceiptDialog::buildContent()
     // 6. Canteen.
     if (!m_receipt.canteenItems.isEmpty()) {
         layout->addSpacing(6);
-        auto *items = new ReceiptTable({QStringLiteral("CANTEEN ITEM"), QStringLiteral("QTY"), QStringLiteral("AMOUNT")},
-                                       QStringLiteral("receiptCanteenTable"), root);
+        auto *items = new ReceiptTable(
+            {QStringLiteral("CANTEEN ITEM"), QStringLiteral("QTY"), QStringLiteral("AMOUNT")},
+            QStringLiteral("receiptCanteenTable"), root);
         for (const SelectedCanteenItem &item : m_receipt.canteenItems) {
-            items->addRow({item.product.name(), QString::number(item.quantity),
-                           ReceiptFormat::wholeRupees(item.lineTotal())});
+            items->addRow(
+                {item.product.name(), QString::number(item.quantity), ReceiptFormat::wholeRupees(item.lineTotal())});
         }
         items->addTotal(QStringLiteral("Canteen Subtotal"), ReceiptFormat::wholeRupees(canteen),
                         QStringLiteral("receiptCanteenSubtotal"));

@@ -63,7 +63,7 @@ ShortcutHelpDialog::ShortcutHelpDialog(QWidget *parent)
 void ShortcutHelpDialog::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintBackdrop(p, 153);  // black at 60 %
+    paintBackdrop(p, 153); // black at 60 %
 }
 
 QCoro::Task<> ShortcutHelpDialog::show(QWidget *parent)

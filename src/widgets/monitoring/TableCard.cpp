@@ -302,7 +302,7 @@ void TableCard::onGamesChanged()
         if (m_waitingForGames)
             restore();
         else if (m_restoreDone && games->isTableActive(tableId()))
-            restore();  // the game arrived after the first look (a late load, another card's start)
+            restore(); // the game arrived after the first look (a late load, another card's start)
     }
     refreshFrame();
     if (m_running)
@@ -392,7 +392,7 @@ void TableCard::restore()
     std::optional<GameModel> oldest;
     for (const GameModel &game : games)
         if (game.tableId() == tableId() && !game.endTime())
-            oldest = game;  // newest first: the last one found is the oldest
+            oldest = game; // newest first: the last one found is the oldest
     // A game this card stopped but could not close in the store is not taken up again.
     if (!oldest || !oldest->startTime() || (m_stoppedGameId && oldest->id() == m_stoppedGameId))
         return;
@@ -453,7 +453,7 @@ void TableCard::startGame()
         return;
     GameProvider *games = m_providers.games;
     QDateTime now = Clock::now();
-    now = now.addMSecs(-now.time().msec());  // the stored start has whole seconds; so does the clock
+    now = now.addMSecs(-now.time().msec()); // the stored start has whole seconds; so does the clock
     const QString stamp = GameProvider::formatTime(now);
     const PriceListModel rule = *m_selectedPricelist;
     const QString gameType = rule.gameType();
@@ -483,7 +483,7 @@ void TableCard::startGame()
     }
 
     m_running = true;
-    m_restoreDone = true;  // a game started here needs no restoring
+    m_restoreDone = true; // a game started here needs no restoring
     m_startedAt = now;
     m_startedAtMs = now.toMSecsSinceEpoch();
     m_gameType = gameType;
@@ -569,8 +569,8 @@ void TableCard::stopGame()
                 emit stateChanged();
             return;
         }
-        qDebug().noquote() << QStringLiteral("[GAME STOP] SQLite updated with members/products. localId=%1")
-                                  .arg(*m_currentGameId);
+        qDebug().noquote()
+            << QStringLiteral("[GAME STOP] SQLite updated with members/products. localId=%1").arg(*m_currentGameId);
     }
 
     // Until the card is idle, the store's notices are about this stop.
@@ -651,8 +651,8 @@ void TableCard::remember()
     if (m_memory)
         m_memory->put(tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = m_canteen});
     // Sold goods are out of stock already: they are kept where a restart finds them.
-    m_providers.games->keepRunningExtras(
-        tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = m_canteen});
+    m_providers.games->keepRunningExtras(tableId(),
+                                         {.gameId = *m_currentGameId, .member = m_member, .canteenItems = m_canteen});
 }
 
 QCoro::Task<> TableCard::addGameFromDialog()

@@ -48,8 +48,7 @@ QFrame *line(QWidget *parent)
 
 } // namespace
 
-TableHistoryDialog::TableHistoryDialog(QWidget *parent, GameProvider *games, const QString &tableName,
-                                       qint64 tableId)
+TableHistoryDialog::TableHistoryDialog(QWidget *parent, GameProvider *games, const QString &tableName, qint64 tableId)
     : AppDialog(parent)
     , m_games(games)
     , m_caller(parent)
@@ -177,8 +176,8 @@ void TableHistoryDialog::refresh()
         auto *tagRow = new QHBoxLayout;
         tagRow->setSpacing(6);
         const bool single = game.playerMode().compare(QStringLiteral("single"), Qt::CaseInsensitive) == 0;
-        auto *tag = text(game.playerMode(), 10, QFont::Bold, single ? QStringLiteral("#047857") : QStringLiteral("#1D4ED8"),
-                         row);
+        auto *tag = text(game.playerMode(), 10, QFont::Bold,
+                         single ? QStringLiteral("#047857") : QStringLiteral("#1D4ED8"), row);
         tag->setObjectName(QStringLiteral("historyMode"));
         tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 5px; padding: 1px 6px;")
                                .arg(single ? QStringLiteral("#047857") : QStringLiteral("#1D4ED8"),
@@ -208,7 +207,7 @@ void TableHistoryDialog::refresh()
     // As high as the rows, up to 280, scrolling beyond.
     m_rowsArea->setFixedHeight(std::min(280, m_rows->sizeHint().height()));
     m_states->setCurrentIndex(2);
-    setMaxWidth(560);  // fits the frame to the rows
+    setMaxWidth(560); // fits the frame to the rows
 }
 
 QCoro::Task<> TableHistoryDialog::load()

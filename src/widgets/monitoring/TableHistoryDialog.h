@@ -29,7 +29,7 @@ private:
     QCoro::Task<> load();
 
     QPointer<GameProvider> m_games;
-    QPointer<QWidget> m_caller;  // the navigator to go on from is found through it
+    QPointer<QWidget> m_caller; // the navigator to go on from is found through it
     qint64 m_tableId;
     bool m_loaded = false;
     bool m_viewFull = false;

@@ -51,7 +51,9 @@ QFont paperFont(bool bold = false)
 class PrintButton : public QAbstractButton
 {
 public:
-    explicit PrintButton(QWidget *parent) : QAbstractButton(parent), m_spin(new QVariantAnimation(this))
+    explicit PrintButton(QWidget *parent)
+        : QAbstractButton(parent)
+        , m_spin(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("previewPrintButton"));
         setText(QStringLiteral("Print"));
@@ -140,9 +142,12 @@ QString gameText(const QVariantMap &game, const QString &key, const QString &fal
 
 } // namespace
 
-ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
-                                                         PrinterSettings printer)
-    : AppDialog(parent), m_receipt(std::move(receipt)), m_club(std::move(club)), m_printer(std::move(printer))
+ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(QWidget *parent, SessionReceipt receipt,
+                                                         ClubSettingsModel club, PrinterSettings printer)
+    : AppDialog(parent)
+    , m_receipt(std::move(receipt))
+    , m_club(std::move(club))
+    , m_printer(std::move(printer))
 {
     setObjectName(QStringLiteral("thermalReceiptPreviewDialog"));
     setWindowTitle(QStringLiteral("Receipt Preview"));
@@ -162,8 +167,8 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(QWidget *parent, Sessio
         pad->layout()->setContentsMargins(0, 0, 0, 0);
 
     const auto paint = [this] {
-        frame()->setStyleSheet(QStringLiteral("QFrame#dialogFrame { background-color: %1; border-radius: 16px; }")
-                                   .arg(kPanel.name()));
+        frame()->setStyleSheet(
+            QStringLiteral("QFrame#dialogFrame { background-color: %1; border-radius: 16px; }").arg(kPanel.name()));
     };
     paint();
     connect(&AppTheme::instance(), &AppTheme::changed, this, paint);
@@ -192,8 +197,9 @@ QWidget *ThermalReceiptPreviewDialog::buildHeader()
         auto *tag = new QLabel(QStringLiteral("DEBUG MODE"), header);
         tag->setObjectName(QStringLiteral("previewDebugTag"));
         tag->setFont(AppTextStyles::font(9, QFont::Bold, 0.6));
-        tag->setStyleSheet(QStringLiteral("color: #F59E0B; background: rgba(245, 158, 11, 0.16);"
-                                          " border: 1px solid rgba(245, 158, 11, 0.5); border-radius: 5px; padding: 2px 6px;"));
+        tag->setStyleSheet(
+            QStringLiteral("color: #F59E0B; background: rgba(245, 158, 11, 0.16);"
+                           " border: 1px solid rgba(245, 158, 11, 0.5); border-radius: 5px; padding: 2px 6px;"));
         row->addWidget(tag);
     }
     row->addStretch();
@@ -291,7 +297,7 @@ QWidget *ThermalReceiptPreviewDialog::buildPaper()
     row(QStringLiteral("Sub Total"), ReceiptFormat::amount(m_receipt.chargedAmount));
     row(QStringLiteral("Total"), ReceiptFormat::amount(m_receipt.chargedAmount), true);
     left(m_receipt.paymentMode == ReceiptPaymentMode::khata ? QStringLiteral("ADDED TO KHATA (UDHAAR)")
-                                                             : QStringLiteral("CASH RECEIVED"));
+                                                            : QStringLiteral("CASH RECEIVED"));
     divider(line);
     row(QStringLiteral("Started At"), ReceiptFormat::clockTime(m_receipt.startTime));
     row(QStringLiteral("Finished At"), ReceiptFormat::clockTime(m_receipt.endTime));

@@ -34,8 +34,7 @@ QHBoxLayout *row(const QString &name, const QString &value, const QString &objec
 }
 } // namespace
 
-TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel> &games,
-                                         const MemberProvider *members)
+TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel> &games, const MemberProvider *members)
     : DarkDialog(parent)
 {
     setObjectName(QStringLiteral("ticketDetailsDialog"));
@@ -73,11 +72,11 @@ TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel>
             auto *name = text(product.name(), 13, QFont::DemiBold, QStringLiteral("white"));
             name->setObjectName(QStringLiteral("ticketProduct"));
             v->addWidget(name);
-            auto *qty = text(QStringLiteral("Qty: %1 × %2 = %3")
-                                 .arg(product.quantity())
-                                 .arg(monitoringText::decimal(product.unitCost()),
-                                      monitoringText::decimal(product.totalCost())),
-                             12, QFont::Normal, QStringLiteral("#94A3B8"));
+            auto *qty = text(
+                QStringLiteral("Qty: %1 × %2 = %3")
+                    .arg(product.quantity())
+                    .arg(monitoringText::decimal(product.unitCost()), monitoringText::decimal(product.totalCost())),
+                12, QFont::Normal, QStringLiteral("#94A3B8"));
             qty->setObjectName(QStringLiteral("ticketProductLine"));
             v->addWidget(qty);
         }

@@ -52,11 +52,11 @@ public:
 
     void setSelectedLook(bool selected)
     {
-        setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                          .arg(objectName(),
-                               selected ? QStringLiteral("rgba(255,255,255,0.10)")
-                                        : QStringLiteral("rgba(255,255,255,0.04)"),
-                               selected ? QStringLiteral("#10B981") : QStringLiteral("rgba(255,255,255,0.08)")));
+        setStyleSheet(
+            QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                .arg(objectName(),
+                     selected ? QStringLiteral("rgba(255,255,255,0.10)") : QStringLiteral("rgba(255,255,255,0.04)"),
+                     selected ? QStringLiteral("#10B981") : QStringLiteral("rgba(255,255,255,0.08)")));
     }
 
 protected:
@@ -81,12 +81,13 @@ private:
 
 QString mergeStyle(bool enabled)
 {
-    return enabled ? QStringLiteral("QPushButton { background: #10B981; color: white; border: none; border-radius: 10px;"
-                                    " min-height: 44px; max-height: 44px; font-size: 14px; font-weight: 700; }"
-                                    " QPushButton:hover { background: #059669; }")
-                   : QStringLiteral("QPushButton { background: rgba(255,255,255,0.08); color: rgba(255,255,255,0.35);"
-                                    " border: none; border-radius: 10px; min-height: 44px; max-height: 44px;"
-                                    " font-size: 14px; font-weight: 700; }");
+    return enabled
+               ? QStringLiteral("QPushButton { background: #10B981; color: white; border: none; border-radius: 10px;"
+                                " min-height: 44px; max-height: 44px; font-size: 14px; font-weight: 700; }"
+                                " QPushButton:hover { background: #059669; }")
+               : QStringLiteral("QPushButton { background: rgba(255,255,255,0.08); color: rgba(255,255,255,0.35);"
+                                " border: none; border-radius: 10px; min-height: 44px; max-height: 44px;"
+                                " font-size: 14px; font-weight: 700; }");
 }
 
 } // namespace
@@ -244,8 +245,7 @@ QWidget *UnpaidGamesPanel::buildCard(int index, const QList<GameModel> &group)
         qsizetype count = 0;
         for (const GameModel &game : group)
             count += game.memberIdsList().size();
-        auto *members = text(QStringLiteral("👤 %1 member(s)").arg(count), 12, QFont::Medium,
-                             QStringLiteral("#A7F3D0"));
+        auto *members = text(QStringLiteral("👤 %1 member(s)").arg(count), 12, QFont::Medium, QStringLiteral("#A7F3D0"));
         members->setObjectName(QStringLiteral("groupMembers"));
         body->addWidget(members);
     }
@@ -313,8 +313,7 @@ void UnpaidGamesPanel::updateSelectionViews()
             check->setChecked(any);
         }
     }
-    m_selectedCount->setText(m_selected.isEmpty() ? QString()
-                                                  : QStringLiteral("%1 selected").arg(m_selected.size()));
+    m_selectedCount->setText(m_selected.isEmpty() ? QString() : QStringLiteral("%1 selected").arg(m_selected.size()));
     m_selectedCount->setVisible(!m_selected.isEmpty());
     const bool allowed = isMergeAllowed();
     m_merge->setEnabled(allowed);
@@ -357,8 +356,8 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     QPointer<MemberProvider> members(m_providers.members);
     if (!games)
         co_return;
-    const unpaidTickets::TicketBill ticket =
-        unpaidTickets::prepare(m_groups.at(index), m_providers.members, m_providers.products, m_providers.tables);
+    const unpaidTickets::TicketBill ticket = unpaidTickets::prepare(m_groups.at(index), m_providers.members,
+                                                                    m_providers.products, m_providers.tables);
     const int gamesCount = int(m_groups.at(index).size());
 
     m_settling = true;
@@ -428,8 +427,9 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     if (!receipt) {
         qDebug().noquote() << QStringLiteral("❌ PAYMENT ERROR: ") + failure;
         Toast::show(this,
-                    khataFailed ? QStringLiteral("Payment failed: %1's khata was not updated").arg(ticket.member->name())
-                                : QStringLiteral("Payment failed"),
+                    khataFailed
+                        ? QStringLiteral("Payment failed: %1's khata was not updated").arg(ticket.member->name())
+                        : QStringLiteral("Payment failed"),
                     Toast::Kind::Error, 4000);
         co_return;
     }

@@ -188,7 +188,8 @@ TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members,
         // A product since removed from the canteen was still sold: it keeps its line.
         const auto current = products ? products->getById(key.first) : std::nullopt;
         const ProductModel product = current ? current->copyWith({.cost = key.second})
-                                             : ProductModel({.id = key.first, .name = names.value(key), .cost = key.second});
+                                             : ProductModel(
+                                                 {.id = key.first, .name = names.value(key), .cost = key.second});
         t.canteenItems.append(SelectedCanteenItem{product, quantities.value(key)});
     }
     const QDateTime now = Clock::now();

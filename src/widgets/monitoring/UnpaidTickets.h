@@ -44,12 +44,12 @@ QString cardTime(const std::optional<QString> &text);
 // What settling a ticket needs, worked out from its games and the club's state.
 struct TicketBill
 {
-    std::optional<qint64> ticketId;     // of the first game; absent until merged
+    std::optional<qint64> ticketId; // of the first game; absent until merged
     QList<qint64> gameIds;
     double bill = 0;
-    QList<QVariantMap> breakdown;       // "type", "mode", "cost" (play, without its canteen), "start", "end"
-    QList<MemberModel> members;         // distinct, found ones, in order of appearance
-    std::optional<MemberModel> member;  // the first of them: whose khata can be charged
+    QList<QVariantMap> breakdown; // "type", "mode", "cost" (play, without its canteen), "start", "end"
+    QList<MemberModel> members; // distinct, found ones, in order of appearance
+    std::optional<MemberModel> member; // the first of them: whose khata can be charged
     QList<SelectedCanteenItem> canteenItems;
     QDateTime startTime;
     QDateTime endTime;

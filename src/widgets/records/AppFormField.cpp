@@ -70,9 +70,8 @@ AppFormField::~AppFormField()
 
 void AppFormField::setLeadingIcon(AppIcons::Name icon)
 {
-    setLeadingPixmap([this, icon](const QColor &color) {
-        return AppIcons::pixmap(icon, color, 18, devicePixelRatioF());
-    });
+    setLeadingPixmap(
+        [this, icon](const QColor &color) { return AppIcons::pixmap(icon, color, 18, devicePixelRatioF()); });
 }
 
 void AppFormField::setLeadingPixmap(std::function<QPixmap(const QColor &)> draw)
@@ -146,10 +145,10 @@ void AppFormField::restyle()
     const QColor fill = error ? AppColors::errorFill : c.inputFill;
     const QColor ink = error ? QColor(0x1E293B) : c.textPrimary;
     const QColor accent = error ? c.error : focused ? c.primary : c.textSecondary;
-    m_box->setStyleSheet(QStringLiteral("QFrame#formFieldBox { background-color: %1; border: %2px solid %3;"
-                                        " border-radius: 12px; }")
-                             .arg(fill.name(), focused || error ? QStringLiteral("1.5") : QStringLiteral("1"),
-                                  outline.name()));
+    m_box->setStyleSheet(
+        QStringLiteral("QFrame#formFieldBox { background-color: %1; border: %2px solid %3;"
+                       " border-radius: 12px; }")
+            .arg(fill.name(), focused || error ? QStringLiteral("1.5") : QStringLiteral("1"), outline.name()));
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; min-height: 0px;"
                                          " padding: 0px; font-size: 15px; color: %1; }")
                               .arg(ink.name()));
@@ -158,7 +157,8 @@ void AppFormField::restyle()
         m_leading->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     } else if (!m_leadingText.isEmpty()) {
         m_leading->setFont(AppTextStyles::font(14, QFont::DemiBold));
-        m_leading->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(accent.name()));
+        m_leading->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; border: none;").arg(accent.name()));
     }
     m_errorLabel->setFont(AppTextStyles::font(11));
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));

@@ -13,7 +13,7 @@ class QWidget;
 //       co_return;
 namespace DeleteConfirm {
 
-QCoro::Task<bool> ask(QWidget *parent, QString title, QString message,
-                      QString confirmText = QStringLiteral("Delete"), QString cancelText = QStringLiteral("Cancel"));
+QCoro::Task<bool> ask(QWidget *parent, QString title, QString message, QString confirmText = QStringLiteral("Delete"),
+                      QString cancelText = QStringLiteral("Cancel"));
 
 } // namespace DeleteConfirm

@@ -23,9 +23,9 @@ void IBtn::paint(QPainter &p, const QRect &box, const QPixmap &icon, const QColo
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(box), 8, 8);
     const QSizeF iconSize = QSizeF(icon.size()) / icon.devicePixelRatio();
-    p.drawPixmap(QPointF(box.x() + (box.width() - iconSize.width()) / 2.0,
-                         box.y() + (box.height() - iconSize.height()) / 2.0),
-                 icon);
+    p.drawPixmap(
+        QPointF(box.x() + (box.width() - iconSize.width()) / 2.0, box.y() + (box.height() - iconSize.height()) / 2.0),
+        icon);
     p.restore();
 }
 

@@ -4,8 +4,7 @@ RecordColumns::RecordColumns(QList<RecordColumn> columns, int padding, int spaci
     : m_columns(std::move(columns))
     , m_padding(padding)
     , m_spacing(spacing)
-{
-}
+{}
 
 QList<QRect> RecordColumns::cells(const QRect &row) const
 {

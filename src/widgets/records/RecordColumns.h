@@ -10,8 +10,8 @@
 struct RecordColumn
 {
     QString caption;
-    int weight = 1;       // share of the width left after the fixed columns
-    int fixedWidth = 0;   // > 0: this many pixels, no share
+    int weight = 1; // share of the width left after the fixed columns
+    int fixedWidth = 0; // > 0: this many pixels, no share
     Qt::Alignment align = Qt::AlignLeft;
 };
 

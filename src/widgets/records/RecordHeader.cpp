@@ -67,9 +67,10 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     // the theme's taller text-field minimum would otherwise win over the fixed height
     // and overflow a phone's row.
     m_search->setFixedHeight(44);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
-                                           " padding: 0 8px; font-size: 14px; color: #1E293B; min-height: 42px; max-height: 42px; }"
-                                           "QLineEdit:focus { border: 2px solid #10B981; }"));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
+                       " padding: 0 8px; font-size: 14px; color: #1E293B; min-height: 42px; max-height: 42px; }"
+                       "QLineEdit:focus { border: 2px solid #10B981; }"));
     connect(m_search, &QLineEdit::textChanged, this, &RecordHeader::searchChanged);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
 
@@ -79,8 +80,9 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     m_refresh->setFixedSize(42, 42);
     m_refresh->setCursor(Qt::PointingHandCursor);
     m_refresh->setToolTip(tr("Refresh (F5)"));
-    m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"
-                                            "QToolButton:hover { background: #F1F5F9; }"));
+    m_refresh->setStyleSheet(
+        QStringLiteral("QToolButton { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"
+                       "QToolButton:hover { background: #F1F5F9; }"));
     connect(m_refresh, &QToolButton::clicked, this, &RecordHeader::refreshRequested);
 
     if (!m_options.searchButtonText.isEmpty()) {
@@ -147,7 +149,7 @@ void RecordHeader::arrange()
         m_grid->setColumnStretch(c, 0);
 
     const QString hint = m_mobile && !m_options.mobileSearchHint.isEmpty() ? m_options.mobileSearchHint
-                                                                            : m_options.searchHint;
+                                                                           : m_options.searchHint;
     m_search->setPlaceholderText(hint);
     m_add->setText(m_mobile && !m_options.mobileAddText.isEmpty() ? m_options.mobileAddText : m_options.addText);
     m_add->updateGeometry();

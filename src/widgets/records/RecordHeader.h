@@ -33,9 +33,9 @@ public:
         QString title;
         QString breadcrumb;
         QString searchHint;
-        QString mobileSearchHint;   // empty: the desktop hint
-        QString addText;            // empty: no add button
-        QString mobileAddText;      // empty: the desktop text
+        QString mobileSearchHint; // empty: the desktop hint
+        QString addText; // empty: no add button
+        QString mobileAddText; // empty: the desktop text
         QIcon addIcon;
         // Non-empty: a green button after the search field (desktop only) that
         // submits the search, as Return does.

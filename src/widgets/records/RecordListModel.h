@@ -19,8 +19,7 @@ public:
     explicit RecordListModel(DisplayText displayText, QObject *parent = nullptr)
         : QAbstractListModel(parent)
         , m_displayText(std::move(displayText))
-    {
-    }
+    {}
 
     void setRecords(QList<Record> records)
     {
@@ -31,10 +30,7 @@ public:
     const QList<Record> &records() const { return m_records; }
     const Record &record(int row) const { return m_records[row]; }
 
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_records.size());
-    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_records.size()); }
 
     QVariant data(const QModelIndex &index, int role) const override
     {

@@ -10,15 +10,14 @@
 
 namespace {
 const QColor kMutedColor(0x94A3B8);
-constexpr int kCardGap = 10;     // space under each card
-constexpr int kButtonGap = 8;    // between two icon buttons
+constexpr int kCardGap = 10; // space under each card
+constexpr int kButtonGap = 8; // between two icon buttons
 } // namespace
 
 RecordRowDelegate::RecordRowDelegate(Style style, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_style(style)
-{
-}
+{}
 
 QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -112,7 +111,7 @@ bool RecordRowDelegate::isActionMuted(const QModelIndex &, qsizetype) const
 QPixmap RecordRowDelegate::mutedActionIcon(qsizetype action, qreal dpr) const
 {
     if (dpr != m_iconCacheDpr || m_iconCache.size() != m_actions.size())
-        actionIcon(action, dpr);  // renews both caches for this density
+        actionIcon(action, dpr); // renews both caches for this density
     if (m_mutedIconCache.size() != m_actions.size()) {
         m_mutedIconCache.clear();
         for (const RowAction &a : m_actions)

@@ -12,8 +12,8 @@
 // One icon button drawn in every row (ledger, edit, delete, …).
 struct RowAction
 {
-    QString id;                                  // what actionTriggered reports
-    std::function<QPixmap(const QColor &color, qreal dpr)> icon;  // 18 px line icon
+    QString id; // what actionTriggered reports
+    std::function<QPixmap(const QColor &color, qreal dpr)> icon; // 18 px line icon
     QColor color;
     QString tooltip;
 };

@@ -89,7 +89,8 @@ RecordTable::RecordTable(Style style, QWidget *parent)
     m_headingBar->setObjectName(QStringLiteral("recordHeading"));
     m_headingBar->setAttribute(Qt::WA_StyledBackground);
     m_headingBar->setStyleSheet(
-        cards ? QStringLiteral("QWidget#recordHeading { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }")
+        cards ? QStringLiteral(
+            "QWidget#recordHeading { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }")
               : QStringLiteral("QWidget#recordHeading { background: transparent; border: none;"
                                " border-bottom: 1px solid #F1F5F9; }"));
     m_headingLayout->setContentsMargins(20, 14, 20, 14);

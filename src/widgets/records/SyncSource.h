@@ -31,9 +31,10 @@ struct SyncSource
             .isSyncing = [provider] { return provider->isSyncing(); },
             .unsyncedCount = [provider] { return int(provider->unsyncedCount()); },
             .syncNow = [provider] { provider->syncNow(); },
-            .subscribe = [provider](QObject *context, std::function<void()> onChange) {
-                return QObject::connect(provider, &Provider::changed, context, std::move(onChange));
-            },
+            .subscribe =
+                [provider](QObject *context, std::function<void()> onChange) {
+                    return QObject::connect(provider, &Provider::changed, context, std::move(onChange));
+                },
         };
     }
 };

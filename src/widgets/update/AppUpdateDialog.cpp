@@ -24,8 +24,10 @@ AppUpdateDialog::UrlOpener &urlOpener()
 }
 
 // The drawings this dialog needs, in the line style of the shared icons.
-const char *updateShape = R"(<path d="M20.5 12a8.5 8.5 0 1 1-2.5-6"/><path d="M20.5 3.5V8H16"/><path d="M12 8v6"/><path d="M9 11.5l3 3 3-3"/>)";
-const char *downloadShape = R"(<path d="M12 3.5v11"/><path d="M7.5 10.5L12 15l4.5-4.5"/><path d="M4 17.5v1.5a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-1.5"/>)";
+const char *updateShape =
+    R"(<path d="M20.5 12a8.5 8.5 0 1 1-2.5-6"/><path d="M20.5 3.5V8H16"/><path d="M12 8v6"/><path d="M9 11.5l3 3 3-3"/>)";
+const char *downloadShape =
+    R"(<path d="M12 3.5v11"/><path d="M7.5 10.5L12 15l4.5-4.5"/><path d="M4 17.5v1.5a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-1.5"/>)";
 const char *arrowShape = R"(<path d="M5 12h14"/><path d="M13 6l6 6-6 6"/>)";
 
 QLabel *text(const QString &value, int px, QFont::Weight weight, const QColor &color, QWidget *parent,
@@ -79,8 +81,8 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
-    QLabel *title = text(info.forceUpdate ? QStringLiteral("Required Update") : QStringLiteral("Update Available"),
-                         20, QFont::DemiBold, AppColors::darkSlate, body);
+    QLabel *title = text(info.forceUpdate ? QStringLiteral("Required Update") : QStringLiteral("Update Available"), 20,
+                         QFont::DemiBold, AppColors::darkSlate, body);
     title->setObjectName(QStringLiteral("updateTitle"));
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
@@ -138,8 +140,8 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
         auto *icon = new QLabel(body);
         icon->setPixmap(AppIcons::pixmap(AppIcons::Name::Warning, c.warning, 16));
         row->addWidget(icon, 0, Qt::AlignTop);
-        QLabel *warning = text(QStringLiteral("This update is required to continue using the app."), 13,
-                               QFont::Medium, QColor(0xB45309), body);
+        QLabel *warning = text(QStringLiteral("This update is required to continue using the app."), 13, QFont::Medium,
+                               QColor(0xB45309), body);
         warning->setObjectName(QStringLiteral("requiredWarning"));
         warning->setWordWrap(true);
         row->addWidget(warning, 1);

@@ -27,7 +27,8 @@ namespace {
 RecordTable *makeList(RecordTable::Style style, ProductsListModel *model, RecordRowDelegate *delegate, QWidget *parent)
 {
     auto *list = new RecordTable(style, parent);
-    list->setHeading(QObject::tr("Product Catalog"), RecordIcons::pixmap(RecordIcons::Name::Store, QColor(0x10B981), 20));
+    list->setHeading(QObject::tr("Product Catalog"),
+                     RecordIcons::pixmap(RecordIcons::Name::Store, QColor(0x10B981), 20));
     list->setNoun(QObject::tr("products"));
     list->setEmptyText(QObject::tr("No products found"));
     list->emptyState()->setObjectName(QStringLiteral("productsEmptyState"));
@@ -82,8 +83,9 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider *provider, QWidget *par
     m_bannerClose->setFixedSize(26, 26);
     m_bannerClose->setCursor(Qt::PointingHandCursor);
     m_bannerClose->setToolTip(tr("Close"));
-    m_bannerClose->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 13px; }"
-                                                "QToolButton:hover { background: #FEE2E2; }"));
+    m_bannerClose->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 13px; }"
+                       "QToolButton:hover { background: #FEE2E2; }"));
     bannerLayout->addWidget(bannerIcon, 0, Qt::AlignTop);
     bannerLayout->addWidget(m_bannerText, 1);
     bannerLayout->addWidget(m_bannerClose, 0, Qt::AlignTop);
@@ -212,10 +214,10 @@ QCoro::Task<> CanteenInventoryTab::confirmDelete(ProductModel product)
 {
     header()->searchField()->clearFocus();
     const QPointer<CanteenInventoryTab> self(this);
-    const bool confirmed = co_await ConfirmDialog::ask(
-        this, tr("Delete Product?"),
-        tr("Are you sure you want to delete this product?") + QLatin1Char('\n') + tr("This action cannot be undone."),
-        tr("YES, DELETE"), tr("CANCEL"), true, AppIcons::Name::Warning);
+    const bool confirmed = co_await ConfirmDialog::ask(this, tr("Delete Product?"),
+                                                       tr("Are you sure you want to delete this product?")
+                                                           + QLatin1Char('\n') + tr("This action cannot be undone."),
+                                                       tr("YES, DELETE"), tr("CANCEL"), true, AppIcons::Name::Warning);
     if (confirmed && self && m_provider)
         co_await m_provider->removeProduct(product);
 }

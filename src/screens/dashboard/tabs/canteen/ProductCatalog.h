@@ -49,7 +49,7 @@ private:
     void refilter();
 
     QList<ProductModel> m_products;
-    QStringList m_lowerKeys;  // name and category lower-cased, once per list
+    QStringList m_lowerKeys; // name and category lower-cased, once per list
     QString m_search;
     QList<ProductModel> m_visible;
 };

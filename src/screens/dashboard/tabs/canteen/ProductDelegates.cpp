@@ -35,11 +35,21 @@ QPixmap cachedIcon(ProductIconCache &cache, IconKey key, qreal dpr)
     if (it == cache.end()) {
         QPixmap pixmap;
         switch (key) {
-        case CartIcon: pixmap = RecordIcons::pixmap(RecordIcons::Name::Cart, QColor(0x10B981), 18, dpr); break;
-        case TagIcon: pixmap = RecordIcons::pixmap(RecordIcons::Name::Tag, kSlate, 14, dpr); break;
-        case CoinIcon: pixmap = ShellIcons::pixmap(ShellIcons::Name::Coin, kSlate, 14, dpr); break;
-        case BoxIcon: pixmap = ShellIcons::pixmap(ShellIcons::Name::Box, kSlate, 14, dpr); break;
-        case BoxRedIcon: pixmap = ShellIcons::pixmap(ShellIcons::Name::Box, kRed, 14, dpr); break;
+        case CartIcon:
+            pixmap = RecordIcons::pixmap(RecordIcons::Name::Cart, QColor(0x10B981), 18, dpr);
+            break;
+        case TagIcon:
+            pixmap = RecordIcons::pixmap(RecordIcons::Name::Tag, kSlate, 14, dpr);
+            break;
+        case CoinIcon:
+            pixmap = ShellIcons::pixmap(ShellIcons::Name::Coin, kSlate, 14, dpr);
+            break;
+        case BoxIcon:
+            pixmap = ShellIcons::pixmap(ShellIcons::Name::Box, kSlate, 14, dpr);
+            break;
+        case BoxRedIcon:
+            pixmap = ShellIcons::pixmap(ShellIcons::Name::Box, kRed, 14, dpr);
+            break;
         }
         it = cache.insert(k, pixmap);
     }
@@ -160,7 +170,8 @@ void ProductRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
 
     p.setFont(AppTextStyles::font(14, QFont::DemiBold));
     p.setPen(kInk);
-    p.drawText(cells[2], Qt::AlignLeft | Qt::AlignVCenter, elided(p, ProductCatalog::priceText(product->cost()), cells[2].width()));
+    p.drawText(cells[2], Qt::AlignLeft | Qt::AlignVCenter,
+               elided(p, ProductCatalog::priceText(product->cost()), cells[2].width()));
 
     const bool low = ProductCatalog::isLowStock(product->quantity());
     const QString stock = QStringLiteral("%1 Items").arg(product->quantity());
@@ -219,7 +230,8 @@ void ProductCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     int x = line.left();
     p.drawPixmap(x, line.center().y() - 7, cachedIcon(m_icons, TagIcon, dpr));
     x += 20;
-    const int badge = productPaint::categoryBadge(p, product->category(), QRect(x, line.top(), line.width() / 2, line.height()));
+    const int badge = productPaint::categoryBadge(p, product->category(),
+                                                  QRect(x, line.top(), line.width() / 2, line.height()));
     x += badge + 14;
     p.drawPixmap(x, line.center().y() - 7, cachedIcon(m_icons, CoinIcon, dpr));
     x += 20;

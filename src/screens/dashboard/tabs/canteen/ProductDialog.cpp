@@ -100,8 +100,9 @@ ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &pro
         m_name->setText(product.name());
         m_cost->setText(QString::number(product.cost(), 'f', 2));
         m_quantity->setText(QString::number(product.quantity()));
-        m_category->setValue(ProductCatalog::categories().contains(product.category()) ? product.category()
-                                                                                         : ProductCatalog::defaultCategory());
+        m_category->setValue(ProductCatalog::categories().contains(product.category())
+                                 ? product.category()
+                                 : ProductCatalog::defaultCategory());
     } else {
         m_cost->setText(QStringLiteral("0.00"));
         m_quantity->setText(QStringLiteral("0"));

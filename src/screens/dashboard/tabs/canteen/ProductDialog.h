@@ -15,7 +15,7 @@ class DialogSecondaryButton;
 // What the add and edit dialogs answer.
 struct ProductInput
 {
-    QString name;      // trimmed
+    QString name; // trimmed
     double cost = 0;
     int quantity = 0;
     QString category;

@@ -15,9 +15,9 @@ class DialogSecondaryButton;
 // What the add and edit dialogs answer.
 struct ExpenseInput
 {
-    QString name;  // trimmed
+    QString name; // trimmed
     double cost = 0;
-    QString date;  // "yyyy-MM-dd"
+    QString date; // "yyyy-MM-dd"
 };
 
 // The expense form, in two forms:

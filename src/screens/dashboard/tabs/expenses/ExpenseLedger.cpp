@@ -120,7 +120,7 @@ QString ExpenseLedger::totalText(double total)
 void ExpenseLedger::setExpenses(QList<ExpenseModel> expenses)
 {
     m_expenses = std::move(expenses);
-    m_lowerNames.clear();   // lower-cased again at the first search
+    m_lowerNames.clear(); // lower-cased again at the first search
     m_dates.clear();
     m_dates.reserve(m_expenses.size());
     for (const ExpenseModel &expense : std::as_const(m_expenses))

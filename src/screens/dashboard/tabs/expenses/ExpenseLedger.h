@@ -61,7 +61,7 @@ private:
     // is read without a local-time conversion per expense (those are slow).
     struct When
     {
-        QDate day;                       // invalid when the text does not read
+        QDate day; // invalid when the text does not read
         std::optional<QDateTime> moment; // local time, for full date-times only
     };
     static When readWhen(const QString &text);

@@ -24,7 +24,8 @@ namespace {
 RecordTable *makeList(RecordTable::Style style, ExpensesListModel *model, RecordRowDelegate *delegate, QWidget *parent)
 {
     auto *list = new RecordTable(style, parent);
-    list->setHeading(QObject::tr("Expense Logs"), MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, QColor(0xEF4444), 20));
+    list->setHeading(QObject::tr("Expense Logs"),
+                     MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, QColor(0xEF4444), 20));
     list->setNoun(QObject::tr("records"));
     list->setEmptyText(QObject::tr("No expenses found"));
     list->emptyState()->setObjectName(QStringLiteral("expensesEmptyState"));

@@ -112,8 +112,8 @@ GameHistoryTab::GameHistoryTab(GameProvider *games, TableProvider *tables, QWidg
 
     const TableNameOf nameOf = [this](qint64 id) { return tableNameOf(id); };
     auto *bodies = new QStackedWidget;
-    m_table = makeList(RecordTable::Style::Table, tr("Filtered Game Sessions"), m_model,
-                       new HistoryRowDelegate(nameOf), bodies);
+    m_table = makeList(RecordTable::Style::Table, tr("Filtered Game Sessions"), m_model, new HistoryRowDelegate(nameOf),
+                       bodies);
     m_table->setObjectName(QStringLiteral("historyTable"));
     m_cards = makeList(RecordTable::Style::Cards, tr("Filtered Sessions"), m_model, new HistoryCardDelegate(nameOf),
                        bodies);
@@ -279,8 +279,7 @@ QList<GameModel> GameHistoryTab::currentGamesOf(const GameHistoryIndex::Ticket &
         return {};
     const std::optional<qint64> id = ticket.row.id();
     for (const auto &current : m_games->history().tickets())
-        if (current->row.ticketId() == ticket.row.ticketId()
-            && (ticket.row.ticketId() || current->row.id() == id))
+        if (current->row.ticketId() == ticket.row.ticketId() && (ticket.row.ticketId() || current->row.id() == id))
             return current->games;
     return {};
 }
@@ -303,9 +302,9 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameHistoryIndex::TicketPtr ticket)
     QString question = tr("Delete \"%1\" session?").arg(ticket->row.gameType());
     if (count > 1)
         question += QLatin1Char(' ') + tr("(%1 games)").arg(count);
-    const bool confirmed =
-        co_await ConfirmDialog::ask(this, tr("Delete Session?"), question + u'\n' + tr("This action cannot be undone."),
-                                    tr("YES, DELETE"), tr("CANCEL"), true, AppIcons::Name::Warning);
+    const bool confirmed = co_await ConfirmDialog::ask(this, tr("Delete Session?"),
+                                                       question + u'\n' + tr("This action cannot be undone."),
+                                                       tr("YES, DELETE"), tr("CANCEL"), true, AppIcons::Name::Warning);
     if (!confirmed || !self || !m_games)
         co_return;
 

@@ -188,8 +188,7 @@ void HistoryCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     const QString name = RecordPaint::elided(p, m_nameOf(row.tableId()), textWidth - chip);
     p.drawText(QRect(textLeft, inner.top(), textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, name);
     if (local)
-        RecordPaint::pill(p,
-                          QRect(textLeft + p.fontMetrics().horizontalAdvance(name) + 6, inner.top() + 1, 60, 18),
+        RecordPaint::pill(p, QRect(textLeft + p.fontMetrics().horizontalAdvance(name) + 6, inner.top() + 1, 60, 18),
                           QStringLiteral("LOCAL"), QColor(0xB45309), QColor(0xFEF3C7), false, 10);
     p.setFont(AppTextStyles::font(12));
     p.setPen(kGrey);

@@ -72,7 +72,8 @@ bool HistoryFilter::inPeriod(const GameHistoryIndex::Ticket &ticket, Period peri
         return ticket.createdYear == today.year() && ticket.createdMonth == today.month();
     case Period::ThisWeek: {
         const QDateTime boundary = now.addSecs(-7 * 24 * 3600).toLocalTime();
-        const qint64 boundaryWall = boundary.date().toJulianDay() * 86400 + boundary.time().msecsSinceStartOfDay() / 1000;
+        const qint64 boundaryWall = boundary.date().toJulianDay() * 86400
+                                    + boundary.time().msecsSinceStartOfDay() / 1000;
         const qint64 wall = *ticket.createdWall;
         // Wall-clock seconds order moments except within a changed hour of a
         // clock shift; near the boundary the moment itself is compared.
@@ -102,7 +103,7 @@ QString HistoryFilter::displayDate(const GameModel &row)
         return text.left(10);
     const QDate day = parsed->date();
     return QString::number(day.day()) + QLatin1Char(' ') + english().monthName(day.month(), QLocale::ShortFormat)
-        + QStringLiteral(", ") + QString::number(day.year());
+           + QStringLiteral(", ") + QString::number(day.year());
 }
 
 QString HistoryFilter::listTime(const std::optional<QString> &text)

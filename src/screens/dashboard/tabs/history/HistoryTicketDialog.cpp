@@ -75,16 +75,17 @@ HistoryTicketDialog::HistoryTicketDialog(QWidget *parent, const QList<GameModel>
         v->setContentsMargins(14, 12, 14, 12);
         v->setSpacing(6);
         auto *head = new QHBoxLayout;
-        auto *name = text(HistoryFilter::tableName(game.tableId(), tableNames), 14, QFont::DemiBold, QStringLiteral("white"));
+        auto *name = text(HistoryFilter::tableName(game.tableId(), tableNames), 14, QFont::DemiBold,
+                          QStringLiteral("white"));
         name->setObjectName(QStringLiteral("ticketTable"));
         head->addWidget(name, 1);
         const bool paid = game.status() == QLatin1String("paid");
         auto *chip = text(paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID"), 10, QFont::Bold,
                           paid ? QStringLiteral("#34D399") : QStringLiteral("#FBBF24"));
-        chip->setStyleSheet(chip->styleSheet()
-                            + QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 2px 8px; }")
-                                  .arg(paid ? QStringLiteral("rgba(16,185,129,0.18)")
-                                            : QStringLiteral("rgba(245,158,11,0.18)")));
+        chip->setStyleSheet(
+            chip->styleSheet()
+            + QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 2px 8px; }")
+                  .arg(paid ? QStringLiteral("rgba(16,185,129,0.18)") : QStringLiteral("rgba(245,158,11,0.18)")));
         head->addWidget(chip);
         v->addLayout(head);
         v->addWidget(text(game.gameType(), 12, QFont::Normal, QStringLiteral("#CBD5E1")));

@@ -145,7 +145,8 @@ QCoro::Task<> EditMemberDialog::submit()
                                : balanceFrom(balanceText, m_member.currentBalance());
     // A phone emptied in the field still reports its country code ("+92"):
     // that is no number, not a number to store and print.
-    const bool noNumber = m_fullPhone.isEmpty() || m_fullPhone == QLatin1Char('+') + QString::number(m_phone->callingCode());
+    const bool noNumber = m_fullPhone.isEmpty()
+                          || m_fullPhone == QLatin1Char('+') + QString::number(m_phone->callingCode());
     const MemberModel edited = m_member.copyWith({.name = m_name->text().trimmed(),
                                                   .number = noNumber ? QString() : m_fullPhone,
                                                   .currentBalance = balance,

@@ -14,7 +14,7 @@ struct Tone
 {
     QString text;
     QColor color;
-    QColor background;  // where the text sits on a badge
+    QColor background; // where the text sits on a badge
 };
 
 // "#MEM-" and the server id, or the local id while the member has none.

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHistoryRowsHeight = 280;  // the rows scroll beyond this
+constexpr int kHistoryRowsHeight = 280; // the rows scroll beyond this
 constexpr int kCaptionHeight = 40;
 } // namespace
 
@@ -124,7 +124,7 @@ void LedgerDialog::showMember()
         m_historyStack->setFixedHeight(m_noHistory->sizeHint().height());
     } else {
         const int rows = qMin(kHistoryRowsHeight, int(entries.size()) * m_history->delegate()->rowHeight());
-        m_history->setFixedHeight(kCaptionHeight + rows + 4);  // + the card's outline
+        m_history->setFixedHeight(kCaptionHeight + rows + 4); // + the card's outline
         m_historyStack->setCurrentWidget(m_history);
         m_historyStack->setFixedHeight(m_history->height());
     }

@@ -35,7 +35,8 @@ QPixmap cachedIcon(MemberIconCache &cache, int key, qreal dpr, const std::functi
 
 QPixmap personIcon(MemberIconCache &cache, qreal dpr)
 {
-    return cachedIcon(cache, 1, dpr, [dpr] { return AppIcons::pixmap(AppIcons::Name::Person, QColor(0x10B981), 18, dpr); });
+    return cachedIcon(cache, 1, dpr,
+                      [dpr] { return AppIcons::pixmap(AppIcons::Name::Person, QColor(0x10B981), 18, dpr); });
 }
 
 QPixmap phoneIcon(MemberIconCache &cache, qreal dpr)
@@ -104,7 +105,8 @@ qreal dprOf(const QPainter &p)
 QList<RowAction> memberActions::all()
 {
     return {
-        {ledger, [](const QColor &c, qreal dpr) { return MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, c, 17, dpr); },
+        {ledger,
+         [](const QColor &c, qreal dpr) { return MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, c, 17, dpr); },
          QColor(0x64748B), QStringLiteral("Ledger")},
         {edit, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
          QColor(0x3B82F6), QStringLiteral("Edit")},
@@ -127,8 +129,8 @@ MemberRowDelegate::MemberRowDelegate(QObject *parent)
     setRowHeight(68);
 }
 
-void MemberRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                     const QRect &, const QList<QRect> &cells) const
+void MemberRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index, const QRect &,
+                                     const QList<QRect> &cells) const
 {
     const MemberModel *member = memberAt(index);
     if (!member || cells.size() < 5)
@@ -171,8 +173,9 @@ void MemberCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     const QRect top(inner.left(), inner.top(), inner.width(), 40);
 
     p.setFont(AppTextStyles::font(11, QFont::Bold, 0.3));
-    const int badgeWidth = qMin(inner.width() / 2,
-                                p.fontMetrics().horizontalAdvance(khataText::balanceBadge(member->currentBalance()).text) + 20);
+    const int badgeWidth = qMin(
+        inner.width() / 2,
+        p.fontMetrics().horizontalAdvance(khataText::balanceBadge(member->currentBalance()).text) + 20);
     drawAvatar(p, m_icons, QRect(top.left(), top.top() + 2, 36, 36), dpr);
     drawIdentity(p, *member, QRect(top.left() + 48, top.top(), top.width() - 48 - badgeWidth - 8, top.height()));
     drawBadge(p, member->currentBalance(), QRect(top.right() + 1 - badgeWidth, top.top(), badgeWidth, top.height()),

@@ -20,8 +20,7 @@ bool MemberDirectory::matches(const MemberModel &member, const QString &search)
 {
     if (search.isEmpty())
         return true;
-    return member.name().toLower().contains(search.toLower())
-           || member.number().value_or(QString()).contains(search);
+    return member.name().toLower().contains(search.toLower()) || member.number().value_or(QString()).contains(search);
 }
 
 void MemberDirectory::refilter()

@@ -28,7 +28,7 @@ private:
     void refilter();
 
     QList<MemberModel> m_members;
-    QStringList m_lowerNames;  // the names lower-cased once per list, not per keystroke
+    QStringList m_lowerNames; // the names lower-cased once per list, not per keystroke
     QString m_search;
     QList<MemberModel> m_visible;
 };

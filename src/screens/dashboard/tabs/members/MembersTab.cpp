@@ -151,7 +151,8 @@ QCoro::Task<> MembersTab::confirmDelete(MemberModel member)
 {
     const QPointer<MembersTab> self(this);
     if (member.currentBalance() > 0) {
-        const std::optional<bool> clear = co_await PendingKhataDialog::show(this, member.name(), member.currentBalance());
+        const std::optional<bool> clear = co_await PendingKhataDialog::show(this, member.name(),
+                                                                            member.currentBalance());
         if (clear.value_or(false) && self)
             co_await LedgerDialog::show(this, m_provider, member);
         co_return;

@@ -29,11 +29,13 @@ const char *kTrend = "<path d='M3 17l6-6 4 4 8-8M15 7h6v6'/>";
 const char *kTableChart = "<rect x='3' y='4' width='18' height='16' rx='2'/><path d='M3 10h18M9 10v10'/>";
 const char *kTag = "<path d='M20 12l-8 8-9-9V3h8z'/><circle cx='7.5' cy='7.5' r='1.5'/>";
 const char *kCalendar = "<rect x='3' y='5' width='18' height='16' rx='2'/><path d='M16 3v4M8 3v4M3 10h18'/>";
-const char *kCloudUp = "<path d='M7 18a5 5 0 1 1 1-9.9A6 6 0 0 1 19 10a4 4 0 0 1-1 8'/><path d='M12 12v8M9 15l3-3 3 3'/>";
+const char
+    *kCloudUp = "<path d='M7 18a5 5 0 1 1 1-9.9A6 6 0 0 1 19 10a4 4 0 0 1-1 8'/><path d='M12 12v8M9 15l3-3 3 3'/>";
 const char *kCloudOff = "<path d='M3 3l18 18M8 8a5 5 0 0 0-1 10h10M19 16a4 4 0 0 0-4-6 6 6 0 0 0-5-3'/>";
 const char *kHistory = "<path d='M3 12a9 9 0 1 0 3-6.7L3 8'/><path d='M3 3v5h5M12 7v5l3 3'/>";
 const char *kTrophy = "<path d='M8 21h8M12 17v4M7 4h10v5a5 5 0 0 1-10 0zM7 6H4a3 3 0 0 0 3 4M17 6h3a3 3 0 0 1-3 4'/>";
-const char *kBulb = "<path d='M9 18h6M10 21h4M12 3a6 6 0 0 0-4 10.5c.7.7 1 1.5 1 2.5h6c0-1 .3-1.8 1-2.5A6 6 0 0 0 12 3z'/>";
+const char
+    *kBulb = "<path d='M9 18h6M10 21h4M12 3a6 6 0 0 0-4 10.5c.7.7 1 1.5 1 2.5h6c0-1 .3-1.8 1-2.5A6 6 0 0 0 12 3z'/>";
 
 QLabel *label(const QString &text, int px, QFont::Weight weight, const QString &color, const QString &name = {})
 {
@@ -57,8 +59,8 @@ QFrame *card(const QString &name)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E2E8F0; border-radius: 16px; }")
-                             .arg(name));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E2E8F0; border-radius: 16px; }").arg(name));
     return frame;
 }
 
@@ -198,8 +200,8 @@ QWidget *OverviewTab::buildHeader()
     h->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(label(tr("Dashboard Overview"), 26, QFont::Bold, QStringLiteral("#1E293B"),
-                            QStringLiteral("overviewTitle")));
+    titles->addWidget(
+        label(tr("Dashboard Overview"), 26, QFont::Bold, QStringLiteral("#1E293B"), QStringLiteral("overviewTitle")));
     m_subtitle = label({}, 14, QFont::Normal, QStringLiteral("#64748B"), QStringLiteral("overviewSubtitle"));
     titles->addWidget(m_subtitle);
     h->addLayout(titles, 1);
@@ -288,7 +290,8 @@ QWidget *OverviewTab::buildStats()
     m_tablesFooter->setTextFormat(Qt::RichText);
     statCard(QStringLiteral("statTables"), tr("TOTAL TABLES"), kTableChart, QColor(0x3B82F6), QColor(0xEFF6FF),
              m_tablesValue, m_tablesFooter);
-    m_pricelistsFooter = label({}, 12, QFont::Medium, QStringLiteral("#64748B"), QStringLiteral("statPricelistsFooter"));
+    m_pricelistsFooter = label({}, 12, QFont::Medium, QStringLiteral("#64748B"),
+                               QStringLiteral("statPricelistsFooter"));
     m_pricelistsFooter->setTextFormat(Qt::RichText);
     statCard(QStringLiteral("statPricelists"), tr("PRICE LISTS"), kTag, QColor(0xF59E0B), QColor(0xFFFBEB),
              m_pricelistsValue, m_pricelistsFooter);
@@ -301,8 +304,8 @@ QWidget *OverviewTab::buildMobileStats()
     auto *g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(12);
-    const auto mini = [&](int at, const QString &name, const QString &caption, const char *shape,
-                          const QColor &accent, const QColor &tint) {
+    const auto mini = [&](int at, const QString &name, const QString &caption, const char *shape, const QColor &accent,
+                          const QColor &tint) {
         QFrame *frame = card(name);
         auto *v = new QVBoxLayout(frame);
         v->setContentsMargins(16, 14, 16, 14);
@@ -317,8 +320,8 @@ QWidget *OverviewTab::buildMobileStats()
         return value;
     };
     m_miniTables = mini(0, QStringLiteral("miniTables"), tr("Tables"), kTableChart, QColor(0x3B82F6), QColor(0xEFF6FF));
-    m_miniPricelists =
-        mini(1, QStringLiteral("miniPricelists"), tr("Price Lists"), kTag, QColor(0xF59E0B), QColor(0xFFFBEB));
+    m_miniPricelists = mini(1, QStringLiteral("miniPricelists"), tr("Price Lists"), kTag, QColor(0xF59E0B),
+                            QColor(0xFFFBEB));
     m_miniUnsynced = mini(2, QStringLiteral("miniUnsynced"), tr("Unsynced"), kCloudOff, QColor(0xEF4444),
                           QColor(0xFEF2F2));
     return grid;
@@ -390,8 +393,8 @@ QWidget *OverviewTab::buildTopTables()
     auto *v = new QVBoxLayout(frame);
     v->setContentsMargins(20, 18, 20, 18);
     v->setSpacing(12);
-    v->addWidget(cardHead(kTrophy, tr("Top Tables"),
-                          label(tr("By earnings"), 12, QFont::Normal, QStringLiteral("#64748B"))));
+    v->addWidget(
+        cardHead(kTrophy, tr("Top Tables"), label(tr("By earnings"), 12, QFont::Normal, QStringLiteral("#64748B"))));
     for (int i = 0; i < 3; ++i) {
         TopRow r;
         r.row = new QWidget;
@@ -434,7 +437,8 @@ QWidget *OverviewTab::buildTopTables()
 
     auto *tip = new QFrame;
     tip->setObjectName(QStringLiteral("proTip"));
-    tip->setStyleSheet(QStringLiteral("QFrame#proTip { background: #EFF6FF; border: 1px solid #DBEAFE; border-radius: 12px; }"));
+    tip->setStyleSheet(
+        QStringLiteral("QFrame#proTip { background: #EFF6FF; border: 1px solid #DBEAFE; border-radius: 12px; }"));
     auto *t = new QHBoxLayout(tip);
     t->setContentsMargins(12, 10, 12, 10);
     t->setSpacing(10);
@@ -516,12 +520,12 @@ void OverviewTab::refresh()
     m_sales->setText(overviewFigures::money(m_games ? m_games->todaySales() : 0));
     m_tablesValue->setText(QString::number(tables));
     m_pricelistsValue->setText(QString::number(pricelists));
-    m_tablesFooter->setText(unsyncedTables == 0
-                                ? tr("All synced")
-                                : QStringLiteral("<span style='background:#FEF2F2; color:#EF4444;'>&nbsp;%1&nbsp;</span>"
-                                                 "&nbsp;<b style='color:#EF4444;'>%2</b>")
-                                      .arg(tr("Unsynced"))
-                                      .arg(unsyncedTables));
+    m_tablesFooter->setText(
+        unsyncedTables == 0 ? tr("All synced")
+                            : QStringLiteral("<span style='background:#FEF2F2; color:#EF4444;'>&nbsp;%1&nbsp;</span>"
+                                             "&nbsp;<b style='color:#EF4444;'>%2</b>")
+                                  .arg(tr("Unsynced"))
+                                  .arg(unsyncedTables));
     m_pricelistsFooter->setText(unsyncedPricelists == 0
                                     ? tr("All synced")
                                     : QStringLiteral("<span style='color:#F59E0B;'>●&nbsp;%1</span>")

@@ -23,8 +23,8 @@ class OverviewTab : public QWidget
 {
     Q_OBJECT
 public:
-    OverviewTab(DashboardProvider *dashboard, GameProvider *games, TableProvider *tables,
-                PricelistProvider *pricelists, QWidget *parent = nullptr);
+    OverviewTab(DashboardProvider *dashboard, GameProvider *games, TableProvider *tables, PricelistProvider *pricelists,
+                QWidget *parent = nullptr);
 
     // Fills every figure from the providers (what a notification triggers).
     void refresh();

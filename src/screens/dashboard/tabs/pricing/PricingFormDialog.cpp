@@ -72,7 +72,8 @@ PricingFormDialog::PricingFormDialog(QWidget *parent, Save onSave, std::optional
     }
     m_gameType->setItems(types);
     m_gameType->setDisabledItems(disabled);
-    m_gameType->setTextOf([used](const QVariant &v) { return PricingRules::itemText(v.toString(), used.contains(v.toString())); });
+    m_gameType->setTextOf(
+        [used](const QVariant &v) { return PricingRules::itemText(v.toString(), used.contains(v.toString())); });
     if (editing)
         m_gameType->setValue(m_rule->gameType());
     layout->addWidget(m_gameType);
@@ -81,9 +82,8 @@ PricingFormDialog::PricingFormDialog(QWidget *parent, Save onSave, std::optional
     layout->addWidget(new FieldLabel(tr("GAME PRICE (PKR)"), body));
     m_price->setParent(body);
     m_price->setObjectName(QStringLiteral("priceField"));
-    m_price->setLeadingPixmap([this](const QColor &c) {
-        return AdminIcons::pixmap(AdminIcons::Name::Rupee, c, 18, devicePixelRatioF());
-    });
+    m_price->setLeadingPixmap(
+        [this](const QColor &c) { return AdminIcons::pixmap(AdminIcons::Name::Rupee, c, 18, devicePixelRatioF()); });
     m_price->lineEdit()->setValidator(new QRegularExpressionValidator(PricingRules::priceInput(), m_price));
     m_price->setText(editing ? PricingRules::priceText(m_rule->cost()) : QStringLiteral("0.00"));
     layout->addWidget(m_price);
@@ -153,7 +153,8 @@ QCoro::Task<> PricingFormDialog::submit()
 QCoro::Task<> PricingFormDialog::show(QWidget *parent, Save onSave, std::optional<PriceListModel> rule,
                                       QList<PriceListModel> rules)
 {
-    QPointer<PricingFormDialog> dialog = new PricingFormDialog(parent, std::move(onSave), std::move(rule), std::move(rules));
+    QPointer<PricingFormDialog> dialog = new PricingFormDialog(parent, std::move(onSave), std::move(rule),
+                                                               std::move(rules));
     co_await dialog->openAndWait();
     if (dialog)
         dialog->deleteLater();
@@ -164,7 +165,8 @@ namespace DeletePricingDialog {
 QString message(const QString &gameType)
 {
     return QObject::tr("Are you sure you want to delete") + QLatin1Char('\n') + QLatin1Char('"') + gameType
-        + QLatin1Char('"') + QObject::tr(" pricing rule?") + QLatin1Char('\n') + QObject::tr("This action cannot be undone.");
+           + QLatin1Char('"') + QObject::tr(" pricing rule?") + QLatin1Char('\n')
+           + QObject::tr("This action cannot be undone.");
 }
 
 QCoro::Task<bool> show(QWidget *parent, QString gameType)

@@ -78,9 +78,10 @@ QPushButton *outlinedButton(const QString &caption, const QString &name, QWidget
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(40);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1.5px solid #10B981; border-radius: 10px;"
-                                         " padding: 0 18px; font-size: 13px; font-weight: 600; color: #047857; }"
-                                         "QPushButton:hover { background: #ECFDF5; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; border: 1.5px solid #10B981; border-radius: 10px;"
+                       " padding: 0 18px; font-size: 13px; font-weight: 600; color: #047857; }"
+                       "QPushButton:hover { background: #ECFDF5; }"));
     return button;
 }
 
@@ -119,7 +120,8 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
 
     auto *bar = new QFrame(m_contentPage);
     bar->setObjectName(QStringLiteral("settingsBar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#settingsBar { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }"));
+    bar->setStyleSheet(
+        QStringLiteral("QFrame#settingsBar { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }"));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(22, 16, 22, 16);
     barLayout->addWidget(text(tr("Club Settings"), 22, QFont::DemiBold, QStringLiteral("#1E293B"), bar));
@@ -128,7 +130,8 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
     // Identity.
     QVBoxLayout *identity = nullptr;
     page->addWidget(section(tr("Club Identity & Authentication"),
-                            AdminIcons::pixmap(AdminIcons::Name::Tune, QColor(0x10B981), 18), &identity, m_contentPage));
+                            AdminIcons::pixmap(AdminIcons::Name::Tune, QColor(0x10B981), 18), &identity,
+                            m_contentPage));
     identity->addWidget(text(tr("GENERAL INFORMATION"), 11, QFont::Bold, QStringLiteral("#94A3B8"), m_contentPage));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
@@ -139,10 +142,14 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
         const char *name;
         std::function<QPixmap(const QColor &, qreal)> icon;
     } fields[4] = {
-        {"CLUB NAME", "clubNameField", [](const QColor &c, qreal d) { return ShellIcons::pixmap(ShellIcons::Name::House, c, 18, d); }},
-        {"USERNAME", "usernameField", [](const QColor &c, qreal d) { return AppIcons::pixmap(AppIcons::Name::Person, c, 18, d); }},
-        {"PHONE", "phoneField", [](const QColor &c, qreal d) { return AppIcons::pixmap(AppIcons::Name::Phone, c, 18, d); }},
-        {"EMAIL", "emailField", [](const QColor &c, qreal d) { return AppIcons::pixmap(AppIcons::Name::Mail, c, 18, d); }},
+        {"CLUB NAME", "clubNameField",
+         [](const QColor &c, qreal d) { return ShellIcons::pixmap(ShellIcons::Name::House, c, 18, d); }},
+        {"USERNAME", "usernameField",
+         [](const QColor &c, qreal d) { return AppIcons::pixmap(AppIcons::Name::Person, c, 18, d); }},
+        {"PHONE", "phoneField",
+         [](const QColor &c, qreal d) { return AppIcons::pixmap(AppIcons::Name::Phone, c, 18, d); }},
+        {"EMAIL", "emailField",
+         [](const QColor &c, qreal d) { return AppIcons::pixmap(AppIcons::Name::Mail, c, 18, d); }},
     };
     for (int i = 0; i < 4; ++i) {
         auto *field = new AppFormField(m_contentPage);
@@ -163,9 +170,10 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setFixedHeight(84);
     m_address->setTabChangesFocus(true);
-    m_address->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #E2E8F0; border-radius: 12px;"
-                                            " padding: 6px 8px; font-size: 15px; color: #1E293B; }"
-                                            "QPlainTextEdit:focus { border: 1.5px solid #10B981; }"));
+    m_address->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #E2E8F0; border-radius: 12px;"
+                       " padding: 6px 8px; font-size: 15px; color: #1E293B; }"
+                       "QPlainTextEdit:focus { border: 1.5px solid #10B981; }"));
     identity->addWidget(m_address);
 
     m_logoBlock = new QWidget(m_contentPage);
@@ -177,7 +185,8 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
     m_currentLogo->setObjectName(QStringLiteral("currentLogo"));
     m_currentLogo->setFixedSize(96, 96);
     m_currentLogo->setAlignment(Qt::AlignCenter);
-    m_currentLogo->setStyleSheet(QStringLiteral("background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 12px;"));
+    m_currentLogo->setStyleSheet(
+        QStringLiteral("background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 12px;"));
     logoLayout->addWidget(m_currentLogo);
     m_logoBlock->hide();
     identity->addWidget(m_logoBlock);
@@ -297,7 +306,8 @@ bool ClubSettingsTab::isShowingSpinner() const
 
 QStringList ClubSettingsTab::formTexts() const
 {
-    return {m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text(), m_fields[3]->text(), m_address->toPlainText()};
+    return {m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text(), m_fields[3]->text(),
+            m_address->toPlainText()};
 }
 
 void ClubSettingsTab::setFormTexts(const QStringList &texts)
@@ -361,12 +371,14 @@ QCoro::Task<> ClubSettingsTab::loadLogo(QString path)
         m_logoState = QStringLiteral("broken");
         m_currentLogo->setPixmap(AdminIcons::pixmap(AdminIcons::Name::BrokenImage, QColor(0x94A3B8), 32));
         qDebug().noquote() << QStringLiteral("[SETTINGS] The club logo could not be loaded: %1")
-                                  .arg(answer.answered() ? QStringLiteral("status %1").arg(answer.status) : answer.error);
+                                  .arg(answer.answered() ? QStringLiteral("status %1").arg(answer.status)
+                                                         : answer.error);
         co_return;
     }
     m_logoState = QStringLiteral("loaded");
     const qreal dpr = devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(QSize(88, 88) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(QSize(88, 88) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(dpr);
     m_currentLogo->setPixmap(pixmap);
 }

@@ -76,7 +76,8 @@ LogoUploadField::LogoUploadField(QWidget *parent)
     m_thumb->setFixedSize(64, 64);
     m_thumb->setIconSize(QSize(60, 60));
     m_thumb->setCursor(Qt::PointingHandCursor);
-    m_thumb->setStyleSheet(QStringLiteral("QToolButton { background: #F8FAFC; border: 1px dashed #CBD5E1; border-radius: 12px; }"));
+    m_thumb->setStyleSheet(
+        QStringLiteral("QToolButton { background: #F8FAFC; border: 1px dashed #CBD5E1; border-radius: 12px; }"));
     m_spinner->move(21, 21);
     m_spinner->hide();
     row->addWidget(m_thumb);
@@ -86,9 +87,10 @@ LogoUploadField::LogoUploadField(QWidget *parent)
     m_choose->setObjectName(QStringLiteral("chooseLogoButton"));
     m_choose->setCursor(Qt::PointingHandCursor);
     m_choose->setFixedHeight(36);
-    m_choose->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
-                                           " padding: 0 14px; font-size: 13px; font-weight: 600; color: #1E293B; }"
-                                           "QPushButton:hover { background: #F1F5F9; }"));
+    m_choose->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
+                       " padding: 0 14px; font-size: 13px; font-weight: 600; color: #1E293B; }"
+                       "QPushButton:hover { background: #F1F5F9; }"));
     column->addWidget(m_choose, 0, Qt::AlignLeft);
     m_hint->setObjectName(QStringLiteral("logoHint"));
     m_hint->setText(tr("PNG, JPG accepted · max 2 MB"));

@@ -112,9 +112,8 @@ ReceiptPrinterSection::ReceiptPrinterSection(ClubName clubName, QWidget *parent)
     m_host = new AppFormField(m_networkBox);
     m_host->setObjectName(QStringLiteral("printerHostField"));
     m_host->setHint(QStringLiteral("192.168.1.50"));
-    m_host->setLeadingPixmap([this](const QColor &c) {
-        return AdminIcons::pixmap(AdminIcons::Name::Printer, c, 18, devicePixelRatioF());
-    });
+    m_host->setLeadingPixmap(
+        [this](const QColor &c) { return AdminIcons::pixmap(AdminIcons::Name::Printer, c, 18, devicePixelRatioF()); });
     hostColumn->addWidget(m_host);
     auto *portColumn = new QVBoxLayout;
     portColumn->setSpacing(6);
@@ -122,7 +121,8 @@ ReceiptPrinterSection::ReceiptPrinterSection(ClubName clubName, QWidget *parent)
     m_port = new AppFormField(m_networkBox);
     m_port->setObjectName(QStringLiteral("printerPortField"));
     m_port->setHint(QStringLiteral("9100"));
-    m_port->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_port));
+    m_port->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_port));
     m_port->setFixedWidth(130);
     portColumn->addWidget(m_port);
     netLayout->addLayout(hostColumn, 1);
@@ -139,8 +139,9 @@ ReceiptPrinterSection::ReceiptPrinterSection(ClubName clubName, QWidget *parent)
     m_deviceBox->setEditable(true);
     m_deviceBox->setFixedHeight(44);
     m_deviceBox->lineEdit()->setPlaceholderText(QStringLiteral("/dev/usb/lp0"));
-    m_deviceBox->setStyleSheet(QStringLiteral("QComboBox { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
-                                              " padding: 0 10px; font-size: 14px; color: #1E293B; }"));
+    m_deviceBox->setStyleSheet(
+        QStringLiteral("QComboBox { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
+                       " padding: 0 10px; font-size: 14px; color: #1E293B; }"));
     m_deviceBox->addItems(findDevices());
     deviceLayout->addWidget(m_deviceBox);
     layout->addWidget(m_deviceRow);
@@ -179,7 +180,7 @@ void ReceiptPrinterSection::showSettings(const PrinterSettings &settings)
     m_device->setChecked(settings.mode == PrinterSettings::Mode::Device);
     m_host->setText(settings.mode == PrinterSettings::Mode::Network ? settings.host : QString());
     m_port->setText(QString::number(settings.mode == PrinterSettings::Mode::Network ? settings.port
-                                                                                   : PrinterSettings::kDefaultPort));
+                                                                                    : PrinterSettings::kDefaultPort));
     if (settings.mode == PrinterSettings::Mode::Device)
         m_deviceBox->setEditText(settings.devicePath);
     refreshMode();
@@ -205,8 +206,8 @@ ReceiptPrinterSection::FormResult ReceiptPrinterSection::readForm() const
         const QString address = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
                                     ? QLatin1Char('[') + host + QLatin1Char(']')
                                     : host;
-        const std::optional<PrinterSettings> parsed =
-            PrinterSettings::fromText(address + QLatin1Char(':') + QString::number(port));
+        const std::optional<PrinterSettings> parsed = PrinterSettings::fromText(address + QLatin1Char(':')
+                                                                                + QString::number(port));
         if (!parsed || parsed->mode != PrinterSettings::Mode::Network)
             return {std::nullopt, tr("\"%1\" is not a printer address.").arg(host)};
         return {parsed, {}};

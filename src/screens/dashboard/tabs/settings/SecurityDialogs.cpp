@@ -135,7 +135,8 @@ QCoro::Task<> UpdatePinDialog::save()
         co_return;
     const QPointer<UpdatePinDialog> self(this);
     if (const auto alert = PinRules::check(m_current->text(), m_new->text(), m_confirm->text())) {
-        QCoro::Task<> shown = ConfirmDialog::alert(this, alert->title, alert->message, tr("OK"), AppIcons::Name::AlertCircle);
+        QCoro::Task<> shown = ConfirmDialog::alert(this, alert->title, alert->message, tr("OK"),
+                                                   AppIcons::Name::AlertCircle);
         co_await std::move(shown);
         co_return;
     }

@@ -29,7 +29,7 @@ public:
     bool isTouched(int field, const QString &current) const;
 
 private:
-    QStringList m_lastFilled;  // empty until the first fill
+    QStringList m_lastFilled; // empty until the first fill
 };
 
 // The checks a picked logo file must pass before it is sent.

@@ -54,9 +54,8 @@ AddTableDialog::AddTableDialog(QWidget *parent, Save onSave, std::optional<Table
     layout->addWidget(new FieldLabel(tr("DEFAULT DURATION (OPTIONAL)"), body));
     m_minutes->setParent(body);
     m_minutes->setObjectName(QStringLiteral("tableMinutesField"));
-    m_minutes->setLeadingPixmap([this](const QColor &c) {
-        return AdminIcons::pixmap(AdminIcons::Name::Timer, c, 18, devicePixelRatioF());
-    });
+    m_minutes->setLeadingPixmap(
+        [this](const QColor &c) { return AdminIcons::pixmap(AdminIcons::Name::Timer, c, 18, devicePixelRatioF()); });
     m_minutes->setHint(QStringLiteral("5 – 45"));
     m_minutes->setTrailingText(tr("Minutes"));
     m_minutes->lineEdit()->setValidator(

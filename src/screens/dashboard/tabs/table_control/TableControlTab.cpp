@@ -53,7 +53,8 @@ TableControlTab::TableControlTab(TableProvider *tables, GameProvider *games, QWi
     auto *bodies = new QStackedWidget;
     const auto makeList = [&](RecordTable::Style style, RecordRowDelegate *delegate, bool mobile) {
         auto *list = new RecordTable(style, bodies);
-        list->setHeading(tr("Table Inventory"), MonitoringIcons::pixmap(MonitoringIcons::Name::Sync, QColor(0x10B981), 18));
+        list->setHeading(tr("Table Inventory"),
+                         MonitoringIcons::pixmap(MonitoringIcons::Name::Sync, QColor(0x10B981), 18));
         list->setNoun(tr("entries"));
         list->setEmptyText(tr("No tables added yet"));
         list->setLoadingWidget(new ShimmerBody(mobile));
@@ -242,10 +243,10 @@ QCoro::Task<> TableControlTab::handleDeleteTable(TableModel table)
         co_return;
     }
     if (!m_tables->removeTable(table))
-        Toast::show(this,
-                    tr("The games were moved to %1, but %2 could not be removed").arg(target->tableName(),
-                                                                                        table.tableName()),
-                    Toast::Kind::Error);
+        Toast::show(
+            this,
+            tr("The games were moved to %1, but %2 could not be removed").arg(target->tableName(), table.tableName()),
+            Toast::Kind::Error);
     if (self && m_games)
         co_await m_games->loadGames();
 }

@@ -120,6 +120,6 @@ void TableCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, 
     w = RecordPaint::pill(p, badges, QStringLiteral("ACTIVE"), QColor(0x15803D), QColor(0xDCFCE7), false, 11);
     badges.setLeft(badges.left() + w + 6);
     RecordPaint::pill(p, badges, synced ? QStringLiteral("✓ Synced") : QStringLiteral("⏳ Pending"),
-                      synced ? QColor(0x15803D) : QColor(0x92400E), synced ? QColor(0xDCFCE7) : QColor(0xFEF9C3),
-                      false, 11);
+                      synced ? QColor(0x15803D) : QColor(0x92400E), synced ? QColor(0xDCFCE7) : QColor(0xFEF9C3), false,
+                      11);
 }

@@ -18,8 +18,8 @@ constexpr int kMaxMinutes = 45;
 
 struct FormErrors
 {
-    QString name;     // empty: fine
-    QString minutes;  // empty: fine
+    QString name; // empty: fine
+    QString minutes; // empty: fine
     bool ok() const { return name.isEmpty() && minutes.isEmpty(); }
 };
 
