@@ -4,6 +4,7 @@
 #include "app/MyApp.h"
 #include "core/AppConfig.h"
 #include "core/AppIdentity.h"
+#include "core/CommandLine.h"
 #include "core/Logging.h"
 #include "core/Resources.h"
 #include "core/StackTrace.h"
@@ -26,17 +27,6 @@
 #include <exception>
 
 namespace {
-
-QString argumentValue(const QStringList &args, const QString &name)
-{
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == name && i + 1 < args.size())
-            return args.at(i + 1);
-        if (args.at(i).startsWith(name + QLatin1Char('=')))
-            return args.at(i).mid(name.size() + 1);
-    }
-    return {};
-}
 
 // --screenshot FILE [--window-size WxH]: render the first screen to a PNG as soon
 // as it has painted, and quit, so that the run times the real start-up.
@@ -86,8 +76,8 @@ int runTavrel(int argc, char **argv)
     // 1. The screen framework.
     QApplication app(argc, argv);
     applyAppIdentity();
-    const QStringList args = QCoreApplication::arguments();
-    AppConfig::setCurrent(AppConfig::fromEnvironmentAndArguments(args));
+    const CommandLine commandLine(QCoreApplication::arguments());
+    AppConfig::setCurrent(AppConfig::fromEnvironmentAnd(commandLine));
 
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     logging::install(dataFolder);
@@ -128,7 +118,7 @@ int runTavrel(int argc, char **argv)
     auto *window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     try {
-        const QString size = argumentValue(args, QStringLiteral("--window-size"));
+        const QString size = commandLine.value(QStringLiteral("window-size"));
         const QStringList wh = size.split(QLatin1Char('x'));
         if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) {
             window->resize(wh[0].toInt(), wh[1].toInt());
@@ -152,7 +142,7 @@ int runTavrel(int argc, char **argv)
     MyApp root(window);
     root.build();
 
-    const QString screenshot = argumentValue(args, QStringLiteral("--screenshot"));
+    const QString screenshot = commandLine.value(QStringLiteral("screenshot"));
     if (!screenshot.isEmpty())
         scheduleScreenshot(window, screenshot);
 

@@ -1,5 +1,7 @@
 #include "core/AppConfig.h"
 
+#include "core/CommandLine.h"
+
 #include <QUrl>
 
 namespace {
@@ -15,20 +17,6 @@ QString stripTrailingSlash(QString url)
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
-}
-
-QString argumentValue(const QStringList &args, const QString &name)
-{
-    // Accepts "--name value" and "--name=value"; the last one given wins.
-    QString value;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == name && i + 1 < args.size())
-            value = args.at(++i);
-        else if (a.startsWith(name + QLatin1Char('=')))
-            value = a.mid(name.size() + 1);
-    }
-    return value;
 }
 
 } // namespace
@@ -52,21 +40,26 @@ AppConfig AppConfig::defaults()
 
 AppConfig AppConfig::fromEnvironmentAndArguments(const QStringList &arguments)
 {
+    return fromEnvironmentAnd(CommandLine(arguments));
+}
+
+AppConfig AppConfig::fromEnvironmentAnd(const CommandLine &commandLine)
+{
     AppConfig c = defaults();
     const auto env = [](const char *name) { return qEnvironmentVariable(name); };
     const auto apply = [&](QString &field, const char *envName, const QString &argName) {
         const QString fromEnv = env(envName);
         if (!fromEnv.isEmpty())
             field = fromEnv;
-        const QString fromArg = argumentValue(arguments, argName);
+        const QString fromArg = commandLine.value(argName);
         if (!fromArg.isEmpty())
             field = fromArg;
     };
-    apply(c.serviceBaseUrl, "TAVREL_SERVICE_URL", QStringLiteral("--service-url"));
-    apply(c.reachabilityHost, "TAVREL_REACHABILITY_HOST", QStringLiteral("--reachability-host"));
-    apply(c.supportPhone, "TAVREL_SUPPORT_PHONE", QStringLiteral("--support-phone"));
-    apply(c.supportEmail, "TAVREL_SUPPORT_EMAIL", QStringLiteral("--support-email"));
-    apply(c.printer, "TAVREL_PRINTER", QStringLiteral("--printer"));
+    apply(c.serviceBaseUrl, "TAVREL_SERVICE_URL", QStringLiteral("service-url"));
+    apply(c.reachabilityHost, "TAVREL_REACHABILITY_HOST", QStringLiteral("reachability-host"));
+    apply(c.supportPhone, "TAVREL_SUPPORT_PHONE", QStringLiteral("support-phone"));
+    apply(c.supportEmail, "TAVREL_SUPPORT_EMAIL", QStringLiteral("support-email"));
+    apply(c.printer, "TAVREL_PRINTER", QStringLiteral("printer"));
     c.serviceBaseUrl = stripTrailingSlash(c.serviceBaseUrl);
     return c;
 }

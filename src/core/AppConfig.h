@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class CommandLine;
+
 // Settings of the build, each overridable when the program starts:
 //   --service-url URL / TAVREL_SERVICE_URL        base URL of the club service
 //   --reachability-host HOST / TAVREL_REACHABILITY_HOST
@@ -23,6 +25,7 @@ struct AppConfig
     static AppConfig defaults();
     // Build defaults, then the environment, then the command line (strongest).
     static AppConfig fromEnvironmentAndArguments(const QStringList &arguments);
+    static AppConfig fromEnvironmentAnd(const CommandLine &commandLine);
 
     // The configuration of this run.
     static const AppConfig &current();

@@ -5,6 +5,7 @@
 #include "core/session/SessionManager.h"
 #include "database/dao/UserPinDao.h"
 #include "database/db/PinHash.h"
+#include "services/ServiceAnswers.h"
 #include "services/SettingsService.h"
 #include "services/SettingsServiceError.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 const QString kPinLockKey = QStringLiteral("pin_lock_enabled");
 
-bool isTrue(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 // A JSON value that is present and not null, as text.
 std::optional<QString> textOf(const QVariantMap &map, const QString &key)
 {
@@ -27,12 +23,6 @@ std::optional<QString> textOf(const QVariantMap &map, const QString &key)
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     return value.toString();
-}
-
-// The service's own words when its answer has a "message", else the fallback.
-QString messageOr(const QVariantMap &answer, const QString &fallback)
-{
-    return textOf(answer, QStringLiteral("message")).value_or(fallback);
 }
 
 } // namespace
@@ -79,117 +69,87 @@ QString SettingsProvider::parseError(const std::exception_ptr &error)
     return QStringLiteral("Something went wrong");
 }
 
-QCoro::Task<> SettingsProvider::fetchUserData()
+QCoro::Task<bool> SettingsProvider::request(std::function<QCoro::Task<QVariantMap>()> call, QString refusal,
+                                            std::function<QCoro::Task<>(const QVariantMap &)> onAccepted)
 {
     m_message.reset();
     setLoading(true);
     const QPointer<SettingsProvider> self(this);
+    bool ok = false;
     try {
-        const QVariantMap answer = co_await m_service->fetchUserData();
+        const QVariantMap answer = co_await call();
         if (!self)
-            co_return;
-        if (isTrue(answer.value(QStringLiteral("status")))) {
-            const QVariantMap data = answer.value(QStringLiteral("data")).toMap();
-            const QVariantMap club = data.value(QStringLiteral("snooker_club")).toMap();
-            const QString username = textOf(data, QStringLiteral("username"))
-                                         .value_or(textOf(data, QStringLiteral("name")).value_or(QString()));
-            m_club = ClubSettingsModel({
-                .clubName = textOf(club, QStringLiteral("name")).value_or(QString()),
-                .username = username,
-                .phone = textOf(data, QStringLiteral("phone")).value_or(QString()),
-                .email = textOf(data, QStringLiteral("email")).value_or(QString()),
-                .address = textOf(club, QStringLiteral("address")).value_or(QString()),
-                .logo = textOf(club, QStringLiteral("logo")),
-            });
-            const QVariant pin = data.value(QStringLiteral("pin"));
-            if (pin.typeId() == QMetaType::QString && !pin.toString().trimmed().isEmpty())
-                saveLocalPin(pin.toString().trimmed());
+            co_return false;
+        if (ServiceAnswers::isTrue(answer.value(QStringLiteral("status")))) {
+            if (onAccepted)
+                co_await onAccepted(answer);
+            ok = true;
         } else {
-            m_message = messageOr(answer, QStringLiteral("Failed to load data"));
+            m_message = ServiceAnswers::messageOr(answer, refusal);
         }
     } catch (...) {
-        if (!self)
-            co_return;
-        m_message = parseError(std::current_exception());
+        if (self)
+            m_message = parseError(std::current_exception());
     }
     if (self)
         setLoading(false);
+    co_return ok;
+}
+
+QCoro::Task<> SettingsProvider::fetchUserData()
+{
+    // Called before it is awaited: temporaries inside a co_await expression are
+    // destroyed twice by this compiler.
+    QCoro::Task<bool> fetch = request([this] { return m_service->fetchUserData(); },
+                                      QStringLiteral("Failed to load data"),
+                                      [this](const QVariantMap &answer) -> QCoro::Task<> {
+                                          takeUserData(answer.value(QStringLiteral("data")).toMap());
+                                          co_return;
+                                      });
+    co_await std::move(fetch);
+}
+
+void SettingsProvider::takeUserData(const QVariantMap &data)
+{
+    const QVariantMap club = data.value(QStringLiteral("snooker_club")).toMap();
+    const QString username = textOf(data, QStringLiteral("username"))
+                                 .value_or(textOf(data, QStringLiteral("name")).value_or(QString()));
+    m_club = ClubSettingsModel({
+        .clubName = textOf(club, QStringLiteral("name")).value_or(QString()),
+        .username = username,
+        .phone = textOf(data, QStringLiteral("phone")).value_or(QString()),
+        .email = textOf(data, QStringLiteral("email")).value_or(QString()),
+        .address = textOf(club, QStringLiteral("address")).value_or(QString()),
+        .logo = textOf(club, QStringLiteral("logo")),
+    });
+    const QVariant pin = data.value(QStringLiteral("pin"));
+    if (pin.typeId() == QMetaType::QString && !pin.toString().trimmed().isEmpty())
+        saveLocalPin(pin.toString().trimmed());
 }
 
 QCoro::Task<bool> SettingsProvider::updateClub(QString name, QString username, QString phone, QString email,
                                                QString address, std::optional<QString> logoFile,
                                                std::optional<QString> currentPassword)
 {
-    m_message.reset();
-    setLoading(true);
-    const QPointer<SettingsProvider> self(this);
-    bool ok = false;
-    try {
-        const QVariantMap answer = co_await m_service->updateClub(name, username, phone, email, address, logoFile,
-                                                                  currentPassword);
-        if (!self)
-            co_return false;
-        if (isTrue(answer.value(QStringLiteral("status")))) {
-            co_await fetchUserData();
-            ok = true;
-        } else {
-            m_message = messageOr(answer, QStringLiteral("Update failed"));
-        }
-    } catch (...) {
-        if (self)
-            m_message = parseError(std::current_exception());
-    }
-    if (self)
-        setLoading(false);
-    co_return ok;
+    return request(
+        [=, this] { return m_service->updateClub(name, username, phone, email, address, logoFile, currentPassword); },
+        QStringLiteral("Update failed"), [this](const QVariantMap &) { return fetchUserData(); });
 }
 
 QCoro::Task<bool> SettingsProvider::updatePassword(QString oldPassword, QString newPassword, QString confirmation)
 {
-    m_message.reset();
-    setLoading(true);
-    const QPointer<SettingsProvider> self(this);
-    bool ok = false;
-    try {
-        const QVariantMap answer = co_await m_service->updatePassword(oldPassword, newPassword, confirmation);
-        if (!self)
-            co_return false;
-        if (isTrue(answer.value(QStringLiteral("status"))))
-            ok = true;
-        else
-            m_message = messageOr(answer, QStringLiteral("Password update failed"));
-    } catch (...) {
-        if (self)
-            m_message = parseError(std::current_exception());
-    }
-    if (self)
-        setLoading(false);
-    co_return ok;
+    return request([=, this] { return m_service->updatePassword(oldPassword, newPassword, confirmation); },
+                   QStringLiteral("Password update failed"));
 }
 
 QCoro::Task<bool> SettingsProvider::updatePin(QString currentPin, QString newPin, QString confirmation)
 {
-    m_message.reset();
-    setLoading(true);
-    const QPointer<SettingsProvider> self(this);
-    bool ok = false;
-    try {
-        const QVariantMap answer = co_await m_service->updatePin(currentPin, newPin, confirmation);
-        if (!self)
-            co_return false;
-        if (isTrue(answer.value(QStringLiteral("status")))) {
-            saveLocalPin(newPin);
-            ok = true;
-        } else {
-            m_message = messageOr(answer, QStringLiteral("PIN update failed"));
-        }
-    } catch (...) {
-        if (self)
-            m_message = parseError(std::current_exception());
-    }
-    if (self)
-        setLoading(false);
-    co_return ok;
+    return request([=, this] { return m_service->updatePin(currentPin, newPin, confirmation); },
+                   QStringLiteral("PIN update failed"),
+                   [=, this](const QVariantMap &) -> QCoro::Task<> {
+                       saveLocalPin(newPin);
+                       co_return;
+                   });
 }
 
 void SettingsProvider::saveLocalPin(const QString &pin) const

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,12 @@ signals:
     void changed();
 
 private:
+    // One request to the club's account: the message cleared and loading shown while it
+    // runs; a refusal (a "status" that is not true) or a failure leaves its message.
+    // onAccepted runs, awaited, before loading ends. True when the service said yes.
+    QCoro::Task<bool> request(std::function<QCoro::Task<QVariantMap>()> call, QString refusal,
+                              std::function<QCoro::Task<>(const QVariantMap &)> onAccepted = {});
+    void takeUserData(const QVariantMap &data);
     void setLoading(bool loading);
     void saveLocalPin(const QString &pin) const;
     std::optional<QString> getLocalPin() const;

@@ -7,6 +7,7 @@
 #include "core/network/ApiException.h"
 #include "core/session/SessionManager.h"
 #include "services/DeviceLock.h"
+#include "services/ServiceAnswers.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -20,19 +21,8 @@ bool isFalse(const QVariant &value)
     return value.typeId() == QMetaType::Bool && !value.toBool();
 }
 
-bool isTrue(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
-// The answer's "message" when it carries a text worth showing, else the fallback.
-QString messageOr(const QVariantMap &answer, const QString &fallback)
-{
-    const QVariant message = answer.value(QStringLiteral("message"));
-    if (message.typeId() == QMetaType::QString && !message.toString().trimmed().isEmpty())
-        return message.toString();
-    return fallback;
-}
+using ServiceAnswers::isTrue;
+using ServiceAnswers::messageOr;
 
 QString describe(const std::exception_ptr &error)
 {

@@ -6,6 +6,19 @@
 
 namespace ServiceAnswers {
 
+bool isTrue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+QString messageOr(const QVariantMap &answer, const QString &fallback)
+{
+    const QVariant message = answer.value(QStringLiteral("message"));
+    if (message.typeId() == QMetaType::QString && !message.toString().trimmed().isEmpty())
+        return message.toString();
+    return fallback;
+}
+
 QList<QVariantMap> listOfObjects(const QVariantMap &answer)
 {
     const QVariant data = answer.value(QStringLiteral("data"));

@@ -12,6 +12,13 @@ namespace ServiceAnswers {
 // "data" when it is a list whose every element is an object; otherwise empty.
 QList<QVariantMap> listOfObjects(const QVariantMap &answer);
 
+// A JSON true; anything else (false, 1, "true", absent) is not.
+bool isTrue(const QVariant &value);
+
+// The answer's "message" when it carries a text worth showing (a string that is
+// not blank), else the fallback.
+QString messageOr(const QVariantMap &answer, const QString &fallback);
+
 // A JSON number truncated toward zero; none for anything else, and for numbers
 // that do not fit a 64-bit integer.
 std::optional<qint64> truncatedInteger(const QVariant &value);

@@ -1,5 +1,6 @@
 #include "widgets/AppDropdown.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
 
@@ -63,7 +64,7 @@ protected:
         }
         QFont f = AppTextStyles::font(14, m_selected ? QFont::DemiBold : QFont::Normal);
         p.setFont(f);
-        p.setPen(m_disabled ? AppColors::mutedSlate : m_selected ? c.primary : QColor(0x1E293B));
+        p.setPen(m_disabled ? AppColors::mutedSlate : m_selected ? c.primary : AppColors::darkSlate);
         const int right = m_selected ? 40 : 14;
         const QRect textRect = rect().adjusted(14, 0, -right, 0);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
@@ -328,7 +329,7 @@ void AppDropdown::paintEvent(QPaintEvent *)
     const QRect textRect(x, 0, width() - x - arrowSize - 22, height());
     const QFont f = AppTextStyles::font(14);
     p.setFont(f);
-    p.setPen(m_value.isValid() ? QColor(0x1E293B) : AppColors::mutedSlate);
+    p.setPen(m_value.isValid() ? AppColors::darkSlate : AppColors::mutedSlate);
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(displayText(), Qt::ElideRight, textRect.width()));
 

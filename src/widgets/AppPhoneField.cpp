@@ -1,5 +1,6 @@
 #include "widgets/AppPhoneField.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
 #include "widgets/AppIcons.h"
@@ -219,7 +220,7 @@ void AppPhoneField::restyle()
     const bool focused = m_edit->hasFocus();
     const QColor outline = error ? c.error : focused ? c.primary : c.border;
     const QColor fill = error ? AppColors::errorFill : c.inputFill;
-    const QColor ink = error ? QColor(0x1E293B) : c.textPrimary;
+    const QColor ink = error ? AppColors::darkSlate : c.textPrimary;
     m_box->setStyleSheet(QStringLiteral("QFrame#phoneBox { background-color: %1; border: %2px solid %3;"
                                         " border-radius: 12px; }"
                                         "QFrame#phoneSeparator { background-color: %3; border: none; }")

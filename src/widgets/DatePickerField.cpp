@@ -1,5 +1,6 @@
 #include "widgets/DatePickerField.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/Clock.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/records/RecordIcons.h"
@@ -46,13 +47,13 @@ void DatePickerField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool focused = hasFocus() || isPickerOpen();
-    p.setPen(QPen(focused ? QColor(0x10B981) : QColor(0xE2E8F0), focused ? 1.5 : 1));
-    p.setBrush(QColor(0xF8FAFC));
+    p.setPen(QPen(focused ? QColor(0x10B981) : AppColors::lightDivider, focused ? 1.5 : 1));
+    p.setBrush(AppColors::shimmerHighlight);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
     const QPixmap icon = RecordIcons::pixmap(RecordIcons::Name::Calendar, QColor(0x64748B), 18, devicePixelRatioF());
     p.drawPixmap(14, height() / 2 - 9, icon);
     p.setFont(AppTextStyles::font(14, QFont::Medium));
-    p.setPen(QColor(0x1E293B));
+    p.setPen(AppColors::darkSlate);
     p.drawText(rect().adjusted(42, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, displayText());
 }
 
@@ -85,8 +86,9 @@ void DatePickerField::openPicker()
     if (!m_popup) {
         m_popup = new QFrame(this, Qt::Popup);
         m_popup->setObjectName(QStringLiteral("datePickerPopup"));
-        m_popup->setStyleSheet(QStringLiteral("QFrame#datePickerPopup { background: white; border: 1px solid #E2E8F0;"
-                                              " border-radius: 10px; }"));
+        m_popup->setStyleSheet(QStringLiteral("QFrame#datePickerPopup { background: white; border: 1px solid %1;"
+                                              " border-radius: 10px; }")
+                                   .arg(AppColors::lightDivider.name()));
         auto *layout = new QVBoxLayout(m_popup);
         layout->setContentsMargins(6, 6, 6, 6);
         m_calendar = new QCalendarWidget(m_popup);

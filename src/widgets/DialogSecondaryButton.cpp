@@ -1,5 +1,6 @@
 #include "widgets/DialogSecondaryButton.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
 
@@ -43,14 +44,14 @@ void DialogSecondaryButton::paintEvent(QPaintEvent *)
     const AppColorScheme &c = AppTheme::colors();
     const bool dark = AppTheme::isDark();
     const QColor fill = dark ? c.card : QColor(0xF1F5F9);
-    const QColor hover = dark ? c.border : QColor(0xE2E8F0);
+    const QColor hover = dark ? c.border : AppColors::lightDivider;
     p.setBrush(m_hover && isEnabled() ? hover : fill);
     p.drawRoundedRect(QRectF(rect()), 10, 10);
     p.setPen(isEnabled() ? (dark ? c.textSecondary : QColor(0x475569)) : c.hint);
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
     if (m_keyboardFocus && hasFocus()) {
-        p.setPen(QPen(QColor(0x94A3B8), 1.5));
+        p.setPen(QPen(AppColors::mutedSlate, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
     }

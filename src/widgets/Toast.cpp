@@ -1,5 +1,6 @@
 #include "widgets/Toast.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
 
@@ -93,7 +94,7 @@ QColor fillFor(Toast::Kind kind)
     case Toast::Kind::Info:
         break;
     }
-    return AppTheme::isDark() ? AppTheme::colors().card : QColor(0x1E293B);
+    return AppTheme::isDark() ? AppTheme::colors().card : AppColors::darkSlate;
 }
 
 } // namespace

@@ -5,8 +5,7 @@
 #include "database/dao/TableDao.h"
 #include "database/dao/LockedAccountDao.h"
 #include "database/db/DatabaseHelper.h"
-#include "fixtures/LiveService.h"
-#include "fixtures/TestEnv.h"
+#include "fixtures/LiveClub.h"
 #include "providers/AuthProvider.h"
 #include "services/AuthService.h"
 
@@ -22,51 +21,39 @@ class TestAccountsE2E : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LiveService> service;
-    std::unique_ptr<TestEnv> env;
+    LiveClub club;
     int fullSyncs = 0;
 
 private slots:
-    void initTestCase()
-    {
-        service = std::make_unique<LiveService>();
-        QVERIFY2(service->start(), qPrintable(service->error()));
-    }
-    void cleanupTestCase() { service.reset(); }
+    void initTestCase() { QVERIFY2(club.startService(), qPrintable(club.error())); }
+    void cleanupTestCase() { club.stopService(); }
 
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        service->useAsService();
-        DatabaseHelper::instance().resetForTesting();
-        DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
+        QVERIFY(club.openDevice());
         fullSyncs = 0;
         // The same hook start-up installs, counted.
         AuthService::instance().setFullSync([this]() -> QCoro::Task<> {
             ++fullSyncs;
             co_await SyncService::instance().syncAll();
         });
-        ConnectivityService::instance().setOverrideForTesting(true);
     }
     void cleanup()
     {
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
         AuthService::instance().setFullSync({});
-        DatabaseHelper::instance().resetForTesting();
-        env.reset();
+        club.closeDevice();
     }
 
     void firstLoginLocksTheDeviceAndSynchronises()
     {
         AuthProvider auth;
-        QVERIFY(QCoro::waitFor(auth.login(service->demoEmail(), service->demoPassword())));
+        QVERIFY(QCoro::waitFor(auth.login(club.service().demoEmail(), club.service().demoPassword())));
         QVERIFY(!auth.errorMessage());
         QVERIFY(SessionManager::instance().isLoggedIn());
         QVERIFY(!SessionManager::instance().token().isEmpty());
         const auto lock = LockedAccountDao::instance().getLockedAccount();
         QVERIFY(lock);
-        QCOMPARE(lock->value(QStringLiteral("email")).toString(), service->demoEmail());
+        QCOMPARE(lock->value(QStringLiteral("email")).toString(), club.service().demoEmail());
         QCOMPARE(fullSyncs, 1);
         // The demo club's tables and price lists came down with the synchronisation.
         QVERIFY(!TableDao::instance().getAll().isEmpty());
@@ -76,28 +63,30 @@ private slots:
     void secondAccountIsRefusedWhileTheFirstExists()
     {
         AuthProvider auth;
-        QVERIFY(QCoro::waitFor(auth.login(service->demoEmail(), service->demoPassword())));
+        QVERIFY(QCoro::waitFor(auth.login(club.service().demoEmail(), club.service().demoPassword())));
         QCoro::waitFor(auth.logout());
         QVERIFY(!SessionManager::instance().isLoggedIn());
 
         const QString other = QStringLiteral("second-%1@club.pk").arg(QDateTime::currentMSecsSinceEpoch());
-        const QString password = service->createAccount(other, QStringLiteral("Second Club"), QStringLiteral("Second"));
+        const QString password = club.service().createAccount(other, QStringLiteral("Second Club"),
+                                                              QStringLiteral("Second"));
         QVERIFY(!password.isEmpty());
         QVERIFY(!QCoro::waitFor(auth.login(other, password)));
-        QCOMPARE(auth.errorMessage(), std::optional<QString>(AuthService::lockedDeviceText(service->demoEmail())));
+        QCOMPARE(auth.errorMessage(),
+                 std::optional<QString>(AuthService::lockedDeviceText(club.service().demoEmail())));
         QVERIFY(!SessionManager::instance().isLoggedIn());
         QCOMPARE(LockedAccountDao::instance().getLockedAccount()->value(QStringLiteral("email")).toString(),
-                 service->demoEmail());
+                 club.service().demoEmail());
         QCOMPARE(fullSyncs, 1);
 
         // The device's own account still signs in.
-        QVERIFY(QCoro::waitFor(auth.login(service->demoEmail(), service->demoPassword())));
+        QVERIFY(QCoro::waitFor(auth.login(club.service().demoEmail(), club.service().demoPassword())));
     }
 
     void wrongPasswordShowsTheServiceMessage()
     {
         AuthProvider auth;
-        QVERIFY(!QCoro::waitFor(auth.login(service->demoEmail(), QStringLiteral("not-the-password"))));
+        QVERIFY(!QCoro::waitFor(auth.login(club.service().demoEmail(), QStringLiteral("not-the-password"))));
         QVERIFY(auth.errorMessage().has_value());
         QVERIFY(!auth.errorMessage()->isEmpty());
         QVERIFY(!SessionManager::instance().isLoggedIn());
@@ -109,7 +98,8 @@ private slots:
     {
         // An account of its own, so the wait it earns touches no other test.
         const QString email = QStringLiteral("guessed-%1@club.pk").arg(QDateTime::currentMSecsSinceEpoch());
-        QVERIFY(!service->createAccount(email, QStringLiteral("Guessed Club"), QStringLiteral("guessed")).isEmpty());
+        QVERIFY(
+            !club.service().createAccount(email, QStringLiteral("Guessed Club"), QStringLiteral("guessed")).isEmpty());
         AuthProvider auth;
         QString last;
         for (int i = 0; i < 10 && !last.startsWith(QStringLiteral("Too many")); ++i) {

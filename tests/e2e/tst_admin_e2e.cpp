@@ -9,9 +9,8 @@
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/PricelistRepository.h"
 #include "database/repositories/TableRepository.h"
-#include "fixtures/LiveService.h"
+#include "fixtures/LiveClub.h"
 #include "fixtures/Screenshot.h"
-#include "fixtures/TestEnv.h"
 #include "providers/GameProvider.h"
 #include "providers/PricelistProvider.h"
 #include "providers/SettingsProvider.h"
@@ -64,23 +63,16 @@ QWidget *host(std::unique_ptr<QWidget> &window, QWidget *tab)
 class TestAdminE2e : public QObject
 {
     Q_OBJECT
-
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<LiveService> service;
+    LiveClub club;
 
 private slots:
     void initTestCase() { prepareApplication(); }
 
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        DatabaseHelper::instance().setDatabasePathForTesting(env->path(u"tavrel.db"_s));
-        QCoro::waitFor(SessionManager::instance().init());
-        service = std::make_unique<LiveService>();
-        QVERIFY2(service->start(), qPrintable(service->error()));
-        service->useAsService();
-        QVERIFY(service->signIn(service->demoEmail(), service->demoPassword()));
-        ConnectivityService::instance().setOverrideForTesting(true);
+        QVERIFY2(club.startService(), qPrintable(club.error()));
+        QVERIFY(club.openDevice());
+        QVERIFY(club.signIn());
     }
 
     void cleanup()
@@ -89,10 +81,8 @@ private slots:
         Toast::dismiss();
         QCoro::waitFor(TableRepository::instance().waitForBackground());
         QCoro::waitFor(PricelistRepository::instance().waitForBackground());
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        service.reset();
-        DatabaseHelper::instance().resetForTesting();
-        env.reset();
+        club.closeDevice();
+        club.stopService();
     }
 
     void priceRuleTableAndClubProfile()

@@ -2,9 +2,8 @@
 #include "core/session/SessionManager.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/MemberRepository.h"
-#include "fixtures/LiveService.h"
+#include "fixtures/LiveClub.h"
 #include "fixtures/RunTask.h"
-#include "fixtures/TestEnv.h"
 #include "services/MemberService.h"
 
 #include <QCoroTask>
@@ -17,8 +16,7 @@ class TestKhataE2E : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LiveService> service;
-    std::unique_ptr<TestEnv> env;
+    LiveClub club;
 
     static std::optional<MemberModel> local(qint64 id)
     {
@@ -30,29 +28,15 @@ class TestKhataE2E : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        service = std::make_unique<LiveService>();
-        QVERIFY2(service->start(), qPrintable(service->error()));
-    }
-    void cleanupTestCase() { service.reset(); }
+    void initTestCase() { QVERIFY2(club.startService(), qPrintable(club.error())); }
+    void cleanupTestCase() { club.stopService(); }
 
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        service->useAsService();
-        DatabaseHelper::instance().resetForTesting();
-        DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QVERIFY(service->signIn(service->demoEmail(), service->demoPassword()));
-        ConnectivityService::instance().setOverrideForTesting(true);
+        QVERIFY(club.openDevice());
+        QVERIFY(club.signIn());
     }
-    void cleanup()
-    {
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        DatabaseHelper::instance().resetForTesting();
-        env.reset();
-    }
+    void cleanup() { club.closeDevice(); }
 
     void paymentAfterAnOfflineDebitKeepsBoth()
     {

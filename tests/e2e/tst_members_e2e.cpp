@@ -9,10 +9,9 @@
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/MemberRepository.h"
 #include "database/repositories/TableRepository.h"
-#include "fixtures/LiveService.h"
+#include "fixtures/LiveClub.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/Screenshot.h"
-#include "fixtures/TestEnv.h"
 #include "providers/GameProvider.h"
 #include "providers/MemberProvider.h"
 #include "providers/TableProvider.h"
@@ -41,33 +40,24 @@ using namespace Qt::StringLiterals;
 class TestMembersE2e : public QObject
 {
     Q_OBJECT
-
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<LiveService> service;
+    LiveClub club;
 
 private slots:
     void initTestCase() { prepareApplication(); }
 
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        DatabaseHelper::instance().setDatabasePathForTesting(env->path(u"tavrel.db"_s));
-        QCoro::waitFor(SessionManager::instance().init());
-        service = std::make_unique<LiveService>();
-        QVERIFY2(service->start(), qPrintable(service->error()));
-        service->useAsService();
-        QVERIFY(service->signIn(service->demoEmail(), service->demoPassword()));
-        ConnectivityService::instance().setOverrideForTesting(true);
+        QVERIFY2(club.startService(), qPrintable(club.error()));
+        QVERIFY(club.openDevice());
+        QVERIFY(club.signIn());
     }
 
     void cleanup()
     {
         QCoro::waitFor(MemberRepository::instance().waitForBackground());
         QCoro::waitFor(TableRepository::instance().waitForBackground());
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        service.reset();
-        DatabaseHelper::instance().resetForTesting();
-        env.reset();
+        club.closeDevice();
+        club.stopService();
     }
 
     void registerSettleOnKhataAndReceiveCash()

@@ -2,9 +2,8 @@
 #include "core/network/ApiClient.h"
 #include "core/network/ApiConstants.h"
 #include "core/session/SessionManager.h"
-#include "fixtures/LiveService.h"
+#include "fixtures/LiveClub.h"
 #include "fixtures/RunTask.h"
-#include "fixtures/TestEnv.h"
 #include "services/ExpenseService.h"
 #include "services/GameService.h"
 #include "services/GameUpload.h"
@@ -29,8 +28,7 @@ class TestServiceContract : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LiveService> service;
-    std::unique_ptr<TestEnv> env;
+    LiveClub club;
 
     static std::optional<QVariantMap> findById(const QList<QVariantMap> &rows, qint64 id)
     {
@@ -41,21 +39,15 @@ class TestServiceContract : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        service = std::make_unique<LiveService>();
-        QVERIFY2(service->start(), qPrintable(service->error()));
-    }
-    void cleanupTestCase() { service.reset(); }
+    void initTestCase() { QVERIFY2(club.startService(), qPrintable(club.error())); }
+    void cleanupTestCase() { club.stopService(); }
 
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        service->useAsService();
-        QCoro::waitFor(SessionManager::instance().init());
-        QVERIFY(service->signIn(service->demoEmail(), service->demoPassword()));
+        QVERIFY(club.openDevice());
+        QVERIFY(club.signIn());
     }
-    void cleanup() { env.reset(); }
+    void cleanup() { club.closeDevice(); }
 
     // Create, list, update, list, delete, list: the same road for the four plain
     // record families.
@@ -255,9 +247,9 @@ private slots:
         const QVariantMap user = data.value->value(QStringLiteral("data")).toMap();
         for (const char *key : {"username", "phone", "email", "pin"})
             QVERIFY2(user.contains(QLatin1String(key)), key);
-        const QVariantMap club = user.value(QStringLiteral("snooker_club")).toMap();
+        const QVariantMap clubData = user.value(QStringLiteral("snooker_club")).toMap();
         for (const char *key : {"name", "address", "logo"})
-            QVERIFY2(club.contains(QLatin1String(key)), key);
+            QVERIFY2(clubData.contains(QLatin1String(key)), key);
 
         // A real PNG as the logo; the service names it and serves it under /storage.
         QTemporaryDir dir;
@@ -266,7 +258,7 @@ private slots:
         img.fill(Qt::darkGreen);
         QVERIFY(img.save(logoPath));
         const auto updated = runTask(settings.updateClub(QStringLiteral("Contract Club"), QStringLiteral("Owner"),
-                                                         QStringLiteral("03000000000"), service->demoEmail(),
+                                                         QStringLiteral("03000000000"), club.service().demoEmail(),
                                                          QStringLiteral("Mall Road"), logoPath));
         QVERIFY2(!updated.threw, qPrintable(updated.error));
         const auto after = runTask(settings.fetchUserData());
@@ -298,13 +290,14 @@ private slots:
     {
         // Club B creates a table; the demo club cannot touch it.
         const QString email = QStringLiteral("other-%1@club.pk").arg(QDateTime::currentMSecsSinceEpoch());
-        const QString password = service->createAccount(email, QStringLiteral("Other Club"), QStringLiteral("Other"));
+        const QString password = club.service().createAccount(email, QStringLiteral("Other Club"),
+                                                              QStringLiteral("Other"));
         QVERIFY(!password.isEmpty());
-        QVERIFY(service->signIn(email, password));
+        QVERIFY(club.service().signIn(email, password));
         const auto theirs = runTask(TableService::instance().createTable(QStringLiteral("Their table"), std::nullopt));
         QVERIFY2(!theirs.threw, qPrintable(theirs.error));
 
-        QVERIFY(service->signIn(service->demoEmail(), service->demoPassword()));
+        QVERIFY(club.service().signIn(club.service().demoEmail(), club.service().demoPassword()));
         const auto del = runTask(TableService::instance().deleteTable(*theirs.value));
         QVERIFY(del.threw);
         QVERIFY(SessionManager::instance().isLoggedIn());

@@ -16,11 +16,10 @@
 #include "database/repositories/MemberRepository.h"
 #include "database/repositories/ProductRepository.h"
 #include "fixtures/EscPosReader.h"
-#include "fixtures/LiveService.h"
+#include "fixtures/LiveClub.h"
 #include "fixtures/PrinterListener.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/Screenshot.h"
-#include "fixtures/TestEnv.h"
 #include "core/routes/AppRoutes.h"
 #include "screens/auth/LoginScreen.h"
 #include "services/AuthService.h"
@@ -89,9 +88,7 @@ T fetched(QCoro::Task<T> task)
 class TestSettlementE2e : public QObject
 {
     Q_OBJECT
-
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<LiveService> service;
+    LiveClub club;
     std::unique_ptr<PrinterListener> printer;
 
     // Lets some minutes of play go by on the counter's clock.
@@ -106,13 +103,8 @@ private slots:
 
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        DatabaseHelper::instance().setDatabasePathForTesting(env->path(u"tavrel.db"_s));
-        QCoro::waitFor(SessionManager::instance().init());
-        service = std::make_unique<LiveService>();
-        QVERIFY2(service->start(), qPrintable(service->error()));
-        service->useAsService();
-        ConnectivityService::instance().setOverrideForTesting(true);
+        QVERIFY2(club.startService(), qPrintable(club.error()));
+        QVERIFY(club.openDevice());
         AppUpdateService::markCheckedForTesting();
         AuthService::instance().setFullSync([]() -> QCoro::Task<> { co_await SyncService::instance().syncAll(); });
         printer = std::make_unique<PrinterListener>();
@@ -127,11 +119,9 @@ private slots:
         QCoro::waitFor(MemberRepository::instance().waitForBackground());
         QCoro::waitFor(ProductRepository::instance().waitForBackground());
         Clock::reset();
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
         printer.reset();
-        service.reset();
-        DatabaseHelper::instance().resetForTesting();
-        env.reset();
+        club.closeDevice();
+        club.stopService();
         AppUpdateService::resetRunFlagForTesting();
         AuthService::instance().setFullSync({});
     }
@@ -150,9 +140,9 @@ private slots:
         QTest::mouseClick(nav->currentScreen()->findChild<QAbstractButton *>(u"welcomeLoginButton"_s), Qt::LeftButton);
         QVERIFY(qobject_cast<LoginScreen *>(nav->currentScreen()));
         QTest::keyClicks(nav->currentScreen()->findChild<AppTextField *>(u"emailField"_s)->lineEdit(),
-                         service->demoEmail());
+                         club.service().demoEmail());
         QTest::keyClicks(nav->currentScreen()->findChild<AppTextField *>(u"passwordField"_s)->lineEdit(),
-                         service->demoPassword());
+                         club.service().demoPassword());
         QTest::mouseClick(nav->currentScreen()->findChild<PrimaryButton *>(u"loginButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(nav->routeStack(), QStringList{AppRoutes::dashboard}, 15000);
 

@@ -6,9 +6,8 @@
 #include "core/session/SessionManager.h"
 #include "core/theme/AppTheme.h"
 #include "database/db/DatabaseHelper.h"
-#include "fixtures/LiveService.h"
+#include "fixtures/LiveClub.h"
 #include "fixtures/Screenshot.h"
-#include "fixtures/TestEnv.h"
 #include "providers/AuthProvider.h"
 #include "screens/shell/MainShell.h"
 #include "services/AppUpdateService.h"
@@ -25,9 +24,7 @@
 class TestShellE2e : public QObject
 {
     Q_OBJECT
-
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<LiveService> service;
+    LiveClub club;
 
 private slots:
     void initTestCase()
@@ -38,19 +35,14 @@ private slots:
 
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        service = std::make_unique<LiveService>();
-        QVERIFY2(service->start(), qPrintable(service->error()));
-        service->useAsService();
+        QVERIFY2(club.startService(), qPrintable(club.error()));
+        QVERIFY(club.openDevice());
     }
 
     void cleanup()
     {
-        service.reset();
-        DatabaseHelper::instance().resetForTesting();
-        env.reset();
+        club.closeDevice();
+        club.stopService();
         AppUpdateService::resetRunFlagForTesting();
     }
 
@@ -64,7 +56,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(root.rootNavigator()->currentRoute(), AppRoutes::welcome);
 
-        QVERIFY(QCoro::waitFor(root.authProvider()->login(service->demoEmail(), service->demoPassword())));
+        QVERIFY(QCoro::waitFor(root.authProvider()->login(club.service().demoEmail(), club.service().demoPassword())));
         AppUpdateService::resetRunFlagForTesting(); // this shell is the run's first
         root.rootNavigator()->pushNamedAndRemoveAll(AppRoutes::dashboard);
         auto *shell = qobject_cast<MainShell *>(root.rootNavigator()->currentScreen());

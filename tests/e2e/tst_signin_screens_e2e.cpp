@@ -10,8 +10,7 @@
 #include "database/dao/LockedAccountDao.h"
 #include "database/dao/TableDao.h"
 #include "database/db/DatabaseHelper.h"
-#include "fixtures/LiveService.h"
-#include "fixtures/TestEnv.h"
+#include "fixtures/LiveClub.h"
 #include "screens/auth/LoginScreen.h"
 #include "services/AuthService.h"
 #include "widgets/AppTextField.h"
@@ -31,8 +30,7 @@ class TestSignInScreensE2E : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LiveService> service;
-    std::unique_ptr<TestEnv> env;
+    LiveClub club;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MyApp> root;
 
@@ -58,7 +56,7 @@ class TestSignInScreensE2E : public QObject
         QCOMPARE(nav()->routeStack(), QStringList{AppRoutes::welcome});
         QTest::mouseClick(find<QAbstractButton>("welcomeLoginButton"), Qt::LeftButton);
         QVERIFY(qobject_cast<LoginScreen *>(nav()->currentScreen()));
-        QTest::keyClicks(find<AppTextField>("emailField")->lineEdit(), service->demoEmail());
+        QTest::keyClicks(find<AppTextField>("emailField")->lineEdit(), club.service().demoEmail());
         QTest::keyClicks(find<AppTextField>("passwordField")->lineEdit(), password);
         QTest::mouseClick(find<PrimaryButton>("loginButton"), Qt::LeftButton);
     }
@@ -68,29 +66,21 @@ private slots:
     {
         resources::installInterFont();
         AppTheme::apply(*qApp, false);
-        service = std::make_unique<LiveService>();
-        QVERIFY2(service->start(), qPrintable(service->error()));
+        QVERIFY2(club.startService(), qPrintable(club.error()));
     }
-    void cleanupTestCase() { service.reset(); }
+    void cleanupTestCase() { club.stopService(); }
 
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        service->useAsService();
-        DatabaseHelper::instance().resetForTesting();
-        DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
+        QVERIFY(club.openDevice());
         AuthService::instance().setFullSync([]() -> QCoro::Task<> { co_await SyncService::instance().syncAll(); });
-        ConnectivityService::instance().setOverrideForTesting(true);
     }
     void cleanup()
     {
         root.reset();
         window.reset();
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
         AuthService::instance().setFullSync({});
-        DatabaseHelper::instance().resetForTesting();
-        env.reset();
+        club.closeDevice();
     }
 
     void welcomeToDashboard_data()
@@ -103,11 +93,11 @@ private slots:
     {
         QFETCH(int, width);
         startAt(width);
-        signInThroughTheScreens(service->demoPassword());
+        signInThroughTheScreens(club.service().demoPassword());
         QTRY_COMPARE_WITH_TIMEOUT(nav()->routeStack(), QStringList{AppRoutes::dashboard}, 15000);
         QVERIFY(SessionManager::instance().isLoggedIn());
         QCOMPARE(LockedAccountDao::instance().getLockedAccount()->value(QStringLiteral("email")).toString(),
-                 service->demoEmail());
+                 club.service().demoEmail());
         // The club's tables came down with the synchronisation that follows a login.
         QVERIFY(!TableDao::instance().getAll().isEmpty());
     }

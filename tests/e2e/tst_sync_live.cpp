@@ -18,9 +18,8 @@
 #include "database/repositories/PricelistRepository.h"
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
-#include "fixtures/LiveService.h"
+#include "fixtures/LiveClub.h"
 #include "fixtures/RunTask.h"
-#include "fixtures/TestEnv.h"
 #include "services/ExpenseService.h"
 #include "services/GameService.h"
 #include "services/GameUpload.h"
@@ -94,30 +93,21 @@ class TestSyncLive : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LiveService> m_service;
-    std::unique_ptr<TestEnv> m_env;
+    LiveClub club;
 
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnv>();
-        m_service = std::make_unique<LiveService>();
-        QVERIFY2(m_service->start(), qPrintable(m_service->error()));
-        m_service->useAsService();
-        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QVERIFY(m_service->signIn(m_service->demoEmail(), m_service->demoPassword()));
-        // The service runs on this machine; the name lookup adds nothing here.
-        ConnectivityService::instance().setOverrideForTesting(true);
+        QVERIFY2(club.startService(), qPrintable(club.error()));
+        QVERIFY(club.openDevice());
+        QVERIFY(club.signIn());
         QVERIFY(syncAll());
     }
     void cleanup()
     {
         settleStores();
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        m_service.reset();
-        DatabaseHelper::instance().resetForTesting();
-        m_env.reset();
+        club.closeDevice();
+        club.stopService();
     }
 
     void editsWhileStoppedArriveAtTheNextSync()
@@ -130,7 +120,7 @@ private slots:
         const ProductModel product = ProductDao::instance().getAll().first();
         const MemberModel member = MemberDao::instance().getAll().first();
 
-        m_service->stop();
+        club.service().stop();
         const qint64 table = *TableRepository::instance().createTable(QStringLiteral("Offline table"), 30).id();
         PricelistRepository::instance().updatePricelist(pricelist.copyWith({.cost = pricelist.cost() + 55}));
         ProductRepository::instance().deleteProduct(product);
@@ -145,8 +135,8 @@ private slots:
         QCOMPARE(MemberDao::instance().getUnsynced().size(), 1);
         QCOMPARE(ExpenseDao::instance().getUnsynced().size(), 1);
 
-        QVERIFY2(m_service->start(), qPrintable(m_service->error()));
-        m_service->useAsService();
+        QVERIFY2(club.service().start(), qPrintable(club.service().error()));
+        club.service().useAsService();
         QVERIFY(syncAll());
 
         const auto tableRow = TableDao::instance().getById(table);
@@ -209,8 +199,8 @@ private slots:
         QVERIFY(!runTask(GameService::instance().deleteGame(ids.at(5))).threw);
 
         // The second counter: a database of its own, signed in to the same club.
-        DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("second.db")));
-        QVERIFY(m_service->signIn(m_service->demoEmail(), m_service->demoPassword()));
+        DatabaseHelper::instance().setDatabasePathForTesting(club.env().path(QStringLiteral("second.db")));
+        QVERIFY(club.service().signIn(club.service().demoEmail(), club.service().demoPassword()));
         QVERIFY(GameDao::instance().getAll().isEmpty());
         QCOMPARE(syncCursors::load(QStringLiteral("games")), std::nullopt);
 

@@ -161,6 +161,10 @@ private slots:
         QTest::newRow("status false with message")
             << FakeResponse::json(200, {{"status", false}, {"message", "Club suspended"}}) << "Club suspended";
         QTest::newRow("status false bare") << FakeResponse::json(200, {{"status", false}}) << "Failed to load data";
+        QTest::newRow("status false, blank message")
+            << FakeResponse::json(200, {{"status", false}, {"message", "  "}}) << "Failed to load data";
+        QTest::newRow("status false, message no text")
+            << FakeResponse::json(200, {{"status", false}, {"message", 42}}) << "Failed to load data";
         QTest::newRow("status missing") << FakeResponse::json(200, {{"data", QJsonObject{}}}) << "Failed to load data";
         QTest::newRow("refused with message")
             << FakeResponse::json(401, {{"message", "Unauthenticated."}}) << "Unauthenticated.";

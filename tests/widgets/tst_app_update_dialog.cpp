@@ -70,7 +70,7 @@ class TestAppUpdateDialog : public QObject
     AppUpdateDialog *show(const AppUpdateInfo &info, std::shared_ptr<bool> finished = std::make_shared<bool>(false))
     {
         [](QWidget *parent, AppUpdateInfo info, std::shared_ptr<bool> done) -> QCoro::Task<> {
-            co_await AppUpdateDialog::show(parent, info);
+            co_await AppUpdateDialog::present(parent, info);
             *done = true;
         }(window.get(), info, finished);
         return shownDialog();

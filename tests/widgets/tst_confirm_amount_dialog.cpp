@@ -37,7 +37,7 @@ class TestConfirmAmountDialog : public QObject
     ConfirmAmountDialog *open(double total, bool hasMember, std::optional<MemberModel> m,
                               std::shared_ptr<std::optional<std::optional<ConfirmAmountDialog::Answer>>> out)
     {
-        answerInto(ConfirmAmountDialog::show(window.get(), total, hasMember, std::move(m)), out);
+        answerInto(ConfirmAmountDialog::ask(window.get(), total, hasMember, std::move(m)), out);
         ConfirmAmountDialog *dialog = nullptr;
         [&] { QTRY_VERIFY((dialog = shownDialog<ConfirmAmountDialog>()) != nullptr); }();
         return dialog;

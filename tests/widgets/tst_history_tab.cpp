@@ -396,7 +396,7 @@ private slots:
         QHash<qint64, QString> names;
         for (const TableModel &table : bed->tables->tables())
             names.insert(*table.id(), table.tableName());
-        HistoryTicketDialog::show(window.get(), tab->filter().visible().at(0)->games, names);
+        HistoryTicketDialog::present(window.get(), tab->filter().visible().at(0)->games, names);
         QVERIFY(waitForDialog<HistoryTicketDialog>());
         QTest::qWait(250);
         saveShot(window.get(), u"history/ticket_details_800.png"_s);

@@ -79,7 +79,7 @@ private slots:
         const ProductModel chips = bed->addProduct(QStringLiteral("Chips"), 40, 2);
         const ProductModel tea = bed->addProduct(QStringLiteral("Tea"), 30, 0);
         const ProductModel cola = bed->addProduct(QStringLiteral("Cola"), 50, 12);
-        auto answer = start(InventoryDialog::show(window.get(), bed->products.get()));
+        auto answer = start(InventoryDialog::pick(window.get(), bed->products.get()));
         InventoryDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<InventoryDialog>()));
         QCOMPARE(dialog->title(), QStringLiteral("Canteen Inventory"));
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(label(dialog, "stock_" + t)->text(), QStringLiteral("OUT OF STOCK"));
         QVERIFY(!button(dialog, "plus_" + t)->isEnabled());
         QVERIFY(dialog->findChild<QWidget *>("productRow_" + t)->graphicsEffect());
-        QVERIFY(label(dialog, "stock_" + k)->styleSheet().contains(QStringLiteral("#94A3B8")));
+        QVERIFY(label(dialog, "stock_" + k)->styleSheet().contains(QStringLiteral("#94A3B8"), Qt::CaseInsensitive));
 
         // Two of a 50: Rs 100 on the row, PKR 100 as the total and on the button.
         auto *add = button(dialog, QStringLiteral("addToBillButton"));
@@ -132,7 +132,7 @@ private slots:
     {
         const ProductModel water = bed->addProduct(QStringLiteral("Water"), 60, 10);
         bed->addProduct(QStringLiteral("Cola"), 50, 10);
-        auto answer = start(InventoryDialog::show(window.get(), bed->products.get()));
+        auto answer = start(InventoryDialog::pick(window.get(), bed->products.get()));
         InventoryDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<InventoryDialog>()));
         const QString w = QString::number(water.id().value());
@@ -152,7 +152,7 @@ private slots:
     void addToBillWithNothingChosenChangesNoStock()
     {
         const ProductModel cola = bed->addProduct(QStringLiteral("Cola"), 50, 12);
-        auto answer = start(InventoryDialog::show(window.get(), bed->products.get()));
+        auto answer = start(InventoryDialog::pick(window.get(), bed->products.get()));
         QTRY_VERIFY(shownDialog<InventoryDialog>());
         press(QStringLiteral("addToBillButton"));
         QTRY_VERIFY(answer->has_value());
@@ -164,7 +164,7 @@ private slots:
     void closingThePickerAnswersNothing()
     {
         bed->addProduct(QStringLiteral("Cola"), 50, 12);
-        auto answer = start(InventoryDialog::show(window.get(), bed->products.get()));
+        auto answer = start(InventoryDialog::pick(window.get(), bed->products.get()));
         InventoryDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<InventoryDialog>()));
         press("plus_" + QString::number(bed->products->products().first().id().value()));
@@ -203,7 +203,7 @@ private slots:
     {
         const MemberModel ali = bed->addMember(QStringLiteral("Ali Raza"), QStringLiteral("3001234567"), 300);
         const MemberModel sara = bed->addMember(QStringLiteral("sara"), QString());
-        auto answer = start(MembersDialog::show(window.get(), bed->members.get()));
+        auto answer = start(MembersDialog::pick(window.get(), bed->members.get()));
         MembersDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<MembersDialog>()));
         auto *assign = button(dialog, QStringLiteral("assignButton"));
@@ -229,7 +229,7 @@ private slots:
     {
         const TableModel t1 = bed->addTable(QStringLiteral("Table 01"));
         const TableModel t2 = bed->addTable(QStringLiteral("Snooker A"));
-        auto answer = start(SelectTableDialog::show(window.get(), bed->tables.get(), QStringLiteral("Start Game"),
+        auto answer = start(SelectTableDialog::pick(window.get(), bed->tables.get(), QStringLiteral("Start Game"),
                                                     QStringLiteral("Select table to start game"),
                                                     {t2.id().value(), t1.id().value()}));
         SelectTableDialog *dialog = nullptr;
@@ -241,7 +241,7 @@ private slots:
         QTRY_VERIFY(answer->has_value());
         QCOMPARE(answer->value(), std::optional<qint64>(t2.id().value()));
 
-        auto cancelled = start(SelectTableDialog::show(window.get(), bed->tables.get(), QStringLiteral("End Game"),
+        auto cancelled = start(SelectTableDialog::pick(window.get(), bed->tables.get(), QStringLiteral("End Game"),
                                                        QStringLiteral("Select table to stop session"),
                                                        {t1.id().value()}));
         QTRY_VERIFY((dialog = shownDialog<SelectTableDialog>()));

@@ -184,8 +184,9 @@ private slots:
     {
         // Close: the summary goes, nothing follows.
         auto done = std::make_shared<bool>(false);
-        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
-                 done);
+        keepDone(
+            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+            done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>()->closeActionButton(), Qt::LeftButton);
         QTRY_VERIFY(*done);
@@ -193,8 +194,9 @@ private slots:
 
         // A tap outside the card closes it as well.
         *done = false;
-        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
-                 done);
+        keepDone(
+            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+            done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>(), Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(*done);
@@ -202,8 +204,9 @@ private slots:
 
         // Print Receipt: the summary closes and the preview opens with the same session.
         *done = false;
-        keepDone(SessionReceiptDialog::show(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
-                 done);
+        keepDone(
+            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+            done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>()->printButton(), Qt::LeftButton);
         QTRY_VERIFY(shown<ThermalReceiptPreviewDialog>());

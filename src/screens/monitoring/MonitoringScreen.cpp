@@ -263,12 +263,12 @@ QCoro::Task<> MonitoringScreen::openDashboard()
 
 QCoro::Task<> MonitoringScreen::openCreateTable()
 {
-    co_await CreateTableDialog::show(this, m_providers.tables);
+    co_await CreateTableDialog::present(this, m_providers.tables);
 }
 
 QCoro::Task<> MonitoringScreen::openShortcutHelp()
 {
-    co_await ShortcutHelpDialog::show(this);
+    co_await ShortcutHelpDialog::present(this);
 }
 
 void MonitoringScreen::syncGames()
@@ -336,7 +336,7 @@ QCoro::Task<> MonitoringScreen::startGameByKey()
     }
     const QPointer<MonitoringScreen> self(this);
     GameProvider *games = m_providers.games;
-    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("Start Game"),
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("Start Game"),
                                                          QStringLiteral("Select table to start game"), idle);
     if (self && chosen)
         games->triggerStartFromShortcut(*chosen);
@@ -351,7 +351,7 @@ QCoro::Task<> MonitoringScreen::endGameByKey()
     }
     const QPointer<MonitoringScreen> self(this);
     GameProvider *games = m_providers.games;
-    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("End Game"),
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("End Game"),
                                                          QStringLiteral("Select table to stop session"), running);
     if (self && chosen)
         games->triggerStopFromShortcut(*chosen);
@@ -365,11 +365,11 @@ QCoro::Task<> MonitoringScreen::addProductByKey()
         co_return;
     }
     const QPointer<MonitoringScreen> self(this);
-    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("Add Product"),
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("Add Product"),
                                                          QStringLiteral("Select table to add product"), running);
     if (!self || !chosen)
         co_return;
-    const auto items = co_await InventoryDialog::show(this, m_providers.products);
+    const auto items = co_await InventoryDialog::pick(this, m_providers.products);
     if (!self || !items || items->isEmpty())
         co_return;
     // The picked items go straight to the chosen table's card, as its own canteen
@@ -393,11 +393,11 @@ QCoro::Task<> MonitoringScreen::addMemberByKey()
     }
     const QPointer<MonitoringScreen> self(this);
     GameProvider *games = m_providers.games;
-    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("Add Member"),
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("Add Member"),
                                                          QStringLiteral("Select table to add member"), running);
     if (!self || !chosen)
         co_return;
-    const auto member = co_await MembersDialog::show(this, m_providers.members);
+    const auto member = co_await MembersDialog::pick(this, m_providers.members);
     if (!self || !member || !member->id())
         co_return;
     games->assignMemberToGame(*chosen, *member->id());
@@ -412,7 +412,7 @@ QCoro::Task<> MonitoringScreen::openHistoryByKey()
         co_return;
     }
     const QPointer<MonitoringScreen> self(this);
-    const auto chosen = co_await SelectTableDialog::show(this, m_providers.tables, QStringLiteral("Session History"),
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("Session History"),
                                                          QStringLiteral("Select table to view history"), all);
     if (!self || !chosen)
         co_return;

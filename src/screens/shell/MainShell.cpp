@@ -156,7 +156,7 @@ QCoro::Task<> MainShell::maybeCheckForUpdate()
         co_await pause;
         if (!self)
             co_return;
-        co_await AppUpdateDialog::show(self, info);
+        co_await AppUpdateDialog::present(self, info);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[UPDATE] Could not offer the update:" << e.what();
     }

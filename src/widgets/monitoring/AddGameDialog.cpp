@@ -86,7 +86,7 @@ std::optional<AddGameDialog::Choice> AddGameDialog::choice() const
     return Choice{*m_rule, m_mode};
 }
 
-QCoro::Task<std::optional<AddGameDialog::Choice>> AddGameDialog::show(QWidget *parent, QList<PriceListModel> rules)
+QCoro::Task<std::optional<AddGameDialog::Choice>> AddGameDialog::pick(QWidget *parent, QList<PriceListModel> rules)
 {
     QPointer<AddGameDialog> dialog = new AddGameDialog(parent, rules);
     const int result = co_await dialog->openAndWait();

@@ -23,7 +23,7 @@ public:
         PlayerMode mode = PlayerMode::single;
     };
 
-    static QCoro::Task<std::optional<Choice>> show(QWidget *parent, QList<PriceListModel> rules);
+    static QCoro::Task<std::optional<Choice>> pick(QWidget *parent, QList<PriceListModel> rules);
 
     AddGameDialog(QWidget *parent, const QList<PriceListModel> &rules);
     std::optional<Choice> choice() const;

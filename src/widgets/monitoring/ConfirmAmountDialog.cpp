@@ -1,5 +1,6 @@
 #include "widgets/monitoring/ConfirmAmountDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
@@ -29,9 +30,10 @@ QLabel *label(const QString &text, int px, QFont::Weight weight, const QString &
 QString toggleStyle(bool chosen, bool enabled, const QString &colour)
 {
     if (!enabled)
-        return QStringLiteral("QPushButton { background: #F1F5F9; color: #CBD5E1; border: 1px solid #E2E8F0;"
+        return QStringLiteral("QPushButton { background: #F1F5F9; color: #CBD5E1; border: 1px solid %1;"
                               " border-radius: 10px; min-height: 42px; max-height: 42px;"
-                              " font-size: 14px; font-weight: 600; }");
+                              " font-size: 14px; font-weight: 600; }")
+            .arg(AppColors::lightDivider.name());
     if (chosen)
         return QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1;"
                               " border-radius: 10px; min-height: 42px; max-height: 42px;"
@@ -97,10 +99,11 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     m_amount->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*(\\.[0-9]*)?")), m_amount));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: #F8FAFC; color: #0F172A; border: 1px solid #CBD5E1;"
+    m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: #0F172A; border: 1px solid #CBD5E1;"
                                            " border-radius: 10px; padding: 8px 12px; font-size: 20px;"
                                            " font-weight: 700; min-height: 30px; }"
-                                           " QLineEdit:focus { border: 2px solid #10B981; }"));
+                                           " QLineEdit:focus { border: 2px solid #10B981; }")
+                                .arg(AppColors::shimmerHighlight.name()));
     connect(m_amount, &QLineEdit::returnPressed, this, &ConfirmAmountDialog::proceed);
     layout->addWidget(m_amount);
     m_amountError = label(QString(), 12, QFont::Medium, QStringLiteral("#DC2626"));
@@ -211,9 +214,9 @@ void ConfirmAmountDialog::proceed()
     accept();
 }
 
-QCoro::Task<std::optional<ConfirmAmountDialog::Answer>> ConfirmAmountDialog::show(QWidget *parent, double total,
-                                                                                  bool hasMember,
-                                                                                  std::optional<MemberModel> member)
+QCoro::Task<std::optional<ConfirmAmountDialog::Answer>> ConfirmAmountDialog::ask(QWidget *parent, double total,
+                                                                                 bool hasMember,
+                                                                                 std::optional<MemberModel> member)
 {
     QPointer<ConfirmAmountDialog> dialog = new ConfirmAmountDialog(parent, total, hasMember, std::move(member));
     const int result = co_await dialog->openAndWait();

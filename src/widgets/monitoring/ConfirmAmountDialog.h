@@ -31,8 +31,8 @@ public:
 
     // Opens the dialog and answers the confirmed amount and mode once it has
     // closed; nothing when the staff cancelled.
-    static QCoro::Task<std::optional<Answer>> show(QWidget *parent, double total, bool hasMember,
-                                                   std::optional<MemberModel> member);
+    static QCoro::Task<std::optional<Answer>> ask(QWidget *parent, double total, bool hasMember,
+                                                  std::optional<MemberModel> member);
 
     QLineEdit *amountField() const { return m_amount; }
     QPushButton *cashButton() const { return m_cash; }

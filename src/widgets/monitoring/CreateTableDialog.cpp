@@ -1,5 +1,6 @@
 #include "widgets/monitoring/CreateTableDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "providers/TableProvider.h"
 #include "widgets/AppIcons.h"
@@ -66,8 +67,9 @@ CreateTableDialog::CreateTableDialog(QWidget *parent, TableProvider *tables)
     layout->addWidget(note);
 
     m_errorBox->setObjectName(QStringLiteral("createTableErrorBox"));
-    m_errorBox->setStyleSheet(QStringLiteral("QFrame#createTableErrorBox { background: #FEF2F2;"
-                                             " border: 1px solid #FECACA; border-radius: 10px; }"));
+    m_errorBox->setStyleSheet(QStringLiteral("QFrame#createTableErrorBox { background: %1;"
+                                             " border: 1px solid #FECACA; border-radius: 10px; }")
+                                  .arg(AppColors::errorFill.name()));
     auto *errorLayout = new QHBoxLayout(m_errorBox);
     errorLayout->setContentsMargins(12, 10, 12, 10);
     auto *errorIcon = new QLabel;
@@ -173,7 +175,7 @@ void CreateTableDialog::submit()
     accept();
 }
 
-QCoro::Task<> CreateTableDialog::show(QWidget *parent, TableProvider *tables)
+QCoro::Task<> CreateTableDialog::present(QWidget *parent, TableProvider *tables)
 {
     QPointer<CreateTableDialog> dialog = new CreateTableDialog(parent, tables);
     co_await dialog->openAndWait();

@@ -17,7 +17,7 @@ class CreateTableDialog : public AppDialog
     Q_OBJECT
 public:
     // Opens the dialog and resolves when it closes (added or not).
-    static QCoro::Task<> show(QWidget *parent, TableProvider *tables);
+    static QCoro::Task<> present(QWidget *parent, TableProvider *tables);
 
     CreateTableDialog(QWidget *parent, TableProvider *tables);
 

@@ -1,5 +1,6 @@
 #include "widgets/monitoring/DarkDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTheme.h"
 #include "widgets/AppIcons.h"
 
@@ -22,7 +23,7 @@ void DarkDialog::darken()
     if (auto *title = findChild<QLabel *>(QStringLiteral("dialogTitle")))
         title->setStyleSheet(QStringLiteral("color: white;"));
     if (auto *subtitle = findChild<QLabel *>(QStringLiteral("dialogSubtitle")))
-        subtitle->setStyleSheet(QStringLiteral("color: #94A3B8;"));
+        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::mutedSlate.name()));
     for (QFrame *line : frame()->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (line->maximumHeight() == 1)
             line->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,0.08); border: none;"));

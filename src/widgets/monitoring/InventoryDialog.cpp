@@ -1,12 +1,12 @@
 #include "widgets/monitoring/InventoryDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "providers/ProductProvider.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/monitoring/MonitoringIcons.h"
 #include "widgets/monitoring/MonitoringText.h"
-#include "widgets/monitoring/Spinner.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -19,14 +19,6 @@ namespace {
 
 constexpr int kMaxStock = 999999;
 
-QLabel *text(const QString &value, int px, QFont::Weight weight, const QString &color, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setFont(AppTextStyles::font(px, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
-    return label;
-}
-
 QToolButton *stepButton(const QString &name, const QString &glyph, bool enabled, bool green, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -37,29 +29,22 @@ QToolButton *stepButton(const QString &name, const QString &glyph, bool enabled,
     b->setEnabled(enabled);
     b->setCursor(Qt::PointingHandCursor);
     const QString on = green ? QStringLiteral("color: white; background: #10B981;")
-                             : QStringLiteral("color: #1E293B; background: #F1F5F9;");
+                             : QStringLiteral("color: %1; background: #F1F5F9;").arg(AppColors::darkSlate.name());
     b->setStyleSheet(QStringLiteral("QToolButton { %1 border: none; border-radius: 15px; }"
-                                    "QToolButton:disabled { color: #CBD5E1; background: #F8FAFC; }")
-                         .arg(on));
+                                    "QToolButton:disabled { color: #CBD5E1; background: %2; }")
+                         .arg(on, AppColors::shimmerHighlight.name()));
     return b;
 }
 
 } // namespace
 
 InventoryDialog::InventoryDialog(QWidget *parent, ProductProvider *products)
-    : AppDialog(parent)
+    : ListPickerDialog(parent, 460)
     , m_products(products)
-    , m_body(new QWidget)
-    , m_bodyLayout(new QVBoxLayout(m_body))
 {
     setObjectName(QStringLiteral("inventoryDialog"));
     setTitle(QStringLiteral("Canteen Inventory"));
     setSubtitle(QStringLiteral("Add items consumed during this session"));
-    setMaxWidth(460);
-    setCloseButtonVisible(true);
-    m_bodyLayout->setContentsMargins(0, 8, 0, 12);
-    m_bodyLayout->setSpacing(6);
-    setContent(m_body);
 
     auto *cancel = addSecondaryButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -108,33 +93,13 @@ void InventoryDialog::change(qint64 productId, int delta)
 
 void InventoryDialog::rebuild()
 {
-    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the dialog at once (the tapped button may be inside), gone later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearBody();
+    QWidget *const body = this->body();
+    QVBoxLayout *const layout = bodyLayout();
     const QList<ProductModel> products = m_products ? m_products->products() : QList<ProductModel>();
-
-    if (m_products && m_products->isLoading()) {
-        auto *holder = new QWidget(m_body);
-        auto *l = new QHBoxLayout(holder);
-        l->setContentsMargins(0, 24, 0, 24);
-        l->addWidget(new Spinner(QColor(0x10B981), 28, holder), 0, Qt::AlignCenter);
-        m_bodyLayout->addWidget(holder);
-        refreshFooter();
-        return;
-    }
-    if (products.isEmpty()) {
-        auto *empty = text(QStringLiteral("No canteen items found.\nAdd items from Dashboard → Canteen Inventory."), 14,
-                           QFont::Normal, QStringLiteral("#64748B"), m_body);
-        empty->setObjectName(QStringLiteral("noProducts"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 24, 0, 24);
-        m_bodyLayout->addWidget(empty);
+    if (showLoadingOrEmpty(m_products && m_products->isLoading(), products.isEmpty(),
+                           QStringLiteral("No canteen items found.\nAdd items from Dashboard → Canteen Inventory."),
+                           QStringLiteral("noProducts"))) {
         refreshFooter();
         return;
     }
@@ -157,11 +122,12 @@ void InventoryDialog::rebuild()
         const int count = m_counts.value(id);
         const bool inStock = product.quantity() >= 1;
 
-        auto *row = new QFrame(m_body);
+        auto *row = new QFrame(body);
         row->setObjectName(QStringLiteral("productRow_%1").arg(id));
-        row->setStyleSheet(QStringLiteral("QFrame#productRow_%1 { background: #F8FAFC; border: 1px solid #E2E8F0;"
-                                          " border-radius: 12px; }")
-                               .arg(id));
+        row->setStyleSheet(
+            QStringLiteral("QFrame#productRow_%1 { background: %2; border: 1px solid %3;"
+                           " border-radius: 12px; }")
+                .arg(QString::number(id), AppColors::shimmerHighlight.name(), AppColors::lightDivider.name()));
         row->setMinimumHeight(60);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(12, 10, 12, 10);
@@ -173,20 +139,21 @@ void InventoryDialog::rebuild()
 
         auto *info = new QVBoxLayout;
         info->setSpacing(2);
-        auto *name = text(product.name(), 14, QFont::DemiBold, QStringLiteral("#1E293B"), row);
+        auto *name = text(product.name(), 14, QFont::DemiBold, AppColors::darkSlate, row);
         name->setObjectName(QStringLiteral("productName_%1").arg(id));
         info->addWidget(name);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
         line->addWidget(text(QStringLiteral("PKR %1 each").arg(monitoringText::whole(product.cost())), 12,
-                             QFont::Normal, QStringLiteral("#64748B"), row));
+                             QFont::Normal, QColor(0x64748B), row));
         QLabel *stock;
         if (!inStock) {
-            stock = text(QStringLiteral("OUT OF STOCK"), 10, QFont::Bold, QStringLiteral("#EF4444"), row);
-            stock->setStyleSheet(QStringLiteral("color: #EF4444; background: #FEF2F2; border-radius: 6px;"
-                                                " padding: 1px 6px;"));
+            stock = text(QStringLiteral("OUT OF STOCK"), 10, QFont::Bold, QColor(0xEF4444), row);
+            stock->setStyleSheet(QStringLiteral("color: #EF4444; background: %1; border-radius: 6px;"
+                                                " padding: 1px 6px;")
+                                     .arg(AppColors::errorFill.name()));
         } else {
-            const QString color = product.quantity() <= 3 ? QStringLiteral("#F59E0B") : QStringLiteral("#94A3B8");
+            const QColor color = product.quantity() <= 3 ? QColor(0xF59E0B) : AppColors::mutedSlate;
             stock = text(QStringLiteral("Stock: %1").arg(product.quantity()), 12, QFont::Medium, color, row);
         }
         stock->setObjectName(QStringLiteral("stock_%1").arg(id));
@@ -198,7 +165,7 @@ void InventoryDialog::rebuild()
         auto *minus = stepButton(QStringLiteral("minus_%1").arg(id), QStringLiteral("−"), count >= 1, false, row);
         connect(minus, &QToolButton::clicked, this, [this, id] { change(id, -1); });
         h->addWidget(minus);
-        auto *countLabel = text(QString::number(count), 14, QFont::Bold, QStringLiteral("#1E293B"), row);
+        auto *countLabel = text(QString::number(count), 14, QFont::Bold, AppColors::darkSlate, row);
         countLabel->setObjectName(QStringLiteral("count_%1").arg(id));
         countLabel->setMinimumWidth(22);
         countLabel->setAlignment(Qt::AlignCenter);
@@ -211,7 +178,7 @@ void InventoryDialog::rebuild()
         // stays under the pointer when the amount appears.
         auto *lineTotal = text(count >= 1 ? QStringLiteral("Rs %1").arg(monitoringText::whole(product.cost() * count))
                                           : QString(),
-                               13, QFont::Bold, QStringLiteral("#10B981"), row);
+                               13, QFont::Bold, QColor(0x10B981), row);
         if (count >= 1)
             lineTotal->setObjectName(QStringLiteral("lineTotal_%1").arg(id));
         lineTotal->setFixedWidth(72);
@@ -222,28 +189,27 @@ void InventoryDialog::rebuild()
             fade->setOpacity(0.5);
             row->setGraphicsEffect(fade);
         }
-        m_bodyLayout->addWidget(row);
+        layout->addWidget(row);
     }
 
     // The total's place is kept while nothing is chosen: the frame keeps its size
     // and its place from the first "+" on, so the next click lands where aimed.
     const double sum = total();
     {
-        auto *divider = new QFrame(m_body);
+        auto *divider = new QFrame(body);
         divider->setFixedHeight(1);
-        divider->setStyleSheet(QStringLiteral("background: #E2E8F0; border: none;"));
-        m_bodyLayout->addSpacing(6);
-        m_bodyLayout->addWidget(divider);
-        auto *totalBox = new QWidget(m_body);
+        divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppColors::lightDivider.name()));
+        layout->addSpacing(6);
+        layout->addWidget(divider);
+        auto *totalBox = new QWidget(body);
         auto *totalRow = new QHBoxLayout(totalBox);
         totalRow->setContentsMargins(0, 4, 0, 0);
-        totalRow->addWidget(
-            text(QStringLiteral("Canteen Total"), 15, QFont::DemiBold, QStringLiteral("#1E293B"), totalBox));
+        totalRow->addWidget(text(QStringLiteral("Canteen Total"), 15, QFont::DemiBold, AppColors::darkSlate, totalBox));
         totalRow->addStretch(1);
-        auto *amount = text(QStringLiteral("PKR ") + monitoringText::whole(sum), 16, QFont::Bold,
-                            QStringLiteral("#10B981"), totalBox);
+        auto *amount = text(QStringLiteral("PKR ") + monitoringText::whole(sum), 16, QFont::Bold, QColor(0x10B981),
+                            totalBox);
         totalRow->addWidget(amount);
-        m_bodyLayout->addWidget(totalBox);
+        layout->addWidget(totalBox);
         if (sum > 0) {
             amount->setObjectName(QStringLiteral("canteenTotal"));
         } else {
@@ -260,10 +226,7 @@ void InventoryDialog::rebuild()
 
 void InventoryDialog::refreshFooter()
 {
-    for (int i = 0; i < m_bodyLayout->count(); ++i)
-        if (QWidget *w = m_bodyLayout->itemAt(i)->widget())
-            w->setVisible(!w->property("reservedPlace").toBool()); // now, so that they count in the frame's height
-    setMaxWidth(460); // fits the frame to the rows as they are now
+    fitToBody(); // fits the frame to the rows as they are now
     const double sum = total();
     m_add->setText(sum > 0 ? QStringLiteral("Add to Bill  •  PKR ") + monitoringText::whole(sum)
                            : QStringLiteral("Add to Bill"));
@@ -294,7 +257,7 @@ QCoro::Task<> InventoryDialog::addToBill()
         accept();
 }
 
-QCoro::Task<std::optional<QList<SelectedCanteenItem>>> InventoryDialog::show(QWidget *parent, ProductProvider *products)
+QCoro::Task<std::optional<QList<SelectedCanteenItem>>> InventoryDialog::pick(QWidget *parent, ProductProvider *products)
 {
     QPointer<InventoryDialog> dialog = new InventoryDialog(parent, products);
     const int result = co_await dialog->openAndWait();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/AppDialog.h"
+#include "widgets/monitoring/ListPickerDialog.h"
 #include "widgets/monitoring/SelectedCanteenItem.h"
 
 #include <QHash>
@@ -10,19 +10,17 @@
 
 class DialogPrimaryButton;
 class ProductProvider;
-class QLabel;
-class QVBoxLayout;
 
 // "Canteen Inventory": the canteen products with a stepper each. "Add to Bill"
 // takes the chosen counts out of stock, one product after the other, and answers
 // the chosen items; the caller attaches them to its game.
-class InventoryDialog : public AppDialog
+class InventoryDialog : public ListPickerDialog
 {
     Q_OBJECT
 public:
     // The chosen items after "Add to Bill" (empty when nothing was chosen), or
     // nothing when the picker was closed otherwise.
-    static QCoro::Task<std::optional<QList<SelectedCanteenItem>>> show(QWidget *parent, ProductProvider *products);
+    static QCoro::Task<std::optional<QList<SelectedCanteenItem>>> pick(QWidget *parent, ProductProvider *products);
 
     InventoryDialog(QWidget *parent, ProductProvider *products);
 
@@ -41,8 +39,6 @@ private:
     QPointer<ProductProvider> m_products;
     QHash<qint64, int> m_counts;
     QList<SelectedCanteenItem> m_answer;
-    QWidget *m_body;
-    QVBoxLayout *m_bodyLayout;
     DialogPrimaryButton *m_add;
     bool m_adding = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/MemberModel.h"
-#include "widgets/AppDialog.h"
+#include "widgets/monitoring/ListPickerDialog.h"
 
 #include <QPointer>
 
@@ -9,15 +9,14 @@
 
 class DialogPrimaryButton;
 class MemberProvider;
-class QVBoxLayout;
 
 // "Assign Member": the club's members as tiles; a tap chooses one, "Assign"
 // answers it. Members who owe money show it, and choosing one says so.
-class MembersDialog : public AppDialog
+class MembersDialog : public ListPickerDialog
 {
     Q_OBJECT
 public:
-    static QCoro::Task<std::optional<MemberModel>> show(QWidget *parent, MemberProvider *members);
+    static QCoro::Task<std::optional<MemberModel>> pick(QWidget *parent, MemberProvider *members);
 
     MembersDialog(QWidget *parent, MemberProvider *members);
     void choose(qint64 memberId);
@@ -28,7 +27,5 @@ private:
 
     QPointer<MemberProvider> m_members;
     std::optional<qint64> m_chosenId;
-    QWidget *m_body;
-    QVBoxLayout *m_bodyLayout;
     DialogPrimaryButton *m_assign;
 };

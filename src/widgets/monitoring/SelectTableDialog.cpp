@@ -1,5 +1,6 @@
 #include "widgets/monitoring/SelectTableDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "providers/TableProvider.h"
 #include "widgets/DialogSecondaryButton.h"
@@ -40,7 +41,7 @@ SelectTableDialog::SelectTableDialog(QWidget *parent, TableProvider *tables, con
             " border: 1px solid rgba(255,255,255,0.08); border-radius: 12px; }"
             "QPushButton:hover { background: rgba(16,185,129,0.25); border: 1px solid #10B981; }"));
         auto *arrow = new QLabel(tile);
-        arrow->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::ArrowRight, QColor(0x94A3B8), 16));
+        arrow->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::ArrowRight, AppColors::mutedSlate, 16));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(0, 0, 14, 0);
@@ -61,7 +62,7 @@ void SelectTableDialog::choose(qint64 tableId)
     accept();
 }
 
-QCoro::Task<std::optional<qint64>> SelectTableDialog::show(QWidget *parent, TableProvider *tables, QString title,
+QCoro::Task<std::optional<qint64>> SelectTableDialog::pick(QWidget *parent, TableProvider *tables, QString title,
                                                            QString subtitle, QList<qint64> tableIds)
 {
     QPointer<SelectTableDialog> dialog = new SelectTableDialog(parent, tables, title, subtitle, tableIds);
@@ -73,10 +74,10 @@ QCoro::Task<std::optional<qint64>> SelectTableDialog::show(QWidget *parent, Tabl
     co_return chosen;
 }
 
-QCoro::Task<> SelectTableDialog::show(QWidget *parent, TableProvider *tables, QString title, QString subtitle,
+QCoro::Task<> SelectTableDialog::pick(QWidget *parent, TableProvider *tables, QString title, QString subtitle,
                                       QList<qint64> tableIds, std::function<void(qint64)> onSelect)
 {
-    const auto chosen = co_await show(parent, tables, title, subtitle, tableIds);
+    const auto chosen = co_await pick(parent, tables, title, subtitle, tableIds);
     if (chosen && onSelect)
         onSelect(*chosen);
 }

@@ -17,10 +17,10 @@ class SelectTableDialog : public DarkDialog
     Q_OBJECT
 public:
     // Opens the picker; the chosen table id, or nothing for "Cancel" or a tap outside.
-    static QCoro::Task<std::optional<qint64>> show(QWidget *parent, TableProvider *tables, QString title,
+    static QCoro::Task<std::optional<qint64>> pick(QWidget *parent, TableProvider *tables, QString title,
                                                    QString subtitle, QList<qint64> tableIds);
     // The same, calling onSelect with the chosen table once the picker is closed.
-    static QCoro::Task<> show(QWidget *parent, TableProvider *tables, QString title, QString subtitle,
+    static QCoro::Task<> pick(QWidget *parent, TableProvider *tables, QString title, QString subtitle,
                               QList<qint64> tableIds, std::function<void(qint64)> onSelect);
 
     SelectTableDialog(QWidget *parent, TableProvider *tables, const QString &title, const QString &subtitle,

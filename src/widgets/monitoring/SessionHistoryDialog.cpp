@@ -1,5 +1,6 @@
 #include "widgets/monitoring/SessionHistoryDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/monitoring/MonitoringText.h"
 
@@ -37,7 +38,7 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget *parent, const QList<QVariant
     layout->setContentsMargins(0, 6, 0, 20);
     layout->setSpacing(8);
     if (games.isEmpty()) {
-        auto *none = text(QStringLiteral("No games yet"), 14, QFont::Normal, QStringLiteral("#94A3B8"), content);
+        auto *none = text(QStringLiteral("No games yet"), 14, QFont::Normal, AppColors::mutedSlate.name(), content);
         none->setObjectName(QStringLiteral("noSessionGames"));
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none);
@@ -65,7 +66,7 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget *parent, const QList<QVariant
         v->addLayout(top);
         auto *times = text(textOr(game.value(QStringLiteral("start")), QStringLiteral("--")) + QStringLiteral("  →  ")
                                + textOr(game.value(QStringLiteral("end")), QStringLiteral("--")),
-                           12, QFont::Normal, QStringLiteral("#94A3B8"), block);
+                           12, QFont::Normal, AppColors::mutedSlate.name(), block);
         times->setObjectName(QStringLiteral("gameTimes"));
         v->addWidget(times);
         layout->addWidget(block);
@@ -78,7 +79,7 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget *parent, const QList<QVariant
     setContent(content);
 }
 
-QCoro::Task<> SessionHistoryDialog::show(QWidget *parent, QList<QVariantMap> games, double total)
+QCoro::Task<> SessionHistoryDialog::present(QWidget *parent, QList<QVariantMap> games, double total)
 {
     QPointer<SessionHistoryDialog> dialog = new SessionHistoryDialog(parent, games, total);
     co_await dialog->openAndWait();

@@ -11,7 +11,7 @@ class SessionHistoryDialog : public DarkDialog
 {
     Q_OBJECT
 public:
-    static QCoro::Task<> show(QWidget *parent, QList<QVariantMap> games, double total);
+    static QCoro::Task<> present(QWidget *parent, QList<QVariantMap> games, double total);
 
     SessionHistoryDialog(QWidget *parent, const QList<QVariantMap> &games, double total);
 };

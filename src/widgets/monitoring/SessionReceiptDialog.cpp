@@ -86,9 +86,8 @@ public:
     {
         setObjectName(name);
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(
-            QStringLiteral("QWidget#%1 { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }")
-                .arg(name));
+        setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                          .arg(name, AppColors::shimmerHighlight.name(), AppColors::lightDivider.name()));
         m_grid = new QGridLayout(this);
         m_grid->setContentsMargins(14, 10, 14, 10);
         m_grid->setHorizontalSpacing(12);
@@ -120,7 +119,7 @@ public:
         const int row = m_grid->rowCount();
         auto *line = new QFrame(this);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: #E2E8F0; border: none;"));
+        line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppColors::lightDivider.name()));
         m_grid->addWidget(line, row, 0, 1, 3);
         m_grid->addWidget(label(caption, 13, QFont::DemiBold, kInk, this), row + 1, 0, 1, 2);
         auto *v = label(value, 13, QFont::Bold, kInk, this, valueName);
@@ -303,7 +302,7 @@ QWidget *SessionReceiptDialog::buildContent()
     return root;
 }
 
-QCoro::Task<> SessionReceiptDialog::show(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club)
+QCoro::Task<> SessionReceiptDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club)
 {
     const QPointer<QWidget> owner(parent);
     auto *summary = new SessionReceiptDialog(parent, receipt);
@@ -311,5 +310,5 @@ QCoro::Task<> SessionReceiptDialog::show(QWidget *parent, SessionReceipt receipt
     summary->deleteLater();
     if (answer != QDialog::Accepted || !owner)
         co_return;
-    co_await ThermalReceiptPreviewDialog::show(owner, std::move(receipt), std::move(club));
+    co_await ThermalReceiptPreviewDialog::present(owner, std::move(receipt), std::move(club));
 }

@@ -21,7 +21,7 @@ public:
     // Opens the summary over the window of `parent` and, when the staff ask for
     // it, the print preview after it. Resumes once both are closed. `club` is the
     // club's profile as the settings state holds it (empty when not loaded).
-    static QCoro::Task<> show(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club);
+    static QCoro::Task<> present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club);
 
     DialogPrimaryButton *printButton() const { return m_print; }
     DialogSecondaryButton *closeActionButton() const { return m_closeAction; }

@@ -1,5 +1,6 @@
 #include "widgets/monitoring/ShortcutHelpDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 
 #include <QFrame>
@@ -16,8 +17,9 @@ ShortcutHelpDialog::ShortcutHelpDialog(QWidget *parent)
     setTitle(QStringLiteral("⌨  Keyboard Shortcuts"));
     setMaxWidth(500);
     setCloseButtonVisible(true);
-    frame()->setStyleSheet(QStringLiteral("QFrame#dialogFrame { background-color: #0D1321; border-radius: 20px;"
-                                          " border: 1px solid rgba(255,255,255,0.08); }"));
+    frame()->setStyleSheet(QStringLiteral("QFrame#dialogFrame { background-color: %1; border-radius: 20px;"
+                                          " border: 1px solid rgba(255,255,255,0.08); }")
+                               .arg(AppColors::darkPanel.name()));
 
     struct Key
     {
@@ -66,7 +68,7 @@ void ShortcutHelpDialog::paintEvent(QPaintEvent *)
     paintBackdrop(p, 153); // black at 60 %
 }
 
-QCoro::Task<> ShortcutHelpDialog::show(QWidget *parent)
+QCoro::Task<> ShortcutHelpDialog::present(QWidget *parent)
 {
     QPointer<ShortcutHelpDialog> dialog = new ShortcutHelpDialog(parent);
     co_await dialog->openAndWait();

@@ -7,7 +7,7 @@ class ShortcutHelpDialog : public DarkDialog
 {
     Q_OBJECT
 public:
-    static QCoro::Task<> show(QWidget *parent);
+    static QCoro::Task<> present(QWidget *parent);
     explicit ShortcutHelpDialog(QWidget *parent);
 
 protected:

@@ -662,7 +662,7 @@ QCoro::Task<> TableCard::addGameFromDialog()
     if (rules.isEmpty() || !m_running)
         co_return;
     QPointer<TableCard> self(this);
-    const auto choice = co_await AddGameDialog::show(this, rules);
+    const auto choice = co_await AddGameDialog::pick(this, rules);
     if (!self || !choice || !m_running)
         co_return;
     m_providers.games->addGame(tableId(), choice->rule.gameType(),
@@ -675,7 +675,7 @@ QCoro::Task<> TableCard::openInventory()
         co_return;
     QPointer<TableCard> self(this);
     const qint64 id = tableId();
-    const auto items = co_await InventoryDialog::show(this, m_providers.products);
+    const auto items = co_await InventoryDialog::pick(this, m_providers.products);
     if (!items || items->isEmpty())
         co_return;
     if (!self || !attachCanteenItems(*items))
@@ -687,7 +687,7 @@ QCoro::Task<> TableCard::openMembers()
     if (!m_running || !m_providers.members)
         co_return;
     QPointer<TableCard> self(this);
-    const auto member = co_await MembersDialog::show(this, m_providers.members);
+    const auto member = co_await MembersDialog::pick(this, m_providers.members);
     if (!self || !member)
         co_return;
     attachMember(*member);
@@ -700,8 +700,8 @@ void TableCard::openTableHistory()
 
 QCoro::Task<> TableCard::openSessionGames()
 {
-    co_await SessionHistoryDialog::show(this, m_providers.games->getSessionBreakdown(tableId()),
-                                        m_providers.games->getTotalCost(tableId()));
+    co_await SessionHistoryDialog::present(this, m_providers.games->getSessionBreakdown(tableId()),
+                                           m_providers.games->getTotalCost(tableId()));
 }
 
 // ── Tick ─────────────────────────────────────────────────────────────────────

@@ -1,5 +1,6 @@
 #include "widgets/monitoring/TableHistoryDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/routes/AppRoutes.h"
 #include "core/routes/DashboardTab.h"
 #include "core/theme/AppTextStyles.h"
@@ -33,7 +34,7 @@ QLabel *text(const QString &value, int px, QFont::Weight weight, const QString &
 
 QLabel *headerCell(const QString &value, QWidget *parent)
 {
-    auto *label = text(value, 11, QFont::Bold, QStringLiteral("#94A3B8"), parent);
+    auto *label = text(value, 11, QFont::Bold, AppColors::mutedSlate.name(), parent);
     label->setFont(AppTextStyles::font(11, QFont::Bold, 0.8));
     return label;
 }
@@ -42,7 +43,7 @@ QFrame *line(QWidget *parent)
 {
     auto *divider = new QFrame(parent);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0; border: none;"));
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppColors::lightDivider.name()));
     return divider;
 }
 
@@ -164,13 +165,13 @@ void TableHistoryDialog::refresh()
         auto *details = new QHBoxLayout;
         details->setSpacing(8);
         auto *icon = new QLabel(row);
-        icon->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::History, QColor(0x94A3B8), 16));
+        icon->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::History, AppColors::mutedSlate, 16));
         details->addWidget(icon, 0, Qt::AlignTop);
         auto *detailText = new QVBoxLayout;
         detailText->setSpacing(4);
         auto *start = text(monitoringText::storedTime(game.startTime()) + QStringLiteral(" | ")
                                + monitoringText::storedDate(game.startTime()),
-                           13, QFont::DemiBold, QStringLiteral("#1E293B"), row);
+                           13, QFont::DemiBold, AppColors::darkSlate.name(), row);
         start->setObjectName(QStringLiteral("historyStart"));
         detailText->addWidget(start);
         auto *tagRow = new QHBoxLayout;
@@ -188,10 +189,11 @@ void TableHistoryDialog::refresh()
         detailText->addLayout(tagRow);
         details->addLayout(detailText, 1);
         h->addLayout(details, 3);
-        auto *end = text(monitoringText::storedTime(game.endTime()), 13, QFont::Normal, QStringLiteral("#374151"), row);
+        auto *end = text(monitoringText::storedTime(game.endTime()), 13, QFont::Normal, AppColors::bodyGrey.name(),
+                         row);
         end->setObjectName(QStringLiteral("historyEnd"));
         h->addWidget(end, 1);
-        auto *duration = text(game.durationDisplay(), 13, QFont::Normal, QStringLiteral("#374151"), row);
+        auto *duration = text(game.durationDisplay(), 13, QFont::Normal, AppColors::bodyGrey.name(), row);
         duration->setObjectName(QStringLiteral("historyDuration"));
         h->addWidget(duration, 1);
         auto *amount = text(QStringLiteral("Rs ") + monitoringText::whole(game.totalPrice().value_or(0)), 13,

@@ -456,7 +456,7 @@ QCoro::Task<> ThermalReceiptPreviewDialog::print()
         self->accept();
 }
 
-QCoro::Task<> ThermalReceiptPreviewDialog::show(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club)
+QCoro::Task<> ThermalReceiptPreviewDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club)
 {
     auto *preview = new ThermalReceiptPreviewDialog(parent, std::move(receipt), std::move(club));
     co_await preview->openAndWait();

@@ -28,7 +28,7 @@ public:
                                 PrinterSettings printer = PrinterSettings::current());
 
     // Opens the preview over the window of `parent`; resumes once it is closed.
-    static QCoro::Task<> show(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club);
+    static QCoro::Task<> present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club);
 
     State state() const { return m_state; }
     // The footer's status at the left: "Debug: prints to console", "✅ Sent to

@@ -1,5 +1,6 @@
 #include "widgets/monitoring/TicketDetailsDialog.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "providers/MemberProvider.h"
 #include "widgets/monitoring/MonitoringText.h"
@@ -23,7 +24,7 @@ QLabel *text(const QString &value, int px, QFont::Weight weight, const QString &
 QHBoxLayout *row(const QString &name, const QString &value, const QString &objectName = {})
 {
     auto *h = new QHBoxLayout;
-    h->addWidget(text(name + QLatin1Char(':'), 13, QFont::Normal, QStringLiteral("#94A3B8")));
+    h->addWidget(text(name + QLatin1Char(':'), 13, QFont::Normal, AppColors::mutedSlate.name()));
     h->addStretch(1);
     auto *v = text(value, 13, QFont::DemiBold, QStringLiteral("white"));
     v->setAlignment(Qt::AlignRight);
@@ -76,7 +77,7 @@ TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel>
                 QStringLiteral("Qty: %1 × %2 = %3")
                     .arg(product.quantity())
                     .arg(monitoringText::decimal(product.unitCost()), monitoringText::decimal(product.totalCost())),
-                12, QFont::Normal, QStringLiteral("#94A3B8"));
+                12, QFont::Normal, AppColors::mutedSlate.name());
             qty->setObjectName(QStringLiteral("ticketProductLine"));
             v->addWidget(qty);
         }
@@ -93,7 +94,7 @@ TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel>
     setContent(content);
 }
 
-QCoro::Task<> TicketDetailsDialog::show(QWidget *parent, QList<GameModel> games, const MemberProvider *members)
+QCoro::Task<> TicketDetailsDialog::present(QWidget *parent, QList<GameModel> games, const MemberProvider *members)
 {
     QPointer<TicketDetailsDialog> dialog = new TicketDetailsDialog(parent, games, members);
     co_await dialog->openAndWait();

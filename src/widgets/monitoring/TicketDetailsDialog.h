@@ -16,5 +16,5 @@ class TicketDetailsDialog : public DarkDialog
 public:
     TicketDetailsDialog(QWidget *parent, const QList<GameModel> &games, const MemberProvider *members);
 
-    static QCoro::Task<> show(QWidget *parent, QList<GameModel> games, const MemberProvider *members);
+    static QCoro::Task<> present(QWidget *parent, QList<GameModel> games, const MemberProvider *members);
 };

@@ -344,7 +344,7 @@ QCoro::Task<> UnpaidGamesPanel::openDetails(int index)
 {
     if (index < 0 || index >= m_groups.size())
         co_return;
-    co_await TicketDetailsDialog::show(this, m_groups.at(index), m_providers.members);
+    co_await TicketDetailsDialog::present(this, m_groups.at(index), m_providers.members);
 }
 
 QCoro::Task<> UnpaidGamesPanel::settle(int index)
@@ -361,7 +361,7 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     const int gamesCount = int(m_groups.at(index).size());
 
     m_settling = true;
-    const auto answer = co_await ConfirmAmountDialog::show(this, ticket.bill, ticket.hasMember(), ticket.member);
+    const auto answer = co_await ConfirmAmountDialog::ask(this, ticket.bill, ticket.hasMember(), ticket.member);
     if (!self)
         co_return;
     if (!answer) {
@@ -435,5 +435,5 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     }
     m_lastReceipt = receipt;
     const ClubSettingsModel club = m_settings ? m_settings->club().value_or(ClubSettingsModel{}) : ClubSettingsModel{};
-    co_await SessionReceiptDialog::show(this, *receipt, club);
+    co_await SessionReceiptDialog::present(this, *receipt, club);
 }

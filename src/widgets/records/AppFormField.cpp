@@ -102,7 +102,8 @@ void AppFormField::setTrailingText(const QString &text)
         m_trailing = new QLabel(m_box);
         m_trailing->setObjectName(QStringLiteral("formFieldTrailing"));
         m_trailing->setFont(AppTextStyles::font(13, QFont::Medium));
-        m_trailing->setStyleSheet(QStringLiteral("color: #94A3B8; background: transparent; border: none;"));
+        m_trailing->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; border: none;").arg(AppColors::mutedSlate.name()));
         static_cast<QHBoxLayout *>(m_box->layout())->addWidget(m_trailing);
     }
     m_trailing->setText(text);
@@ -143,7 +144,7 @@ void AppFormField::restyle()
     const bool focused = m_edit->hasFocus();
     const QColor outline = error ? c.error : focused ? c.primary : c.border;
     const QColor fill = error ? AppColors::errorFill : c.inputFill;
-    const QColor ink = error ? QColor(0x1E293B) : c.textPrimary;
+    const QColor ink = error ? AppColors::darkSlate : c.textPrimary;
     const QColor accent = error ? c.error : focused ? c.primary : c.textSecondary;
     m_box->setStyleSheet(
         QStringLiteral("QFrame#formFieldBox { background-color: %1; border: %2px solid %3;"

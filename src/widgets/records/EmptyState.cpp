@@ -1,5 +1,6 @@
 #include "widgets/records/EmptyState.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/records/RecordIcons.h"
 
@@ -19,7 +20,7 @@ EmptyState::EmptyState(const QString &text, QWidget *parent)
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setFont(AppTextStyles::font(14, QFont::Medium));
-    m_text->setStyleSheet(QStringLiteral("color: #94A3B8; background: transparent;"));
+    m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::mutedSlate.name()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 40, 16, 40);
     layout->setSpacing(10);

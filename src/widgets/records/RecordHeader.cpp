@@ -1,5 +1,6 @@
 #include "widgets/records/RecordHeader.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
@@ -32,7 +33,7 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
 
     m_title->setObjectName(QStringLiteral("recordTitle"));
     m_title->setFont(AppTextStyles::font(24, QFont::DemiBold, -0.3));
-    m_title->setStyleSheet(QStringLiteral("color: #1E293B; background: transparent;"));
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::darkSlate.name()));
     auto *crumbs = new QWidget(m_titleBlock);
     crumbs->setObjectName(QStringLiteral("breadcrumb"));
     auto *crumbLayout = new QHBoxLayout(crumbs);
@@ -42,12 +43,12 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
         auto *label = new QLabel(text, crumbs);
         label->setFont(AppTextStyles::font(13, current ? QFont::Medium : QFont::Normal));
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                 .arg(current ? QStringLiteral("#10B981") : QStringLiteral("#94A3B8")));
+                                 .arg(current ? QStringLiteral("#10B981") : AppColors::mutedSlate.name()));
         return label;
     };
     crumbLayout->addWidget(crumb(tr("Home"), false));
     auto *chevron = new QLabel(crumbs);
-    chevron->setPixmap(RecordIcons::pixmap(RecordIcons::Name::ChevronRight, QColor(0x94A3B8), 14));
+    chevron->setPixmap(RecordIcons::pixmap(RecordIcons::Name::ChevronRight, AppColors::mutedSlate, 14));
     crumbLayout->addWidget(chevron);
     auto *page = crumb(m_options.breadcrumb, true);
     page->setObjectName(QStringLiteral("breadcrumbPage"));
@@ -62,15 +63,16 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
 
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(AppIcons::icon(AppIcons::Name::Search, QColor(0x94A3B8), 18), QLineEdit::LeadingPosition);
+    m_search->addAction(AppIcons::icon(AppIcons::Name::Search, AppColors::mutedSlate, 18), QLineEdit::LeadingPosition);
     // As tall as the drop-downs that share its row. The heights go in the style too:
     // the theme's taller text-field minimum would otherwise win over the fixed height
     // and overflow a phone's row.
     m_search->setFixedHeight(44);
     m_search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
-                       " padding: 0 8px; font-size: 14px; color: #1E293B; min-height: 42px; max-height: 42px; }"
-                       "QLineEdit:focus { border: 2px solid #10B981; }"));
+        QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 10px;"
+                       " padding: 0 8px; font-size: 14px; color: %2; min-height: 42px; max-height: 42px; }"
+                       "QLineEdit:focus { border: 2px solid #10B981; }")
+            .arg(AppColors::lightDivider.name(), AppColors::darkSlate.name()));
     connect(m_search, &QLineEdit::textChanged, this, &RecordHeader::searchChanged);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
 
@@ -81,8 +83,9 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     m_refresh->setCursor(Qt::PointingHandCursor);
     m_refresh->setToolTip(tr("Refresh (F5)"));
     m_refresh->setStyleSheet(
-        QStringLiteral("QToolButton { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"
-                       "QToolButton:hover { background: #F1F5F9; }"));
+        QStringLiteral("QToolButton { background: white; border: 1px solid %1; border-radius: 10px; }"
+                       "QToolButton:hover { background: #F1F5F9; }")
+            .arg(AppColors::lightDivider.name()));
     connect(m_refresh, &QToolButton::clicked, this, &RecordHeader::refreshRequested);
 
     if (!m_options.searchButtonText.isEmpty()) {

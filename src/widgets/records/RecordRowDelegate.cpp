@@ -1,5 +1,6 @@
 #include "widgets/records/RecordRowDelegate.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "widgets/records/IBtn.h"
 
 #include <QAbstractItemView>
@@ -9,7 +10,7 @@
 #include <QToolTip>
 
 namespace {
-const QColor kMutedColor(0x94A3B8);
+const QColor kMutedColor = AppColors::mutedSlate;
 constexpr int kCardGap = 10; // space under each card
 constexpr int kButtonGap = 8; // between two icon buttons
 } // namespace
@@ -64,11 +65,11 @@ void RecordRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect content = contentRect(option.rect);
     const bool hover = option.state & QStyle::State_MouseOver;
     if (m_style == Style::Card) {
-        p.setPen(QPen(QColor(hover ? 0xCBD5E1 : 0xE2E8F0), 1));
+        p.setPen(QPen(hover ? QColor(0xCBD5E1) : AppColors::lightDivider, 1));
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(content).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     } else {
-        p.fillRect(content, hover ? QColor(0xF8FAFC) : QColor(Qt::white));
+        p.fillRect(content, hover ? AppColors::shimmerHighlight : QColor(Qt::white));
         // A line under every row but the last.
         if (index.row() < index.model()->rowCount(index.parent()) - 1) {
             p.setPen(QPen(QColor(0xF1F5F9), 1));

@@ -1,5 +1,6 @@
 #include "widgets/records/RecordTabPage.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/ResponsiveWatcher.h"
 #include "widgets/records/RecordHeader.h"
 
@@ -15,7 +16,7 @@ RecordTabPage::RecordTabPage(RecordHeader *header, QWidget *parent)
     , m_refreshKey(new QShortcut(QKeySequence(Qt::Key_F5), this))
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("RecordTabPage { background: #F8FAFC; }"));
+    setStyleSheet(QStringLiteral("RecordTabPage { background: %1; }").arg(AppColors::shimmerHighlight.name()));
     m_header->setParent(this);
     m_layout->addWidget(m_header);
 

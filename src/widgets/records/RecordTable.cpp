@@ -1,5 +1,6 @@
 #include "widgets/records/RecordTable.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/monitoring/Spinner.h"
 #include "widgets/records/EmptyState.h"
@@ -45,8 +46,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0xF8FAFC));
-        p.setPen(QColor(0xE2E8F0));
+        p.fillRect(rect(), AppColors::shimmerHighlight);
+        p.setPen(AppColors::lightDivider);
         p.drawLine(0, height() - 1, width(), height() - 1);
         p.setFont(AppTextStyles::font(11, QFont::Bold, 0.6));
         p.setPen(QColor(0x64748B));
@@ -83,22 +84,25 @@ RecordTable::RecordTable(Style style, QWidget *parent)
     const bool cards = style == Style::Cards;
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(cards ? QStringLiteral("RecordTable { background: transparent; border: none; }")
-                        : QStringLiteral("RecordTable { background: white; border: 1px solid #E2E8F0;"
-                                         " border-radius: 14px; }"));
+                        : QStringLiteral("RecordTable { background: white; border: 1px solid %1;"
+                                         " border-radius: 14px; }")
+                              .arg(AppColors::lightDivider.name()));
 
     m_headingBar->setObjectName(QStringLiteral("recordHeading"));
     m_headingBar->setAttribute(Qt::WA_StyledBackground);
     m_headingBar->setStyleSheet(
-        cards ? QStringLiteral(
-            "QWidget#recordHeading { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }")
-              : QStringLiteral("QWidget#recordHeading { background: transparent; border: none;"
-                               " border-bottom: 1px solid #F1F5F9; }"));
+        cards
+            ? QStringLiteral("QWidget#recordHeading { background: white; border: 1px solid %1; border-radius: 14px; }")
+                  .arg(AppColors::lightDivider.name())
+            : QStringLiteral("QWidget#recordHeading { background: transparent; border: none;"
+                             " border-bottom: 1px solid #F1F5F9; }"));
     m_headingLayout->setContentsMargins(20, 14, 20, 14);
     m_headingLayout->setSpacing(10);
     m_headingIcon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     m_headingText->setObjectName(QStringLiteral("recordHeadingText"));
     m_headingText->setFont(AppTextStyles::font(16, QFont::DemiBold));
-    m_headingText->setStyleSheet(QStringLiteral("color: #1E293B; background: transparent; border: none;"));
+    m_headingText->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(AppColors::darkSlate.name()));
     m_headingLayout->addWidget(m_headingIcon);
     m_headingLayout->addWidget(m_headingText);
     m_headingLayout->addStretch(1);

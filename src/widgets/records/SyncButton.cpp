@@ -1,5 +1,6 @@
 #include "widgets/records/SyncButton.h"
 
+#include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/monitoring/MonitoringIcons.h"
 #include "widgets/records/RecordIcons.h"
@@ -11,7 +12,7 @@
 SyncButton::Look SyncButton::lookFor(bool syncing, int unsyncedCount)
 {
     if (syncing)
-        return {State::Syncing, QStringLiteral("SYNCING..."), QColor(0x94A3B8)};
+        return {State::Syncing, QStringLiteral("SYNCING..."), AppColors::mutedSlate};
     if (unsyncedCount < 1)
         return {State::Synced, QStringLiteral("SYNCED"), QColor(0x22C55E)};
     return {State::Pending, QStringLiteral("SYNC (%1)").arg(unsyncedCount), QColor(0xF59E0B)};

@@ -94,9 +94,9 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     // Installed → new, and what is new.
     auto *box = new QFrame(body);
     box->setObjectName(QStringLiteral("updateVersions"));
-    box->setStyleSheet(QStringLiteral("QFrame#updateVersions { background-color: #F8FAFC; border: 1px solid %1;"
+    box->setStyleSheet(QStringLiteral("QFrame#updateVersions { background-color: %2; border: 1px solid %1;"
                                       " border-radius: 12px; }")
-                           .arg(c.border.name()));
+                           .arg(c.border.name(), AppColors::shimmerHighlight.name()));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(16, 14, 16, 14);
     boxLayout->setSpacing(0);
@@ -178,7 +178,7 @@ void AppUpdateDialog::download()
         accept();
 }
 
-QCoro::Task<> AppUpdateDialog::show(QWidget *parent, AppUpdateInfo info)
+QCoro::Task<> AppUpdateDialog::present(QWidget *parent, AppUpdateInfo info)
 {
     if (!info.available || !parent)
         co_return;

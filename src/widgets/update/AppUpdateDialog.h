@@ -22,7 +22,7 @@ public:
 
     // Opens the dialog over the window of `parent` when `info.available` and
     // resumes once it is closed; does nothing otherwise.
-    static QCoro::Task<> show(QWidget *parent, AppUpdateInfo info);
+    static QCoro::Task<> present(QWidget *parent, AppUpdateInfo info);
     using AppDialog::show;
 
     // Opens an address outside the program (the system's URL opener by default).

@@ -270,7 +270,7 @@ void GameHistoryTab::onAction(int row, const QString &action)
 
 QCoro::Task<> GameHistoryTab::showDetails(GameHistoryIndex::TicketPtr ticket)
 {
-    co_await HistoryTicketDialog::show(this, ticket->games, m_names);
+    co_await HistoryTicketDialog::present(this, ticket->games, m_names);
 }
 
 QList<GameModel> GameHistoryTab::currentGamesOf(const GameHistoryIndex::Ticket &ticket) const

@@ -158,7 +158,7 @@ HistoryTicketDialog::HistoryTicketDialog(QWidget *parent, const QList<GameModel>
     setContent(content);
 }
 
-QCoro::Task<> HistoryTicketDialog::show(QWidget *parent, QList<GameModel> games, QHash<qint64, QString> tableNames)
+QCoro::Task<> HistoryTicketDialog::present(QWidget *parent, QList<GameModel> games, QHash<qint64, QString> tableNames)
 {
     QPointer<HistoryTicketDialog> dialog = new HistoryTicketDialog(parent, games, tableNames);
     co_await dialog->openAndWait();

@@ -17,5 +17,5 @@ public:
     // `tableNames`: the club's tables by id (a gone table shows "Table #" and its id).
     HistoryTicketDialog(QWidget *parent, const QList<GameModel> &games, const QHash<qint64, QString> &tableNames);
 
-    static QCoro::Task<> show(QWidget *parent, QList<GameModel> games, QHash<qint64, QString> tableNames);
+    static QCoro::Task<> present(QWidget *parent, QList<GameModel> games, QHash<qint64, QString> tableNames);
 };

@@ -156,7 +156,7 @@ QCoro::Task<> EditMemberDialog::submit()
     accept();
 }
 
-QCoro::Task<> EditMemberDialog::show(QWidget *parent, MemberProvider *provider, MemberModel member)
+QCoro::Task<> EditMemberDialog::present(QWidget *parent, MemberProvider *provider, MemberModel member)
 {
     QPointer<EditMemberDialog> dialog = new EditMemberDialog(parent, provider, std::move(member));
     co_await dialog->openAndWait();

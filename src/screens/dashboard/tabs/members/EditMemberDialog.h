@@ -24,7 +24,7 @@ class EditMemberDialog : public AppDialog
 public:
     EditMemberDialog(QWidget *parent, MemberProvider *provider, MemberModel member);
 
-    static QCoro::Task<> show(QWidget *parent, MemberProvider *provider, MemberModel member);
+    static QCoro::Task<> present(QWidget *parent, MemberProvider *provider, MemberModel member);
 
     // The balance the text asks for: the number it reads as, or `current` when
     // it is empty or not a number.

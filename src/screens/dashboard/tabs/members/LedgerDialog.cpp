@@ -178,7 +178,7 @@ QCoro::Task<> LedgerDialog::receiveCash()
     m_receive->setLoading(false);
 }
 
-QCoro::Task<> LedgerDialog::show(QWidget *parent, MemberProvider *provider, MemberModel member)
+QCoro::Task<> LedgerDialog::present(QWidget *parent, MemberProvider *provider, MemberModel member)
 {
     QPointer<LedgerDialog> dialog = new LedgerDialog(parent, provider, std::move(member));
     co_await dialog->openAndWait();

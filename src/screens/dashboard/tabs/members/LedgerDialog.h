@@ -26,7 +26,7 @@ public:
     LedgerDialog(QWidget *parent, MemberProvider *provider, MemberModel member);
     ~LedgerDialog() override;
 
-    static QCoro::Task<> show(QWidget *parent, MemberProvider *provider, MemberModel member);
+    static QCoro::Task<> present(QWidget *parent, MemberProvider *provider, MemberModel member);
 
     const MemberModel &member() const { return m_member; }
     AppFormField *amountField() const { return m_amount; }

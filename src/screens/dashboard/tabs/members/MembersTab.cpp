@@ -127,12 +127,12 @@ void MembersTab::onAction(int row, const QString &action)
 
 QCoro::Task<> MembersTab::openLedger(MemberModel member)
 {
-    co_await LedgerDialog::show(this, m_provider, std::move(member));
+    co_await LedgerDialog::present(this, m_provider, std::move(member));
 }
 
 QCoro::Task<> MembersTab::openEdit(MemberModel member)
 {
-    co_await EditMemberDialog::show(this, m_provider, std::move(member));
+    co_await EditMemberDialog::present(this, m_provider, std::move(member));
 }
 
 QCoro::Task<> MembersTab::openRegister()
@@ -144,17 +144,17 @@ QCoro::Task<> MembersTab::openRegister()
             provider->addMember(name, phone.isEmpty() ? QString() : phone);
         co_return;
     };
-    co_await RegisterMemberDialog::show(this, std::move(submit));
+    co_await RegisterMemberDialog::present(this, std::move(submit));
 }
 
 QCoro::Task<> MembersTab::confirmDelete(MemberModel member)
 {
     const QPointer<MembersTab> self(this);
     if (member.currentBalance() > 0) {
-        const std::optional<bool> clear = co_await PendingKhataDialog::show(this, member.name(),
-                                                                            member.currentBalance());
+        const std::optional<bool> clear = co_await PendingKhataDialog::ask(this, member.name(),
+                                                                           member.currentBalance());
         if (clear.value_or(false) && self)
-            co_await LedgerDialog::show(this, m_provider, member);
+            co_await LedgerDialog::present(this, m_provider, member);
         co_return;
     }
     const QString message = tr("Remove \"%1\" from the directory?").arg(member.name()) + QLatin1Char('\n')

@@ -81,7 +81,7 @@ PendingKhataDialog::PendingKhataDialog(QWidget *parent, const QString &name, dou
     connect(clear, &QAbstractButton::clicked, this, &QDialog::accept);
 }
 
-QCoro::Task<std::optional<bool>> PendingKhataDialog::show(QWidget *parent, QString name, double balance)
+QCoro::Task<std::optional<bool>> PendingKhataDialog::ask(QWidget *parent, QString name, double balance)
 {
     QPointer<PendingKhataDialog> dialog = new PendingKhataDialog(parent, name, balance);
     const int result = co_await dialog->openAndWait();

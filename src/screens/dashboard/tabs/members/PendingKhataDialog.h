@@ -15,5 +15,5 @@ class PendingKhataDialog : public AppDialog
 public:
     PendingKhataDialog(QWidget *parent, const QString &name, double balance);
 
-    static QCoro::Task<std::optional<bool>> show(QWidget *parent, QString name, double balance);
+    static QCoro::Task<std::optional<bool>> ask(QWidget *parent, QString name, double balance);
 };

@@ -108,7 +108,7 @@ QCoro::Task<> RegisterMemberDialog::submit()
         accept();
 }
 
-QCoro::Task<> RegisterMemberDialog::show(QWidget *parent, Submit onSubmit)
+QCoro::Task<> RegisterMemberDialog::present(QWidget *parent, Submit onSubmit)
 {
     QPointer<RegisterMemberDialog> dialog = new RegisterMemberDialog(parent, std::move(onSubmit));
     co_await dialog->openAndWait();

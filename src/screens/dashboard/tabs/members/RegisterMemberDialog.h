@@ -24,7 +24,7 @@ public:
     RegisterMemberDialog(QWidget *parent, Submit onSubmit);
 
     // Opens the dialog and resumes when it has closed.
-    static QCoro::Task<> show(QWidget *parent, Submit onSubmit);
+    static QCoro::Task<> present(QWidget *parent, Submit onSubmit);
 
     // The errors for a name and a full phone text; empty when fine.
     struct Errors

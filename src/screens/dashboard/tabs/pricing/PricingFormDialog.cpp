@@ -150,8 +150,8 @@ QCoro::Task<> PricingFormDialog::submit()
         accept();
 }
 
-QCoro::Task<> PricingFormDialog::show(QWidget *parent, Save onSave, std::optional<PriceListModel> rule,
-                                      QList<PriceListModel> rules)
+QCoro::Task<> PricingFormDialog::present(QWidget *parent, Save onSave, std::optional<PriceListModel> rule,
+                                         QList<PriceListModel> rules)
 {
     QPointer<PricingFormDialog> dialog = new PricingFormDialog(parent, std::move(onSave), std::move(rule),
                                                                std::move(rules));

@@ -28,8 +28,8 @@ public:
 
     PricingFormDialog(QWidget *parent, Save onSave, std::optional<PriceListModel> rule, QList<PriceListModel> rules);
 
-    static QCoro::Task<> show(QWidget *parent, Save onSave, std::optional<PriceListModel> rule,
-                              QList<PriceListModel> rules);
+    static QCoro::Task<> present(QWidget *parent, Save onSave, std::optional<PriceListModel> rule,
+                                 QList<PriceListModel> rules);
 
     AppDropdown *gameTypeField() const { return m_gameType; }
     AppFormField *priceField() const { return m_price; }

@@ -198,7 +198,7 @@ QCoro::Task<> PricingRulesTab::openForm(std::optional<PriceListModel> rule)
             provider->addPricelist(gameType, rateType, cost);
         co_return;
     };
-    co_await PricingFormDialog::show(this, std::move(save), rule, rules);
+    co_await PricingFormDialog::present(this, std::move(save), rule, rules);
 }
 
 QCoro::Task<> PricingRulesTab::confirmDelete(PriceListModel rule)

@@ -274,8 +274,8 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
     connect(watcher, &ResponsiveWatcher::layoutModeChanged, this, margins);
 
     connect(m_update, &QAbstractButton::clicked, this, [this] { updateSettings(); });
-    connect(m_passwordButton, &QPushButton::clicked, this, [this] { UpdatePasswordDialog::show(this, m_settings); });
-    connect(m_pinButton, &QPushButton::clicked, this, [this] { UpdatePinDialog::show(this, m_settings); });
+    connect(m_passwordButton, &QPushButton::clicked, this, [this] { UpdatePasswordDialog::present(this, m_settings); });
+    connect(m_pinButton, &QPushButton::clicked, this, [this] { UpdatePinDialog::present(this, m_settings); });
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
         if (m_settings)
             m_settings->setPinLockEnabled(on);

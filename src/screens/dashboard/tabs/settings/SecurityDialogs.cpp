@@ -94,7 +94,7 @@ QCoro::Task<> UpdatePasswordDialog::save()
     }
 }
 
-QCoro::Task<> UpdatePasswordDialog::show(QWidget *parent, SettingsProvider *settings)
+QCoro::Task<> UpdatePasswordDialog::present(QWidget *parent, SettingsProvider *settings)
 {
     QPointer<UpdatePasswordDialog> dialog = new UpdatePasswordDialog(parent, settings);
     co_await dialog->openAndWait();
@@ -178,7 +178,7 @@ QCoro::Task<> UpdatePinDialog::save()
     co_await std::move(shown);
 }
 
-QCoro::Task<> UpdatePinDialog::show(QWidget *parent, SettingsProvider *settings)
+QCoro::Task<> UpdatePinDialog::present(QWidget *parent, SettingsProvider *settings)
 {
     QPointer<UpdatePinDialog> dialog = new UpdatePinDialog(parent, settings);
     co_await dialog->openAndWait();

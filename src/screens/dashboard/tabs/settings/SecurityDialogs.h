@@ -19,7 +19,7 @@ class UpdatePasswordDialog : public AppDialog
     Q_OBJECT
 public:
     UpdatePasswordDialog(QWidget *parent, SettingsProvider *settings);
-    static QCoro::Task<> show(QWidget *parent, SettingsProvider *settings);
+    static QCoro::Task<> present(QWidget *parent, SettingsProvider *settings);
 
     PasswordField *currentField() const { return m_current; }
     PasswordField *newField() const { return m_new; }
@@ -45,7 +45,7 @@ class UpdatePinDialog : public AppDialog
     Q_OBJECT
 public:
     UpdatePinDialog(QWidget *parent, SettingsProvider *settings);
-    static QCoro::Task<> show(QWidget *parent, SettingsProvider *settings);
+    static QCoro::Task<> present(QWidget *parent, SettingsProvider *settings);
 
     PasswordField *currentField() const { return m_current; }
     PasswordField *newField() const { return m_new; }

@@ -101,7 +101,7 @@ QCoro::Task<> AddTableDialog::submit()
         accept();
 }
 
-QCoro::Task<> AddTableDialog::show(QWidget *parent, Save onSave, std::optional<TableModel> table)
+QCoro::Task<> AddTableDialog::present(QWidget *parent, Save onSave, std::optional<TableModel> table)
 {
     QPointer<AddTableDialog> dialog = new AddTableDialog(parent, std::move(onSave), std::move(table));
     co_await dialog->openAndWait();

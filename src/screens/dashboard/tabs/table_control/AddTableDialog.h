@@ -25,7 +25,7 @@ public:
     AddTableDialog(QWidget *parent, Save onSave, std::optional<TableModel> table);
 
     // Opens the dialog and resumes when it has closed.
-    static QCoro::Task<> show(QWidget *parent, Save onSave, std::optional<TableModel> table = std::nullopt);
+    static QCoro::Task<> present(QWidget *parent, Save onSave, std::optional<TableModel> table = std::nullopt);
 
     AppFormField *nameField() const { return m_name; }
     AppFormField *minutesField() const { return m_minutes; }

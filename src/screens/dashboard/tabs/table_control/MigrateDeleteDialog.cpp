@@ -126,8 +126,8 @@ std::optional<TableModel> MigrateDeleteDialog::chosen() const
     return m_others[id];
 }
 
-QCoro::Task<std::optional<TableModel>> MigrateDeleteDialog::show(QWidget *parent, QList<TableModel> otherTables,
-                                                                 TableModel deleting)
+QCoro::Task<std::optional<TableModel>> MigrateDeleteDialog::ask(QWidget *parent, QList<TableModel> otherTables,
+                                                                TableModel deleting)
 {
     QPointer<MigrateDeleteDialog> dialog = new MigrateDeleteDialog(parent, std::move(otherTables), std::move(deleting));
     const int result = co_await dialog->openAndWait();

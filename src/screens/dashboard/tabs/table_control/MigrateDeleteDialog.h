@@ -22,8 +22,8 @@ class MigrateDeleteDialog : public AppDialog
 public:
     MigrateDeleteDialog(QWidget *parent, QList<TableModel> otherTables, TableModel deleting);
 
-    static QCoro::Task<std::optional<TableModel>> show(QWidget *parent, QList<TableModel> otherTables,
-                                                       TableModel deleting);
+    static QCoro::Task<std::optional<TableModel>> ask(QWidget *parent, QList<TableModel> otherTables,
+                                                      TableModel deleting);
 
     // One chip per other table, in order (object name "targetChip").
     QList<QAbstractButton *> chips() const;

@@ -164,7 +164,7 @@ void TableControlTab::onAction(int row, const QString &action)
 QCoro::Task<> TableControlTab::openAdd()
 {
     AddTableDialog::Save save = saveHandler();
-    co_await AddTableDialog::show(this, std::move(save));
+    co_await AddTableDialog::present(this, std::move(save));
 }
 
 // Built as a named value before it is handed to a co_await: a closure made
@@ -185,7 +185,7 @@ QCoro::Task<> TableControlTab::openEdit(TableModel table)
         co_return;
     }
     AddTableDialog::Save save = saveHandler();
-    co_await AddTableDialog::show(this, std::move(save), std::move(table));
+    co_await AddTableDialog::present(this, std::move(save), std::move(table));
 }
 
 QCoro::Task<> TableControlTab::addOrUpdateTable(QString name, int minutes, std::optional<TableModel> existing)
@@ -226,7 +226,7 @@ QCoro::Task<> TableControlTab::handleDeleteTable(TableModel table)
         co_return;
     }
     const QPointer<TableControlTab> self(this);
-    QCoro::Task<std::optional<TableModel>> asking = MigrateDeleteDialog::show(this, others, table);
+    QCoro::Task<std::optional<TableModel>> asking = MigrateDeleteDialog::ask(this, others, table);
     const std::optional<TableModel> target = co_await std::move(asking);
     if (!target || !self || !m_tables || !table.id() || !target->id())
         co_return;
