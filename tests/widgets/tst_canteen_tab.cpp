@@ -1,6 +1,7 @@
 #include "widgets/MonitoringTestBed.h"
 
 #include "fixtures/Screenshot.h"
+#include "fixtures/TabHost.h"
 #include "screens/dashboard/tabs/canteen/CanteenInventoryTab.h"
 #include "screens/dashboard/tabs/canteen/ProductDialog.h"
 #include "widgets/AppDropdown.h"
@@ -23,34 +24,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <typename D>
-D *waitForDialog()
-{
-    D *dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-        dialog = shownDialog<D>();
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    return dialog;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void retype(AppFormField *field, const QString &text)
-{
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
-} // namespace
-
 // The canteen inventory tab with its dialogs, on a temporary club.
 class TestCanteenTab : public QObject
 {
@@ -62,14 +35,8 @@ class TestCanteenTab : public QObject
 
     void openTab(QSize size = {1440, 900})
     {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new CanteenInventoryTab(bed->products.get(), window.get());
-        layout->addWidget(tab);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        tab = placeInWindow<CanteenInventoryTab>(window, size, bed->products.get());
+        QVERIFY(showWindow(window.get()));
         QTest::qWait(20);
         QTRY_VERIFY(!bed->products->isLoading());
     }
@@ -80,15 +47,7 @@ class TestCanteenTab : public QObject
     }
 
     // Presses row `row`'s button `action` (0 edit, 1 delete) in the list on screen.
-    void pressRowButton(int row, int action)
-    {
-        RecordTable *list = tab->currentList();
-        const QRect rect = list->rowRect(row);
-        QVERIFY(rect.isValid());
-        const QList<QRect> buttons = list->delegate()->actionRects(rect);
-        QCOMPARE(buttons.size(), 2);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, buttons[action].center());
-    }
+    void pressRowButton(int row, int action) { ::pressRowButton(tab->currentList(), row, action, 2); }
 
     void addCatalogue()
     {

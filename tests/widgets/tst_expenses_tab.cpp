@@ -2,6 +2,7 @@
 
 #include "database/repositories/ExpenseRepository.h"
 #include "fixtures/Screenshot.h"
+#include "fixtures/TabHost.h"
 #include "providers/ExpenseProvider.h"
 #include "screens/dashboard/tabs/expenses/ExpenseDialog.h"
 #include "screens/dashboard/tabs/expenses/ExpenseTrackerTab.h"
@@ -26,34 +27,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <typename D>
-D *waitForDialog()
-{
-    D *dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-        dialog = shownDialog<D>();
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    return dialog;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void retype(AppFormField *field, const QString &text)
-{
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
-} // namespace
-
 // The expense tracker tab with its dialogs, on a temporary club whose clock
 // stands at Friday 7 March 2025, 21:05.
 class TestExpensesTab : public QObject
@@ -67,14 +40,8 @@ class TestExpensesTab : public QObject
 
     void openTab(QSize size = {1440, 900})
     {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new ExpenseTrackerTab(expenses.get(), window.get());
-        layout->addWidget(tab);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        tab = placeInWindow<ExpenseTrackerTab>(window, size, expenses.get());
+        QVERIFY(showWindow(window.get()));
         QTest::qWait(20);
         QTRY_VERIFY(!expenses->isLoading());
     }
@@ -102,15 +69,7 @@ class TestExpensesTab : public QObject
         QCOMPARE(period->value().toString(), name);
     }
 
-    void pressRowButton(int row, int action)
-    {
-        RecordTable *list = tab->currentList();
-        const QRect rect = list->rowRect(row);
-        QVERIFY(rect.isValid());
-        const QList<QRect> buttons = list->delegate()->actionRects(rect);
-        QCOMPARE(buttons.size(), 2);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, buttons[action].center());
-    }
+    void pressRowButton(int row, int action) { ::pressRowButton(tab->currentList(), row, action, 2); }
 
 private slots:
     void initTestCase() { prepareApplication(); }

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "widgets/records/RecordRowDelegate.h"
-
-#include <QHash>
-#include <QPixmap>
-
-// Icons a product row draws, per icon and screen density.
-using ProductIconCache = QHash<QPair<int, int>, QPixmap>;
+#include "screens/dashboard/tabs/RecordPaint.h"
 
 // Row actions of the canteen tab, as actionTriggered reports them.
 namespace productActions {
@@ -28,7 +22,7 @@ protected:
                       const QRect &content, const QList<QRect> &cells) const override;
 
 private:
-    mutable ProductIconCache m_icons;
+    mutable RecordPaint::IconCache m_icons;
 };
 
 // The mobile card of a product: cart icon, name and row code, a "LOW STOCK"
@@ -46,7 +40,7 @@ protected:
     QRect actionArea(const QRect &content) const override;
 
 private:
-    mutable ProductIconCache m_icons;
+    mutable RecordPaint::IconCache m_icons;
 };
 
 namespace productPaint {

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "widgets/records/RecordRowDelegate.h"
-
-#include <QHash>
-#include <QPixmap>
-
-// Icons an expense row draws, per icon and screen density.
-using ExpenseIconCache = QHash<QPair<int, int>, QPixmap>;
+#include "screens/dashboard/tabs/RecordPaint.h"
 
 // Row actions of the expense tab, as actionTriggered reports them.
 namespace expenseActions {
@@ -28,7 +22,7 @@ protected:
                       const QRect &content, const QList<QRect> &cells) const override;
 
 private:
-    mutable ExpenseIconCache m_icons;
+    mutable RecordPaint::IconCache m_icons;
 };
 
 // The mobile card of an expense: receipt icon, description, and under it the
@@ -47,5 +41,5 @@ protected:
                       const QRect &content, const QList<QRect> &cells) const override;
 
 private:
-    mutable ExpenseIconCache m_icons;
+    mutable RecordPaint::IconCache m_icons;
 };

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "widgets/records/RecordRowDelegate.h"
-
-#include <QHash>
-#include <QPixmap>
-
-// Icons a member row draws, per icon and screen density.
-using MemberIconCache = QHash<QPair<int, int>, QPixmap>;
+#include "screens/dashboard/tabs/RecordPaint.h"
 
 // Row actions of the members tab, as actionTriggered reports them.
 namespace memberActions {
@@ -29,7 +23,7 @@ protected:
                       const QRect &content, const QList<QRect> &cells) const override;
 
 private:
-    mutable MemberIconCache m_icons;
+    mutable RecordPaint::IconCache m_icons;
 };
 
 // The mobile card of a member: avatar, name and code, balance badge; the phone
@@ -45,5 +39,5 @@ protected:
                       const QRect &content, const QList<QRect> &cells) const override;
 
 private:
-    mutable MemberIconCache m_icons;
+    mutable RecordPaint::IconCache m_icons;
 };

@@ -5,8 +5,6 @@
 #include "screens/dashboard/tabs/AdminIcons.h"
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/pricing/PricingRules.h"
-#include "widgets/AppIcons.h"
-#include "widgets/records/RecordIcons.h"
 #include "widgets/records/RecordListModel.h"
 
 #include <QPainter>
@@ -62,12 +60,7 @@ void drawCost(QPainter &p, const PriceListModel &rule, const QRect &box, bool al
 
 QList<RowAction> pricingActions::all()
 {
-    return {
-        {edit, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
-         QColor(0x3B82F6), QStringLiteral("Edit")},
-        {remove, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
-         QColor(0xEF4444), QStringLiteral("Delete")},
-    };
+    return RecordPaint::editAndDelete(edit, remove);
 }
 
 PricingRowDelegate::PricingRowDelegate(QObject *parent)

@@ -4,9 +4,7 @@
 #include "core/theme/AppTextStyles.h"
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/table_control/TableRules.h"
-#include "widgets/AppIcons.h"
 #include "widgets/monitoring/MonitoringIcons.h"
-#include "widgets/records/RecordIcons.h"
 #include "widgets/records/RecordListModel.h"
 
 #include <QPainter>
@@ -39,12 +37,7 @@ bool muted(const TableActive &active, const QModelIndex &index)
 
 QList<RowAction> tableActions::all()
 {
-    return {
-        {edit, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
-         QColor(0x3B82F6), QStringLiteral("Edit")},
-        {remove, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
-         QColor(0xEF4444), QStringLiteral("Delete")},
-    };
+    return RecordPaint::editAndDelete(edit, remove);
 }
 
 TableRowDelegate::TableRowDelegate(TableActive active, QObject *parent)
