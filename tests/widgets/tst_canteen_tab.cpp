@@ -251,23 +251,12 @@ private slots:
     {
         add(u"Pepsi"_s, u"Drinks & Beverages"_s, 3);
         openTab();
-        pressRowButton(0, 1);
-        auto *confirm = waitForDialog<ConfirmDialog>();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete Product?"_s);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmMessage"_s)->text(),
-                 u"Are you sure you want to delete this product?\nThis action cannot be undone."_s);
-        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s)->text(), u"YES, DELETE"_s);
-        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s)->text(), u"CANCEL"_s);
-        saveShot(window.get(), u"canteen/dialog_delete.png"_s);
-        click(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s));
-        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
-        QCOMPARE(bed->products->products().size(), 1);
-
-        pressRowButton(0, 1);
-        confirm = waitForDialog<ConfirmDialog>();
-        click(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s));
-        QTRY_VERIFY(bed->products->products().isEmpty());
+        checkDeleteQuestion(
+            window.get(), [this] { pressRowButton(0, 1); },
+            {u"Delete Product?"_s, u"Are you sure you want to delete this product?\nThis action cannot be undone."_s,
+             u"YES, DELETE"_s, u"CANCEL"_s},
+            u"canteen/dialog_delete.png"_s, [this] { return bed->products->products().size(); });
+        QVERIFY(bed->products->products().isEmpty());
         QTRY_VERIFY(tab->desktopTable()->isShowingEmptyState());
     }
 

@@ -247,20 +247,11 @@ private slots:
     {
         expenses->addExpense(u"2025-03-07"_s, u"Tea"_s, 30);
         openTab();
-        pressRowButton(0, 1);
-        auto *confirm = waitForDialog<ConfirmDialog>();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete Expense?"_s);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmMessage"_s)->text(), u"This action cannot be undone."_s);
-        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s)->text(), u"DELETE"_s);
-        saveShot(window.get(), u"expenses/dialog_delete.png"_s);
-        click(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s));
-        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
-        QCOMPARE(expenses->expenses().size(), 1);
-        pressRowButton(0, 1);
-        confirm = waitForDialog<ConfirmDialog>();
-        click(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s));
-        QTRY_VERIFY(expenses->expenses().isEmpty());
+        checkDeleteQuestion(
+            window.get(), [this] { pressRowButton(0, 1); },
+            {u"Delete Expense?"_s, u"This action cannot be undone."_s, u"DELETE"_s}, u"expenses/dialog_delete.png"_s,
+            [this] { return expenses->expenses().size(); });
+        QVERIFY(expenses->expenses().isEmpty());
         QTRY_VERIFY(tab->desktopTable()->isShowingEmptyState());
     }
 

@@ -242,22 +242,11 @@ private slots:
     {
         bed->addMember(u"Sara"_s, QString(), -200);
         openTab();
-        pressRowButton(0, 2);
-        auto *confirm = waitForDialog<ConfirmDialog>();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete Member?"_s);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmMessage"_s)->text(),
-                 u"Remove \"Sara\" from the directory?\nThis action cannot be undone."_s);
-        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s)->text(), u"Delete"_s);
-        saveShot(window.get(), u"members/dialog_delete.png"_s);
-        click(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s));
-        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
-        QCOMPARE(bed->members->members().size(), 1);
-
-        pressRowButton(0, 2);
-        confirm = waitForDialog<ConfirmDialog>();
-        click(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s));
-        QTRY_VERIFY(bed->members->members().isEmpty());
+        checkDeleteQuestion(
+            window.get(), [this] { pressRowButton(0, 2); },
+            {u"Delete Member?"_s, u"Remove \"Sara\" from the directory?\nThis action cannot be undone."_s, u"Delete"_s},
+            u"members/dialog_delete.png"_s, [this] { return bed->members->members().size(); });
+        QVERIFY(bed->members->members().isEmpty());
         QTRY_VERIFY(tab->desktopTable()->isShowingEmptyState());
     }
 

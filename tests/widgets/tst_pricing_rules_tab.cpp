@@ -53,9 +53,7 @@ private slots:
     void init() { bed = std::make_unique<MonitoringTestBed>(); }
     void cleanup()
     {
-        closeDialogsAndToasts();
-        window.reset();
-        tab = nullptr;
+        closeTab(window, tab);
         bed.reset();
     }
 

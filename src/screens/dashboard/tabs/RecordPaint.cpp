@@ -87,3 +87,8 @@ QList<RowAction> editAndDelete(const QString &editId, const QString &removeId)
 }
 
 } // namespace RecordPaint
+
+QList<RowAction> editDeleteActions::all()
+{
+    return RecordPaint::editAndDelete(edit, remove);
+}

@@ -25,7 +25,7 @@ QString elided(const QPainter &p, const QString &text, int width);
 qreal dprOf(const QPainter &p);
 
 // Icons a row draws, by the delegate's own key and the screen density.
-using IconCache = QHash<QPair<int, int>, QPixmap>;
+using IconCache = RowIconCache;
 // The icon under `key` at this density, drawn once with `draw`.
 QPixmap cachedIcon(IconCache &cache, int key, qreal dpr, const std::function<QPixmap()> &draw);
 // The tinted square (or circle) with the row's 18 px symbol in its middle.
@@ -36,3 +36,11 @@ void nameOverCode(QPainter &p, const QString &name, const QString &code, const Q
 QList<RowAction> editAndDelete(const QString &editId, const QString &removeId);
 
 } // namespace RecordPaint
+
+// The row buttons of a tab whose rows can be edited and deleted, as
+// actionTriggered reports them.
+namespace editDeleteActions {
+inline const QString edit = QStringLiteral("edit");
+inline const QString remove = QStringLiteral("delete");
+QList<RowAction> all();
+} // namespace editDeleteActions

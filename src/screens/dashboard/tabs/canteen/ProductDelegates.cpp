@@ -86,11 +86,6 @@ int productPaint::categoryBadge(QPainter &p, const QString &category, const QRec
     return w;
 }
 
-QList<RowAction> productActions::all()
-{
-    return RecordPaint::editAndDelete(edit, remove);
-}
-
 ProductRowDelegate::ProductRowDelegate(QObject *parent)
     : RecordRowDelegate(Style::TableRow, parent)
 {
@@ -115,7 +110,7 @@ void ProductRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     const qreal dpr = RecordPaint::dprOf(p);
 
     const QRect info = cells[0];
-    drawCartTile(p, m_icons, QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
+    drawCartTile(p, iconCache(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
     drawIdentity(p, *product, index.row(), info.adjusted(48, 0, 0, 0));
 
     productPaint::categoryBadge(p, product->category(), cells[1]);
@@ -173,19 +168,19 @@ void ProductCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     const QRect top(inner.left(), inner.top(), inner.width(), 40);
     if (low)
         drawLowChip(p, QRect(top.right() + 1 - buttons - 10 - chipWidth, top.center().y() - 10, chipWidth, 20));
-    drawCartTile(p, m_icons, QRect(top.left(), top.top() + 2, 36, 36), dpr);
+    drawCartTile(p, iconCache(), QRect(top.left(), top.top() + 2, 36, 36), dpr);
     const int identityWidth = top.width() - 48 - buttons - 10 - (low ? chipWidth + 10 : 0);
     drawIdentity(p, *product, index.row(), QRect(top.left() + 48, top.top(), identityWidth, top.height()));
 
     // Second line: category, price, pieces.
     const QRect line(inner.left(), inner.bottom() + 1 - 26, inner.width(), 26);
     int x = line.left();
-    p.drawPixmap(x, line.center().y() - 7, cachedIcon(m_icons, TagIcon, dpr));
+    p.drawPixmap(x, line.center().y() - 7, cachedIcon(iconCache(), TagIcon, dpr));
     x += 20;
     const int badge = productPaint::categoryBadge(p, product->category(),
                                                   QRect(x, line.top(), line.width() / 2, line.height()));
     x += badge + 14;
-    p.drawPixmap(x, line.center().y() - 7, cachedIcon(m_icons, CoinIcon, dpr));
+    p.drawPixmap(x, line.center().y() - 7, cachedIcon(iconCache(), CoinIcon, dpr));
     x += 20;
     p.setFont(AppTextStyles::font(13, QFont::DemiBold));
     p.setPen(kInk);
@@ -195,7 +190,7 @@ void ProductCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
                RecordPaint::elided(p, price, line.right() - x));
     x += priceWidth + 14;
     if (x + 20 < line.right()) {
-        p.drawPixmap(x, line.center().y() - 7, cachedIcon(m_icons, low ? BoxRedIcon : BoxIcon, dpr));
+        p.drawPixmap(x, line.center().y() - 7, cachedIcon(iconCache(), low ? BoxRedIcon : BoxIcon, dpr));
         x += 20;
         p.setFont(AppTextStyles::font(13, QFont::Medium));
         p.setPen(low ? kRed : QColor(0x374151));

@@ -3,11 +3,7 @@
 #include "screens/dashboard/tabs/RecordPaint.h"
 
 // Row actions of the canteen tab, as actionTriggered reports them.
-namespace productActions {
-inline const QString edit = QStringLiteral("edit");
-inline const QString remove = QStringLiteral("delete");
-QList<RowAction> all();
-} // namespace productActions
+namespace productActions = editDeleteActions;
 
 // The product table's row: cart icon, name and row code; category badge; unit
 // price; stock with "LOW STOCK" under it when low; sync state; edit and delete.
@@ -20,9 +16,6 @@ public:
 protected:
     void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                       const QRect &content, const QList<QRect> &cells) const override;
-
-private:
-    mutable RecordPaint::IconCache m_icons;
 };
 
 // The mobile card of a product: cart icon, name and row code, a "LOW STOCK"
@@ -38,9 +31,6 @@ protected:
     void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                       const QRect &content, const QList<QRect> &cells) const override;
     QRect actionArea(const QRect &content) const override;
-
-private:
-    mutable RecordPaint::IconCache m_icons;
 };
 
 namespace productPaint {

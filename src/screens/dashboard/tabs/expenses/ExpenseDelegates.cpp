@@ -54,11 +54,6 @@ constexpr int kGap = 8;
 
 } // namespace
 
-QList<RowAction> expenseActions::all()
-{
-    return RecordPaint::editAndDelete(edit, remove);
-}
-
 ExpenseRowDelegate::ExpenseRowDelegate(QObject *parent)
     : RecordRowDelegate(Style::TableRow, parent)
 {
@@ -82,7 +77,7 @@ void ExpenseRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     const qreal dpr = RecordPaint::dprOf(p);
 
     const QRect info = cells[0];
-    drawReceiptTile(p, m_icons, QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
+    drawReceiptTile(p, iconCache(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
     p.setFont(AppTextStyles::font(14, QFont::DemiBold));
     p.setPen(kInk);
     const QRect name = info.adjusted(48, 0, 0, 0);
@@ -93,7 +88,7 @@ void ExpenseRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     p.drawText(cells[1], Qt::AlignLeft | Qt::AlignVCenter,
                RecordPaint::elided(p, ExpenseLedger::amountText(expense->cost()), cells[1].width()));
 
-    drawDate(p, m_icons, expense->date(), cells[2], dpr);
+    drawDate(p, iconCache(), expense->date(), cells[2], dpr);
 
     RecordPaint::syncState(p, cells[3], expense->isSynced() == 1);
 }
@@ -122,7 +117,7 @@ void ExpenseCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     const qreal dpr = RecordPaint::dprOf(p);
     const QRect inner = content.adjusted(16, 14, -16, -14);
     const int buttons = IBtn::kSize + 12;
-    drawReceiptTile(p, m_icons, QRect(inner.left(), inner.center().y() - 18, 36, 36), dpr);
+    drawReceiptTile(p, iconCache(), QRect(inner.left(), inner.center().y() - 18, 36, 36), dpr);
     const QRect text(inner.left() + 48, inner.top(), inner.width() - 48 - buttons, inner.height());
     p.setFont(AppTextStyles::font(14, QFont::DemiBold));
     p.setPen(kInk);
@@ -135,5 +130,5 @@ void ExpenseCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, amount, line.width()));
     const int used = p.fontMetrics().horizontalAdvance(amount) + 14;
     if (used + 40 < line.width())
-        drawDate(p, m_icons, expense->date(), line.adjusted(used, 0, 0, 0), dpr);
+        drawDate(p, iconCache(), expense->date(), line.adjusted(used, 0, 0, 0), dpr);
 }

@@ -3,11 +3,7 @@
 #include "screens/dashboard/tabs/RecordPaint.h"
 
 // Row actions of the expense tab, as actionTriggered reports them.
-namespace expenseActions {
-inline const QString edit = QStringLiteral("edit");
-inline const QString remove = QStringLiteral("delete");
-QList<RowAction> all();
-} // namespace expenseActions
+namespace expenseActions = editDeleteActions;
 
 // The expense table's row: receipt icon and description; amount; calendar icon
 // and billing date; sync state; edit and delete.
@@ -20,9 +16,6 @@ public:
 protected:
     void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                       const QRect &content, const QList<QRect> &cells) const override;
-
-private:
-    mutable RecordPaint::IconCache m_icons;
 };
 
 // The mobile card of an expense: receipt icon, description, and under it the
@@ -39,7 +32,4 @@ public:
 protected:
     void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                       const QRect &content, const QList<QRect> &cells) const override;
-
-private:
-    mutable RecordPaint::IconCache m_icons;
 };

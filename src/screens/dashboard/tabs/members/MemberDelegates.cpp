@@ -103,10 +103,10 @@ void MemberRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, 
     const qreal dpr = RecordPaint::dprOf(p);
 
     const QRect info = cells[0];
-    drawAvatar(p, m_icons, QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
+    drawAvatar(p, iconCache(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
     drawIdentity(p, *member, info.adjusted(48, 0, 0, 0));
 
-    drawPhone(p, m_icons, *member, cells[1], dpr);
+    drawPhone(p, iconCache(), *member, cells[1], dpr);
     drawBadge(p, member->currentBalance(), cells[2], false);
 
     RecordPaint::syncState(p, cells[3], member->isSynced() == 1);
@@ -133,11 +133,11 @@ void MemberCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     const int badgeWidth = qMin(
         inner.width() / 2,
         p.fontMetrics().horizontalAdvance(khataText::balanceBadge(member->currentBalance()).text) + 20);
-    drawAvatar(p, m_icons, QRect(top.left(), top.top() + 2, 36, 36), dpr);
+    drawAvatar(p, iconCache(), QRect(top.left(), top.top() + 2, 36, 36), dpr);
     drawIdentity(p, *member, QRect(top.left() + 48, top.top(), top.width() - 48 - badgeWidth - 8, top.height()));
     drawBadge(p, member->currentBalance(), QRect(top.right() + 1 - badgeWidth, top.top(), badgeWidth, top.height()),
               true);
 
     const QRect bottom(inner.left(), inner.bottom() + 1 - 32, inner.width() - (3 * 32 + 2 * 8) - 12, 32);
-    drawPhone(p, m_icons, *member, bottom, dpr);
+    drawPhone(p, iconCache(), *member, bottom, dpr);
 }

@@ -21,9 +21,6 @@ public:
 protected:
     void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                       const QRect &content, const QList<QRect> &cells) const override;
-
-private:
-    mutable RecordPaint::IconCache m_icons;
 };
 
 // The mobile card of a member: avatar, name and code, balance badge; the phone
@@ -37,7 +34,4 @@ public:
 protected:
     void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                       const QRect &content, const QList<QRect> &cells) const override;
-
-private:
-    mutable RecordPaint::IconCache m_icons;
 };

@@ -58,11 +58,6 @@ void drawCost(QPainter &p, const PriceListModel &rule, const QRect &box, bool al
 
 } // namespace
 
-QList<RowAction> pricingActions::all()
-{
-    return RecordPaint::editAndDelete(edit, remove);
-}
-
 PricingRowDelegate::PricingRowDelegate(QObject *parent)
     : RecordRowDelegate(Style::TableRow, parent)
 {

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "widgets/records/RecordRowDelegate.h"
+#include "screens/dashboard/tabs/RecordPaint.h"
 
 // Row actions of the pricing tab, as actionTriggered reports them.
-namespace pricingActions {
-inline const QString edit = QStringLiteral("edit");
-inline const QString remove = QStringLiteral("delete");
-QList<RowAction> all();
-} // namespace pricingActions
+namespace pricingActions = editDeleteActions;
 
 // A desktop row: drink symbol, the game type over its billing type, the cost
 // with "Rs.", the sync state, edit and delete.

@@ -35,6 +35,29 @@ PasswordField *pinField(const QString &label, const QString &hint, const QString
     return field;
 }
 
+// The card both update dialogs share: the title, the close button, the fields
+// one under the other, "Cancel" and the save button (answered).
+DialogPrimaryButton *secretForm(AppDialog *dialog, const QString &title, std::initializer_list<PasswordField *> fields,
+                                const QString &saveText, const QString &saveName)
+{
+    dialog->setTitle(title);
+    dialog->setCloseButtonVisible(true);
+    dialog->setMaxWidth(400);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(12);
+    for (PasswordField *field : fields)
+        layout->addWidget(field);
+    dialog->setContent(body);
+    auto *cancel = dialog->addSecondaryButton(QObject::tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    DialogPrimaryButton *save = dialog->addPrimaryButton(saveText);
+    save->setObjectName(saveName);
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    return save;
+}
+
 } // namespace
 
 UpdatePasswordDialog::UpdatePasswordDialog(QWidget *parent, SettingsProvider *settings)
@@ -42,25 +65,11 @@ UpdatePasswordDialog::UpdatePasswordDialog(QWidget *parent, SettingsProvider *se
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("updatePasswordDialog"));
-    setTitle(tr("Update Password"));
-    setCloseButtonVisible(true);
-    setMaxWidth(400);
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(12);
-    m_current = secretField(tr("CURRENT PASSWORD"), QStringLiteral("currentPasswordField"), body);
-    m_new = secretField(tr("NEW PASSWORD"), QStringLiteral("newPasswordField"), body);
-    m_confirm = secretField(tr("CONFIRM PASSWORD"), QStringLiteral("confirmPasswordField"), body);
-    layout->addWidget(m_current);
-    layout->addWidget(m_new);
-    layout->addWidget(m_confirm);
-    setContent(body);
-    auto *cancel = addSecondaryButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_save = addPrimaryButton(tr("Save Password"));
-    m_save->setObjectName(QStringLiteral("savePasswordButton"));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    m_current = secretField(tr("CURRENT PASSWORD"), QStringLiteral("currentPasswordField"), nullptr);
+    m_new = secretField(tr("NEW PASSWORD"), QStringLiteral("newPasswordField"), nullptr);
+    m_confirm = secretField(tr("CONFIRM PASSWORD"), QStringLiteral("confirmPasswordField"), nullptr);
+    m_save = secretForm(this, tr("Update Password"), {m_current, m_new, m_confirm}, tr("Save Password"),
+                        QStringLiteral("savePasswordButton"));
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
 }
 
@@ -107,25 +116,12 @@ UpdatePinDialog::UpdatePinDialog(QWidget *parent, SettingsProvider *settings)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("updatePinDialog"));
-    setTitle(tr("Update Security PIN"));
-    setCloseButtonVisible(true);
-    setMaxWidth(400);
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(12);
-    m_current = pinField(tr("CURRENT PIN"), tr("Enter current 4-digit PIN"), QStringLiteral("currentPinField"), body);
-    m_new = pinField(tr("NEW 4-DIGIT PIN"), tr("Enter new PIN"), QStringLiteral("newPinField"), body);
-    m_confirm = pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), body);
-    layout->addWidget(m_current);
-    layout->addWidget(m_new);
-    layout->addWidget(m_confirm);
-    setContent(body);
-    auto *cancel = addSecondaryButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_save = addPrimaryButton(tr("Save PIN"));
-    m_save->setObjectName(QStringLiteral("savePinButton"));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    m_current = pinField(tr("CURRENT PIN"), tr("Enter current 4-digit PIN"), QStringLiteral("currentPinField"),
+                         nullptr);
+    m_new = pinField(tr("NEW 4-DIGIT PIN"), tr("Enter new PIN"), QStringLiteral("newPinField"), nullptr);
+    m_confirm = pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), nullptr);
+    m_save = secretForm(this, tr("Update Security PIN"), {m_current, m_new, m_confirm}, tr("Save PIN"),
+                        QStringLiteral("savePinButton"));
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
 }
 

@@ -35,11 +35,6 @@ bool muted(const TableActive &active, const QModelIndex &index)
 
 } // namespace
 
-QList<RowAction> tableActions::all()
-{
-    return RecordPaint::editAndDelete(edit, remove);
-}
-
 TableRowDelegate::TableRowDelegate(TableActive active, QObject *parent)
     : RecordRowDelegate(Style::TableRow, parent)
     , m_active(std::move(active))

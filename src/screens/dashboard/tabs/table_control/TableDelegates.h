@@ -1,15 +1,11 @@
 #pragma once
 
-#include "widgets/records/RecordRowDelegate.h"
+#include "screens/dashboard/tabs/RecordPaint.h"
 
 #include <functional>
 
 // Row actions of the table control tab, as actionTriggered reports them.
-namespace tableActions {
-inline const QString edit = QStringLiteral("edit");
-inline const QString remove = QStringLiteral("delete");
-QList<RowAction> all();
-} // namespace tableActions
+namespace tableActions = editDeleteActions;
 
 // Whether a table has a running game (its buttons are then drawn grey).
 using TableActive = std::function<bool(qint64 tableId)>;
