@@ -35,42 +35,46 @@ PasswordField *pinField(const QString &label, const QString &hint, const QString
     return field;
 }
 
-// The card both update dialogs share: the title, the close button, the fields
-// one under the other, "Cancel" and the save button (answered).
-DialogPrimaryButton *secretForm(AppDialog *dialog, const QString &title, std::initializer_list<PasswordField *> fields,
-                                const QString &saveText, const QString &saveName)
+} // namespace
+
+SecretUpdateDialog::SecretUpdateDialog(QWidget *parent, SettingsProvider *settings)
+    : AppDialog(parent)
+    , m_settings(settings)
 {
-    dialog->setTitle(title);
-    dialog->setCloseButtonVisible(true);
-    dialog->setMaxWidth(400);
+    setCloseButtonVisible(true);
+    setMaxWidth(400);
+}
+
+void SecretUpdateDialog::build(const QString &title, PasswordField *current, PasswordField *next,
+                               PasswordField *confirm, const QString &saveText, const QString &saveName)
+{
+    setTitle(title);
+    m_current = current;
+    m_new = next;
+    m_confirm = confirm;
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);
-    for (PasswordField *field : fields)
+    for (PasswordField *field : {current, next, confirm})
         layout->addWidget(field);
-    dialog->setContent(body);
-    auto *cancel = dialog->addSecondaryButton(QObject::tr("Cancel"));
+    setContent(body);
+    auto *cancel = addSecondaryButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    DialogPrimaryButton *save = dialog->addPrimaryButton(saveText);
-    save->setObjectName(saveName);
-    QObject::connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
-    return save;
+    m_save = addPrimaryButton(saveText);
+    m_save->setObjectName(saveName);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
 }
 
-} // namespace
-
 UpdatePasswordDialog::UpdatePasswordDialog(QWidget *parent, SettingsProvider *settings)
-    : AppDialog(parent)
-    , m_settings(settings)
+    : SecretUpdateDialog(parent, settings)
 {
     setObjectName(QStringLiteral("updatePasswordDialog"));
-    m_current = secretField(tr("CURRENT PASSWORD"), QStringLiteral("currentPasswordField"), nullptr);
-    m_new = secretField(tr("NEW PASSWORD"), QStringLiteral("newPasswordField"), nullptr);
-    m_confirm = secretField(tr("CONFIRM PASSWORD"), QStringLiteral("confirmPasswordField"), nullptr);
-    m_save = secretForm(this, tr("Update Password"), {m_current, m_new, m_confirm}, tr("Save Password"),
-                        QStringLiteral("savePasswordButton"));
-    connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
+    build(tr("Update Password"), secretField(tr("CURRENT PASSWORD"), QStringLiteral("currentPasswordField"), nullptr),
+          secretField(tr("NEW PASSWORD"), QStringLiteral("newPasswordField"), nullptr),
+          secretField(tr("CONFIRM PASSWORD"), QStringLiteral("confirmPasswordField"), nullptr), tr("Save Password"),
+          QStringLiteral("savePasswordButton"));
 }
 
 QCoro::Task<> UpdatePasswordDialog::save()
@@ -112,17 +116,14 @@ QCoro::Task<> UpdatePasswordDialog::show(QWidget *parent, SettingsProvider *sett
 }
 
 UpdatePinDialog::UpdatePinDialog(QWidget *parent, SettingsProvider *settings)
-    : AppDialog(parent)
-    , m_settings(settings)
+    : SecretUpdateDialog(parent, settings)
 {
     setObjectName(QStringLiteral("updatePinDialog"));
-    m_current = pinField(tr("CURRENT PIN"), tr("Enter current 4-digit PIN"), QStringLiteral("currentPinField"),
-                         nullptr);
-    m_new = pinField(tr("NEW 4-DIGIT PIN"), tr("Enter new PIN"), QStringLiteral("newPinField"), nullptr);
-    m_confirm = pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), nullptr);
-    m_save = secretForm(this, tr("Update Security PIN"), {m_current, m_new, m_confirm}, tr("Save PIN"),
-                        QStringLiteral("savePinButton"));
-    connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
+    build(tr("Update Security PIN"),
+          pinField(tr("CURRENT PIN"), tr("Enter current 4-digit PIN"), QStringLiteral("currentPinField"), nullptr),
+          pinField(tr("NEW 4-DIGIT PIN"), tr("Enter new PIN"), QStringLiteral("newPinField"), nullptr),
+          pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), nullptr),
+          tr("Save PIN"), QStringLiteral("savePinButton"));
 }
 
 QCoro::Task<> UpdatePinDialog::save()
