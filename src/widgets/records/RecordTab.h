@@ -22,8 +22,8 @@ class RecordTable;
 // the breakpoint. A tab fills in its header, the lists' texts, its delegates and
 // what its row buttons do:
 //
-//   auto *lists = makeLists({.heading = tr("All Members"), …}, m_model, new MemberRowDelegate,
-//                           new MemberCardDelegate);
+//   auto *lists = makeLists({.heading = tr("All Members"), …}, m_model, memberDelegates::row(),
+//                           memberDelegates::card());
 //   setBody(lists);
 //   onLoadWanted([this] { m_provider->loadMembers(); });
 //   onRowAction(m_model, &MembersListModel::member, {{memberActions::edit, [this](MemberModel m) { … }}});

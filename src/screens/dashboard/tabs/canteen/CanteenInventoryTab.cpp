@@ -83,7 +83,7 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider *provider, QWidget *par
                                 .emptyStateName = QStringLiteral("productsEmptyState"),
                                 .tableName = QStringLiteral("productsTable"),
                                 .cardsName = QStringLiteral("productsCards")},
-                               m_model, new ProductRowDelegate, new ProductCardDelegate);
+                               m_model, productDelegates::row(), productDelegates::card());
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("countBadge"));
     m_count->setFont(AppTextStyles::font(11, QFont::Bold, 0.4));

@@ -6,6 +6,7 @@
 #include "screens/dashboard/tabs/canteen/ProductsListModel.h"
 #include "screens/shell/ShellIcons.h"
 #include "widgets/records/IBtn.h"
+#include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordIcons.h"
 
 #include <QPainter>
@@ -86,23 +87,8 @@ int productPaint::categoryBadge(QPainter &p, const QString &category, const QRec
     return w;
 }
 
-ProductRowDelegate::ProductRowDelegate(QObject *parent)
-    : RecordRowDelegate(Style::TableRow, parent)
-{
-    setColumns(RecordColumns({
-        {QStringLiteral("PRODUCT INFO"), 4},
-        {QStringLiteral("CATEGORY"), 2},
-        {QStringLiteral("UNIT PRICE"), 2},
-        {QStringLiteral("STOCK QTY"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("MANAGEMENT"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
-    }));
-    setActions(productActions::all());
-    setRowHeight(68);
-}
-
-void ProductRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                      const QRect &, const QList<QRect> &cells) const
+static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &,
+                     const QList<QRect> &cells)
 {
     const ProductModel *product = productAt(index);
     if (!product || cells.size() < 6)
@@ -110,7 +96,7 @@ void ProductRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     const qreal dpr = RecordPaint::dprOf(p);
 
     const QRect info = cells[0];
-    drawCartTile(p, iconCache(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
+    drawCartTile(p, delegate.icons(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
     drawIdentity(p, *product, index.row(), info.adjusted(48, 0, 0, 0));
 
     productPaint::categoryBadge(p, product->category(), cells[1]);
@@ -138,22 +124,15 @@ void ProductRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     RecordPaint::syncState(p, cells[4], product->isSynced() == 1);
 }
 
-ProductCardDelegate::ProductCardDelegate(QObject *parent)
-    : RecordRowDelegate(Style::Card, parent)
-{
-    setActions(productActions::all());
-    setRowHeight(112);
-}
-
-QRect ProductCardDelegate::actionArea(const QRect &content) const
+static QRect cardActionArea(const QRect &content)
 {
     // The buttons sit on the card's first line, at the right.
     const QRect inner = content.adjusted(16, 14, -16, -12);
     return QRect(inner.left(), inner.top() + 4, inner.width(), IBtn::kSize);
 }
 
-void ProductCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                       const QRect &content, const QList<QRect> &) const
+static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &content,
+                      const QList<QRect> &)
 {
     const ProductModel *product = productAt(index);
     if (!product)
@@ -168,19 +147,19 @@ void ProductCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     const QRect top(inner.left(), inner.top(), inner.width(), 40);
     if (low)
         drawLowChip(p, QRect(top.right() + 1 - buttons - 10 - chipWidth, top.center().y() - 10, chipWidth, 20));
-    drawCartTile(p, iconCache(), QRect(top.left(), top.top() + 2, 36, 36), dpr);
+    drawCartTile(p, delegate.icons(), QRect(top.left(), top.top() + 2, 36, 36), dpr);
     const int identityWidth = top.width() - 48 - buttons - 10 - (low ? chipWidth + 10 : 0);
     drawIdentity(p, *product, index.row(), QRect(top.left() + 48, top.top(), identityWidth, top.height()));
 
     // Second line: category, price, pieces.
     const QRect line(inner.left(), inner.bottom() + 1 - 26, inner.width(), 26);
     int x = line.left();
-    p.drawPixmap(x, line.center().y() - 7, cachedIcon(iconCache(), TagIcon, dpr));
+    p.drawPixmap(x, line.center().y() - 7, cachedIcon(delegate.icons(), TagIcon, dpr));
     x += 20;
     const int badge = productPaint::categoryBadge(p, product->category(),
                                                   QRect(x, line.top(), line.width() / 2, line.height()));
     x += badge + 14;
-    p.drawPixmap(x, line.center().y() - 7, cachedIcon(iconCache(), CoinIcon, dpr));
+    p.drawPixmap(x, line.center().y() - 7, cachedIcon(delegate.icons(), CoinIcon, dpr));
     x += 20;
     p.setFont(AppTextStyles::font(13, QFont::DemiBold));
     p.setPen(kInk);
@@ -190,11 +169,36 @@ void ProductCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
                RecordPaint::elided(p, price, line.right() - x));
     x += priceWidth + 14;
     if (x + 20 < line.right()) {
-        p.drawPixmap(x, line.center().y() - 7, cachedIcon(iconCache(), low ? BoxRedIcon : BoxIcon, dpr));
+        p.drawPixmap(x, line.center().y() - 7, cachedIcon(delegate.icons(), low ? BoxRedIcon : BoxIcon, dpr));
         x += 20;
         p.setFont(AppTextStyles::font(13, QFont::Medium));
         p.setPen(low ? kRed : QColor(0x374151));
         p.drawText(QRect(x, line.top(), qMax(0, line.right() - x), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    RecordPaint::elided(p, QStringLiteral("%1 pcs").arg(product->quantity()), line.right() - x));
     }
+}
+
+RecordRowDelegate *productDelegates::row(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
+    delegate->setColumns(RecordColumns({
+        {QStringLiteral("PRODUCT INFO"), 4},
+        {QStringLiteral("CATEGORY"), 2},
+        {QStringLiteral("UNIT PRICE"), 2},
+        {QStringLiteral("STOCK QTY"), 2},
+        {QStringLiteral("SYNC"), 2},
+        {QStringLiteral("MANAGEMENT"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
+    }));
+    delegate->setActions(productActions::all());
+    delegate->setRowHeight(68);
+    return delegate;
+}
+
+RecordRowDelegate *productDelegates::card(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::Card, paintCard, parent);
+    delegate->setActions(productActions::all());
+    delegate->setRowHeight(112);
+    delegate->setActionArea(cardActionArea);
+    return delegate;
 }

@@ -6,6 +6,7 @@
 #include "screens/dashboard/tabs/expenses/ExpensesListModel.h"
 #include "widgets/monitoring/MonitoringIcons.h"
 #include "widgets/records/IBtn.h"
+#include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordIcons.h"
 
 #include <QPainter>
@@ -54,22 +55,8 @@ constexpr int kGap = 8;
 
 } // namespace
 
-ExpenseRowDelegate::ExpenseRowDelegate(QObject *parent)
-    : RecordRowDelegate(Style::TableRow, parent)
-{
-    setColumns(RecordColumns({
-        {QStringLiteral("EXPENSE DETAIL"), 4},
-        {QStringLiteral("AMOUNT"), 2},
-        {QStringLiteral("BILLING DATE"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("ACTIONS"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
-    }));
-    setActions(expenseActions::all());
-    setRowHeight(64);
-}
-
-void ExpenseRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                      const QRect &, const QList<QRect> &cells) const
+static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &,
+                     const QList<QRect> &cells)
 {
     const ExpenseModel *expense = expenseAt(index);
     if (!expense || cells.size() < 5)
@@ -77,7 +64,7 @@ void ExpenseRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     const qreal dpr = RecordPaint::dprOf(p);
 
     const QRect info = cells[0];
-    drawReceiptTile(p, iconCache(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
+    drawReceiptTile(p, delegate.icons(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
     p.setFont(AppTextStyles::font(14, QFont::DemiBold));
     p.setPen(kInk);
     const QRect name = info.adjusted(48, 0, 0, 0);
@@ -88,28 +75,21 @@ void ExpenseRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     p.drawText(cells[1], Qt::AlignLeft | Qt::AlignVCenter,
                RecordPaint::elided(p, ExpenseLedger::amountText(expense->cost()), cells[1].width()));
 
-    drawDate(p, iconCache(), expense->date(), cells[2], dpr);
+    drawDate(p, delegate.icons(), expense->date(), cells[2], dpr);
 
     RecordPaint::syncState(p, cells[3], expense->isSynced() == 1);
 }
 
-ExpenseCardDelegate::ExpenseCardDelegate(QObject *parent)
-    : RecordRowDelegate(Style::Card, parent)
+static QList<QRect> cardActionRects(const PaintedRowDelegate &delegate, const QRect &rowRect)
 {
-    setActions(expenseActions::all());
-    setRowHeight(2 * IBtn::kSize + kGap + 28);
-}
-
-QList<QRect> ExpenseCardDelegate::actionRects(const QRect &rowRect) const
-{
-    const QRect inner = contentRect(rowRect).adjusted(16, 14, -16, -14);
+    const QRect inner = delegate.contentRect(rowRect).adjusted(16, 14, -16, -14);
     const int x = inner.right() + 1 - IBtn::kSize;
     const int top = inner.center().y() - (2 * IBtn::kSize + kGap) / 2;
     return {QRect(x, top, IBtn::kSize, IBtn::kSize), QRect(x, top + IBtn::kSize + kGap, IBtn::kSize, IBtn::kSize)};
 }
 
-void ExpenseCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                       const QRect &content, const QList<QRect> &) const
+static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &content,
+                      const QList<QRect> &)
 {
     const ExpenseModel *expense = expenseAt(index);
     if (!expense)
@@ -117,7 +97,7 @@ void ExpenseCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     const qreal dpr = RecordPaint::dprOf(p);
     const QRect inner = content.adjusted(16, 14, -16, -14);
     const int buttons = IBtn::kSize + 12;
-    drawReceiptTile(p, iconCache(), QRect(inner.left(), inner.center().y() - 18, 36, 36), dpr);
+    drawReceiptTile(p, delegate.icons(), QRect(inner.left(), inner.center().y() - 18, 36, 36), dpr);
     const QRect text(inner.left() + 48, inner.top(), inner.width() - 48 - buttons, inner.height());
     p.setFont(AppTextStyles::font(14, QFont::DemiBold));
     p.setPen(kInk);
@@ -130,5 +110,29 @@ void ExpenseCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, amount, line.width()));
     const int used = p.fontMetrics().horizontalAdvance(amount) + 14;
     if (used + 40 < line.width())
-        drawDate(p, iconCache(), expense->date(), line.adjusted(used, 0, 0, 0), dpr);
+        drawDate(p, delegate.icons(), expense->date(), line.adjusted(used, 0, 0, 0), dpr);
+}
+
+RecordRowDelegate *expenseDelegates::row(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
+    delegate->setColumns(RecordColumns({
+        {QStringLiteral("EXPENSE DETAIL"), 4},
+        {QStringLiteral("AMOUNT"), 2},
+        {QStringLiteral("BILLING DATE"), 2},
+        {QStringLiteral("SYNC"), 2},
+        {QStringLiteral("ACTIONS"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
+    }));
+    delegate->setActions(expenseActions::all());
+    delegate->setRowHeight(64);
+    return delegate;
+}
+
+RecordRowDelegate *expenseDelegates::card(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::Card, paintCard, parent);
+    delegate->setActions(expenseActions::all());
+    delegate->setRowHeight(2 * IBtn::kSize + kGap + 28);
+    delegate->setActionRects(cardActionRects);
+    return delegate;
 }

@@ -70,7 +70,7 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider *provider, QWidget *parent)
                                 .emptyStateName = QStringLiteral("expensesEmptyState"),
                                 .tableName = QStringLiteral("expensesTable"),
                                 .cardsName = QStringLiteral("expensesCards")},
-                               m_model, new ExpenseRowDelegate, new ExpenseCardDelegate);
+                               m_model, expenseDelegates::row(), expenseDelegates::card());
     m_tableTotal = makeTotalBadge(desktopTable());
     m_cardsTotal = makeTotalBadge(mobileList());
     // On the phone layout the heading is a red-tinted strip over the cards.

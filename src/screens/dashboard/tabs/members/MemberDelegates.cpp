@@ -7,6 +7,8 @@
 #include "widgets/AppIcons.h"
 #include "widgets/monitoring/MonitoringIcons.h"
 
+#include "widgets/records/PaintedRowDelegate.h"
+
 #include <QPainter>
 
 namespace {
@@ -80,22 +82,8 @@ QList<RowAction> memberActions::all()
     return actions + RecordPaint::editAndDelete(edit, remove);
 }
 
-MemberRowDelegate::MemberRowDelegate(QObject *parent)
-    : RecordRowDelegate(Style::TableRow, parent)
-{
-    setColumns(RecordColumns({
-        {QStringLiteral("MEMBER INFO"), 3},
-        {QStringLiteral("PHONE NUMBER"), 2},
-        {QStringLiteral("ACCOUNT STATUS"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("ACTIONS"), 0, 3 * 32 + 2 * 8, Qt::AlignRight},
-    }));
-    setActions(memberActions::all());
-    setRowHeight(68);
-}
-
-void MemberRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index, const QRect &,
-                                     const QList<QRect> &cells) const
+static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &,
+                     const QList<QRect> &cells)
 {
     const MemberModel *member = memberAt(index);
     if (!member || cells.size() < 5)
@@ -103,24 +91,17 @@ void MemberRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, 
     const qreal dpr = RecordPaint::dprOf(p);
 
     const QRect info = cells[0];
-    drawAvatar(p, iconCache(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
+    drawAvatar(p, delegate.icons(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
     drawIdentity(p, *member, info.adjusted(48, 0, 0, 0));
 
-    drawPhone(p, iconCache(), *member, cells[1], dpr);
+    drawPhone(p, delegate.icons(), *member, cells[1], dpr);
     drawBadge(p, member->currentBalance(), cells[2], false);
 
     RecordPaint::syncState(p, cells[3], member->isSynced() == 1);
 }
 
-MemberCardDelegate::MemberCardDelegate(QObject *parent)
-    : RecordRowDelegate(Style::Card, parent)
-{
-    setActions(memberActions::all());
-    setRowHeight(120);
-}
-
-void MemberCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                      const QRect &content, const QList<QRect> &) const
+static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &content,
+                      const QList<QRect> &)
 {
     const MemberModel *member = memberAt(index);
     if (!member)
@@ -133,11 +114,34 @@ void MemberCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     const int badgeWidth = qMin(
         inner.width() / 2,
         p.fontMetrics().horizontalAdvance(khataText::balanceBadge(member->currentBalance()).text) + 20);
-    drawAvatar(p, iconCache(), QRect(top.left(), top.top() + 2, 36, 36), dpr);
+    drawAvatar(p, delegate.icons(), QRect(top.left(), top.top() + 2, 36, 36), dpr);
     drawIdentity(p, *member, QRect(top.left() + 48, top.top(), top.width() - 48 - badgeWidth - 8, top.height()));
     drawBadge(p, member->currentBalance(), QRect(top.right() + 1 - badgeWidth, top.top(), badgeWidth, top.height()),
               true);
 
     const QRect bottom(inner.left(), inner.bottom() + 1 - 32, inner.width() - (3 * 32 + 2 * 8) - 12, 32);
-    drawPhone(p, iconCache(), *member, bottom, dpr);
+    drawPhone(p, delegate.icons(), *member, bottom, dpr);
+}
+
+RecordRowDelegate *memberDelegates::row(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
+    delegate->setColumns(RecordColumns({
+        {QStringLiteral("MEMBER INFO"), 3},
+        {QStringLiteral("PHONE NUMBER"), 2},
+        {QStringLiteral("ACCOUNT STATUS"), 2},
+        {QStringLiteral("SYNC"), 2},
+        {QStringLiteral("ACTIONS"), 0, 3 * 32 + 2 * 8, Qt::AlignRight},
+    }));
+    delegate->setActions(memberActions::all());
+    delegate->setRowHeight(68);
+    return delegate;
+}
+
+RecordRowDelegate *memberDelegates::card(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::Card, paintCard, parent);
+    delegate->setActions(memberActions::all());
+    delegate->setRowHeight(120);
+    return delegate;
 }

@@ -10,28 +10,11 @@ inline const QString remove = QStringLiteral("delete");
 QList<RowAction> all();
 } // namespace memberActions
 
+namespace memberDelegates {
 // The member table's row: avatar, name and member code; phone; balance badge;
 // sync state; the ledger, edit and delete buttons. Rows come from a MembersListModel.
-class MemberRowDelegate : public RecordRowDelegate
-{
-    Q_OBJECT
-public:
-    explicit MemberRowDelegate(QObject *parent = nullptr);
-
-protected:
-    void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                      const QRect &content, const QList<QRect> &cells) const override;
-};
-
+RecordRowDelegate *row(QObject *parent = nullptr);
 // The mobile card of a member: avatar, name and code, balance badge; the phone
 // and the three buttons under them. No sync state.
-class MemberCardDelegate : public RecordRowDelegate
-{
-    Q_OBJECT
-public:
-    explicit MemberCardDelegate(QObject *parent = nullptr);
-
-protected:
-    void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                      const QRect &content, const QList<QRect> &cells) const override;
-};
+RecordRowDelegate *card(QObject *parent = nullptr);
+} // namespace memberDelegates

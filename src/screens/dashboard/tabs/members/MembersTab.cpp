@@ -43,7 +43,7 @@ MembersTab::MembersTab(MemberProvider *provider, QWidget *parent)
                        .emptyStateName = QStringLiteral("membersEmptyState"),
                        .tableName = QStringLiteral("membersTable"),
                        .cardsName = QStringLiteral("membersCards")},
-                      m_model, new MemberRowDelegate, new MemberCardDelegate));
+                      m_model, memberDelegates::row(), memberDelegates::card()));
 
     onLoadWanted([this] {
         if (m_provider)

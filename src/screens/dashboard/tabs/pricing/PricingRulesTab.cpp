@@ -65,7 +65,7 @@ PricingRulesTab::PricingRulesTab(PricelistProvider *provider, QWidget *parent)
                        .tableName = QStringLiteral("pricingTable"),
                        .cardsName = QStringLiteral("pricingCards"),
                        .extra = extra},
-                      m_model, new PricingRowDelegate, new PricingCardDelegate));
+                      m_model, pricingDelegates::row(), pricingDelegates::card()));
     // The desktop's count line shows under an empty list too.
     desktopTable()->setFooterWhenEmpty(true);
 
