@@ -20,3 +20,8 @@ QRect PaintedRowDelegate::actionArea(const QRect &content) const
 {
     return m_area ? m_area(content) : RecordRowDelegate::actionArea(content);
 }
+
+bool PaintedRowDelegate::isActionMuted(const QModelIndex &index, qsizetype action) const
+{
+    return m_muted ? m_muted(index, action) : RecordRowDelegate::isActionMuted(index, action);
+}

@@ -52,7 +52,7 @@ TableControlTab::TableControlTab(TableProvider *tables, GameProvider *games, QWi
                    .tableName = QStringLiteral("tablesTable"),
                    .cardsName = QStringLiteral("tablesCards"),
                    .extra = [](RecordTable *list, bool mobile) { list->setLoadingWidget(new ShimmerBody(mobile)); }},
-                  m_model, new TableRowDelegate(active), new TableCardDelegate(active)));
+                  m_model, tableDelegates::row(active), tableDelegates::card(active)));
 
     onLoadWanted([this] { reload(); });
     connect(header(), &RecordHeader::searchChanged, this, [this](const QString &text) {
