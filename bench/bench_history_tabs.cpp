@@ -6,11 +6,8 @@
 //   cmake --preset bench && cmake --build build/bench --target bench_history_tabs -j2
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_history_tabs
 
+#include "BenchKit.h"
 #include "core/Clock.h"
-#include "core/Resources.h"
-#include "core/network/ConnectivityService.h"
-#include "core/session/Preferences.h"
-#include "core/theme/AppTheme.h"
 #include "database/dao/GameDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "providers/GameHistoryIndex.h"
@@ -36,6 +33,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+using bench::ms;
 
 namespace {
 
@@ -82,17 +81,9 @@ void fillClub()
     Clock::set(at);
 }
 
-double ms(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
 void report(const char *what, QList<double> samples)
 {
-    std::sort(samples.begin(), samples.end());
-    const double median = samples[samples.size() / 2];
-    std::printf("%-62s median %8.2f ms   max %8.2f ms   (%lld runs)\n", what, median, samples.last(),
-                static_cast<long long>(samples.size()));
+    bench::report(what, std::move(samples), 62, 8);
 }
 
 size_t heapInUse()
@@ -123,13 +114,8 @@ void choose(AppDropdown *field, const QString &item)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    resources::init();
-    resources::installInterFont();
-    AppTheme::apply(app, false);
     QTemporaryDir dir;
-    Preferences::useFileForTesting(dir.filePath(QStringLiteral("preferences.ini")));
-    DatabaseHelper::instance().setDatabasePathForTesting(dir.filePath(QStringLiteral("tavrel.db")));
-    ConnectivityService::instance().setOverrideForTesting(false);
+    bench::prepareClub(app, dir);
     fillClub();
 
     GameProvider games;
@@ -161,49 +147,16 @@ int main(int argc, char **argv)
     }
 
     // Opening the history tab: built over the loaded list, shown, laid out, painted.
-    QList<double> open;
-    for (int run = 0; run < 7; ++run) {
-        QWidget window;
-        window.resize(1440, 900);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        QElapsedTimer timer;
-        timer.start();
-        auto *tab = new GameHistoryTab(&games, &tables, &window);
-        layout->addWidget(tab);
-        window.show();
-        window.repaint();
-        open << ms(timer);
-        app.processEvents();
-    }
-    report("opening the history tab (first paint)", open);
+    report("opening the history tab (first paint)", bench::firstPaints<GameHistoryTab>(app, &games, &tables));
 
     QWidget window;
-    window.resize(1440, 900);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new GameHistoryTab(&games, &tables, &window);
-    layout->addWidget(tab);
-    window.show();
-    window.repaint();
+    auto *tab = bench::showTab<GameHistoryTab>(window, &games, &tables);
     app.processEvents();
     QLineEdit *search = tab->header()->searchField();
     QListView *view = tab->desktopTable()->view();
 
-    const QString typed = QStringLiteral("century");
-    QList<double> keystrokes;
-    for (int round = 0; round < 5; ++round) {
-        search->clear();
-        app.processEvents();
-        for (const QChar ch : typed) {
-            QElapsedTimer timer;
-            timer.start();
-            search->insert(QString(ch));
-            view->viewport()->repaint();
-            keystrokes << ms(timer);
-        }
-    }
-    report("keystroke in the search until the list is painted", keystrokes);
+    report("keystroke in the search until the list is painted",
+           bench::keystrokes(app, search, view, QStringLiteral("century")));
     QList<double> dates;
     for (int round = 0; round < 10; ++round) {
         search->setText(QStringLiteral("2025-0"));

@@ -6,10 +6,7 @@
 //   cmake --preset bench && cmake --build build/bench --target bench_members_tab -j2
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_members_tab
 
-#include "core/Resources.h"
-#include "core/network/ConnectivityService.h"
-#include "core/session/Preferences.h"
-#include "core/theme/AppTheme.h"
+#include "BenchKit.h"
 #include "database/dao/MemberDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "providers/MemberProvider.h"
@@ -28,6 +25,9 @@
 
 #include <algorithm>
 #include <cstdio>
+
+using bench::ms;
+using bench::report;
 
 namespace {
 
@@ -52,31 +52,13 @@ void fillClub()
     db.commit();
 }
 
-double ms(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
-void report(const char *what, QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const double median = samples[samples.size() / 2];
-    std::printf("%-58s median %7.2f ms   max %7.2f ms   (%lld runs)\n", what, median, samples.last(),
-                static_cast<long long>(samples.size()));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    resources::init();
-    resources::installInterFont();
-    AppTheme::apply(app, false);
     QTemporaryDir dir;
-    Preferences::useFileForTesting(dir.filePath(QStringLiteral("preferences.ini")));
-    DatabaseHelper::instance().setDatabasePathForTesting(dir.filePath(QStringLiteral("tavrel.db")));
-    ConnectivityService::instance().setOverrideForTesting(false);
+    bench::prepareClub(app, dir);
     fillClub();
 
     MemberProvider provider;
@@ -84,50 +66,17 @@ int main(int argc, char **argv)
     std::printf("members loaded: %lld\n", static_cast<long long>(provider.members().size()));
 
     // First paint: the tab built over the loaded list, shown, laid out and painted.
-    QList<double> firstPaint;
-    for (int run = 0; run < 7; ++run) {
-        QWidget window;
-        window.resize(1440, 900);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        QElapsedTimer timer;
-        timer.start();
-        auto *tab = new MembersTab(&provider, &window);
-        layout->addWidget(tab);
-        window.show();
-        window.repaint();
-        firstPaint << ms(timer);
-        app.processEvents();
-    }
-    report("first paint of the tab (5,000 members)", firstPaint);
+    report("first paint of the tab (5,000 members)", bench::firstPaints<MembersTab>(app, &provider), 58);
 
     QWidget window;
-    window.resize(1440, 900);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new MembersTab(&provider, &window);
-    layout->addWidget(tab);
-    window.show();
-    window.repaint();
+    auto *tab = bench::showTab<MembersTab>(window, &provider);
     app.processEvents();
     QLineEdit *search = tab->header()->searchField();
     QListView *view = tab->desktopTable()->view();
 
     // One keystroke: the text changes, the list is filtered and painted.
-    const QString typed = QStringLiteral("ali ahmed 1");
-    QList<double> keystrokes;
-    for (int round = 0; round < 5; ++round) {
-        search->clear();
-        app.processEvents();
-        for (const QChar ch : typed) {
-            QElapsedTimer timer;
-            timer.start();
-            search->insert(QString(ch));
-            view->viewport()->repaint();
-            keystrokes << ms(timer);
-        }
-    }
-    report("keystroke in the search until the list is painted", keystrokes);
+    report("keystroke in the search until the list is painted",
+           bench::keystrokes(app, search, view, QStringLiteral("ali ahmed 1")), 58);
 
     // A search that matches nobody shows everyone: the dearest case.
     QList<double> none;
@@ -140,7 +89,7 @@ int main(int argc, char **argv)
         view->viewport()->repaint();
         none << ms(timer);
     }
-    report("keystroke that matches nobody (all 5,000 shown)", none);
+    report("keystroke that matches nobody (all 5,000 shown)", none, 58);
     std::printf("rows shown after the last search: %d\n", view->model()->rowCount());
     return 0;
 }

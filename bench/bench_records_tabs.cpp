@@ -7,11 +7,8 @@
 //   cmake --preset bench && cmake --build build/bench --target bench_records_tabs -j2
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_records_tabs
 
+#include "BenchKit.h"
 #include "core/Clock.h"
-#include "core/Resources.h"
-#include "core/network/ConnectivityService.h"
-#include "core/session/Preferences.h"
-#include "core/theme/AppTheme.h"
 #include "database/dao/ExpenseDao.h"
 #include "database/dao/ProductDao.h"
 #include "database/db/DatabaseHelper.h"
@@ -38,6 +35,9 @@
 
 #include <algorithm>
 #include <cstdio>
+
+using bench::ms;
+using bench::report;
 
 namespace {
 
@@ -74,40 +74,6 @@ void fillClub()
     db.commit();
 }
 
-double ms(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
-void report(const char *what, QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const double median = samples[samples.size() / 2];
-    std::printf("%-62s median %7.2f ms   max %7.2f ms   (%lld runs)\n", what, median, samples.last(),
-                static_cast<long long>(samples.size()));
-}
-
-template <typename Tab, typename Provider>
-QList<double> firstPaint(QApplication &app, Provider *provider)
-{
-    QList<double> samples;
-    for (int run = 0; run < 7; ++run) {
-        QWidget window;
-        window.resize(1440, 900);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        QElapsedTimer timer;
-        timer.start();
-        auto *tab = new Tab(provider, &window);
-        layout->addWidget(tab);
-        window.show();
-        window.repaint();
-        samples << ms(timer);
-        app.processEvents();
-    }
-    return samples;
-}
-
 // Return in the search field with `text`, until the list is painted.
 QList<double> searches(QApplication &app, RecordHeader *header, QListView *view, const QStringList &texts)
 {
@@ -131,13 +97,8 @@ QList<double> searches(QApplication &app, RecordHeader *header, QListView *view,
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    resources::init();
-    resources::installInterFont();
-    AppTheme::apply(app, false);
     QTemporaryDir dir;
-    Preferences::useFileForTesting(dir.filePath(QStringLiteral("preferences.ini")));
-    DatabaseHelper::instance().setDatabasePathForTesting(dir.filePath(QStringLiteral("tavrel.db")));
-    ConnectivityService::instance().setOverrideForTesting(false);
+    bench::prepareClub(app, dir);
     Clock::set(QDateTime(QDate(2025, 3, 7), QTime(21, 5)));
     fillClub();
 
@@ -148,18 +109,12 @@ int main(int argc, char **argv)
     std::printf("products loaded: %lld, expenses loaded: %lld\n", static_cast<long long>(products.products().size()),
                 static_cast<long long>(expenses.expenses().size()));
 
-    report("canteen: first paint of the tab (5,000 products)", firstPaint<CanteenInventoryTab>(app, &products));
-    report("expenses: first paint of the tab (20,000 expenses)", firstPaint<ExpenseTrackerTab>(app, &expenses));
+    report("canteen: first paint of the tab (5,000 products)", bench::firstPaints<CanteenInventoryTab>(app, &products));
+    report("expenses: first paint of the tab (20,000 expenses)", bench::firstPaints<ExpenseTrackerTab>(app, &expenses));
 
     {
         QWidget window;
-        window.resize(1440, 900);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *tab = new CanteenInventoryTab(&products, &window);
-        layout->addWidget(tab);
-        window.show();
-        window.repaint();
+        auto *tab = bench::showTab<CanteenInventoryTab>(window, &products);
         app.processEvents();
         report("canteen: search on Return until painted",
                searches(app, tab->header(), tab->desktopTable()->view(),
@@ -168,13 +123,7 @@ int main(int argc, char **argv)
     }
 
     QWidget window;
-    window.resize(1440, 900);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new ExpenseTrackerTab(&expenses, &window);
-    layout->addWidget(tab);
-    window.show();
-    window.repaint();
+    auto *tab = bench::showTab<ExpenseTrackerTab>(window, &expenses);
     app.processEvents();
     QListView *view = tab->desktopTable()->view();
     report("expenses: search on Return until painted",

@@ -3,6 +3,7 @@
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
+#include "widgets/FieldErrorRow.h"
 #include "widgets/AppIcons.h"
 #include "widgets/CountryPickerDialog.h"
 #include "widgets/PhoneCountry.h"
@@ -38,9 +39,7 @@ AppPhoneField::AppPhoneField(QWidget *parent)
     , m_box(new QFrame(this))
     , m_country(new QToolButton(m_box))
     , m_edit(new QLineEdit(m_box))
-    , m_errorRow(new QWidget(this))
-    , m_errorIcon(new QLabel(m_errorRow))
-    , m_errorLabel(new QLabel(m_errorRow))
+    , m_errorRow(new FieldErrorRow(QStringLiteral("phoneError"), this))
 {
     setObjectName(QStringLiteral("appPhoneField"));
     m_label->setObjectName(QStringLiteral("phoneLabel"));
@@ -56,9 +55,6 @@ AppPhoneField::AppPhoneField(QWidget *parent)
     m_edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,20}")), m_edit));
     m_edit->setFrame(false);
-    m_errorLabel->setObjectName(QStringLiteral("phoneError"));
-    m_errorLabel->setWordWrap(true);
-    m_errorRow->hide();
 
     auto *boxLayout = new QHBoxLayout(m_box);
     boxLayout->setContentsMargins(6, 0, 12, 0);
@@ -70,12 +66,6 @@ AppPhoneField::AppPhoneField(QWidget *parent)
     boxLayout->addWidget(separator);
     boxLayout->addWidget(m_edit, 1);
     m_box->setFixedHeight(48);
-
-    auto *errorLayout = new QHBoxLayout(m_errorRow);
-    errorLayout->setContentsMargins(4, 0, 0, 0);
-    errorLayout->setSpacing(4);
-    errorLayout->addWidget(m_errorIcon, 0, Qt::AlignTop);
-    errorLayout->addWidget(m_errorLabel, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -201,8 +191,7 @@ void AppPhoneField::emitChanges()
 void AppPhoneField::setErrorText(const QString &error)
 {
     m_error = error;
-    m_errorLabel->setText(error);
-    m_errorRow->setVisible(!error.isEmpty());
+    m_errorRow->setError(error);
     restyle();
 }
 
@@ -218,23 +207,17 @@ void AppPhoneField::restyle()
     const AppColorScheme &c = AppTheme::colors();
     const bool error = !m_error.isEmpty();
     const bool focused = m_edit->hasFocus();
-    const QColor outline = error ? c.error : focused ? c.primary : c.border;
-    const QColor fill = error ? AppColors::errorFill : c.inputFill;
-    const QColor ink = error ? AppColors::darkSlate : c.textPrimary;
+    const auto [outline, fill, ink] = FieldErrorRow::toneOf(c, error, focused);
     m_box->setStyleSheet(QStringLiteral("QFrame#phoneBox { background-color: %1; border: %2px solid %3;"
                                         " border-radius: 12px; }"
                                         "QFrame#phoneSeparator { background-color: %3; border: none; }")
                              .arg(fill.name(), focused ? QStringLiteral("2") : QStringLiteral("1"), outline.name()));
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; min-height: 0px;"
-                                         " padding: 0px; font-size: 15px; color: %1; }")
-                              .arg(ink.name()));
+    m_edit->setStyleSheet(FieldErrorRow::inputStyle(ink));
     m_country->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 4px 6px;"
                                             " font-size: 15px; font-weight: 500; color: %1; }"
                                             "QToolButton:hover { background-color: %2; border-radius: 8px; }")
                                  .arg(ink.name(), (error ? QColor(0xFEE2E2) : c.background).name()));
     m_country->setIcon(AppIcons::icon(AppIcons::Name::ChevronDown, focused ? c.primary : c.textSecondary, 16));
     AppTextStyles::labelOf(c).applyTo(m_label);
-    m_errorLabel->setFont(AppTextStyles::font(11));
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
-    m_errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Name::AlertCircle, c.error, 13, devicePixelRatioF()));
+    m_errorRow->restyle();
 }

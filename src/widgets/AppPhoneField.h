@@ -5,6 +5,7 @@
 
 class QAbstractButton;
 class QFrame;
+class FieldErrorRow;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -79,7 +80,5 @@ private:
     QFrame *m_box;
     QToolButton *m_country;
     QLineEdit *m_edit;
-    QWidget *m_errorRow;
-    QLabel *m_errorIcon;
-    QLabel *m_errorLabel;
+    FieldErrorRow *m_errorRow;
 };

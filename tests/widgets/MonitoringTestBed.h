@@ -16,6 +16,7 @@
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ShownDialog.h"
 #include "fixtures/TestEnv.h"
 #include "providers/GameProvider.h"
 #include "providers/MemberProvider.h"
@@ -132,16 +133,6 @@ public:
     std::unique_ptr<ProductProvider> products;
     int beeps = 0;
 };
-
-// The visible dialog of that type, if any.
-template <typename D>
-D *shownDialog()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
 
 inline void prepareApplication()
 {

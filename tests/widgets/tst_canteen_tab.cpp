@@ -1,6 +1,7 @@
 #include "widgets/MonitoringTestBed.h"
 
 #include "fixtures/Screenshot.h"
+#include "fixtures/TabHost.h"
 #include "screens/dashboard/tabs/canteen/CanteenInventoryTab.h"
 #include "screens/dashboard/tabs/canteen/ProductDialog.h"
 #include "widgets/AppDropdown.h"
@@ -23,34 +24,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <typename D>
-D *waitForDialog()
-{
-    D *dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-        dialog = shownDialog<D>();
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    return dialog;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void retype(AppFormField *field, const QString &text)
-{
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
-} // namespace
-
 // The canteen inventory tab with its dialogs, on a temporary club.
 class TestCanteenTab : public QObject
 {
@@ -62,14 +35,8 @@ class TestCanteenTab : public QObject
 
     void openTab(QSize size = {1440, 900})
     {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new CanteenInventoryTab(bed->products.get(), window.get());
-        layout->addWidget(tab);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        tab = placeInWindow<CanteenInventoryTab>(window, size, bed->products.get());
+        QVERIFY(showWindow(window.get()));
         QTest::qWait(20);
         QTRY_VERIFY(!bed->products->isLoading());
     }
@@ -80,15 +47,7 @@ class TestCanteenTab : public QObject
     }
 
     // Presses row `row`'s button `action` (0 edit, 1 delete) in the list on screen.
-    void pressRowButton(int row, int action)
-    {
-        RecordTable *list = tab->currentList();
-        const QRect rect = list->rowRect(row);
-        QVERIFY(rect.isValid());
-        const QList<QRect> buttons = list->delegate()->actionRects(rect);
-        QCOMPARE(buttons.size(), 2);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, buttons[action].center());
-    }
+    void pressRowButton(int row, int action) { ::pressRowButton(tab->currentList(), row, action, 2); }
 
     void addCatalogue()
     {
@@ -292,23 +251,12 @@ private slots:
     {
         add(u"Pepsi"_s, u"Drinks & Beverages"_s, 3);
         openTab();
-        pressRowButton(0, 1);
-        auto *confirm = waitForDialog<ConfirmDialog>();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete Product?"_s);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmMessage"_s)->text(),
-                 u"Are you sure you want to delete this product?\nThis action cannot be undone."_s);
-        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s)->text(), u"YES, DELETE"_s);
-        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s)->text(), u"CANCEL"_s);
-        saveShot(window.get(), u"canteen/dialog_delete.png"_s);
-        click(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s));
-        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
-        QCOMPARE(bed->products->products().size(), 1);
-
-        pressRowButton(0, 1);
-        confirm = waitForDialog<ConfirmDialog>();
-        click(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s));
-        QTRY_VERIFY(bed->products->products().isEmpty());
+        checkDeleteQuestion(
+            window.get(), [this] { pressRowButton(0, 1); },
+            {u"Delete Product?"_s, u"Are you sure you want to delete this product?\nThis action cannot be undone."_s,
+             u"YES, DELETE"_s, u"CANCEL"_s},
+            u"canteen/dialog_delete.png"_s, [this] { return bed->products->products().size(); });
+        QVERIFY(bed->products->products().isEmpty());
         QTRY_VERIFY(tab->desktopTable()->isShowingEmptyState());
     }
 

@@ -4,6 +4,7 @@
 #include "core/session/Preferences.h"
 #include "fixtures/PrinterListener.h"
 #include "fixtures/Screenshot.h"
+#include "fixtures/TabHost.h"
 #include "providers/SettingsProvider.h"
 #include "screens/dashboard/tabs/settings/ClubSettingsTab.h"
 #include "screens/dashboard/tabs/settings/LogoUploadField.h"
@@ -40,24 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename D>
-D *waitForDialog()
-{
-    D *dialog = nullptr;
-    for (int i = 0; i < 300 && !dialog; ++i) {
-        dialog = shownDialog<D>();
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    return dialog;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
 
 QJsonObject userData(const QString &clubName, const QString &phone, const QString &email, const QJsonValue &logo,
                      const QJsonValue &pin = QJsonValue())
@@ -109,14 +92,8 @@ class TestClubSettingsTab : public QObject
 
     void openTab(QSize size = {1440, 900})
     {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new ClubSettingsTab(settings.get(), window.get());
-        layout->addWidget(tab);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        tab = placeInWindow<ClubSettingsTab>(window, size, settings.get());
+        QVERIFY(showWindow(window.get()));
         QTRY_VERIFY(settings->club().has_value());
         QTRY_VERIFY(!settings->isLoading());
     }

@@ -2,6 +2,7 @@
 
 #include "database/repositories/ExpenseRepository.h"
 #include "fixtures/Screenshot.h"
+#include "fixtures/TabHost.h"
 #include "providers/ExpenseProvider.h"
 #include "screens/dashboard/tabs/expenses/ExpenseDialog.h"
 #include "screens/dashboard/tabs/expenses/ExpenseTrackerTab.h"
@@ -26,34 +27,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <typename D>
-D *waitForDialog()
-{
-    D *dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-        dialog = shownDialog<D>();
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    return dialog;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void retype(AppFormField *field, const QString &text)
-{
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
-} // namespace
-
 // The expense tracker tab with its dialogs, on a temporary club whose clock
 // stands at Friday 7 March 2025, 21:05.
 class TestExpensesTab : public QObject
@@ -67,14 +40,8 @@ class TestExpensesTab : public QObject
 
     void openTab(QSize size = {1440, 900})
     {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new ExpenseTrackerTab(expenses.get(), window.get());
-        layout->addWidget(tab);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        tab = placeInWindow<ExpenseTrackerTab>(window, size, expenses.get());
+        QVERIFY(showWindow(window.get()));
         QTest::qWait(20);
         QTRY_VERIFY(!expenses->isLoading());
     }
@@ -102,15 +69,7 @@ class TestExpensesTab : public QObject
         QCOMPARE(period->value().toString(), name);
     }
 
-    void pressRowButton(int row, int action)
-    {
-        RecordTable *list = tab->currentList();
-        const QRect rect = list->rowRect(row);
-        QVERIFY(rect.isValid());
-        const QList<QRect> buttons = list->delegate()->actionRects(rect);
-        QCOMPARE(buttons.size(), 2);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, buttons[action].center());
-    }
+    void pressRowButton(int row, int action) { ::pressRowButton(tab->currentList(), row, action, 2); }
 
 private slots:
     void initTestCase() { prepareApplication(); }
@@ -288,20 +247,11 @@ private slots:
     {
         expenses->addExpense(u"2025-03-07"_s, u"Tea"_s, 30);
         openTab();
-        pressRowButton(0, 1);
-        auto *confirm = waitForDialog<ConfirmDialog>();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete Expense?"_s);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmMessage"_s)->text(), u"This action cannot be undone."_s);
-        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s)->text(), u"DELETE"_s);
-        saveShot(window.get(), u"expenses/dialog_delete.png"_s);
-        click(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s));
-        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
-        QCOMPARE(expenses->expenses().size(), 1);
-        pressRowButton(0, 1);
-        confirm = waitForDialog<ConfirmDialog>();
-        click(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s));
-        QTRY_VERIFY(expenses->expenses().isEmpty());
+        checkDeleteQuestion(
+            window.get(), [this] { pressRowButton(0, 1); },
+            {u"Delete Expense?"_s, u"This action cannot be undone."_s, u"DELETE"_s}, u"expenses/dialog_delete.png"_s,
+            [this] { return expenses->expenses().size(); });
+        QVERIFY(expenses->expenses().isEmpty());
         QTRY_VERIFY(tab->desktopTable()->isShowingEmptyState());
     }
 

@@ -1,6 +1,7 @@
 #include "widgets/MonitoringTestBed.h"
 
 #include "fixtures/Screenshot.h"
+#include "fixtures/TabHost.h"
 #include "screens/dashboard/tabs/members/EditMemberDialog.h"
 #include "screens/dashboard/tabs/members/LedgerDialog.h"
 #include "screens/dashboard/tabs/members/MembersTab.h"
@@ -43,18 +44,6 @@ QJsonObject entry(const QString &date, const QString &type, double amount, const
     return {{"date", date}, {"type", type}, {"amount", amount}, {"description", text}, {"balance_after", after}};
 }
 
-template <typename D>
-D *waitForDialog()
-{
-    D *dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-        dialog = shownDialog<D>();
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    return dialog;
-}
-
 // Whether the whole of `w` lies inside the dialog's visible content: an error
 // line the card did not grow to is cut off at the card's bottom edge.
 bool wholeInView(QWidget *dialog, QWidget *w)
@@ -88,12 +77,6 @@ bool errorsInView(QWidget *dialog, AppFormField *name, AppPhoneField *phone)
            && wholeInView(dialog, phone->findChild<QLabel *>(u"phoneError"_s)) && fitsWithoutScroll(dialog);
 }
 
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 } // namespace
 
 // The members tab with its dialogs, on a temporary club and a scripted service.
@@ -107,28 +90,14 @@ class TestMembersTab : public QObject
 
     void openTab(QSize size = {1440, 900})
     {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new MembersTab(bed->members.get(), window.get());
-        layout->addWidget(tab);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        tab = placeInWindow<MembersTab>(window, size, bed->members.get());
+        QVERIFY(showWindow(window.get()));
         QTRY_VERIFY(bed->members->hasLoaded());
         QTRY_VERIFY(!bed->members->isLoading());
     }
 
     // Presses row `row`'s button `action` (0 ledger, 1 edit, 2 delete) in the list on screen.
-    void pressRowButton(int row, int action)
-    {
-        RecordTable *list = tab->currentList();
-        const QRect rect = list->rowRect(row);
-        QVERIFY(rect.isValid());
-        const QList<QRect> buttons = list->delegate()->actionRects(rect);
-        QVERIFY(buttons.size() == 3);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, buttons[action].center());
-    }
+    void pressRowButton(int row, int action) { ::pressRowButton(tab->currentList(), row, action, 3); }
 
     void setSynced(const MemberModel &member, qint64 serverId)
     {
@@ -273,22 +242,11 @@ private slots:
     {
         bed->addMember(u"Sara"_s, QString(), -200);
         openTab();
-        pressRowButton(0, 2);
-        auto *confirm = waitForDialog<ConfirmDialog>();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete Member?"_s);
-        QCOMPARE(confirm->findChild<QLabel *>(u"confirmMessage"_s)->text(),
-                 u"Remove \"Sara\" from the directory?\nThis action cannot be undone."_s);
-        QCOMPARE(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s)->text(), u"Delete"_s);
-        saveShot(window.get(), u"members/dialog_delete.png"_s);
-        click(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s));
-        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
-        QCOMPARE(bed->members->members().size(), 1);
-
-        pressRowButton(0, 2);
-        confirm = waitForDialog<ConfirmDialog>();
-        click(confirm->findChild<QAbstractButton *>(u"confirmAccept"_s));
-        QTRY_VERIFY(bed->members->members().isEmpty());
+        checkDeleteQuestion(
+            window.get(), [this] { pressRowButton(0, 2); },
+            {u"Delete Member?"_s, u"Remove \"Sara\" from the directory?\nThis action cannot be undone."_s, u"Delete"_s},
+            u"members/dialog_delete.png"_s, [this] { return bed->members->members().size(); });
+        QVERIFY(bed->members->members().isEmpty());
         QTRY_VERIFY(tab->desktopTable()->isShowingEmptyState());
     }
 

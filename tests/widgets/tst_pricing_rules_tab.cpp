@@ -1,6 +1,7 @@
 #include "widgets/MonitoringTestBed.h"
 
 #include "fixtures/Screenshot.h"
+#include "fixtures/TabHost.h"
 #include "screens/dashboard/tabs/pricing/PricingFormDialog.h"
 #include "screens/dashboard/tabs/pricing/PricingRules.h"
 #include "screens/dashboard/tabs/pricing/PricingRulesTab.h"
@@ -27,42 +28,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <typename D>
-D *waitForDialog()
-{
-    D *dialog = nullptr;
-    for (int i = 0; i < 300 && !dialog; ++i) {
-        dialog = shownDialog<D>();
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    return dialog;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-// Opens the drop-down and presses the item with that text (as listed).
-void choose(AppDropdown *dropdown, const QString &text)
-{
-    click(dropdown);
-    QTRY_VERIFY(dropdown->isOpen());
-    for (auto *item : dropdown->listPopup()->findChildren<QAbstractButton *>(u"dropdownItem"_s)) {
-        if (item->text() == text || item->accessibleName() == text) {
-            click(item);
-            return;
-        }
-    }
-    QFAIL(qPrintable(u"No item "_s + text));
-}
-
-} // namespace
-
 class TestPricingRulesTab : public QObject
 {
     Q_OBJECT
@@ -73,41 +38,22 @@ class TestPricingRulesTab : public QObject
 
     void openTab(QSize size = {1440, 900})
     {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new PricingRulesTab(bed->pricelists.get(), window.get());
-        layout->addWidget(tab);
+        tab = placeInWindow<PricingRulesTab>(window, size, bed->pricelists.get());
         QSignalSpy loads(bed->pricelists.get(), &CatalogueProvider::changed);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow(window.get()));
         // The first load runs right after the first frame.
         QTRY_VERIFY(loads.count() >= 2 && !bed->pricelists->isLoading());
         QTest::qWait(20);
     }
 
-    void pressRowButton(int row, int action)
-    {
-        RecordTable *list = tab->currentList();
-        const QRect rect = list->rowRect(row);
-        QVERIFY(rect.isValid());
-        const QList<QRect> buttons = list->delegate()->actionRects(rect);
-        QCOMPARE(buttons.size(), 2);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, buttons[action].center());
-    }
+    void pressRowButton(int row, int action) { ::pressRowButton(tab->currentList(), row, action, 2); }
 
 private slots:
     void initTestCase() { prepareApplication(); }
     void init() { bed = std::make_unique<MonitoringTestBed>(); }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
-                d->reject();
-        Toast::dismiss();
-        window.reset();
-        tab = nullptr;
+        closeTab(window, tab);
         bed.reset();
     }
 

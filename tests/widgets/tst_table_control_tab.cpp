@@ -1,6 +1,7 @@
 #include "widgets/MonitoringTestBed.h"
 
 #include "fixtures/Screenshot.h"
+#include "fixtures/TabHost.h"
 #include "screens/dashboard/tabs/table_control/AddTableDialog.h"
 #include "screens/dashboard/tabs/table_control/MigrateDeleteDialog.h"
 #include "screens/dashboard/tabs/table_control/TableControlTab.h"
@@ -27,24 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename D>
-D *waitForDialog()
-{
-    D *dialog = nullptr;
-    for (int i = 0; i < 300 && !dialog; ++i) {
-        dialog = shownDialog<D>();
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    return dialog;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
 
 GameModel game(qint64 tableId, bool running)
 {
@@ -74,29 +57,15 @@ class TestTableControlTab : public QObject
 
     void openTab(QSize size = {1440, 900})
     {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new TableControlTab(bed->tables.get(), bed->games.get(), window.get());
-        layout->addWidget(tab);
+        tab = placeInWindow<TableControlTab>(window, size, bed->tables.get(), bed->games.get());
         QSignalSpy loads(bed->tables.get(), &CatalogueProvider::changed);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow(window.get()));
         // The first load runs right after the first frame.
         QTRY_VERIFY(loads.count() >= 2 && !bed->tables->isLoading());
         QTest::qWait(20);
     }
 
-    void pressRowButton(int row, int action)
-    {
-        RecordTable *list = tab->currentList();
-        const QRect rect = list->rowRect(row);
-        QVERIFY(rect.isValid());
-        const QList<QRect> buttons = list->delegate()->actionRects(rect);
-        QCOMPARE(buttons.size(), 2);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, buttons[action].center());
-    }
+    void pressRowButton(int row, int action) { ::pressRowButton(tab->currentList(), row, action, 2); }
 
     // Fills the dialog's fields and presses its save button.
     void fillAndSave(AddTableDialog *dialog, const QString &name, const QString &minutes)
@@ -124,12 +93,7 @@ private slots:
     void init() { bed = std::make_unique<MonitoringTestBed>(); }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
-                d->reject();
-        Toast::dismiss();
-        window.reset();
-        tab = nullptr;
+        closeTab(window, tab);
         bed.reset();
     }
 

@@ -3,6 +3,7 @@
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
+#include "widgets/FieldErrorRow.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -16,9 +17,7 @@ AppFormField::AppFormField(QWidget *parent)
     , m_box(new QFrame(this))
     , m_leading(new QLabel(m_box))
     , m_edit(new QLineEdit(m_box))
-    , m_errorRow(new QWidget(this))
-    , m_errorIcon(new QLabel(m_errorRow))
-    , m_errorLabel(new QLabel(m_errorRow))
+    , m_errorRow(new FieldErrorRow(QStringLiteral("formFieldError"), this))
 {
     setObjectName(QStringLiteral("appFormField"));
     m_box->setObjectName(QStringLiteral("formFieldBox"));
@@ -26,9 +25,6 @@ AppFormField::AppFormField(QWidget *parent)
     m_leading->hide();
     m_edit->setObjectName(QStringLiteral("formFieldInput"));
     m_edit->setFrame(false);
-    m_errorLabel->setObjectName(QStringLiteral("formFieldError"));
-    m_errorLabel->setWordWrap(true);
-    m_errorRow->hide();
 
     auto *boxLayout = new QHBoxLayout(m_box);
     boxLayout->setContentsMargins(12, 0, 12, 0);
@@ -36,12 +32,6 @@ AppFormField::AppFormField(QWidget *parent)
     boxLayout->addWidget(m_leading);
     boxLayout->addWidget(m_edit, 1);
     m_box->setFixedHeight(48);
-
-    auto *errorLayout = new QHBoxLayout(m_errorRow);
-    errorLayout->setContentsMargins(4, 0, 0, 0);
-    errorLayout->setSpacing(4);
-    errorLayout->addWidget(m_errorIcon, 0, Qt::AlignTop);
-    errorLayout->addWidget(m_errorLabel, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -125,8 +115,7 @@ void AppFormField::setErrorText(const QString &error)
     if (error == m_error)
         return;
     m_error = error;
-    m_errorLabel->setText(error);
-    m_errorRow->setVisible(!error.isEmpty());
+    m_errorRow->setError(error);
     restyle();
 }
 
@@ -142,17 +131,13 @@ void AppFormField::restyle()
     const AppColorScheme &c = AppTheme::colors();
     const bool error = !m_error.isEmpty();
     const bool focused = m_edit->hasFocus();
-    const QColor outline = error ? c.error : focused ? c.primary : c.border;
-    const QColor fill = error ? AppColors::errorFill : c.inputFill;
-    const QColor ink = error ? AppColors::darkSlate : c.textPrimary;
+    const auto [outline, fill, ink] = FieldErrorRow::toneOf(c, error, focused);
     const QColor accent = error ? c.error : focused ? c.primary : c.textSecondary;
     m_box->setStyleSheet(
         QStringLiteral("QFrame#formFieldBox { background-color: %1; border: %2px solid %3;"
                        " border-radius: 12px; }")
             .arg(fill.name(), focused || error ? QStringLiteral("1.5") : QStringLiteral("1"), outline.name()));
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; min-height: 0px;"
-                                         " padding: 0px; font-size: 15px; color: %1; }")
-                              .arg(ink.name()));
+    m_edit->setStyleSheet(FieldErrorRow::inputStyle(ink));
     if (m_icon) {
         m_leading->setPixmap(m_icon(accent));
         m_leading->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
@@ -161,7 +146,5 @@ void AppFormField::restyle()
         m_leading->setStyleSheet(
             QStringLiteral("color: %1; background: transparent; border: none;").arg(accent.name()));
     }
-    m_errorLabel->setFont(AppTextStyles::font(11));
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
-    m_errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Name::AlertCircle, c.error, 13, devicePixelRatioF()));
+    m_errorRow->restyle();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QFrame;
+class FieldErrorRow;
 class QLabel;
 class QLineEdit;
 
@@ -56,9 +57,7 @@ private:
     QLabel *m_leading;
     QLineEdit *m_edit;
     QLabel *m_trailing = nullptr;
-    QWidget *m_errorRow;
-    QLabel *m_errorIcon;
-    QLabel *m_errorLabel;
+    FieldErrorRow *m_errorRow;
     std::function<QPixmap(const QColor &)> m_icon;
     QString m_leadingText;
     QString m_error;

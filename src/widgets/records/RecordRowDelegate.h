@@ -3,6 +3,7 @@
 #include "widgets/records/RecordColumns.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -17,6 +18,9 @@ struct RowAction
     QColor color;
     QString tooltip;
 };
+
+// Pictures a delegate draws in its rows, by its own key and the screen density.
+using RowIconCache = QHash<QPair<int, int>, QPixmap>;
 
 // Paints the rows of a record table or of a mobile card list, one model row at a
 // time, without a widget per row. A tab subclasses it and paints its cells; the
@@ -71,6 +75,8 @@ protected:
     // A muted button is drawn grey on a grey tint (the row's record cannot be
     // changed just now); it is still reported when pressed, so the tab can say why.
     virtual bool isActionMuted(const QModelIndex &index, qsizetype action) const;
+    // The delegate's own pictures, drawn once (see RecordPaint::cachedIcon).
+    RowIconCache &iconCache() const { return m_rowIcons; }
 
 private:
     RecordColumns m_columns;
@@ -83,6 +89,7 @@ private:
     mutable QList<QPixmap> m_iconCache;
     mutable QList<QPixmap> m_mutedIconCache;
     mutable qreal m_iconCacheDpr = 0;
+    mutable RowIconCache m_rowIcons;
     QPersistentModelIndex m_hoverIndex;
     int m_hoverAction = -1;
 };

@@ -25,7 +25,7 @@ class RecordRowDelegate;
 //   table->setNoun("members");
 //   table->setEmptyText("No members found");
 //   table->setModel(model);                  // rows from the model's rowCount()
-//   table->setDelegate(new MemberRowDelegate(table->view()));  // its columns too
+//   table->setDelegate(memberDelegates::row());  // its columns too
 //   connect(delegate, &RecordRowDelegate::actionTriggered, …);
 class RecordTable : public QFrame
 {

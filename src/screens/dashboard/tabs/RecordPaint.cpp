@@ -1,6 +1,8 @@
 #include "screens/dashboard/tabs/RecordPaint.h"
 
 #include "core/theme/AppTextStyles.h"
+#include "widgets/AppIcons.h"
+#include "widgets/records/RecordIcons.h"
 
 #include <QPainter>
 
@@ -42,4 +44,51 @@ qreal dprOf(const QPainter &p)
     return p.device() ? p.device()->devicePixelRatioF() : 1.0;
 }
 
+QPixmap cachedIcon(IconCache &cache, int key, qreal dpr, const std::function<QPixmap()> &draw)
+{
+    const QPair<int, int> k(key, int(dpr * 100));
+    auto it = cache.find(k);
+    if (it == cache.end())
+        it = cache.insert(k, draw());
+    return *it;
+}
+
+void iconTile(QPainter &p, const QRect &box, const QColor &fill, const QPixmap &icon, bool round)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    if (round)
+        p.drawEllipse(box);
+    else
+        p.drawRoundedRect(QRectF(box), 10, 10);
+    p.drawPixmap(box.center().x() - 9 + 1, box.center().y() - 9 + 1, icon);
+}
+
+void nameOverCode(QPainter &p, const QString &name, const QString &code, const QRect &box)
+{
+    p.setFont(AppTextStyles::font(14, QFont::DemiBold));
+    p.setPen(QColor(0x1E293B));
+    p.drawText(QRect(box.left(), box.center().y() - 19, box.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+               elided(p, name, box.width()));
+    p.setFont(AppTextStyles::font(12));
+    p.setPen(QColor(0x94A3B8));
+    p.drawText(QRect(box.left(), box.center().y() + 2, box.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+               elided(p, code, box.width()));
+}
+
+QList<RowAction> editAndDelete(const QString &editId, const QString &removeId)
+{
+    return {
+        {editId, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
+         QColor(0x3B82F6), QStringLiteral("Edit")},
+        {removeId, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
+         QColor(0xEF4444), QStringLiteral("Delete")},
+    };
+}
+
 } // namespace RecordPaint
+
+QList<RowAction> editDeleteActions::all()
+{
+    return RecordPaint::editAndDelete(edit, remove);
+}

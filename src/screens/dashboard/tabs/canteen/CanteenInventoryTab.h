@@ -3,32 +3,23 @@
 #include "core/models/ProductModel.h"
 #include "screens/dashboard/tabs/canteen/ProductCatalog.h"
 
-#include <QCoroTask>
-#include <QPointer>
-#include <QWidget>
+#include "widgets/records/RecordTab.h"
 
 class ProductProvider;
 class ProductsListModel;
 class QLabel;
 class QToolButton;
-class RecordHeader;
-class RecordTabPage;
-class RecordTable;
 
 // "Canteen Inventory": the products sold at the tables with their stock. A
 // table on the desktop and cards on the mobile layout over one list model;
 // search (Enter or "SEARCH"), add, edit, delete, the sync button and the error
 // banner of ProductProvider. The tab keeps only its search text.
-class CanteenInventoryTab : public QWidget
+class CanteenInventoryTab : public RecordTab
 {
     Q_OBJECT
 public:
     explicit CanteenInventoryTab(ProductProvider *provider, QWidget *parent = nullptr);
 
-    RecordHeader *header() const;
-    RecordTable *desktopTable() const { return m_table; }
-    RecordTable *mobileList() const { return m_cards; }
-    RecordTable *currentList() const;
     const ProductCatalog &catalog() const { return m_catalog; }
     QWidget *errorBanner() const { return m_banner; }
     QLabel *errorText() const { return m_bannerText; }
@@ -43,14 +34,10 @@ private:
     void refresh();
     void applySearch();
     void showVisible();
-    void onAction(int row, const QString &action);
 
     QPointer<ProductProvider> m_provider;
     ProductCatalog m_catalog;
-    RecordTabPage *m_page;
     ProductsListModel *m_model;
-    RecordTable *m_table;
-    RecordTable *m_cards;
     QWidget *m_banner;
     QLabel *m_bannerText;
     QToolButton *m_bannerClose;

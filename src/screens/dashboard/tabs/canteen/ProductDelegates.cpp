@@ -1,16 +1,15 @@
 #include "screens/dashboard/tabs/canteen/ProductDelegates.h"
 
 #include "core/theme/AppTextStyles.h"
+#include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/canteen/ProductCatalog.h"
 #include "screens/dashboard/tabs/canteen/ProductsListModel.h"
 #include "screens/shell/ShellIcons.h"
-#include "widgets/AppIcons.h"
 #include "widgets/records/IBtn.h"
+#include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordIcons.h"
 
 #include <QPainter>
-
-#include <functional>
 
 namespace {
 
@@ -28,75 +27,34 @@ const ProductModel *productAt(const QModelIndex &index)
     return &model->product(index.row());
 }
 
-QPixmap cachedIcon(ProductIconCache &cache, IconKey key, qreal dpr)
+QPixmap cachedIcon(RecordPaint::IconCache &cache, IconKey key, qreal dpr)
 {
-    const QPair<int, int> k(key, int(dpr * 100));
-    auto it = cache.find(k);
-    if (it == cache.end()) {
-        QPixmap pixmap;
+    return RecordPaint::cachedIcon(cache, key, dpr, [key, dpr] {
         switch (key) {
         case CartIcon:
-            pixmap = RecordIcons::pixmap(RecordIcons::Name::Cart, QColor(0x10B981), 18, dpr);
-            break;
+            return RecordIcons::pixmap(RecordIcons::Name::Cart, QColor(0x10B981), 18, dpr);
         case TagIcon:
-            pixmap = RecordIcons::pixmap(RecordIcons::Name::Tag, kSlate, 14, dpr);
-            break;
+            return RecordIcons::pixmap(RecordIcons::Name::Tag, kSlate, 14, dpr);
         case CoinIcon:
-            pixmap = ShellIcons::pixmap(ShellIcons::Name::Coin, kSlate, 14, dpr);
-            break;
+            return ShellIcons::pixmap(ShellIcons::Name::Coin, kSlate, 14, dpr);
         case BoxIcon:
-            pixmap = ShellIcons::pixmap(ShellIcons::Name::Box, kSlate, 14, dpr);
-            break;
+            return ShellIcons::pixmap(ShellIcons::Name::Box, kSlate, 14, dpr);
         case BoxRedIcon:
-            pixmap = ShellIcons::pixmap(ShellIcons::Name::Box, kRed, 14, dpr);
-            break;
+            return ShellIcons::pixmap(ShellIcons::Name::Box, kRed, 14, dpr);
         }
-        it = cache.insert(k, pixmap);
-    }
-    return *it;
+        return QPixmap();
+    });
 }
 
-qreal dprOf(const QPainter &p)
+void drawCartTile(QPainter &p, RecordPaint::IconCache &cache, const QRect &box, qreal dpr)
 {
-    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
-}
-
-QString elided(const QPainter &p, const QString &text, int width)
-{
-    return p.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, width));
-}
-
-void drawCartTile(QPainter &p, ProductIconCache &cache, const QRect &box, qreal dpr)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xECFDF5));
-    p.drawRoundedRect(QRectF(box), 10, 10);
-    p.drawPixmap(box.center().x() - 9 + 1, box.center().y() - 9 + 1, cachedIcon(cache, CartIcon, dpr));
+    RecordPaint::iconTile(p, box, QColor(0xECFDF5), cachedIcon(cache, CartIcon, dpr));
 }
 
 // Name over the row code.
 void drawIdentity(QPainter &p, const ProductModel &product, int row, const QRect &box)
 {
-    p.setFont(AppTextStyles::font(14, QFont::DemiBold));
-    p.setPen(kInk);
-    p.drawText(QRect(box.left(), box.center().y() - 19, box.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-               elided(p, product.name(), box.width()));
-    p.setFont(AppTextStyles::font(12));
-    p.setPen(kSlate);
-    p.drawText(QRect(box.left(), box.center().y() + 2, box.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-               elided(p, ProductCatalog::rowCode(row), box.width()));
-}
-
-void drawSyncState(QPainter &p, bool synced, const QRect &cell)
-{
-    const QColor state = synced ? QColor(0x22C55E) : QColor(0xF59E0B);
-    p.setPen(Qt::NoPen);
-    p.setBrush(state);
-    p.drawEllipse(QRectF(cell.left(), cell.center().y() - 3.5, 7, 7));
-    p.setPen(state);
-    p.setFont(AppTextStyles::font(13, QFont::Medium));
-    p.drawText(cell.adjusted(14, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+    RecordPaint::nameOverCode(p, product.name(), ProductCatalog::rowCode(row), box);
 }
 
 void drawLowChip(QPainter &p, const QRect &chip)
@@ -125,45 +83,20 @@ int productPaint::categoryBadge(QPainter &p, const QString &category, const QRec
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.setPen(color);
-    p.drawText(pill, Qt::AlignCenter, elided(p, text, pill.width() - 8));
+    p.drawText(pill, Qt::AlignCenter, RecordPaint::elided(p, text, pill.width() - 8));
     return w;
 }
 
-QList<RowAction> productActions::all()
-{
-    return {
-        {edit, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
-         QColor(0x3B82F6), QStringLiteral("Edit")},
-        {remove, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
-         QColor(0xEF4444), QStringLiteral("Delete")},
-    };
-}
-
-ProductRowDelegate::ProductRowDelegate(QObject *parent)
-    : RecordRowDelegate(Style::TableRow, parent)
-{
-    setColumns(RecordColumns({
-        {QStringLiteral("PRODUCT INFO"), 4},
-        {QStringLiteral("CATEGORY"), 2},
-        {QStringLiteral("UNIT PRICE"), 2},
-        {QStringLiteral("STOCK QTY"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("MANAGEMENT"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
-    }));
-    setActions(productActions::all());
-    setRowHeight(68);
-}
-
-void ProductRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                      const QRect &, const QList<QRect> &cells) const
+static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &,
+                     const QList<QRect> &cells)
 {
     const ProductModel *product = productAt(index);
     if (!product || cells.size() < 6)
         return;
-    const qreal dpr = dprOf(p);
+    const qreal dpr = RecordPaint::dprOf(p);
 
     const QRect info = cells[0];
-    drawCartTile(p, m_icons, QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
+    drawCartTile(p, delegate.icons(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
     drawIdentity(p, *product, index.row(), info.adjusted(48, 0, 0, 0));
 
     productPaint::categoryBadge(p, product->category(), cells[1]);
@@ -171,7 +104,7 @@ void ProductRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     p.setFont(AppTextStyles::font(14, QFont::DemiBold));
     p.setPen(kInk);
     p.drawText(cells[2], Qt::AlignLeft | Qt::AlignVCenter,
-               elided(p, ProductCatalog::priceText(product->cost()), cells[2].width()));
+               RecordPaint::elided(p, ProductCatalog::priceText(product->cost()), cells[2].width()));
 
     const bool low = ProductCatalog::isLowStock(product->quantity());
     const QString stock = QStringLiteral("%1 Items").arg(product->quantity());
@@ -179,39 +112,32 @@ void ProductRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     p.setPen(QColor(0x374151));
     if (low) {
         p.drawText(QRect(cells[3].left(), cells[3].center().y() - 19, cells[3].width(), 20),
-                   Qt::AlignLeft | Qt::AlignVCenter, elided(p, stock, cells[3].width()));
+                   Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, stock, cells[3].width()));
         p.setFont(AppTextStyles::font(10, QFont::Bold, 0.4));
         p.setPen(kRed);
         p.drawText(QRect(cells[3].left(), cells[3].center().y() + 2, cells[3].width(), 16),
                    Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LOW STOCK"));
     } else {
-        p.drawText(cells[3], Qt::AlignLeft | Qt::AlignVCenter, elided(p, stock, cells[3].width()));
+        p.drawText(cells[3], Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, stock, cells[3].width()));
     }
 
-    drawSyncState(p, product->isSynced() == 1, cells[4]);
+    RecordPaint::syncState(p, cells[4], product->isSynced() == 1);
 }
 
-ProductCardDelegate::ProductCardDelegate(QObject *parent)
-    : RecordRowDelegate(Style::Card, parent)
-{
-    setActions(productActions::all());
-    setRowHeight(112);
-}
-
-QRect ProductCardDelegate::actionArea(const QRect &content) const
+static QRect cardActionArea(const QRect &content)
 {
     // The buttons sit on the card's first line, at the right.
     const QRect inner = content.adjusted(16, 14, -16, -12);
     return QRect(inner.left(), inner.top() + 4, inner.width(), IBtn::kSize);
 }
 
-void ProductCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                       const QRect &content, const QList<QRect> &) const
+static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &content,
+                      const QList<QRect> &)
 {
     const ProductModel *product = productAt(index);
     if (!product)
         return;
-    const qreal dpr = dprOf(p);
+    const qreal dpr = RecordPaint::dprOf(p);
     const QRect inner = content.adjusted(16, 14, -16, -12);
     const bool low = ProductCatalog::isLowStock(product->quantity());
     const int buttons = 2 * IBtn::kSize + 8;
@@ -221,33 +147,58 @@ void ProductCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     const QRect top(inner.left(), inner.top(), inner.width(), 40);
     if (low)
         drawLowChip(p, QRect(top.right() + 1 - buttons - 10 - chipWidth, top.center().y() - 10, chipWidth, 20));
-    drawCartTile(p, m_icons, QRect(top.left(), top.top() + 2, 36, 36), dpr);
+    drawCartTile(p, delegate.icons(), QRect(top.left(), top.top() + 2, 36, 36), dpr);
     const int identityWidth = top.width() - 48 - buttons - 10 - (low ? chipWidth + 10 : 0);
     drawIdentity(p, *product, index.row(), QRect(top.left() + 48, top.top(), identityWidth, top.height()));
 
     // Second line: category, price, pieces.
     const QRect line(inner.left(), inner.bottom() + 1 - 26, inner.width(), 26);
     int x = line.left();
-    p.drawPixmap(x, line.center().y() - 7, cachedIcon(m_icons, TagIcon, dpr));
+    p.drawPixmap(x, line.center().y() - 7, cachedIcon(delegate.icons(), TagIcon, dpr));
     x += 20;
     const int badge = productPaint::categoryBadge(p, product->category(),
                                                   QRect(x, line.top(), line.width() / 2, line.height()));
     x += badge + 14;
-    p.drawPixmap(x, line.center().y() - 7, cachedIcon(m_icons, CoinIcon, dpr));
+    p.drawPixmap(x, line.center().y() - 7, cachedIcon(delegate.icons(), CoinIcon, dpr));
     x += 20;
     p.setFont(AppTextStyles::font(13, QFont::DemiBold));
     p.setPen(kInk);
     const QString price = ProductCatalog::priceText(product->cost());
     const int priceWidth = p.fontMetrics().horizontalAdvance(price);
     p.drawText(QRect(x, line.top(), qMax(0, line.right() - x), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               elided(p, price, line.right() - x));
+               RecordPaint::elided(p, price, line.right() - x));
     x += priceWidth + 14;
     if (x + 20 < line.right()) {
-        p.drawPixmap(x, line.center().y() - 7, cachedIcon(m_icons, low ? BoxRedIcon : BoxIcon, dpr));
+        p.drawPixmap(x, line.center().y() - 7, cachedIcon(delegate.icons(), low ? BoxRedIcon : BoxIcon, dpr));
         x += 20;
         p.setFont(AppTextStyles::font(13, QFont::Medium));
         p.setPen(low ? kRed : QColor(0x374151));
         p.drawText(QRect(x, line.top(), qMax(0, line.right() - x), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   elided(p, QStringLiteral("%1 pcs").arg(product->quantity()), line.right() - x));
+                   RecordPaint::elided(p, QStringLiteral("%1 pcs").arg(product->quantity()), line.right() - x));
     }
+}
+
+RecordRowDelegate *productDelegates::row(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
+    delegate->setColumns(RecordColumns({
+        {QStringLiteral("PRODUCT INFO"), 4},
+        {QStringLiteral("CATEGORY"), 2},
+        {QStringLiteral("UNIT PRICE"), 2},
+        {QStringLiteral("STOCK QTY"), 2},
+        {QStringLiteral("SYNC"), 2},
+        {QStringLiteral("MANAGEMENT"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
+    }));
+    delegate->setActions(productActions::all());
+    delegate->setRowHeight(68);
+    return delegate;
+}
+
+RecordRowDelegate *productDelegates::card(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::Card, paintCard, parent);
+    delegate->setActions(productActions::all());
+    delegate->setRowHeight(112);
+    delegate->setActionArea(cardActionArea);
+    return delegate;
 }

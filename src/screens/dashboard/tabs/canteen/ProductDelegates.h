@@ -1,53 +1,19 @@
 #pragma once
 
-#include "widgets/records/RecordRowDelegate.h"
-
-#include <QHash>
-#include <QPixmap>
-
-// Icons a product row draws, per icon and screen density.
-using ProductIconCache = QHash<QPair<int, int>, QPixmap>;
+#include "screens/dashboard/tabs/RecordPaint.h"
 
 // Row actions of the canteen tab, as actionTriggered reports them.
-namespace productActions {
-inline const QString edit = QStringLiteral("edit");
-inline const QString remove = QStringLiteral("delete");
-QList<RowAction> all();
-} // namespace productActions
+namespace productActions = editDeleteActions;
 
+namespace productDelegates {
 // The product table's row: cart icon, name and row code; category badge; unit
 // price; stock with "LOW STOCK" under it when low; sync state; edit and delete.
-class ProductRowDelegate : public RecordRowDelegate
-{
-    Q_OBJECT
-public:
-    explicit ProductRowDelegate(QObject *parent = nullptr);
-
-protected:
-    void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                      const QRect &content, const QList<QRect> &cells) const override;
-
-private:
-    mutable ProductIconCache m_icons;
-};
-
+RecordRowDelegate *row(QObject *parent = nullptr);
 // The mobile card of a product: cart icon, name and row code, a "LOW STOCK"
 // chip when low and the two buttons; under them the category badge, the price
 // and the stock in pieces (red when low).
-class ProductCardDelegate : public RecordRowDelegate
-{
-    Q_OBJECT
-public:
-    explicit ProductCardDelegate(QObject *parent = nullptr);
-
-protected:
-    void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                      const QRect &content, const QList<QRect> &cells) const override;
-    QRect actionArea(const QRect &content) const override;
-
-private:
-    mutable ProductIconCache m_icons;
-};
+RecordRowDelegate *card(QObject *parent = nullptr);
+} // namespace productDelegates
 
 namespace productPaint {
 // The category badge (`CategoryBadge`) as a pill at the left of `box`; answers its width.

@@ -3,39 +3,15 @@
 #include "screens/dashboard/tabs/canteen/ProductCatalog.h"
 #include "screens/shell/ShellIcons.h"
 #include "widgets/AppDropdown.h"
-#include "widgets/DialogPrimaryButton.h"
-#include "widgets/DialogSecondaryButton.h"
 #include "widgets/records/AppFormField.h"
-#include "widgets/records/FieldLabel.h"
 #include "widgets/records/RecordIcons.h"
 
-#include <QAbstractButton>
-#include <QGridLayout>
 #include <QLineEdit>
-#include <QPointer>
-#include <QResizeEvent>
-#include <QTimer>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget *captioned(const QString &caption, QWidget *field, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(new FieldLabel(caption, box));
-    field->setParent(box);
-    layout->addWidget(field);
-    return box;
-}
-
-} // namespace
-
 ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &product)
-    : AppDialog(parent)
+    : RecordFormDialog(parent)
     , m_mode(mode)
     , m_name(new AppFormField)
     , m_cost(new AppFormField)
@@ -45,13 +21,8 @@ ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &pro
     const bool edit = mode == Mode::Edit;
     setObjectName(edit ? QStringLiteral("editProductDialog") : QStringLiteral("addProductDialog"));
     setTitle(edit ? tr("Update: ") + product.name() : tr("Register New Item"));
-    setCloseButtonVisible(true);
-    setMaxWidth(480);
-
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(14);
+    QVBoxLayout *layout = formLayout();
+    QWidget *body = layout->parentWidget();
 
     m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setLeadingPixmap([](const QColor &c) { return RecordIcons::pixmap(RecordIcons::Name::Cart, c, 18); });
@@ -60,14 +31,7 @@ ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &pro
     layout->addWidget(captioned(tr("PRODUCT NAME"), m_name, body));
 
     m_cost->setObjectName(QStringLiteral("costField"));
-    m_cost->setLeadingPixmap([](const QColor &c) { return ShellIcons::pixmap(ShellIcons::Name::Coin, c, 18); });
-    m_cost->setHint(QStringLiteral("0.00"));
-    // Digits, at most one point and two decimals; the length keeps the number
-    // readable (anything above the bound is refused with a message, not cut).
-    m_cost->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]{0,2}")), m_cost->lineEdit()));
-    m_cost->lineEdit()->setMaxLength(12);
-    m_cost->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    makeMoneyField(m_cost);
 
     m_quantity->setObjectName(QStringLiteral("quantityField"));
     m_quantity->setLeadingPixmap([](const QColor &c) { return ShellIcons::pixmap(ShellIcons::Name::Box, c, 18); });
@@ -77,15 +41,8 @@ ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &pro
     m_quantity->lineEdit()->setMaxLength(9);
     m_quantity->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
 
-    auto *numbers = new QWidget(body);
-    auto *grid = new QGridLayout(numbers);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->addWidget(captioned(edit ? tr("COST (PKR)") : tr("UNIT COST (PKR)"), m_cost, numbers), 0, 0, Qt::AlignTop);
-    grid->addWidget(captioned(edit ? tr("STOCK QTY") : tr("INITIAL QTY"), m_quantity, numbers), 0, 1, Qt::AlignTop);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    layout->addWidget(numbers);
+    addPair(edit ? tr("COST (PKR)") : tr("UNIT COST (PKR)"), m_cost, edit ? tr("STOCK QTY") : tr("INITIAL QTY"),
+            m_quantity);
 
     m_category->setObjectName(QStringLiteral("categoryField"));
     QVariantList items;
@@ -108,23 +65,12 @@ ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &pro
         m_quantity->setText(QStringLiteral("0"));
         m_category->setValue(ProductCatalog::defaultCategory());
     }
-    setContent(body);
-
-    m_cancel = addSecondaryButton(tr("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_submit = addPrimaryButton(edit ? tr("UPDATE ITEM") : tr("SAVE TO INVENTORY"));
-    m_submit->setObjectName(QStringLiteral("submitButton"));
-    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    connect(m_submit, &QAbstractButton::clicked, this, &ProductDialog::submit);
-    for (AppFormField *field : {m_name, m_cost, m_quantity})
-        connect(field, &AppFormField::returnPressed, this, &ProductDialog::submit);
+    finishForm(edit ? tr("UPDATE ITEM") : tr("SAVE TO INVENTORY"), {m_name, m_cost, m_quantity});
 }
 
 double ProductDialog::costFrom(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    return numberFrom(text);
 }
 
 int ProductDialog::quantityFrom(const QString &text)
@@ -149,25 +95,11 @@ ProductDialog::Errors ProductDialog::check(const QString &name, const QString &c
     return errors;
 }
 
-void ProductDialog::refit()
-{
-    QResizeEvent event(size(), size());
-    AppDialog::resizeEvent(&event);
-}
-
 void ProductDialog::submit()
 {
-    if (QWidget *focused = focusWidget())
-        focused->clearFocus();
     const Errors errors = check(m_name->text(), m_cost->text(), m_quantity->text());
-    m_name->setErrorText(errors.name);
-    m_cost->setErrorText(errors.cost);
-    m_quantity->setErrorText(errors.quantity);
-    if (errors.any()) {
-        refit();
-        QTimer::singleShot(0, this, &ProductDialog::refit);
+    if (!passes({{m_name, errors.name}, {m_cost, errors.cost}, {m_quantity, errors.quantity}}))
         return;
-    }
     m_result = ProductInput{.name = m_name->text().trimmed(),
                             .cost = costFrom(m_cost->text()),
                             .quantity = quantityFrom(m_quantity->text()),
@@ -177,26 +109,10 @@ void ProductDialog::submit()
 
 QCoro::Task<std::optional<ProductInput>> ProductDialog::showAdd(QWidget *parent)
 {
-    QPointer<ProductDialog> dialog = new ProductDialog(parent, Mode::Add);
-    const int code = co_await dialog->openAndWait();
-    std::optional<ProductInput> result;
-    if (dialog) {
-        if (code == QDialog::Accepted)
-            result = dialog->result();
-        dialog->deleteLater();
-    }
-    co_return result;
+    return run(new ProductDialog(parent, Mode::Add));
 }
 
 QCoro::Task<std::optional<ProductInput>> ProductDialog::showEdit(QWidget *parent, ProductModel product)
 {
-    QPointer<ProductDialog> dialog = new ProductDialog(parent, Mode::Edit, product);
-    const int code = co_await dialog->openAndWait();
-    std::optional<ProductInput> result;
-    if (dialog) {
-        if (code == QDialog::Accepted)
-            result = dialog->result();
-        dialog->deleteLater();
-    }
-    co_return result;
+    return run(new ProductDialog(parent, Mode::Edit, product));
 }

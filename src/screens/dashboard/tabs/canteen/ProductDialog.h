@@ -1,16 +1,9 @@
 #pragma once
 
 #include "core/models/ProductModel.h"
-#include "widgets/AppDialog.h"
-
-#include <QCoroTask>
-
-#include <optional>
+#include "screens/dashboard/tabs/RecordFormDialog.h"
 
 class AppDropdown;
-class AppFormField;
-class DialogPrimaryButton;
-class DialogSecondaryButton;
 
 // What the add and edit dialogs answer.
 struct ProductInput
@@ -28,7 +21,7 @@ struct ProductInput
 // Both refuse an empty name ("Name is required"), a cost above 10,000,000 and a
 // stock above 999,999, each with its message under the field; an empty or
 // unreadable number is 0. Closing in any other way answers nothing.
-class ProductDialog : public AppDialog
+class ProductDialog : public RecordFormDialog
 {
     Q_OBJECT
 public:
@@ -60,19 +53,14 @@ public:
     AppFormField *costField() const { return m_cost; }
     AppFormField *quantityField() const { return m_quantity; }
     AppDropdown *categoryField() const { return m_category; }
-    DialogPrimaryButton *submitButton() const { return m_submit; }
 
 private:
-    void submit();
-    // Fits the card to its content again (error lines make it taller).
-    void refit();
+    void submit() override;
 
     Mode m_mode;
     AppFormField *m_name;
     AppFormField *m_cost;
     AppFormField *m_quantity;
     AppDropdown *m_category;
-    DialogSecondaryButton *m_cancel;
-    DialogPrimaryButton *m_submit;
     std::optional<ProductInput> m_result;
 };

@@ -1,11 +1,12 @@
 #include "screens/dashboard/tabs/expenses/ExpenseDelegates.h"
 
 #include "core/theme/AppTextStyles.h"
+#include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/expenses/ExpenseLedger.h"
 #include "screens/dashboard/tabs/expenses/ExpensesListModel.h"
-#include "widgets/AppIcons.h"
 #include "widgets/monitoring/MonitoringIcons.h"
 #include "widgets/records/IBtn.h"
+#include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordIcons.h"
 
 #include <QPainter>
@@ -25,46 +26,28 @@ const ExpenseModel *expenseAt(const QModelIndex &index)
     return &model->expense(index.row());
 }
 
-QPixmap cachedIcon(ExpenseIconCache &cache, IconKey key, qreal dpr)
+QPixmap cachedIcon(RecordPaint::IconCache &cache, IconKey key, qreal dpr)
 {
-    const QPair<int, int> k(key, int(dpr * 100));
-    auto it = cache.find(k);
-    if (it == cache.end()) {
-        const QPixmap pixmap = key == ReceiptIcon
-                                   ? MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, QColor(0xEF4444), 18, dpr)
-                                   : RecordIcons::pixmap(RecordIcons::Name::Calendar, kSlate, 14, dpr);
-        it = cache.insert(k, pixmap);
-    }
-    return *it;
+    return RecordPaint::cachedIcon(cache, key, dpr, [key, dpr] {
+        return key == ReceiptIcon ? MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, QColor(0xEF4444), 18, dpr)
+                                  : RecordIcons::pixmap(RecordIcons::Name::Calendar, kSlate, 14, dpr);
+    });
 }
 
-qreal dprOf(const QPainter &p)
+void drawReceiptTile(QPainter &p, RecordPaint::IconCache &cache, const QRect &box, qreal dpr)
 {
-    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
-}
-
-QString elided(const QPainter &p, const QString &text, int width)
-{
-    return p.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, width));
-}
-
-void drawReceiptTile(QPainter &p, ExpenseIconCache &cache, const QRect &box, qreal dpr)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFEF2F2));
-    p.drawRoundedRect(QRectF(box), 10, 10);
-    p.drawPixmap(box.center().x() - 9 + 1, box.center().y() - 9 + 1, cachedIcon(cache, ReceiptIcon, dpr));
+    RecordPaint::iconTile(p, box, QColor(0xFEF2F2), cachedIcon(cache, ReceiptIcon, dpr));
 }
 
 // Calendar icon and the date; answers the width used.
-int drawDate(QPainter &p, ExpenseIconCache &cache, const QString &stored, const QRect &box, qreal dpr)
+int drawDate(QPainter &p, RecordPaint::IconCache &cache, const QString &stored, const QRect &box, qreal dpr)
 {
     p.drawPixmap(box.left(), box.center().y() - 7, cachedIcon(cache, CalendarIcon, dpr));
     p.setFont(AppTextStyles::font(13));
     p.setPen(QColor(0x475569));
     const QString text = ExpenseLedger::dateText(stored);
     const QRect textBox = box.adjusted(20, 0, 0, 0);
-    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, elided(p, text, textBox.width()));
+    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, text, textBox.width()));
     return 20 + p.fontMetrics().horizontalAdvance(text);
 }
 
@@ -72,99 +55,84 @@ constexpr int kGap = 8;
 
 } // namespace
 
-QList<RowAction> expenseActions::all()
+static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &,
+                     const QList<QRect> &cells)
 {
-    return {
-        {edit, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
-         QColor(0x3B82F6), QStringLiteral("Edit")},
-        {remove, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
-         QColor(0xEF4444), QStringLiteral("Delete")},
-    };
+    const ExpenseModel *expense = expenseAt(index);
+    if (!expense || cells.size() < 5)
+        return;
+    const qreal dpr = RecordPaint::dprOf(p);
+
+    const QRect info = cells[0];
+    drawReceiptTile(p, delegate.icons(), QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
+    p.setFont(AppTextStyles::font(14, QFont::DemiBold));
+    p.setPen(kInk);
+    const QRect name = info.adjusted(48, 0, 0, 0);
+    p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, expense->name(), name.width()));
+
+    p.setFont(AppTextStyles::font(14, QFont::DemiBold));
+    p.setPen(QColor(0xDC2626));
+    p.drawText(cells[1], Qt::AlignLeft | Qt::AlignVCenter,
+               RecordPaint::elided(p, ExpenseLedger::amountText(expense->cost()), cells[1].width()));
+
+    drawDate(p, delegate.icons(), expense->date(), cells[2], dpr);
+
+    RecordPaint::syncState(p, cells[3], expense->isSynced() == 1);
 }
 
-ExpenseRowDelegate::ExpenseRowDelegate(QObject *parent)
-    : RecordRowDelegate(Style::TableRow, parent)
+static QList<QRect> cardActionRects(const PaintedRowDelegate &delegate, const QRect &rowRect)
 {
-    setColumns(RecordColumns({
+    const QRect inner = delegate.contentRect(rowRect).adjusted(16, 14, -16, -14);
+    const int x = inner.right() + 1 - IBtn::kSize;
+    const int top = inner.center().y() - (2 * IBtn::kSize + kGap) / 2;
+    return {QRect(x, top, IBtn::kSize, IBtn::kSize), QRect(x, top + IBtn::kSize + kGap, IBtn::kSize, IBtn::kSize)};
+}
+
+static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &content,
+                      const QList<QRect> &)
+{
+    const ExpenseModel *expense = expenseAt(index);
+    if (!expense)
+        return;
+    const qreal dpr = RecordPaint::dprOf(p);
+    const QRect inner = content.adjusted(16, 14, -16, -14);
+    const int buttons = IBtn::kSize + 12;
+    drawReceiptTile(p, delegate.icons(), QRect(inner.left(), inner.center().y() - 18, 36, 36), dpr);
+    const QRect text(inner.left() + 48, inner.top(), inner.width() - 48 - buttons, inner.height());
+    p.setFont(AppTextStyles::font(14, QFont::DemiBold));
+    p.setPen(kInk);
+    p.drawText(QRect(text.left(), text.center().y() - 22, text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+               RecordPaint::elided(p, expense->name(), text.width()));
+    const QRect line(text.left(), text.center().y() + 2, text.width(), 20);
+    p.setFont(AppTextStyles::font(13, QFont::DemiBold));
+    p.setPen(QColor(0xDC2626));
+    const QString amount = ExpenseLedger::amountText(expense->cost());
+    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, amount, line.width()));
+    const int used = p.fontMetrics().horizontalAdvance(amount) + 14;
+    if (used + 40 < line.width())
+        drawDate(p, delegate.icons(), expense->date(), line.adjusted(used, 0, 0, 0), dpr);
+}
+
+RecordRowDelegate *expenseDelegates::row(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
+    delegate->setColumns(RecordColumns({
         {QStringLiteral("EXPENSE DETAIL"), 4},
         {QStringLiteral("AMOUNT"), 2},
         {QStringLiteral("BILLING DATE"), 2},
         {QStringLiteral("SYNC"), 2},
         {QStringLiteral("ACTIONS"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
     }));
-    setActions(expenseActions::all());
-    setRowHeight(64);
+    delegate->setActions(expenseActions::all());
+    delegate->setRowHeight(64);
+    return delegate;
 }
 
-void ExpenseRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                      const QRect &, const QList<QRect> &cells) const
+RecordRowDelegate *expenseDelegates::card(QObject *parent)
 {
-    const ExpenseModel *expense = expenseAt(index);
-    if (!expense || cells.size() < 5)
-        return;
-    const qreal dpr = dprOf(p);
-
-    const QRect info = cells[0];
-    drawReceiptTile(p, m_icons, QRect(info.left(), info.center().y() - 18, 36, 36), dpr);
-    p.setFont(AppTextStyles::font(14, QFont::DemiBold));
-    p.setPen(kInk);
-    const QRect name = info.adjusted(48, 0, 0, 0);
-    p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, elided(p, expense->name(), name.width()));
-
-    p.setFont(AppTextStyles::font(14, QFont::DemiBold));
-    p.setPen(QColor(0xDC2626));
-    p.drawText(cells[1], Qt::AlignLeft | Qt::AlignVCenter,
-               elided(p, ExpenseLedger::amountText(expense->cost()), cells[1].width()));
-
-    drawDate(p, m_icons, expense->date(), cells[2], dpr);
-
-    const bool synced = expense->isSynced() == 1;
-    const QColor state = synced ? QColor(0x22C55E) : QColor(0xF59E0B);
-    p.setPen(Qt::NoPen);
-    p.setBrush(state);
-    p.drawEllipse(QRectF(cells[3].left(), cells[3].center().y() - 3.5, 7, 7));
-    p.setPen(state);
-    p.setFont(AppTextStyles::font(13, QFont::Medium));
-    p.drawText(cells[3].adjusted(14, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
-}
-
-ExpenseCardDelegate::ExpenseCardDelegate(QObject *parent)
-    : RecordRowDelegate(Style::Card, parent)
-{
-    setActions(expenseActions::all());
-    setRowHeight(2 * IBtn::kSize + kGap + 28);
-}
-
-QList<QRect> ExpenseCardDelegate::actionRects(const QRect &rowRect) const
-{
-    const QRect inner = contentRect(rowRect).adjusted(16, 14, -16, -14);
-    const int x = inner.right() + 1 - IBtn::kSize;
-    const int top = inner.center().y() - (2 * IBtn::kSize + kGap) / 2;
-    return {QRect(x, top, IBtn::kSize, IBtn::kSize), QRect(x, top + IBtn::kSize + kGap, IBtn::kSize, IBtn::kSize)};
-}
-
-void ExpenseCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                       const QRect &content, const QList<QRect> &) const
-{
-    const ExpenseModel *expense = expenseAt(index);
-    if (!expense)
-        return;
-    const qreal dpr = dprOf(p);
-    const QRect inner = content.adjusted(16, 14, -16, -14);
-    const int buttons = IBtn::kSize + 12;
-    drawReceiptTile(p, m_icons, QRect(inner.left(), inner.center().y() - 18, 36, 36), dpr);
-    const QRect text(inner.left() + 48, inner.top(), inner.width() - 48 - buttons, inner.height());
-    p.setFont(AppTextStyles::font(14, QFont::DemiBold));
-    p.setPen(kInk);
-    p.drawText(QRect(text.left(), text.center().y() - 22, text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-               elided(p, expense->name(), text.width()));
-    const QRect line(text.left(), text.center().y() + 2, text.width(), 20);
-    p.setFont(AppTextStyles::font(13, QFont::DemiBold));
-    p.setPen(QColor(0xDC2626));
-    const QString amount = ExpenseLedger::amountText(expense->cost());
-    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, elided(p, amount, line.width()));
-    const int used = p.fontMetrics().horizontalAdvance(amount) + 14;
-    if (used + 40 < line.width())
-        drawDate(p, m_icons, expense->date(), line.adjusted(used, 0, 0, 0), dpr);
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::Card, paintCard, parent);
+    delegate->setActions(expenseActions::all());
+    delegate->setRowHeight(2 * IBtn::kSize + kGap + 28);
+    delegate->setActionRects(cardActionRects);
+    return delegate;
 }

@@ -1,16 +1,9 @@
 #pragma once
 
 #include "core/models/ExpenseModel.h"
-#include "widgets/AppDialog.h"
+#include "screens/dashboard/tabs/RecordFormDialog.h"
 
-#include <QCoroTask>
-
-#include <optional>
-
-class AppFormField;
 class DatePickerField;
-class DialogPrimaryButton;
-class DialogSecondaryButton;
 
 // What the add and edit dialogs answer.
 struct ExpenseInput
@@ -29,7 +22,7 @@ struct ExpenseInput
 // an empty description ("Description is required") and an amount above
 // 10,000,000, each with its message under the field; an empty or unreadable
 // amount is 0. Closing in any other way answers nothing.
-class ExpenseDialog : public AppDialog
+class ExpenseDialog : public RecordFormDialog
 {
     Q_OBJECT
 public:
@@ -57,18 +50,13 @@ public:
     AppFormField *nameField() const { return m_name; }
     AppFormField *amountField() const { return m_amount; }
     DatePickerField *dateField() const { return m_date; }
-    DialogPrimaryButton *submitButton() const { return m_submit; }
 
 private:
-    void submit();
-    // Fits the card to its content again (error lines make it taller).
-    void refit();
+    void submit() override;
 
     Mode m_mode;
     AppFormField *m_name;
     AppFormField *m_amount;
     DatePickerField *m_date;
-    DialogSecondaryButton *m_cancel;
-    DialogPrimaryButton *m_submit;
     std::optional<ExpenseInput> m_result;
 };

@@ -15,24 +15,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-RecordTable *makeList(RecordTable::Style style, ExpensesListModel *model, RecordRowDelegate *delegate, QWidget *parent)
-{
-    auto *list = new RecordTable(style, parent);
-    list->setHeading(QObject::tr("Expense Logs"),
-                     MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, QColor(0xEF4444), 20));
-    list->setNoun(QObject::tr("records"));
-    list->setEmptyText(QObject::tr("No expenses found"));
-    list->emptyState()->setObjectName(QStringLiteral("expensesEmptyState"));
-    list->setModel(model);
-    list->setDelegate(delegate);
-    return list;
-}
 
 QLabel *makeTotalBadge(RecordTable *list)
 {
@@ -48,20 +34,21 @@ QLabel *makeTotalBadge(RecordTable *list)
 } // namespace
 
 ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider *provider, QWidget *parent)
-    : QWidget(parent)
+    : RecordTab(new RecordHeader({.title = tr("Club Expenses"),
+                                  .searchHint = tr("Search anything..."),
+                                  .mobileSearchHint = tr("Search expenses..."),
+                                  .addText = tr("ADD EXPENSE"),
+                                  .mobileAddText = tr("Add"),
+                                  .addIcon = MonitoringIcons::icon(MonitoringIcons::Name::Plus, Qt::white, 18),
+                                  .searchButtonText = tr("SEARCH")}),
+                parent)
     , m_provider(provider)
     , m_model(new ExpensesListModel(this))
     , m_period(new AppDropdown)
     , m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("expensesTab"));
-    auto *header = new RecordHeader({.title = tr("Club Expenses"),
-                                     .searchHint = tr("Search anything..."),
-                                     .mobileSearchHint = tr("Search expenses..."),
-                                     .addText = tr("ADD EXPENSE"),
-                                     .mobileAddText = tr("Add"),
-                                     .addIcon = MonitoringIcons::icon(MonitoringIcons::Name::Plus, Qt::white, 18),
-                                     .searchButtonText = tr("SEARCH")});
+    RecordHeader *header = this->header();
     header->setObjectName(QStringLiteral("expensesHeader"));
     if (provider)
         header->setSyncSource(SyncSource::of(provider));
@@ -75,36 +62,28 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider *provider, QWidget *parent)
     m_period->setValue(ExpenseLedger::periodName(ExpenseLedger::Period::AllTime));
     m_period->setMinimumWidth(170);
     header->addSearchRowWidget(m_period);
-    m_page = new RecordTabPage(header, this);
 
-    auto *bodies = new QStackedWidget;
-    m_table = makeList(RecordTable::Style::Table, m_model, new ExpenseRowDelegate, bodies);
-    m_table->setObjectName(QStringLiteral("expensesTable"));
-    m_cards = makeList(RecordTable::Style::Cards, m_model, new ExpenseCardDelegate, bodies);
-    m_cards->setObjectName(QStringLiteral("expensesCards"));
-    m_tableTotal = makeTotalBadge(m_table);
-    m_cardsTotal = makeTotalBadge(m_cards);
+    QWidget *lists = makeLists({.heading = tr("Expense Logs"),
+                                .icon = MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, QColor(0xEF4444), 20),
+                                .noun = tr("records"),
+                                .emptyText = tr("No expenses found"),
+                                .emptyStateName = QStringLiteral("expensesEmptyState"),
+                                .tableName = QStringLiteral("expensesTable"),
+                                .cardsName = QStringLiteral("expensesCards")},
+                               m_model, expenseDelegates::row(), expenseDelegates::card());
+    m_tableTotal = makeTotalBadge(desktopTable());
+    m_cardsTotal = makeTotalBadge(mobileList());
     // On the phone layout the heading is a red-tinted strip over the cards.
-    if (auto *strip = m_cards->findChild<QWidget *>(QStringLiteral("recordHeading")))
+    if (auto *strip = mobileList()->findChild<QWidget *>(QStringLiteral("recordHeading")))
         strip->setStyleSheet(QStringLiteral("QWidget#recordHeading { background: #FEF2F2; border: 1px solid #FECACA;"
                                             " border-radius: 14px; }"));
-    bodies->addWidget(m_table);
-    bodies->addWidget(m_cards);
-    m_page->setBody(bodies);
+    setBody(lists);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
-
-    const auto showMode = [this, bodies](bool desktop) { bodies->setCurrentWidget(desktop ? m_table : m_cards); };
-    showMode(m_page->isDesktop());
-    connect(m_page, &RecordTabPage::layoutModeChanged, this, showMode);
     const auto load = [this] {
         if (m_provider)
             m_provider->loadExpenses();
     };
-    connect(m_page, &RecordTabPage::firstShown, this, load);
-    connect(m_page, &RecordTabPage::refreshRequested, this, load);
+    onLoadWanted(load);
     // The quiet reload: no message, the rows stay while it runs.
     m_timer->setInterval(kRefreshMs);
     connect(m_timer, &QTimer::timeout, this, load);
@@ -117,34 +96,24 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider *provider, QWidget *parent)
         showVisible();
     });
     connect(header, &RecordHeader::addClicked, this, [this] { openAdd(); });
-    for (RecordTable *list : {m_table, m_cards})
-        connect(list->delegate(), &RecordRowDelegate::actionTriggered, this, &ExpenseTrackerTab::onAction);
+    onRowAction(m_model, &ExpensesListModel::expense,
+                {{expenseActions::edit, [this](ExpenseModel expense) { openEdit(expense); }},
+                 {expenseActions::remove, [this](ExpenseModel expense) { confirmDelete(expense); }}});
     if (provider)
         connect(provider, &ExpenseProvider::changed, this, &ExpenseTrackerTab::refresh);
     refresh();
 }
 
-RecordHeader *ExpenseTrackerTab::header() const
-{
-    return m_page->header();
-}
-
-RecordTable *ExpenseTrackerTab::currentList() const
-{
-    return m_page->isDesktop() ? m_table : m_cards;
-}
-
 QLabel *ExpenseTrackerTab::totalBadge() const
 {
-    return m_page->isDesktop() ? m_tableTotal : m_cardsTotal;
+    return currentList() == desktopTable() ? m_tableTotal : m_cardsTotal;
 }
 
 void ExpenseTrackerTab::refresh()
 {
     const QList<ExpenseModel> expenses = m_provider ? m_provider->expenses() : QList<ExpenseModel>();
     const bool spinner = m_provider && m_provider->isLoading() && expenses.isEmpty();
-    m_table->setLoading(spinner);
-    m_cards->setLoading(spinner);
+    setListsLoading(spinner);
     m_ledger.setExpenses(expenses);
     showVisible();
 }
@@ -164,43 +133,27 @@ void ExpenseTrackerTab::showVisible()
     m_cardsTotal->setText(total);
 }
 
-void ExpenseTrackerTab::onAction(int row, const QString &action)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    const ExpenseModel expense = m_model->expense(row);
-    if (action == expenseActions::edit)
-        openEdit(expense);
-    else if (action == expenseActions::remove)
-        confirmDelete(expense);
-}
-
 QCoro::Task<> ExpenseTrackerTab::openAdd()
 {
-    header()->searchField()->clearFocus();
-    const QPointer<ExpenseTrackerTab> self(this);
-    const std::optional<ExpenseInput> input = co_await ExpenseDialog::showAdd(this);
-    if (!input || !self || !m_provider)
-        co_return;
-    m_provider->addExpense(input->date, input->name, input->cost);
+    const std::optional<ExpenseInput> input = co_await askAfterSearch([this] { return ExpenseDialog::showAdd(this); });
+    if (input && m_provider)
+        m_provider->addExpense(input->date, input->name, input->cost);
 }
 
 QCoro::Task<> ExpenseTrackerTab::openEdit(ExpenseModel expense)
 {
-    header()->searchField()->clearFocus();
-    const QPointer<ExpenseTrackerTab> self(this);
-    const std::optional<ExpenseInput> input = co_await ExpenseDialog::showEdit(this, expense);
-    if (!input || !self || !m_provider)
-        co_return;
-    m_provider->editExpense(expense.copyWith({.name = input->name, .cost = input->cost, .date = input->date}));
+    const std::optional<ExpenseInput> input = co_await askAfterSearch(
+        [this, &expense] { return ExpenseDialog::showEdit(this, expense); });
+    if (input && m_provider)
+        m_provider->editExpense(expense.copyWith({.name = input->name, .cost = input->cost, .date = input->date}));
 }
 
 QCoro::Task<> ExpenseTrackerTab::confirmDelete(ExpenseModel expense)
 {
-    header()->searchField()->clearFocus();
-    const QPointer<ExpenseTrackerTab> self(this);
-    const bool confirmed = co_await DeleteConfirm::ask(this, tr("Delete Expense?"), tr("This action cannot be undone."),
-                                                       tr("DELETE"), tr("Cancel"));
-    if (confirmed && self && m_provider)
+    const bool confirmed = co_await askAfterSearch([this] {
+        return DeleteConfirm::ask(this, tr("Delete Expense?"), tr("This action cannot be undone."), tr("DELETE"),
+                                  tr("Cancel"));
+    });
+    if (confirmed && m_provider)
         m_provider->removeExpense(expense);
 }

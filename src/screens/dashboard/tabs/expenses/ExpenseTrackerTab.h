@@ -3,25 +3,20 @@
 #include "core/models/ExpenseModel.h"
 #include "screens/dashboard/tabs/expenses/ExpenseLedger.h"
 
-#include <QCoroTask>
-#include <QPointer>
-#include <QWidget>
+#include "widgets/records/RecordTab.h"
 
 class AppDropdown;
 class ExpenseProvider;
 class ExpensesListModel;
 class QLabel;
 class QTimer;
-class RecordHeader;
-class RecordTabPage;
-class RecordTable;
 
 // "Club Expenses": the club's log of running costs. A table on the desktop and
 // cards on the mobile layout over one list model; search (Enter or "SEARCH"),
 // the period drop-down, the total of what is listed, add, edit, delete and the
 // sync button, all through ExpenseProvider. The list is reloaded quietly every
 // 30 seconds while the tab exists.
-class ExpenseTrackerTab : public QWidget
+class ExpenseTrackerTab : public RecordTab
 {
     Q_OBJECT
 public:
@@ -29,10 +24,6 @@ public:
 
     explicit ExpenseTrackerTab(ExpenseProvider *provider, QWidget *parent = nullptr);
 
-    RecordHeader *header() const;
-    RecordTable *desktopTable() const { return m_table; }
-    RecordTable *mobileList() const { return m_cards; }
-    RecordTable *currentList() const;
     AppDropdown *periodField() const { return m_period; }
     const ExpenseLedger &ledger() const { return m_ledger; }
     // The "TOTAL: PKR" badge of the list on screen.
@@ -47,14 +38,10 @@ private:
     void refresh();
     void applySearch();
     void showVisible();
-    void onAction(int row, const QString &action);
 
     QPointer<ExpenseProvider> m_provider;
     ExpenseLedger m_ledger;
-    RecordTabPage *m_page;
     ExpensesListModel *m_model;
-    RecordTable *m_table;
-    RecordTable *m_cards;
     AppDropdown *m_period;
     QLabel *m_tableTotal;
     QLabel *m_cardsTotal;

@@ -27,21 +27,10 @@ EditMemberDialog::EditMemberDialog(QWidget *parent, MemberProvider *provider, Me
     , m_balance(new AppFormField)
 {
     setObjectName(QStringLiteral("editMemberDialog"));
-    setTitle(tr("Edit Member Profile"));
-    setCloseButtonVisible(true);
-    setMaxWidth(460);
+    QVBoxLayout *layout = memberForm::startForm(this, tr("Edit Member Profile"));
+    QWidget *body = layout->parentWidget();
 
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(6);
-
-    layout->addWidget(new FieldLabel(tr("FULL NAME"), body));
-    m_name->setParent(body);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setLeadingIcon(AppIcons::Name::Person);
-    m_name->setHint(tr("e.g. Ali Ahmed"));
-    m_name->lineEdit()->setMaxLength(100);
+    memberForm::addNameField(layout, m_name);
     m_name->setText(m_member.name());
     layout->addWidget(m_name);
     layout->addSpacing(10);

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "widgets/records/RecordRowDelegate.h"
-
-#include <QHash>
-#include <QPixmap>
-
-// Icons a member row draws, per icon and screen density.
-using MemberIconCache = QHash<QPair<int, int>, QPixmap>;
+#include "screens/dashboard/tabs/RecordPaint.h"
 
 // Row actions of the members tab, as actionTriggered reports them.
 namespace memberActions {
@@ -16,34 +10,11 @@ inline const QString remove = QStringLiteral("delete");
 QList<RowAction> all();
 } // namespace memberActions
 
+namespace memberDelegates {
 // The member table's row: avatar, name and member code; phone; balance badge;
 // sync state; the ledger, edit and delete buttons. Rows come from a MembersListModel.
-class MemberRowDelegate : public RecordRowDelegate
-{
-    Q_OBJECT
-public:
-    explicit MemberRowDelegate(QObject *parent = nullptr);
-
-protected:
-    void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                      const QRect &content, const QList<QRect> &cells) const override;
-
-private:
-    mutable MemberIconCache m_icons;
-};
-
+RecordRowDelegate *row(QObject *parent = nullptr);
 // The mobile card of a member: avatar, name and code, balance badge; the phone
 // and the three buttons under them. No sync state.
-class MemberCardDelegate : public RecordRowDelegate
-{
-    Q_OBJECT
-public:
-    explicit MemberCardDelegate(QObject *parent = nullptr);
-
-protected:
-    void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                      const QRect &content, const QList<QRect> &cells) const override;
-
-private:
-    mutable MemberIconCache m_icons;
-};
+RecordRowDelegate *card(QObject *parent = nullptr);
+} // namespace memberDelegates

@@ -1,8 +1,13 @@
 #include "screens/dashboard/tabs/members/MemberForm.h"
 
 #include "core/theme/AppTextStyles.h"
+#include "widgets/AppDialog.h"
+#include "widgets/records/AppFormField.h"
+#include "widgets/records/FieldLabel.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace memberForm {
 
@@ -29,6 +34,29 @@ QLabel *text(const QString &value, int px, int weight, const QString &color, QWi
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
     label->setWordWrap(true);
     return label;
+}
+
+QVBoxLayout *startForm(AppDialog *dialog, const QString &title)
+{
+    dialog->setTitle(title);
+    dialog->setCloseButtonVisible(true);
+    dialog->setMaxWidth(460);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(6);
+    return layout;
+}
+
+void addNameField(QVBoxLayout *layout, AppFormField *name)
+{
+    QWidget *body = layout->parentWidget();
+    layout->addWidget(new FieldLabel(QObject::tr("FULL NAME"), body));
+    name->setParent(body);
+    name->setObjectName(QStringLiteral("nameField"));
+    name->setLeadingIcon(AppIcons::Name::Person);
+    name->setHint(QObject::tr("e.g. Ali Ahmed"));
+    name->lineEdit()->setMaxLength(100);
 }
 
 } // namespace memberForm

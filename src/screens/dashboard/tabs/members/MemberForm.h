@@ -2,7 +2,10 @@
 
 #include <QString>
 
+class AppDialog;
+class AppFormField;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 // Small pieces the member dialogs share.
@@ -16,5 +19,10 @@ int digitCount(const QString &text);
 bool isTooShort(const QString &fullPhone);
 // A centred text label in the dialogs' style.
 QLabel *text(const QString &value, int px, int weight, const QString &color, QWidget *parent);
+// The dialogs' card: the title, the close button, 460 px wide; answers the
+// layout of the body the fields go in (not yet set as the dialog's content).
+QVBoxLayout *startForm(AppDialog *dialog, const QString &title);
+// "FULL NAME" and its field: the person icon, "e.g. Ali Ahmed", 100 characters.
+void addNameField(QVBoxLayout *layout, AppFormField *name);
 
 } // namespace memberForm

@@ -17,91 +17,53 @@
 #include "widgets/records/RecordTable.h"
 
 #include <QListView>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-RecordTable *makeList(RecordTable::Style style, MembersListModel *model, RecordRowDelegate *delegate, QWidget *parent)
-{
-    auto *list = new RecordTable(style, parent);
-    list->setHeading(QObject::tr("All Members"), ShellIcons::pixmap(ShellIcons::Name::People, QColor(0x10B981), 20));
-    list->setNoun(QObject::tr("members"));
-    list->setEmptyText(QObject::tr("No members found"));
-    list->emptyState()->setObjectName(QStringLiteral("membersEmptyState"));
-    list->setModel(model);
-    list->setDelegate(delegate);
-    return list;
-}
-
-} // namespace
-
 MembersTab::MembersTab(MemberProvider *provider, QWidget *parent)
-    : QWidget(parent)
+    : RecordTab(new RecordHeader({.title = tr("Club Members"),
+                                  .breadcrumb = tr("Member Directory"),
+                                  .searchHint = tr("Search anything..."),
+                                  .mobileSearchHint = tr("Search members..."),
+                                  .addText = tr("REGISTER NEW MEMBER"),
+                                  .mobileAddText = tr("Add Member"),
+                                  .addIcon = RecordIcons::icon(RecordIcons::Name::PersonAdd, Qt::white, 18)}),
+                parent)
     , m_provider(provider)
     , m_model(new MembersListModel(this))
 {
     setObjectName(QStringLiteral("membersTab"));
-    auto *header = new RecordHeader({.title = tr("Club Members"),
-                                     .breadcrumb = tr("Member Directory"),
-                                     .searchHint = tr("Search anything..."),
-                                     .mobileSearchHint = tr("Search members..."),
-                                     .addText = tr("REGISTER NEW MEMBER"),
-                                     .mobileAddText = tr("Add Member"),
-                                     .addIcon = RecordIcons::icon(RecordIcons::Name::PersonAdd, Qt::white, 18)});
-    header->setObjectName(QStringLiteral("membersHeader"));
+    header()->setObjectName(QStringLiteral("membersHeader"));
     if (provider)
-        header->setSyncSource(SyncSource::of(provider));
-    m_page = new RecordTabPage(header, this);
+        header()->setSyncSource(SyncSource::of(provider));
 
-    auto *bodies = new QStackedWidget;
-    m_table = makeList(RecordTable::Style::Table, m_model, new MemberRowDelegate, bodies);
-    m_table->setObjectName(QStringLiteral("membersTable"));
-    m_cards = makeList(RecordTable::Style::Cards, m_model, new MemberCardDelegate, bodies);
-    m_cards->setObjectName(QStringLiteral("membersCards"));
-    bodies->addWidget(m_table);
-    bodies->addWidget(m_cards);
-    m_page->setBody(bodies);
+    setBody(makeLists({.heading = tr("All Members"),
+                       .icon = ShellIcons::pixmap(ShellIcons::Name::People, QColor(0x10B981), 20),
+                       .noun = tr("members"),
+                       .emptyText = tr("No members found"),
+                       .emptyStateName = QStringLiteral("membersEmptyState"),
+                       .tableName = QStringLiteral("membersTable"),
+                       .cardsName = QStringLiteral("membersCards")},
+                      m_model, memberDelegates::row(), memberDelegates::card()));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
-
-    const auto showMode = [this, bodies](bool desktop) { bodies->setCurrentWidget(desktop ? m_table : m_cards); };
-    showMode(m_page->isDesktop());
-    connect(m_page, &RecordTabPage::layoutModeChanged, this, showMode);
-    connect(m_page, &RecordTabPage::firstShown, this, [this] {
+    onLoadWanted([this] {
         if (m_provider)
             m_provider->loadMembers();
     });
-    connect(m_page, &RecordTabPage::refreshRequested, this, [this] {
-        if (m_provider)
-            m_provider->loadMembers();
-    });
-    connect(header, &RecordHeader::searchChanged, this, &MembersTab::applySearch);
-    connect(header, &RecordHeader::addClicked, this, [this] { openRegister(); });
-    for (RecordTable *list : {m_table, m_cards})
-        connect(list->delegate(), &RecordRowDelegate::actionTriggered, this, &MembersTab::onAction);
+    connect(header(), &RecordHeader::searchChanged, this, &MembersTab::applySearch);
+    connect(header(), &RecordHeader::addClicked, this, [this] { openRegister(); });
+    onRowAction(m_model, &MembersListModel::member,
+                {{memberActions::ledger, [this](MemberModel member) { openLedger(member); }},
+                 {memberActions::edit, [this](MemberModel member) { openEdit(member); }},
+                 {memberActions::remove, [this](MemberModel member) { confirmDelete(member); }}});
     if (provider)
         connect(provider, &MemberProvider::changed, this, &MembersTab::refresh);
     refresh();
 }
 
-RecordHeader *MembersTab::header() const
-{
-    return m_page->header();
-}
-
-RecordTable *MembersTab::currentList() const
-{
-    return m_page->isDesktop() ? m_table : m_cards;
-}
-
 void MembersTab::refresh()
 {
     const bool loading = m_provider && m_provider->isLoading();
-    m_table->setLoading(loading);
-    m_cards->setLoading(loading);
+    setListsLoading(loading);
     m_directory.setMembers(m_provider ? m_provider->members() : QList<MemberModel>());
     m_model->setMembers(m_directory.visible());
 }
@@ -110,19 +72,6 @@ void MembersTab::applySearch(const QString &text)
 {
     m_directory.setSearch(text);
     m_model->setMembers(m_directory.visible());
-}
-
-void MembersTab::onAction(int row, const QString &action)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    const MemberModel member = m_model->member(row);
-    if (action == memberActions::ledger)
-        openLedger(member);
-    else if (action == memberActions::edit)
-        openEdit(member);
-    else if (action == memberActions::remove)
-        confirmDelete(member);
 }
 
 QCoro::Task<> MembersTab::openLedger(MemberModel member)

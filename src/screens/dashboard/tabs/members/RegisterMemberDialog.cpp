@@ -22,14 +22,8 @@ RegisterMemberDialog::RegisterMemberDialog(QWidget *parent, Submit onSubmit)
     , m_phone(new AppPhoneField)
 {
     setObjectName(QStringLiteral("registerMemberDialog"));
-    setTitle(tr("Register New Member"));
-    setCloseButtonVisible(true);
-    setMaxWidth(460);
-
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(6);
+    QVBoxLayout *layout = memberForm::startForm(this, tr("Register New Member"));
+    QWidget *body = layout->parentWidget();
     auto *circle = new QLabel(body);
     circle->setObjectName(QStringLiteral("registerIcon"));
     circle->setFixedSize(60, 60);
@@ -47,12 +41,7 @@ RegisterMemberDialog::RegisterMemberDialog(QWidget *parent, Submit onSubmit)
     layout->addWidget(intro);
     layout->addSpacing(14);
 
-    layout->addWidget(new FieldLabel(tr("FULL NAME"), body));
-    m_name->setParent(body);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setLeadingIcon(AppIcons::Name::Person);
-    m_name->setHint(tr("e.g. Ali Ahmed"));
-    m_name->lineEdit()->setMaxLength(100);
+    memberForm::addNameField(layout, m_name);
     layout->addWidget(m_name);
     layout->addSpacing(10);
     layout->addWidget(new FieldLabel(tr("PHONE (WHATSAPP)"), body));

@@ -5,9 +5,9 @@
 #include "screens/dashboard/tabs/AdminIcons.h"
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/pricing/PricingRules.h"
-#include "widgets/AppIcons.h"
-#include "widgets/records/RecordIcons.h"
 #include "widgets/records/RecordListModel.h"
+
+#include "widgets/records/PaintedRowDelegate.h"
 
 #include <QPainter>
 
@@ -60,31 +60,8 @@ void drawCost(QPainter &p, const PriceListModel &rule, const QRect &box, bool al
 
 } // namespace
 
-QList<RowAction> pricingActions::all()
-{
-    return {
-        {edit, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
-         QColor(0x3B82F6), QStringLiteral("Edit")},
-        {remove, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
-         QColor(0xEF4444), QStringLiteral("Delete")},
-    };
-}
-
-PricingRowDelegate::PricingRowDelegate(QObject *parent)
-    : RecordRowDelegate(Style::TableRow, parent)
-{
-    setColumns(RecordColumns({
-        {QStringLiteral("GAME CATEGORY / TYPE"), 3},
-        {QStringLiteral("PRICE/RATE (PKR)"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("MANAGEMENT"), 0, 110, Qt::AlignRight},
-    }));
-    setActions(pricingActions::all());
-    setRowHeight(66);
-}
-
-void PricingRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                      const QRect &, const QList<QRect> &cells) const
+static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &,
+                     const QList<QRect> &cells)
 {
     const PriceListModel *rule = RuleListModel::at(index);
     if (!rule || cells.size() < 4)
@@ -95,20 +72,13 @@ void PricingRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     RecordPaint::syncState(p, cells[2], rule->isSynced() == 1);
 }
 
-PricingCardDelegate::PricingCardDelegate(QObject *parent)
-    : RecordRowDelegate(Style::Card, parent)
-{
-    setActions(pricingActions::all());
-    setRowHeight(88);
-}
-
-QRect PricingCardDelegate::actionArea(const QRect &content) const
+static QRect cardActionArea(const QRect &content)
 {
     return QRect(content.right() - 16 - (2 * 32 + 8), content.center().y() - 16, 2 * 32 + 8 + 1, 32);
 }
 
-void PricingCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                       const QRect &content, const QList<QRect> &) const
+static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &content,
+                      const QList<QRect> &)
 {
     const PriceListModel *rule = RuleListModel::at(index);
     if (!rule)
@@ -118,4 +88,27 @@ void PricingCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     const int costWidth = 110;
     drawRule(p, *rule, QRect(inner.left() + 48, inner.top(), inner.width() - 48 - costWidth, inner.height()));
     drawCost(p, *rule, QRect(inner.right() + 1 - costWidth, inner.top(), costWidth, inner.height()), true);
+}
+
+RecordRowDelegate *pricingDelegates::row(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
+    delegate->setColumns(RecordColumns({
+        {QStringLiteral("GAME CATEGORY / TYPE"), 3},
+        {QStringLiteral("PRICE/RATE (PKR)"), 2},
+        {QStringLiteral("SYNC"), 2},
+        {QStringLiteral("MANAGEMENT"), 0, 110, Qt::AlignRight},
+    }));
+    delegate->setActions(pricingActions::all());
+    delegate->setRowHeight(66);
+    return delegate;
+}
+
+RecordRowDelegate *pricingDelegates::card(QObject *parent)
+{
+    auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::Card, paintCard, parent);
+    delegate->setActions(pricingActions::all());
+    delegate->setRowHeight(88);
+    delegate->setActionArea(cardActionArea);
+    return delegate;
 }

@@ -2,23 +2,18 @@
 
 #include "core/models/PriceListModel.h"
 
-#include <QCoroTask>
-#include <QPointer>
-#include <QWidget>
+#include "widgets/records/RecordTab.h"
 
 class PricelistProvider;
 class QLabel;
 class QTimer;
-class RecordHeader;
-class RecordTabPage;
-class RecordTable;
 template <typename Record>
 class RecordListModel;
 
 // "Game Pricing Rules": one price rule per game type, each a price and a billing
 // type; add, edit, delete and the sync button, all through PricelistProvider.
 // The list is reloaded from the local store every 30 seconds while the tab exists.
-class PricingRulesTab : public QWidget
+class PricingRulesTab : public RecordTab
 {
     Q_OBJECT
 public:
@@ -26,10 +21,6 @@ public:
 
     explicit PricingRulesTab(PricelistProvider *provider, QWidget *parent = nullptr);
 
-    RecordHeader *header() const;
-    RecordTable *desktopTable() const { return m_table; }
-    RecordTable *mobileList() const { return m_cards; }
-    RecordTable *currentList() const;
     QTimer *reloadTimer() const { return m_reload; }
     QList<PriceListModel> shownRules() const;
     // The "N ACTIVE RATES" pill of the desktop heading.
@@ -42,15 +33,10 @@ public:
 private:
     void refresh();
     void reload();
-    void onAction(int row, const QString &action);
-    QCoro::Task<> syncAndReload();
     QCoro::Task<> openForm(std::optional<PriceListModel> rule);
 
     QPointer<PricelistProvider> m_provider;
-    RecordTabPage *m_page;
     RecordListModel<PriceListModel> *m_model;
-    RecordTable *m_table;
-    RecordTable *m_cards;
     QLabel *m_desktopCount;
     QLabel *m_mobileCount;
     QTimer *m_reload;

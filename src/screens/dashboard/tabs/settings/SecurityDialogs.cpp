@@ -37,31 +37,44 @@ PasswordField *pinField(const QString &label, const QString &hint, const QString
 
 } // namespace
 
-UpdatePasswordDialog::UpdatePasswordDialog(QWidget *parent, SettingsProvider *settings)
+SecretUpdateDialog::SecretUpdateDialog(QWidget *parent, SettingsProvider *settings)
     : AppDialog(parent)
     , m_settings(settings)
 {
-    setObjectName(QStringLiteral("updatePasswordDialog"));
-    setTitle(tr("Update Password"));
     setCloseButtonVisible(true);
     setMaxWidth(400);
+}
+
+void SecretUpdateDialog::build(const QString &title, PasswordField *current, PasswordField *next,
+                               PasswordField *confirm, const QString &saveText, const QString &saveName)
+{
+    setTitle(title);
+    m_current = current;
+    m_new = next;
+    m_confirm = confirm;
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);
-    m_current = secretField(tr("CURRENT PASSWORD"), QStringLiteral("currentPasswordField"), body);
-    m_new = secretField(tr("NEW PASSWORD"), QStringLiteral("newPasswordField"), body);
-    m_confirm = secretField(tr("CONFIRM PASSWORD"), QStringLiteral("confirmPasswordField"), body);
-    layout->addWidget(m_current);
-    layout->addWidget(m_new);
-    layout->addWidget(m_confirm);
+    for (PasswordField *field : {current, next, confirm})
+        layout->addWidget(field);
     setContent(body);
     auto *cancel = addSecondaryButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_save = addPrimaryButton(tr("Save Password"));
-    m_save->setObjectName(QStringLiteral("savePasswordButton"));
+    m_save = addPrimaryButton(saveText);
+    m_save->setObjectName(saveName);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
+}
+
+UpdatePasswordDialog::UpdatePasswordDialog(QWidget *parent, SettingsProvider *settings)
+    : SecretUpdateDialog(parent, settings)
+{
+    setObjectName(QStringLiteral("updatePasswordDialog"));
+    build(tr("Update Password"), secretField(tr("CURRENT PASSWORD"), QStringLiteral("currentPasswordField"), nullptr),
+          secretField(tr("NEW PASSWORD"), QStringLiteral("newPasswordField"), nullptr),
+          secretField(tr("CONFIRM PASSWORD"), QStringLiteral("confirmPasswordField"), nullptr), tr("Save Password"),
+          QStringLiteral("savePasswordButton"));
 }
 
 QCoro::Task<> UpdatePasswordDialog::save()
@@ -103,30 +116,14 @@ QCoro::Task<> UpdatePasswordDialog::present(QWidget *parent, SettingsProvider *s
 }
 
 UpdatePinDialog::UpdatePinDialog(QWidget *parent, SettingsProvider *settings)
-    : AppDialog(parent)
-    , m_settings(settings)
+    : SecretUpdateDialog(parent, settings)
 {
     setObjectName(QStringLiteral("updatePinDialog"));
-    setTitle(tr("Update Security PIN"));
-    setCloseButtonVisible(true);
-    setMaxWidth(400);
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(12);
-    m_current = pinField(tr("CURRENT PIN"), tr("Enter current 4-digit PIN"), QStringLiteral("currentPinField"), body);
-    m_new = pinField(tr("NEW 4-DIGIT PIN"), tr("Enter new PIN"), QStringLiteral("newPinField"), body);
-    m_confirm = pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), body);
-    layout->addWidget(m_current);
-    layout->addWidget(m_new);
-    layout->addWidget(m_confirm);
-    setContent(body);
-    auto *cancel = addSecondaryButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_save = addPrimaryButton(tr("Save PIN"));
-    m_save->setObjectName(QStringLiteral("savePinButton"));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
+    build(tr("Update Security PIN"),
+          pinField(tr("CURRENT PIN"), tr("Enter current 4-digit PIN"), QStringLiteral("currentPinField"), nullptr),
+          pinField(tr("NEW 4-DIGIT PIN"), tr("Enter new PIN"), QStringLiteral("newPinField"), nullptr),
+          pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), nullptr),
+          tr("Save PIN"), QStringLiteral("savePinButton"));
 }
 
 QCoro::Task<> UpdatePinDialog::save()

@@ -21,12 +21,17 @@
 
 #include <QDebug>
 #include <QListView>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 TableControlTab::TableControlTab(TableProvider *tables, GameProvider *games, QWidget *parent)
-    : QWidget(parent)
+    : RecordTab(new RecordHeader({.title = tr("Club Tables"),
+                                  .breadcrumb = tr("Manage Tables"),
+                                  .searchHint = tr("Search anything..."),
+                                  .mobileSearchHint = tr("Search tables..."),
+                                  .addText = tr("ADD NEW TABLE"),
+                                  .mobileAddText = tr("Add Table"),
+                                  .addIcon = AdminIcons::icon(AdminIcons::Name::Plus, Qt::white, 18)}),
+                parent)
     , m_tables(tables)
     , m_games(games)
     , m_model(new RecordListModel<TableModel>([](const TableModel &t) { return t.tableName(); }, this))
@@ -34,81 +39,43 @@ TableControlTab::TableControlTab(TableProvider *tables, GameProvider *games, QWi
 {
     qDebug().noquote() << "TableControlTab.initState called";
     setObjectName(QStringLiteral("tableControlTab"));
-    auto *header = new RecordHeader({.title = tr("Club Tables"),
-                                     .breadcrumb = tr("Manage Tables"),
-                                     .searchHint = tr("Search anything..."),
-                                     .mobileSearchHint = tr("Search tables..."),
-                                     .addText = tr("ADD NEW TABLE"),
-                                     .mobileAddText = tr("Add Table"),
-                                     .addIcon = AdminIcons::icon(AdminIcons::Name::Plus, Qt::white, 18)});
-    header->setObjectName(QStringLiteral("tablesHeader"));
-    if (tables) {
-        SyncSource source = SyncSource::of(tables);
-        source.syncNow = [this] { syncAndReload(); };
-        header->setSyncSource(std::move(source));
-    }
-    m_page = new RecordTabPage(header, this);
+    header()->setObjectName(QStringLiteral("tablesHeader"));
+    if (tables)
+        setSyncThenLoad(tables, &TableProvider::loadTables);
 
     const TableActive active = [this](qint64 id) { return m_games && m_games->isTableActive(id); };
-    auto *bodies = new QStackedWidget;
-    const auto makeList = [&](RecordTable::Style style, RecordRowDelegate *delegate, bool mobile) {
-        auto *list = new RecordTable(style, bodies);
-        list->setHeading(tr("Table Inventory"),
-                         MonitoringIcons::pixmap(MonitoringIcons::Name::Sync, QColor(0x10B981), 18));
-        list->setNoun(tr("entries"));
-        list->setEmptyText(tr("No tables added yet"));
-        list->setLoadingWidget(new ShimmerBody(mobile));
-        list->setModel(m_model);
-        list->setDelegate(delegate);
-        return list;
-    };
-    m_table = makeList(RecordTable::Style::Table, new TableRowDelegate(active), false);
-    m_table->setObjectName(QStringLiteral("tablesTable"));
-    m_cards = makeList(RecordTable::Style::Cards, new TableCardDelegate(active), true);
-    m_cards->setObjectName(QStringLiteral("tablesCards"));
-    bodies->addWidget(m_table);
-    bodies->addWidget(m_cards);
-    m_page->setBody(bodies);
+    setBody(
+        makeLists({.heading = tr("Table Inventory"),
+                   .icon = MonitoringIcons::pixmap(MonitoringIcons::Name::Sync, QColor(0x10B981), 18),
+                   .noun = tr("entries"),
+                   .emptyText = tr("No tables added yet"),
+                   .tableName = QStringLiteral("tablesTable"),
+                   .cardsName = QStringLiteral("tablesCards"),
+                   .extra = [](RecordTable *list, bool mobile) { list->setLoadingWidget(new ShimmerBody(mobile)); }},
+                  m_model, tableDelegates::row(active), tableDelegates::card(active)));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
-
-    const auto showMode = [this, bodies](bool desktop) { bodies->setCurrentWidget(desktop ? m_table : m_cards); };
-    showMode(m_page->isDesktop());
-    connect(m_page, &RecordTabPage::layoutModeChanged, this, showMode);
-    connect(m_page, &RecordTabPage::firstShown, this, &TableControlTab::reload);
-    connect(m_page, &RecordTabPage::refreshRequested, this, &TableControlTab::reload);
-    connect(header, &RecordHeader::searchChanged, this, [this](const QString &text) {
+    onLoadWanted([this] { reload(); });
+    connect(header(), &RecordHeader::searchChanged, this, [this](const QString &text) {
         m_search = text;
         refresh();
     });
-    connect(header, &RecordHeader::addClicked, this, [this] { openAdd(); });
-    for (RecordTable *list : {m_table, m_cards})
-        connect(list->delegate(), &RecordRowDelegate::actionTriggered, this, &TableControlTab::onAction);
+    connect(header(), &RecordHeader::addClicked, this, [this] { openAdd(); });
+    onRowAction(m_model, &RecordListModel<TableModel>::record,
+                {{tableActions::edit, [this](TableModel table) { openEdit(table); }},
+                 {tableActions::remove, [this](TableModel table) { requestDelete(table); }}});
     if (tables)
         connect(tables, &TableProvider::changed, this, &TableControlTab::refresh);
     // A game starting or ending greys or frees a row's buttons.
     if (games)
         connect(games, &GameProvider::changed, this, [this] {
-            m_table->view()->viewport()->update();
-            m_cards->view()->viewport()->update();
+            desktopTable()->view()->viewport()->update();
+            mobileList()->view()->viewport()->update();
         });
 
     m_reload->setInterval(kReloadMs);
     connect(m_reload, &QTimer::timeout, this, &TableControlTab::reload);
     m_reload->start();
     refresh();
-}
-
-RecordHeader *TableControlTab::header() const
-{
-    return m_page->header();
-}
-
-RecordTable *TableControlTab::currentList() const
-{
-    return m_page->isDesktop() ? m_table : m_cards;
 }
 
 QList<TableModel> TableControlTab::shownTables() const
@@ -122,43 +89,17 @@ void TableControlTab::reload()
         m_tables->loadTables();
 }
 
-QCoro::Task<> TableControlTab::syncAndReload()
-{
-    const QPointer<TableProvider> tables = m_tables;
-    if (!tables)
-        co_return;
-    co_await tables->syncNow();
-    if (tables)
-        co_await tables->loadTables();
-}
-
 void TableControlTab::refresh()
 {
-    const bool loading = m_tables && m_tables->isLoading();
-    m_table->setLoading(loading);
-    m_cards->setLoading(loading);
+    setListsLoading(m_tables && m_tables->isLoading());
     const QList<TableModel> all = m_tables ? m_tables->tables() : QList<TableModel>();
     m_model->setRecords(TableRules::filter(all, m_search));
-    const bool searching = !m_search.trimmed().isEmpty() && !all.isEmpty();
-    const QString empty = searching ? tr("No tables match \"%1\"").arg(m_search.trimmed()) : tr("No tables added yet");
-    m_table->setEmptyText(empty);
-    m_cards->setEmptyText(empty);
+    setListsEmptyText(!all.isEmpty(), m_search, tr("No tables match \"%1\""), tr("No tables added yet"));
 }
 
 bool TableControlTab::isActive(const TableModel &table) const
 {
     return table.id() && m_games && m_games->isTableActive(*table.id());
-}
-
-void TableControlTab::onAction(int row, const QString &action)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    const TableModel table = m_model->record(row);
-    if (action == tableActions::edit)
-        openEdit(table);
-    else if (action == tableActions::remove)
-        requestDelete(table);
 }
 
 QCoro::Task<> TableControlTab::openAdd()

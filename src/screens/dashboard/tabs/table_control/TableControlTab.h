@@ -3,17 +3,12 @@
 #include "core/models/TableModel.h"
 #include "screens/dashboard/tabs/table_control/AddTableDialog.h"
 
-#include <QCoroTask>
-#include <QPointer>
-#include <QWidget>
+#include "widgets/records/RecordTab.h"
 
 #include <optional>
 
 class GameProvider;
 class QTimer;
-class RecordHeader;
-class RecordTabPage;
-class RecordTable;
 class TableProvider;
 template <typename Record>
 class RecordListModel;
@@ -23,7 +18,7 @@ class RecordListModel;
 // table first) and the sync button, all through TableProvider. A table with a
 // running game can be neither edited nor deleted. The list is reloaded from the
 // local store every 30 seconds while the tab exists.
-class TableControlTab : public QWidget
+class TableControlTab : public RecordTab
 {
     Q_OBJECT
 public:
@@ -31,10 +26,6 @@ public:
 
     TableControlTab(TableProvider *tables, GameProvider *games, QWidget *parent = nullptr);
 
-    RecordHeader *header() const;
-    RecordTable *desktopTable() const { return m_table; }
-    RecordTable *mobileList() const { return m_cards; }
-    RecordTable *currentList() const;
     QTimer *reloadTimer() const { return m_reload; }
     QList<TableModel> shownTables() const;
 
@@ -48,18 +39,13 @@ public:
 private:
     void refresh();
     void reload();
-    void onAction(int row, const QString &action);
     bool isActive(const TableModel &table) const;
     QCoro::Task<> handleDeleteTable(TableModel table);
-    QCoro::Task<> syncAndReload();
     AddTableDialog::Save saveHandler();
 
     QPointer<TableProvider> m_tables;
     QPointer<GameProvider> m_games;
-    RecordTabPage *m_page;
     RecordListModel<TableModel> *m_model;
-    RecordTable *m_table;
-    RecordTable *m_cards;
     QTimer *m_reload;
     QString m_search;
 };

@@ -4,9 +4,8 @@
 #include "core/theme/AppTextStyles.h"
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/table_control/TableRules.h"
-#include "widgets/AppIcons.h"
 #include "widgets/monitoring/MonitoringIcons.h"
-#include "widgets/records/RecordIcons.h"
+#include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordListModel.h"
 
 #include <QPainter>
@@ -35,39 +34,8 @@ bool muted(const TableActive &active, const QModelIndex &index)
     return table && table->id() && active && active(*table->id());
 }
 
-} // namespace
-
-QList<RowAction> tableActions::all()
-{
-    return {
-        {edit, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
-         QColor(0x3B82F6), QStringLiteral("Edit")},
-        {remove, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
-         QColor(0xEF4444), QStringLiteral("Delete")},
-    };
-}
-
-TableRowDelegate::TableRowDelegate(TableActive active, QObject *parent)
-    : RecordRowDelegate(Style::TableRow, parent)
-    , m_active(std::move(active))
-{
-    setColumns(RecordColumns({
-        {QStringLiteral("IDENTITY / NAME"), 3},
-        {QStringLiteral("GAME DURATION"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("ACTIONS"), 0, 2 * 32 + 8, Qt::AlignRight},
-    }));
-    setActions(tableActions::all());
-    setRowHeight(64);
-}
-
-bool TableRowDelegate::isActionMuted(const QModelIndex &index, qsizetype) const
-{
-    return muted(m_active, index);
-}
-
-void TableRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index, const QRect &,
-                                    const QList<QRect> &cells) const
+void paintRow(const PaintedRowDelegate &, QPainter &p, const QModelIndex &index, const QRect &,
+              const QList<QRect> &cells)
 {
     const TableModel *table = TableListModel::at(index);
     if (!table || cells.size() < 4)
@@ -82,27 +50,8 @@ void TableRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, c
     RecordPaint::syncState(p, cells[2], table->isSynced() == 1);
 }
 
-TableCardDelegate::TableCardDelegate(TableActive active, QObject *parent)
-    : RecordRowDelegate(Style::Card, parent)
-    , m_active(std::move(active))
-{
-    setActions(tableActions::all());
-    setRowHeight(96);
-}
-
-bool TableCardDelegate::isActionMuted(const QModelIndex &index, qsizetype) const
-{
-    return muted(m_active, index);
-}
-
-QRect TableCardDelegate::actionArea(const QRect &content) const
-{
-    // The buttons sit at the card's right, level with its name.
-    return QRect(content.right() - 16 - (2 * 32 + 8), content.top() + 16, 2 * 32 + 8 + 1, 32);
-}
-
-void TableCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, const QModelIndex &index,
-                                     const QRect &content, const QList<QRect> &) const
+void paintCard(const PaintedRowDelegate &, QPainter &p, const QModelIndex &index, const QRect &content,
+               const QList<QRect> &)
 {
     const TableModel *table = TableListModel::at(index);
     if (!table)
@@ -122,4 +71,41 @@ void TableCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &, 
     RecordPaint::pill(p, badges, synced ? QStringLiteral("✓ Synced") : QStringLiteral("⏳ Pending"),
                       synced ? QColor(0x15803D) : QColor(0x92400E), synced ? QColor(0xDCFCE7) : QColor(0xFEF9C3), false,
                       11);
+}
+
+// A table with a running game: its buttons are drawn grey.
+PaintedRowDelegate *withMuting(PaintedRowDelegate *delegate, TableActive active)
+{
+    delegate->setActions(tableActions::all());
+    delegate->setActionMuted(
+        [active = std::move(active)](const QModelIndex &index, qsizetype) { return muted(active, index); });
+    return delegate;
+}
+
+} // namespace
+
+RecordRowDelegate *tableDelegates::row(TableActive active, QObject *parent)
+{
+    PaintedRowDelegate *delegate = withMuting(
+        new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent), std::move(active));
+    delegate->setColumns(RecordColumns({
+        {QStringLiteral("IDENTITY / NAME"), 3},
+        {QStringLiteral("GAME DURATION"), 2},
+        {QStringLiteral("SYNC"), 2},
+        {QStringLiteral("ACTIONS"), 0, 2 * 32 + 8, Qt::AlignRight},
+    }));
+    delegate->setRowHeight(64);
+    return delegate;
+}
+
+RecordRowDelegate *tableDelegates::card(TableActive active, QObject *parent)
+{
+    PaintedRowDelegate *delegate = withMuting(new PaintedRowDelegate(RecordRowDelegate::Style::Card, paintCard, parent),
+                                              std::move(active));
+    delegate->setRowHeight(96);
+    // The buttons sit at the card's right, level with its name.
+    delegate->setActionArea([](const QRect &content) {
+        return QRect(content.right() - 16 - (2 * 32 + 8), content.top() + 16, 2 * 32 + 8 + 1, 32);
+    });
+    return delegate;
 }
