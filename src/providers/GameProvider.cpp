@@ -2,21 +2,17 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
-#include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
-#include "core/session/Preferences.h"
 #include "database/sync/PendingChanges.h"
 #include "database/sync/SyncService.h"
 #include "database/repositories/GameRepository.h"
+#include "providers/FailureText.h"
+#include "providers/LogFrame.h"
 #include "providers/MemberProvider.h"
+#include "providers/TableTriggers.h"
 
 #include <QPointer>
-
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtDebug>
-
-#include <exception>
 
 namespace {
 
@@ -25,41 +21,11 @@ GameRepository &repository()
     return GameRepository::instance();
 }
 
-// The text kept in error(): the service client's message is written for the staff;
-// anything else says what the store said.
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-QString logValueText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("null");
-    const int type = value.metaType().id();
-    if (type == QMetaType::QStringList || type == QMetaType::QVariantList) {
-        QStringList parts;
-        for (const QVariant &element : value.toList())
-            parts.append(logValueText(element));
-        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-    }
-    if (type == QMetaType::Double || type == QMetaType::Float)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
-}
-
 } // namespace
 
 GameProvider::GameProvider(QObject *parent)
     : QObject(parent)
+    , m_sessions([](qint64 tableId) { return repository().getActiveByTableId(tableId); })
 {}
 
 GameProvider::~GameProvider() = default;
@@ -91,246 +57,87 @@ void GameProvider::refreshPendingCount()
 
 QString GameProvider::sessionKey(qint64 tableId)
 {
-    return QStringLiteral("table_session_%1").arg(tableId);
+    return TableSessions::sessionKey(tableId);
+}
+
+QString GameProvider::extrasKey(qint64 tableId)
+{
+    return TableSessions::extrasKey(tableId);
 }
 
 void GameProvider::startSession(qint64 tableId, const QString &gameType, double rate, const QString &mode)
 {
-    const QString at = now();
-    TableSession session;
-    session.types = {gameType};
-    session.cost = rate;
-    session.count = 1;
-    session.startTimes = {at};
-    session.endTimes = {std::nullopt};
-    session.modes = {mode};
-    session.gameCosts = {rate};
-    m_sessions.insert(tableId, session);
-    saveSession(tableId);
+    m_sessions.start(tableId, gameType, rate, mode, now());
     emit changed();
 }
 
 void GameProvider::addGame(qint64 tableId, const QString &gameType, double rate, const QString &mode)
 {
-    const QString at = now();
-    TableSession &session = m_sessions[tableId];
-    for (qsizetype i = session.endTimes.size() - 1; i >= 0; --i) {
-        if (!session.endTimes.at(i)) {
-            session.endTimes[i] = at;
-            break;
-        }
-    }
-    session.types.append(gameType);
-    session.cost += rate;
-    session.count += 1;
-    session.startTimes.append(at);
-    session.endTimes.append(std::nullopt);
-    session.modes.append(mode);
-    session.gameCosts.append(rate);
-    saveSession(tableId);
+    m_sessions.add(tableId, gameType, rate, mode, now());
     emit changed();
 }
 
 void GameProvider::finalizeSession(qint64 tableId)
 {
-    const auto found = m_sessions.find(tableId);
-    if (found == m_sessions.end())
-        return;
-    const QString at = now();
-    for (auto &end : found->endTimes)
-        if (!end)
-            end = at;
-    saveSession(tableId);
+    m_sessions.finalize(tableId, now());
 }
 
 void GameProvider::clearSession(qint64 tableId)
 {
-    m_sessions.remove(tableId);
-    m_extras.remove(tableId);
-    try {
-        Preferences::instance().remove(sessionKey(tableId));
-        Preferences::instance().remove(extrasKey(tableId));
-        Preferences::instance().sync();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[GAME] Session of table %1 not removed: %2")
-                                    .arg(tableId)
-                                    .arg(QString::fromUtf8(e.what()));
-    }
+    m_sessions.clear(tableId);
     emit changed();
 }
 
 void GameProvider::saveSession(qint64 tableId)
 {
-    // Written through at once: a save that waited for the next idle moment would be
-    // lost by a crash, and the database already holds the game it belongs to.
-    try {
-        const auto found = m_sessions.constFind(tableId);
-        if (found == m_sessions.cend())
-            return;
-        Preferences::instance().setString(sessionKey(tableId), found->toJsonText());
-        Preferences::instance().sync();
-    } catch (const std::exception &e) {
-        qWarning().noquote()
-            << QStringLiteral("[GAME] Session of table %1 not saved: %2").arg(tableId).arg(QString::fromUtf8(e.what()));
-    }
+    m_sessions.save(tableId);
 }
 
 void GameProvider::loadSession(qint64 tableId)
 {
-    // The goods and member of the running game come back even when its session
-    // did not (they carry the game's id, so they never join another game).
-    if (!m_extras.contains(tableId))
-        loadRunningExtras(tableId);
-    const auto text = Preferences::instance().getString(sessionKey(tableId));
-    if (!text)
-        return;
-    const auto session = TableSession::fromJsonText(*text);
-    if (!session) {
-        qWarning().noquote() << QStringLiteral("[GAME] Saved session of table %1 is unreadable; ignored").arg(tableId);
-        return;
-    }
-
-    // A session lives exactly as long as the table's game runs. If the program ended
-    // between a start's two writes (session saved, game not yet stored) or a stop's
-    // (game ended, session not yet removed), the saved session describes no game:
-    // restoring it would charge its games again on the next start.
-    try {
-        if (!repository().getActiveByTableId(tableId)) {
-            qDebug().noquote()
-                << QStringLiteral("[GAME] Saved session of table %1 has no running game; dropped").arg(tableId);
-            m_sessions.remove(tableId);
-            m_extras.remove(tableId);
-            Preferences::instance().remove(sessionKey(tableId));
-            Preferences::instance().remove(extrasKey(tableId));
-            Preferences::instance().sync();
-            emit changed();
-            return;
-        }
-    } catch (const std::exception &e) {
-        // Without the database to ask, the saved session is the best we know.
-        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2")
-                                    .arg(tableId)
-                                    .arg(QString::fromUtf8(e.what()));
-    }
-
-    m_sessions.insert(tableId, *session);
-    log(QStringLiteral("SESSION RESTORED"), {{QStringLiteral("tableId"), tableId},
-                                             {QStringLiteral("types"), session->types},
-                                             {QStringLiteral("totalCost"), session->cost},
-                                             {QStringLiteral("gameCount"), session->count}});
-    emit changed();
-}
-
-QString GameProvider::extrasKey(qint64 tableId)
-{
-    return QStringLiteral("table_session_%1_items").arg(tableId);
+    if (m_sessions.load(tableId) != TableSessions::Loaded::Nothing)
+        emit changed();
 }
 
 void GameProvider::keepRunningExtras(qint64 tableId, const RunningExtras &extras)
 {
-    m_extras.insert(tableId, extras);
-    QVariantList canteen;
-    for (const SelectedCanteenItem &item : extras.canteenItems)
-        canteen.append(QVariantMap{{QStringLiteral("product"), item.product.toJson()},
-                                   {QStringLiteral("quantity"), item.quantity}});
-    const QVariantMap saved{
-        {QStringLiteral("game_id"), extras.gameId},
-        {QStringLiteral("member"), extras.member ? QVariant(extras.member->toJson()) : QVariant()},
-        {QStringLiteral("canteen"), canteen},
-    };
-    // Written through at once, like the session: the stock is already down.
-    try {
-        Preferences::instance().setString(
-            extrasKey(tableId),
-            QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(saved)).toJson(QJsonDocument::Compact)));
-        Preferences::instance().sync();
-    } catch (const std::exception &e) {
-        qWarning().noquote()
-            << QStringLiteral("[GAME] Items of table %1 not saved: %2").arg(tableId).arg(QString::fromUtf8(e.what()));
-    }
+    m_sessions.keepExtras(tableId, extras);
 }
 
 std::optional<GameProvider::RunningExtras> GameProvider::runningExtras(qint64 tableId, qint64 gameId) const
 {
-    const auto found = m_extras.constFind(tableId);
-    if (found == m_extras.cend() || found->gameId != gameId)
-        return std::nullopt;
-    return *found;
-}
-
-void GameProvider::loadRunningExtras(qint64 tableId)
-{
-    const auto text = Preferences::instance().getString(extrasKey(tableId));
-    if (!text)
-        return;
-    const QVariantMap saved = QJsonDocument::fromJson(text->toUtf8()).object().toVariantMap();
-    RunningExtras extras;
-    extras.gameId = saved.value(QStringLiteral("game_id")).toLongLong();
-    try {
-        const QVariant member = saved.value(QStringLiteral("member"));
-        if (member.typeId() == QMetaType::QVariantMap)
-            extras.member = MemberModel::fromJson(member.toMap());
-        for (const QVariant &line : saved.value(QStringLiteral("canteen")).toList()) {
-            const QVariantMap map = line.toMap();
-            const int quantity = map.value(QStringLiteral("quantity")).toInt();
-            if (quantity > 0)
-                extras.canteenItems.append(SelectedCanteenItem{
-                    ProductModel::fromJson(map.value(QStringLiteral("product")).toMap()), quantity});
-        }
-    } catch (const std::exception &e) {
-        // Whatever could be read is kept: an item dropped here is an item unbilled.
-        qWarning().noquote() << QStringLiteral("[GAME] Saved items of table %1 partly unreadable: %2")
-                                    .arg(tableId)
-                                    .arg(QString::fromUtf8(e.what()));
-    }
-    try {
-        const auto running = repository().getActiveByTableId(tableId);
-        if (!running || running->id() != extras.gameId) {
-            // Left over from a game that has ended: nothing to bring back.
-            Preferences::instance().remove(extrasKey(tableId));
-            Preferences::instance().sync();
-            return;
-        }
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[GAME] Running game of table %1 not checked: %2")
-                                    .arg(tableId)
-                                    .arg(QString::fromUtf8(e.what()));
-    }
-    if (extras.gameId > 0)
-        m_extras.insert(tableId, extras);
+    return m_sessions.extras(tableId, gameId);
 }
 
 std::optional<TableSession> GameProvider::session(qint64 tableId) const
 {
-    const auto found = m_sessions.constFind(tableId);
-    if (found == m_sessions.cend())
-        return std::nullopt;
-    return *found;
+    const TableSession *found = m_sessions.find(tableId);
+    return found ? std::optional<TableSession>(*found) : std::nullopt;
 }
 
 double GameProvider::getTotalCost(qint64 tableId) const
 {
-    const auto found = m_sessions.constFind(tableId);
-    return found == m_sessions.cend() ? 0.0 : found->cost;
+    const TableSession *found = m_sessions.find(tableId);
+    return found ? found->cost : 0.0;
 }
 
 int GameProvider::getGameCount(qint64 tableId) const
 {
-    const auto found = m_sessions.constFind(tableId);
-    return found == m_sessions.cend() ? 0 : found->count;
+    const TableSession *found = m_sessions.find(tableId);
+    return found ? found->count : 0;
 }
 
 QStringList GameProvider::getGameTypes(qint64 tableId) const
 {
-    const auto found = m_sessions.constFind(tableId);
-    return found == m_sessions.cend() ? QStringList() : found->types;
+    const TableSession *found = m_sessions.find(tableId);
+    return found ? found->types : QStringList();
 }
 
 QList<QVariantMap> GameProvider::getSessionBreakdown(qint64 tableId) const
 {
     QList<QVariantMap> breakdown;
-    const auto found = m_sessions.constFind(tableId);
-    if (found == m_sessions.cend())
+    const TableSession *found = m_sessions.find(tableId);
+    if (!found)
         return breakdown;
     const TableSession &s = *found;
     for (qsizetype i = 0; i < s.types.size(); ++i) {
@@ -353,12 +160,7 @@ QString GameProvider::formatTime(const QDateTime &dateTime)
 
 void GameProvider::log(const QString &title, const LogValues &values)
 {
-    static const QString rule = QString(28, QChar(0x2501)); // ━
-    qDebug().noquote() << rule;
-    qDebug().noquote() << QStringLiteral("🔥 ") + title;
-    for (const auto &[key, value] : values)
-        qDebug().noquote() << QStringLiteral("👉 ") + key + QStringLiteral(": ") + logValueText(value);
-    qDebug().noquote() << rule;
+    logFrame(title, values);
 }
 
 // ── Charging ───────────────────────────────────────────────────────────────────
@@ -408,7 +210,7 @@ QCoro::Task<> GameProvider::loadGames()
         }
         emit changed();
     } catch (...) {
-        m_error = describe(std::current_exception());
+        m_error = failureText(std::current_exception());
         m_isLoading = false;
         emit changed();
     }
@@ -421,7 +223,7 @@ void GameProvider::reloadLocalGames()
         refreshPendingCount();
         emit changed();
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
     }
 }
 
@@ -438,7 +240,7 @@ std::optional<GameModel> GameProvider::createGame(const GameModel &game)
         emit changed();
         return stored;
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
         return std::nullopt;
     }
 }
@@ -475,7 +277,7 @@ bool GameProvider::endGame(const QString &endTime, qint64 gameId, const QString 
         emit changed();
         return true;
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
         return false;
     }
 }
@@ -502,7 +304,7 @@ void GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
         }
         emit changed();
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
     }
 }
 
@@ -512,7 +314,7 @@ void GameProvider::loadUnpaidGames()
         m_unpaidGames = repository().getUnpaidGames();
         emit changed();
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
     }
 }
 
@@ -524,7 +326,7 @@ std::optional<qint64> GameProvider::mergeGames(const QList<qint64> &gameIds)
     try {
         repository().assignTicket(gameIds, ticketId);
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
         return std::nullopt;
     }
     m_lastTicketId = ticketId;
@@ -537,7 +339,7 @@ QCoro::Task<bool> GameProvider::finalizePayment(const QString &paymentMode, qint
     try {
         repository().markTicketPaid(paymentMode, ticketId);
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
         co_return false;
     }
     loadUnpaidGames();
@@ -554,7 +356,7 @@ QCoro::Task<bool> GameProvider::settleTicket(qint64 ticketId, const QString &pay
     try {
         charged = repository().settleTicket(ticketId, paymentMode, member ? member->id() : std::nullopt, amount);
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
         co_return false;
     }
     if (charged && memberList)
@@ -574,7 +376,7 @@ QCoro::Task<> GameProvider::loadTableHistory(qint64 tableId)
     try {
         m_tableHistory = co_await repository().getTableHistory(tableId);
     } catch (...) {
-        m_error = describe(std::current_exception());
+        m_error = failureText(std::current_exception());
     }
     m_isLoading = false;
     emit changed();
@@ -612,7 +414,7 @@ QCoro::Task<bool> GameProvider::deleteGame(const GameModel &game)
         emit changed();
         co_return deleted;
     } catch (...) {
-        m_error = describe(std::current_exception());
+        m_error = failureText(std::current_exception());
         m_isLoading = false;
         emit changed();
         co_return false;
@@ -629,7 +431,7 @@ void GameProvider::deleteLocalOnly(const GameModel &game)
         refreshPendingCount();
         emit changed();
     } catch (...) {
-        fail(describe(std::current_exception()));
+        fail(failureText(std::current_exception()));
     }
 }
 
@@ -647,7 +449,7 @@ QCoro::Task<> GameProvider::syncPending()
         if (sent == 0)
             m_error = QStringLiteral("No games synced (check internet)");
     } catch (...) {
-        m_error = describe(std::current_exception());
+        m_error = failureText(std::current_exception());
     }
     m_isSyncing = false;
     emit changed();
@@ -685,7 +487,7 @@ QCoro::Task<GameProvider::SyncOutcome> GameProvider::syncAllChanges()
                 outcome = SyncOutcome::Busy;
         }
     } catch (...) {
-        m_error = describe(std::current_exception());
+        m_error = failureText(std::current_exception());
         outcome = SyncOutcome::Failed;
     }
     try {
@@ -693,7 +495,7 @@ QCoro::Task<GameProvider::SyncOutcome> GameProvider::syncAllChanges()
         refreshPendingCount();
         m_pendingChangeCount = pendingChanges::count();
     } catch (...) {
-        m_error = describe(std::current_exception());
+        m_error = failureText(std::current_exception());
         outcome = SyncOutcome::Failed;
     }
     m_isSyncing = false;
@@ -737,10 +539,20 @@ void GameProvider::clearSelectedTable()
     emit changed();
 }
 
+TableTriggers *GameProvider::triggersFor(qint64 tableId)
+{
+    TableTriggers *&triggers = m_triggers[tableId];
+    if (!triggers)
+        triggers = new TableTriggers(this);
+    return triggers;
+}
+
 void GameProvider::triggerStartFromShortcut(qint64 tableId)
 {
     m_startTrigger = tableId;
     emit changed();
+    if (TableTriggers *triggers = m_triggers.value(tableId))
+        emit triggers->startRequested();
 }
 
 void GameProvider::clearStartTrigger()
@@ -753,6 +565,8 @@ void GameProvider::triggerStopFromShortcut(qint64 tableId)
 {
     m_stopTrigger = tableId;
     emit changed();
+    if (TableTriggers *triggers = m_triggers.value(tableId))
+        emit triggers->stopRequested();
 }
 
 void GameProvider::clearStopTrigger()
@@ -766,6 +580,8 @@ void GameProvider::triggerAssignMember(qint64 tableId, qint64 memberId)
     m_assignMemberTableId = tableId;
     m_assignMemberId = memberId;
     emit changed();
+    if (TableTriggers *triggers = m_triggers.value(tableId))
+        emit triggers->assignMemberRequested(memberId);
 }
 
 void GameProvider::clearAssignMemberTrigger()

@@ -6,7 +6,9 @@
 #include "core/models/SelectedCanteenItem.h"
 #include "providers/GameHistoryIndex.h"
 #include "providers/GameIndex.h"
+#include "providers/LogFrame.h"
 #include "providers/TableSession.h"
+#include "providers/TableSessions.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -21,6 +23,7 @@
 #include <optional>
 
 class MemberProvider;
+class TableTriggers;
 
 // The shared state of play: the games (in the local database through
 // GameRepository), which tables run, what each table's running session has cost so
@@ -29,13 +32,14 @@ class MemberProvider;
 //
 // A table session (the games played on a table since its session began) lives in
 // memory and is saved to the preference "table_session_<table id>" after every
-// change, written through at once, so that a running session survives a restart.
+// change, written through at once, so that a running session survives a restart;
+// TableSessions keeps them, this object answers for them and notifies.
 class GameProvider : public QObject
 {
     Q_OBJECT
 public:
     // Entries of a framed log block, in the order they are written.
-    using LogValues = QList<QPair<QString, QVariant>>;
+    using LogValues = LogFrameValues;
 
     explicit GameProvider(QObject *parent = nullptr);
     ~GameProvider() override;
@@ -86,12 +90,7 @@ public:
     // the member and the canteen items (already taken out of stock). Kept with the
     // table's session, in memory and in the preference "table_session_<id>_items",
     // so that a restart still bills them.
-    struct RunningExtras
-    {
-        qint64 gameId = 0;
-        std::optional<MemberModel> member;
-        QList<SelectedCanteenItem> canteenItems;
-    };
+    using RunningExtras = TableSessions::RunningExtras;
     void keepRunningExtras(qint64 tableId, const RunningExtras &extras);
     // The extras kept for the table, only when they belong to that game.
     std::optional<RunningExtras> runningExtras(qint64 tableId, qint64 gameId) const;
@@ -166,6 +165,9 @@ public:
     // ── Selection and keyboard triggers ──
     void setSelectedTable(qint64 tableId);
     void clearSelectedTable();
+    // A trigger is kept (startTrigger() and the others) and told to the live game
+    // of that table alone, through its TableTriggers, once.
+    TableTriggers *triggersFor(qint64 tableId);
     void triggerStartFromShortcut(qint64 tableId);
     void clearStartTrigger();
     void triggerStopFromShortcut(qint64 tableId);
@@ -181,8 +183,6 @@ private:
     void removeGameEverywhere(qint64 id);
     void refreshPendingCount();
     void fail(const QString &text);
-    void forgetRunningExtras(qint64 tableId);
-    void loadRunningExtras(qint64 tableId);
     QString now() const;
 
     QList<GameModel> m_games;
@@ -202,8 +202,8 @@ private:
     std::optional<qint64> m_stopTrigger;
     std::optional<qint64> m_assignMemberTableId;
     std::optional<qint64> m_assignMemberId;
-    QHash<qint64, TableSession> m_sessions;
-    QHash<qint64, RunningExtras> m_extras;
+    TableSessions m_sessions;
+    QHash<qint64, TableTriggers *> m_triggers;
     int m_pendingChangeCount = 0;
     qint64 m_lastTicketId = 0;
     // Today, as todaySales last worked it out, and its bounds in ms since the epoch.
