@@ -141,16 +141,6 @@ void summarise(GameHistoryIndex::Ticket &ticket)
     ticket.endFrom = running ? -1 : qint32(latest);
 }
 
-constexpr double kExactLimit = 17592186044416.0; // 2^44
-
-// A whole multiple of 1/256 below 2^44: sums of such amounts are exact while they
-// stay below 2^44.
-bool exactAmount(double amount)
-{
-    const double scaled = amount * 256;
-    return std::isfinite(scaled) && std::floor(scaled) == scaled && std::abs(amount) < kExactLimit;
-}
-
 } // namespace
 
 GameModel GameHistoryIndex::Ticket::row() const
@@ -170,11 +160,6 @@ GameModel GameHistoryIndex::ticketRow(const QList<GameModel> &games)
     ticket.games = games;
     summarise(ticket);
     return ticket.row();
-}
-
-bool GameHistoryIndex::Table::exact() const
-{
-    return inexact == 0 && sizes < kExactLimit;
 }
 
 GameHistoryIndex::Key GameHistoryIndex::keyOf(const GameModel &game)
@@ -279,13 +264,11 @@ void GameHistoryIndex::retotal(qint64 tableId)
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.tableId != tableId)
             continue;
-        if (table.games++ == 0)
+        if (table.sum.count() == 0)
             table.firstOrder = entry.order;
-        table.total += entry.total;
-        table.sizes += std::abs(entry.total);
-        table.inexact += exactAmount(entry.total) ? 0 : 1;
+        table.sum.add(entry.total);
     }
-    if (table.games > 0)
+    if (table.sum.count() > 0)
         m_tables.insert(tableId, table);
     else
         m_tables.remove(tableId);
@@ -293,26 +276,9 @@ void GameHistoryIndex::retotal(qint64 tableId)
 
 void GameHistoryIndex::addToTable(const Entry &entry)
 {
-    auto found = m_tables.find(entry.tableId);
-    if (found == m_tables.end()) {
-        Table table;
-        table.total += entry.total;
-        table.firstOrder = entry.order;
-        table.games = 1;
-        table.sizes = std::abs(entry.total);
-        table.inexact = exactAmount(entry.total) ? 0 : 1;
-        m_tables.insert(entry.tableId, table);
-        return;
-    }
-    Table &table = *found;
-    const bool wasExact = table.exact();
-    ++table.games;
-    table.firstOrder = std::min(table.firstOrder, entry.order);
-    table.sizes += std::abs(entry.total);
-    table.inexact += exactAmount(entry.total) ? 0 : 1;
-    if (wasExact && table.exact())
-        table.total += entry.total;
-    else
+    Table &table = m_tables[entry.tableId];
+    table.firstOrder = table.sum.count() == 0 ? entry.order : std::min(table.firstOrder, entry.order);
+    if (!table.sum.move(entry.total, +1))
         retotal(entry.tableId);
 }
 
@@ -321,19 +287,11 @@ void GameHistoryIndex::removeFromTable(const Entry &entry)
     auto found = m_tables.find(entry.tableId);
     if (found == m_tables.end())
         return;
-    Table &table = *found;
-    if (--table.games == 0) {
-        m_tables.erase(found);
-        return;
-    }
-    const bool wasExact = table.exact();
-    table.sizes -= std::abs(entry.total);
-    table.inexact -= exactAmount(entry.total) ? 0 : 1;
     // The table's newest game gone: which comes first now takes a look at the list.
-    if (wasExact && table.exact() && entry.order != table.firstOrder)
-        table.total -= entry.total;
-    else
+    if (!found->sum.move(entry.total, -1) || entry.order == found->firstOrder)
         retotal(entry.tableId);
+    else if (found->sum.count() == 0)
+        m_tables.erase(found);
 }
 
 void GameHistoryIndex::record(Change change)
@@ -386,10 +344,7 @@ void GameHistoryIndex::reset(const QList<GameModel> &games)
             table = m_tables.insert(entry.tableId, {});
             table->firstOrder = entry.order;
         }
-        table->total += entry.total;
-        ++table->games;
-        table->sizes += std::abs(entry.total);
-        table->inexact += exactAmount(entry.total) ? 0 : 1;
+        table->sum.add(entry.total);
     }
     m_tickets.reserve(firstSeen.size());
     for (const Key &key : std::as_const(firstSeen)) {
@@ -434,13 +389,8 @@ void GameHistoryIndex::replace(qsizetype position, const GameModel &game)
     }
     if (before.tableId == after.tableId) {
         // Same table, same place in the list: only the amount moves.
-        Table &table = m_tables[before.tableId];
-        const bool wasExact = table.exact();
-        table.sizes += std::abs(after.total) - std::abs(before.total);
-        table.inexact += (exactAmount(after.total) ? 0 : 1) - (exactAmount(before.total) ? 0 : 1);
-        if (wasExact && table.exact())
-            table.total = table.total - before.total + after.total;
-        else
+        ExactSum &sum = m_tables[before.tableId].sum;
+        if (!sum.move(before.total, -1) || !sum.move(after.total, +1))
             retotal(before.tableId);
     } else {
         removeFromTable(before);
@@ -472,12 +422,12 @@ QList<GameHistoryIndex::TableTakings> GameHistoryIndex::topTables(int count) con
     for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it)
         all.append({it.key(), it.value()});
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
-        if (a.second.total != b.second.total)
-            return a.second.total > b.second.total;
+        if (a.second.sum.total() != b.second.sum.total())
+            return a.second.sum.total() > b.second.sum.total();
         return a.second.firstOrder < b.second.firstOrder;
     });
     QList<TableTakings> top;
     for (qsizetype i = 0; i < all.size() && i < count; ++i)
-        top.append({all.at(i).first, all.at(i).second.total});
+        top.append({all.at(i).first, all.at(i).second.sum.total()});
     return top;
 }

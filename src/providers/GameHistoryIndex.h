@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/ExactSum.h"
 #include "core/models/GameModel.h"
 
 #include <QHash>
@@ -116,16 +117,10 @@ private:
     };
     struct Table
     {
-        double total = 0;
+        // Moved by each game's amount; added up again in list order when that
+        // would not be exact.
+        ExactSum sum;
         qint64 firstOrder = 0;
-        qint64 games = 0;
-        // While every amount of the table is a whole multiple of 1/256 and their
-        // sizes add up to less than 2^44, every sum of them is exact, in any
-        // order: an amount is then added or taken away without adding up the
-        // table again. Otherwise the table is summed again in list order.
-        double sizes = 0;
-        qint64 inexact = 0;
-        bool exact() const;
     };
 
     static Key keyOf(const GameModel &game);

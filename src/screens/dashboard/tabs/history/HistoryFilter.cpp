@@ -27,19 +27,6 @@ std::optional<QDateTime> readTime(const QString &text)
     return parsed;
 }
 
-constexpr double kExactLimit = 17592186044416.0; // 2^44
-
-bool exactAmount(double amount)
-{
-    const double scaled = amount * 256;
-    return std::isfinite(scaled) && std::floor(scaled) == scaled && std::abs(amount) < kExactLimit;
-}
-
-bool totalIsExact(qint64 inexact, double sizes)
-{
-    return inexact == 0 && sizes < kExactLimit;
-}
-
 } // namespace
 
 const QStringList &HistoryFilter::periodNames()
@@ -200,14 +187,9 @@ bool HistoryFilter::shows(const GameHistoryIndex::Ticket &ticket, const Bounds &
 
 void HistoryFilter::addUpTotal()
 {
-    m_total = 0;
-    m_sizes = 0;
-    m_inexact = 0;
-    for (const TicketPtr &ticket : std::as_const(m_visible)) {
-        m_total += ticket->total;
-        m_sizes += std::abs(ticket->total);
-        m_inexact += exactAmount(ticket->total) ? 0 : 1;
-    }
+    m_total.restart();
+    for (const TicketPtr &ticket : std::as_const(m_visible))
+        m_total.add(ticket->total);
 }
 
 void HistoryFilter::refilter(const QDateTime &now)
@@ -235,14 +217,10 @@ bool HistoryFilter::update(const QList<TicketPtr> &tickets, const QList<GameHist
         return false;
     const Bounds bounds = boundsOf(m_period, now);
     QHash<qint64, bool> tableMatches;
-    // Every step of the total is exact while every set of rows it passes through
-    // has only exact amounts.
-    bool exact = totalIsExact(m_inexact, m_sizes);
+    // Once a step is not exact the total is added up again at the end.
+    bool exact = true;
     const auto count = [this, &exact](const TicketPtr &ticket, int sign) {
-        m_total += sign * ticket->total;
-        m_sizes += sign * std::abs(ticket->total);
-        m_inexact += sign * (exactAmount(ticket->total) ? 0 : 1);
-        exact = exact && totalIsExact(m_inexact, m_sizes);
+        exact = m_total.move(ticket->total, sign) && exact;
     };
     const auto byOrder = [](const TicketPtr &ticket, qint64 order) { return ticket->order < order; };
     for (const GameHistoryIndex::Change &change : changes) {

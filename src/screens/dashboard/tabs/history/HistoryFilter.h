@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/ExactSum.h"
 #include "providers/GameHistoryIndex.h"
 
 #include <QDateTime>
@@ -78,7 +79,7 @@ public:
     QString table() const { return m_table; }
     Period period() const { return m_period; }
     const QList<TicketPtr> &visible() const { return m_visible; }
-    double total() const { return m_total; }
+    double total() const { return m_total.total(); }
 
 private:
     // What the period asks of a row, worked out once per filtering.
@@ -104,11 +105,8 @@ private:
     QHash<qint64, QString> m_names;
     Period m_period = Period::AllTime;
     QList<TicketPtr> m_visible;
-    double m_total = 0;
-    // As in the index: while every shown amount is a whole multiple of 1/256 and
-    // their sizes add up to less than 2^44, the total moves by a row's amount
-    // exactly; otherwise it is added up again in list order.
-    double m_sizes = 0;
-    qint64 m_inexact = 0;
+    // Moved by a row's amount as rows come and go; added up again in list order
+    // when that would not be exact.
+    ExactSum m_total;
     void addUpTotal();
 };
