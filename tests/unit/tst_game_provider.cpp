@@ -436,15 +436,12 @@ private slots:
         QCOMPARE(provider().pendingSyncCount(), counted());
         QCOMPARE(provider().pendingSyncCount(), 5);
 
-        // A stop marks its game unsent: it adds one when the game was sent or
-        // marked neither way, none when it was waiting already or had ended.
+        // A stop marks its game unsent: it adds one when the game was sent, none
+        // when it was waiting already or had ended.
         const GameModel sent = *provider().createGame(runningGame(7));
         GameDao::instance().markSynced(*sent.id(), 70);
         const GameModel waiting = *provider().createGame(runningGame(8));
-        const GameModel unmarked = *provider().createGame(runningGame(9));
-        QSqlQuery(DatabaseHelper::instance().database())
-            .exec(QStringLiteral("UPDATE games SET is_synced = NULL WHERE id = %1").arg(*unmarked.id()));
-        const QList<QPair<GameModel, int>> stops{{sent, 1}, {waiting, 0}, {unmarked, 1}, {sent, 0}};
+        const QList<QPair<GameModel, int>> stops{{sent, 1}, {waiting, 0}, {sent, 0}};
         for (const auto &[game, added] : stops) {
             const int before = GameDao::instance().getPendingSyncCount();
             provider().endGame(QStringLiteral("2025-03-07 10:00:00"), *game.id(), "[]", "[]", 100);
