@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -92,12 +93,20 @@ std::optional<qint64> GameHistoryIndex::wallSeconds(const QString &text)
     return std::nullopt;
 }
 
-GameModel GameHistoryIndex::ticketRow(const QList<GameModel> &games)
+namespace {
+
+// The ticket's figures from its games in list order: the plain rule, once.
+void summarise(GameHistoryIndex::Ticket &ticket)
 {
-    if (games.isEmpty())
-        return {};
-    if (games.size() == 1)
-        return games.first();
+    const QList<GameModel> &games = ticket.games;
+    if (games.size() == 1) {
+        const GameModel &game = games.first();
+        ticket.total = 0.0 + game.totalPrice().value_or(0);
+        ticket.paid = game.status() == QLatin1String("paid");
+        ticket.startFrom = 0;
+        ticket.endFrom = game.endTime() ? 0 : -1;
+        return;
+    }
     std::optional<qint64> now;
     double total = 0;
     bool allPaid = true;
@@ -125,10 +134,32 @@ GameModel GameHistoryIndex::ticketRow(const QList<GameModel> &games)
             latestWall = end;
         }
     }
+    ticket.total = total;
+    ticket.paid = allPaid;
+    ticket.startFrom = qint32(earliest);
     // A running game ends "now", after every other: the ticket has no end yet.
-    const std::optional<QString> end = running ? std::nullopt : games.at(latest).endTime();
-    return rowWith(games.first(), total, games.at(earliest).startTime(), end,
-                   allPaid ? QStringLiteral("paid") : QStringLiteral("unpaid"));
+    ticket.endFrom = running ? -1 : qint32(latest);
+}
+
+} // namespace
+
+GameModel GameHistoryIndex::Ticket::row() const
+{
+    if (games.isEmpty())
+        return {};
+    if (games.size() == 1)
+        return games.first();
+    return rowWith(games.first(), total, games.at(startFrom).startTime(),
+                   endFrom < 0 ? std::nullopt : games.at(endFrom).endTime(),
+                   paid ? QStringLiteral("paid") : QStringLiteral("unpaid"));
+}
+
+GameModel GameHistoryIndex::ticketRow(const QList<GameModel> &games)
+{
+    Ticket ticket;
+    ticket.games = games;
+    summarise(ticket);
+    return ticket.row();
 }
 
 GameHistoryIndex::Key GameHistoryIndex::keyOf(const GameModel &game)
@@ -143,19 +174,67 @@ GameHistoryIndex::Entry GameHistoryIndex::entryOf(const GameModel &game, qint64 
     return {order, keyOf(game), game.tableId(), game.totalPrice().value_or(0)};
 }
 
-void GameHistoryIndex::addToGroup(const Entry &entry, const GameModel &game)
+QString GameHistoryIndex::lowered(const QString &text)
 {
-    Group &group = m_groups[entry.key];
-    const auto at = std::lower_bound(group.orders.begin(), group.orders.end(), entry.order);
-    const qsizetype i = at - group.orders.begin();
-    if (!group.orders.isEmpty())
-        m_groupOrder.erase(group.orders.first());
-    group.orders.insert(i, entry.order);
-    group.games.insert(i, game);
-    m_groupOrder[group.orders.first()] = entry.key;
+    auto found = m_lowered.constFind(text);
+    if (found == m_lowered.cend())
+        found = m_lowered.insert(text, text.toLower());
+    return *found;
 }
 
-void GameHistoryIndex::removeFromGroup(const Entry &entry)
+GameHistoryIndex::TicketPtr GameHistoryIndex::makeTicket(QList<GameModel> games, qint64 order)
+{
+    auto ticket = std::make_shared<Ticket>();
+    ticket->games = std::move(games);
+    ticket->order = order;
+    summarise(*ticket);
+    const GameModel &first = ticket->games.first();
+    ticket->tableId = first.tableId();
+    ticket->lowerType = lowered(first.gameType());
+    ticket->lowerMode = lowered(first.playerMode());
+    // Stored times have no capitals, so this mostly shares the game's own text.
+    ticket->lowerStart = ticket->games.at(ticket->startFrom).startTime().value_or(QString()).toLower();
+    if (const auto created = first.createdAt())
+        if (const auto wall = wallSeconds(*created))
+            ticket->createdWall = *wall;
+    return ticket;
+}
+
+void GameHistoryIndex::placeTicket(const TicketPtr &gone, const TicketPtr &came)
+{
+    const auto byOrder = [](const TicketPtr &ticket, qint64 order) { return ticket->order < order; };
+    if (gone) {
+        const auto at = std::lower_bound(m_tickets.cbegin(), m_tickets.cend(), gone->order, byOrder);
+        const qsizetype i = at - m_tickets.cbegin();
+        if (came && came->order == gone->order) {
+            m_tickets[i] = came;
+            return;
+        }
+        m_tickets.removeAt(i);
+    }
+    if (came) {
+        const auto at = std::lower_bound(m_tickets.cbegin(), m_tickets.cend(), came->order, byOrder);
+        m_tickets.insert(at - m_tickets.cbegin(), came);
+    }
+}
+
+void GameHistoryIndex::addToGroup(const Entry &entry, const GameModel &game, Change &change)
+{
+    Group &group = m_groups[entry.key];
+    const qsizetype i = std::lower_bound(group.orders.cbegin(), group.orders.cend(), entry.order)
+                        - group.orders.cbegin();
+    group.orders.insert(i, entry.order);
+    QList<GameModel> games = group.ticket ? group.ticket->games : QList<GameModel>();
+    games.insert(i, game);
+    const TicketPtr gone = std::move(group.ticket);
+    group.ticket = makeTicket(std::move(games), group.orders.first());
+    placeTicket(gone, group.ticket);
+    if (gone)
+        change.gone.append(gone);
+    change.came.append(group.ticket);
+}
+
+void GameHistoryIndex::removeFromGroup(const Entry &entry, Change &change)
 {
     auto found = m_groups.find(entry.key);
     if (found == m_groups.end())
@@ -164,52 +243,79 @@ void GameHistoryIndex::removeFromGroup(const Entry &entry)
     const qsizetype i = group.orders.indexOf(entry.order);
     if (i < 0)
         return;
-    m_groupOrder.erase(group.orders.first());
+    const TicketPtr gone = group.ticket;
+    change.gone.append(gone);
     group.orders.removeAt(i);
-    group.games.removeAt(i);
-    if (group.orders.isEmpty())
+    if (group.orders.isEmpty()) {
         m_groups.erase(found);
-    else
-        m_groupOrder[group.orders.first()] = entry.key;
-}
-
-void GameHistoryIndex::rebuildTicket(const Key &key, Group &group)
-{
-    Q_UNUSED(key);
-    auto ticket = std::make_shared<Ticket>();
-    ticket->row = ticketRow(group.games);
-    ticket->games = group.games;
-    ticket->lowerType = ticket->row.gameType().toLower();
-    ticket->lowerMode = ticket->row.playerMode().toLower();
-    ticket->lowerStart = ticket->row.startTime().value_or(QString()).toLower();
-    if (const auto created = ticket->row.createdAt()) {
-        if (const auto wall = wallSeconds(*created)) {
-            ticket->createdWall = wall;
-            ticket->createdDay = *wall / 86400;
-            const QDate day = QDate::fromJulianDay(ticket->createdDay);
-            ticket->createdYear = day.year();
-            ticket->createdMonth = day.month();
-        }
+        placeTicket(gone, nullptr);
+        return;
     }
-    group.ticket = std::move(ticket);
+    QList<GameModel> games = gone->games;
+    games.removeAt(i);
+    group.ticket = makeTicket(std::move(games), group.orders.first());
+    placeTicket(gone, group.ticket);
+    change.came.append(group.ticket);
 }
 
 void GameHistoryIndex::retotal(qint64 tableId)
 {
     Table table;
-    bool any = false;
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.tableId != tableId)
             continue;
-        if (!any)
+        if (table.sum.count() == 0)
             table.firstOrder = entry.order;
-        any = true;
-        table.total += entry.total;
+        table.sum.add(entry.total);
     }
-    if (any)
+    if (table.sum.count() > 0)
         m_tables.insert(tableId, table);
     else
         m_tables.remove(tableId);
+}
+
+void GameHistoryIndex::addToTable(const Entry &entry)
+{
+    Table &table = m_tables[entry.tableId];
+    table.firstOrder = table.sum.count() == 0 ? entry.order : std::min(table.firstOrder, entry.order);
+    if (!table.sum.move(entry.total, +1))
+        retotal(entry.tableId);
+}
+
+void GameHistoryIndex::removeFromTable(const Entry &entry)
+{
+    auto found = m_tables.find(entry.tableId);
+    if (found == m_tables.end())
+        return;
+    // The table's newest game gone: which comes first now takes a look at the list.
+    if (!found->sum.move(entry.total, -1) || entry.order == found->firstOrder)
+        retotal(entry.tableId);
+    else if (found->sum.count() == 0)
+        m_tables.erase(found);
+}
+
+void GameHistoryIndex::record(Change change)
+{
+    ++m_ticketsVersion;
+    m_log.append({m_ticketsVersion, std::move(change)});
+    // A view more than a few changes behind filters again from the whole list.
+    if (m_log.size() > 32)
+        m_log.removeFirst();
+}
+
+std::optional<QList<GameHistoryIndex::Change>> GameHistoryIndex::changesSince(quint64 version) const
+{
+    if (version > m_ticketsVersion)
+        return std::nullopt;
+    if (version == m_ticketsVersion)
+        return QList<Change>();
+    if (m_log.isEmpty() || m_log.first().first > version + 1)
+        return std::nullopt;
+    QList<Change> changes;
+    for (const auto &[logged, change] : m_log)
+        if (logged > version)
+            changes.append(change);
+    return changes;
 }
 
 void GameHistoryIndex::reset(const QList<GameModel> &games)
@@ -217,38 +323,47 @@ void GameHistoryIndex::reset(const QList<GameModel> &games)
     m_entries.clear();
     m_entries.reserve(games.size());
     m_groups.clear();
-    m_groupOrder.clear();
     m_tables.clear();
+    m_tickets.clear();
+    m_log.clear();
     m_nextFront = -1;
+    QHash<Key, QList<GameModel>> grouped;
+    QList<Key> firstSeen;
     for (qsizetype i = 0; i < games.size(); ++i) {
         const GameModel &game = games.at(i);
         const Entry entry = entryOf(game, i);
         m_entries.append(entry);
         Group &group = m_groups[entry.key];
         if (group.orders.isEmpty())
-            m_groupOrder.emplace_hint(m_groupOrder.end(), entry.order, entry.key);
+            firstSeen.append(entry.key);
         group.orders.append(entry.order);
-        group.games.append(game);
+        grouped[entry.key].append(game);
         // Adding in list order is what a scan of the list does.
         auto table = m_tables.find(entry.tableId);
-        if (table == m_tables.end())
-            m_tables.insert(entry.tableId, {entry.total, entry.order});
-        else
-            table->total += entry.total;
+        if (table == m_tables.end()) {
+            table = m_tables.insert(entry.tableId, {});
+            table->firstOrder = entry.order;
+        }
+        table->sum.add(entry.total);
     }
-    for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
-        rebuildTicket(it.key(), *it);
-    changed();
+    m_tickets.reserve(firstSeen.size());
+    for (const Key &key : std::as_const(firstSeen)) {
+        Group &group = m_groups[key];
+        group.orders.squeeze();
+        group.ticket = makeTicket(grouped.take(key), group.orders.first());
+        m_tickets.append(group.ticket);
+    }
+    ++m_ticketsVersion;
 }
 
 void GameHistoryIndex::prepend(const GameModel &game)
 {
     const Entry entry = entryOf(game, m_nextFront--);
     m_entries.prepend(entry);
-    addToGroup(entry, game);
-    rebuildTicket(entry.key, m_groups[entry.key]);
-    retotal(entry.tableId);
-    changed();
+    Change change;
+    addToGroup(entry, game, change);
+    addToTable(entry);
+    record(std::move(change));
 }
 
 void GameHistoryIndex::replace(qsizetype position, const GameModel &game)
@@ -256,37 +371,41 @@ void GameHistoryIndex::replace(qsizetype position, const GameModel &game)
     const Entry before = m_entries.at(position);
     const Entry after = entryOf(game, before.order);
     m_entries[position] = after;
-    removeFromGroup(before);
-    if (m_groups.contains(before.key))
-        rebuildTicket(before.key, m_groups[before.key]);
-    addToGroup(after, game);
-    rebuildTicket(after.key, m_groups[after.key]);
-    retotal(before.tableId);
-    if (after.tableId != before.tableId)
-        retotal(after.tableId);
-    changed();
+    Change change;
+    auto group = m_groups.find(before.key);
+    const qsizetype i = group != m_groups.end() ? group->orders.indexOf(before.order) : -1;
+    if (before.key == after.key && i >= 0) {
+        // The game stays in its ticket: one new row in place of the old one.
+        QList<GameModel> games = group->ticket->games;
+        games[i] = game;
+        const TicketPtr gone = std::move(group->ticket);
+        group->ticket = makeTicket(std::move(games), gone->order);
+        placeTicket(gone, group->ticket);
+        change.gone.append(gone);
+        change.came.append(group->ticket);
+    } else {
+        removeFromGroup(before, change);
+        addToGroup(after, game, change);
+    }
+    if (before.tableId == after.tableId) {
+        // Same table, same place in the list: only the amount moves.
+        ExactSum &sum = m_tables[before.tableId].sum;
+        if (!sum.move(before.total, -1) || !sum.move(after.total, +1))
+            retotal(before.tableId);
+    } else {
+        removeFromTable(before);
+        addToTable(after);
+    }
+    record(std::move(change));
 }
 
 void GameHistoryIndex::removeAt(qsizetype position)
 {
     const Entry before = m_entries.takeAt(position);
-    removeFromGroup(before);
-    if (m_groups.contains(before.key))
-        rebuildTicket(before.key, m_groups[before.key]);
-    retotal(before.tableId);
-    changed();
-}
-
-const QList<GameHistoryIndex::TicketPtr> &GameHistoryIndex::tickets() const
-{
-    if (m_ticketsDirty) {
-        m_tickets.clear();
-        m_tickets.reserve(qsizetype(m_groupOrder.size()));
-        for (const auto &[order, key] : m_groupOrder)
-            m_tickets.append(m_groups.constFind(key)->ticket);
-        m_ticketsDirty = false;
-    }
-    return m_tickets;
+    Change change;
+    removeFromGroup(before, change);
+    removeFromTable(before);
+    record(std::move(change));
 }
 
 QList<qint64> GameHistoryIndex::tableIds() const
@@ -303,12 +422,12 @@ QList<GameHistoryIndex::TableTakings> GameHistoryIndex::topTables(int count) con
     for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it)
         all.append({it.key(), it.value()});
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
-        if (a.second.total != b.second.total)
-            return a.second.total > b.second.total;
+        if (a.second.sum.total() != b.second.sum.total())
+            return a.second.sum.total() > b.second.sum.total();
         return a.second.firstOrder < b.second.firstOrder;
     });
     QList<TableTakings> top;
     for (qsizetype i = 0; i < all.size() && i < count; ++i)
-        top.append({all.at(i).first, all.at(i).second.total});
+        top.append({all.at(i).first, all.at(i).second.sum.total()});
     return top;
 }

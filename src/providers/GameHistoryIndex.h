@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/format/ExactSum.h"
 #include "core/models/GameModel.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
 
-#include <map>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -18,28 +19,57 @@
 // Like GameIndex it mirrors GameProvider's game list position by position; the
 // provider reports every change of that list here, in the same order. The answers
 // are exactly those of a scan of the list (sums are added in list order).
+//
+// A long history has tens of thousands of tickets, so a ticket keeps only its
+// games (shared with the list) and the few figures the filters read; the row that
+// stands for it is made when it is asked for.
 class GameHistoryIndex
 {
 public:
-    // One ticket: its games in list order and the row that stands for it.
     struct Ticket
     {
-        // A copy of the first game with the ticket's total, earliest start, last
-        // end (none while a game runs) and status ("paid" only when every game is).
-        GameModel row;
+        // The ticket's games in list order.
         QList<GameModel> games;
-        // Lower-cased texts the search looks in.
+        // Where the ticket stands: the list position of its first game, as a number
+        // that only grows down the list.
+        qint64 order = 0;
+        // The total of its games (absent as 0), added in list order.
+        double total = 0;
+        // The first game's table.
+        qint64 tableId = 0;
+        // Lower-cased texts the search looks in; type and mode are shared by every
+        // ticket that has the same text.
         QString lowerType;
         QString lowerMode;
         QString lowerStart;
         // The first game's creation time as local wall-clock seconds (days × 86400
-        // + seconds of the day) and its day; none when it is absent or unreadable.
-        std::optional<qint64> createdWall;
-        qint64 createdDay = 0;
-        int createdYear = 0;
-        int createdMonth = 0;
+        // + seconds of the day); kNoTime when it is absent or unreadable.
+        qint64 createdWall = kNoTime;
+        // The games whose start and end the row shows; no end (-1) while one runs.
+        qint32 startFrom = 0;
+        qint32 endFrom = 0;
+        // Every game is paid.
+        bool paid = false;
+
+        static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+
+        bool hasCreated() const { return createdWall != kNoTime; }
+        qint64 createdDay() const { return createdWall / 86400; }
+        const GameModel &first() const { return games.first(); }
+        // A copy of the first game with the ticket's total, earliest start, last
+        // end (none while a game runs) and status ("paid" only when every game is);
+        // the game itself for a ticket of one game.
+        GameModel row() const;
     };
     using TicketPtr = std::shared_ptr<const Ticket>;
+
+    // Ticket rows that one change of the list replaced: those that went and those
+    // that came in their place (a game that ends replaces its ticket's row).
+    struct Change
+    {
+        QList<TicketPtr> gone;
+        QList<TicketPtr> came;
+    };
 
     struct TableTakings
     {
@@ -53,9 +83,12 @@ public:
     void removeAt(qsizetype position);
 
     // The ticket rows in the order their first games take in the list.
-    const QList<TicketPtr> &tickets() const;
+    const QList<TicketPtr> &tickets() const { return m_tickets; }
     // Counts every change of the ticket rows, so a view knows when to filter again.
     quint64 ticketsVersion() const { return m_ticketsVersion; }
+    // The changes that led from that version to this one, oldest first; none when
+    // they are no longer known (after a reload, or too long ago): filter again.
+    std::optional<QList<Change>> changesSince(quint64 version) const;
     // Every table id some game has, ascending.
     QList<qint64> tableIds() const;
     // The tables by takings (total price, absent as 0), highest first; equal sums
@@ -79,35 +112,39 @@ private:
     };
     struct Group
     {
-        QList<qint64> orders; // ascending, parallel to games
-        QList<GameModel> games;
+        QList<qint64> orders; // ascending, parallel to the ticket's games
         TicketPtr ticket;
     };
     struct Table
     {
-        double total = 0;
+        // Moved by each game's amount; added up again in list order when that
+        // would not be exact.
+        ExactSum sum;
         qint64 firstOrder = 0;
     };
 
     static Key keyOf(const GameModel &game);
     static Entry entryOf(const GameModel &game, qint64 order);
-    void addToGroup(const Entry &entry, const GameModel &game);
-    void removeFromGroup(const Entry &entry);
-    void rebuildTicket(const Key &key, Group &group);
+    TicketPtr makeTicket(QList<GameModel> games, qint64 order);
+    QString lowered(const QString &text);
+    // Puts the game into its group and the group's new row in place of its old one.
+    void addToGroup(const Entry &entry, const GameModel &game, Change &change);
+    void removeFromGroup(const Entry &entry, Change &change);
+    // The ticket list with `gone` (if any) taken out and `came` (if any) put in.
+    void placeTicket(const TicketPtr &gone, const TicketPtr &came);
+    void addToTable(const Entry &entry);
+    void removeFromTable(const Entry &entry);
     // Sums the table again from the list, in list order.
     void retotal(qint64 tableId);
-    void changed()
-    {
-        m_ticketsDirty = true;
-        ++m_ticketsVersion;
-    }
+    void record(Change change);
 
     QList<Entry> m_entries;
     qint64 m_nextFront = -1;
     QHash<Key, Group> m_groups;
-    std::map<qint64, Key> m_groupOrder; // first order of a group → group
     QHash<qint64, Table> m_tables;
-    mutable QList<TicketPtr> m_tickets;
-    mutable bool m_ticketsDirty = true;
+    QList<TicketPtr> m_tickets;
+    QHash<QString, QString> m_lowered;
     quint64 m_ticketsVersion = 0;
+    // The latest changes, each with the version it led to.
+    QList<QPair<quint64, Change>> m_log;
 };

@@ -85,18 +85,30 @@ void GameIndex::count(const Entry &entry, int sign)
 
 void GameIndex::resum(qint64 day)
 {
-    double sum = 0;
-    bool any = false;
-    for (const Entry &entry : std::as_const(m_entries)) {
-        if (entry.sold && entry.day == day) {
-            sum += entry.total;
-            any = true;
-        }
-    }
-    if (any)
+    ExactSum sum;
+    for (const Entry &entry : std::as_const(m_entries))
+        if (entry.sold && entry.day == day)
+            sum.add(entry.total);
+    if (sum.count() > 0)
         m_salesByDay.insert(day, sum);
     else
         m_salesByDay.remove(day);
+}
+
+bool GameIndex::sell(const Entry &entry, int sign)
+{
+    if (!entry.sold)
+        return false;
+    // A stop on a long history moves the day by its amount instead of reading
+    // every game again.
+    ExactSum &sum = m_salesByDay[entry.day];
+    if (!sum.move(entry.total, sign)) {
+        resum(entry.day);
+        return true;
+    }
+    if (sum.count() == 0)
+        m_salesByDay.remove(entry.day);
+    return false;
 }
 
 void GameIndex::reset(const QList<GameModel> &games)
@@ -112,7 +124,7 @@ void GameIndex::reset(const QList<GameModel> &games)
         count(entry, +1);
         // Adding in list order is what a scan of the list does.
         if (entry.sold)
-            m_salesByDay[entry.day] += entry.total;
+            m_salesByDay[entry.day].add(entry.total);
     }
 }
 
@@ -121,8 +133,7 @@ void GameIndex::prepend(const GameModel &game)
     const Entry entry = entryOf(game);
     m_entries.prepend(entry);
     count(entry, +1);
-    if (entry.sold)
-        resum(entry.day);
+    sell(entry, +1);
 }
 
 void GameIndex::replace(qsizetype position, const GameModel &game)
@@ -132,16 +143,15 @@ void GameIndex::replace(qsizetype position, const GameModel &game)
     m_entries[position] = after;
     count(before, -1);
     count(after, +1);
-    if (before.sold)
-        resum(before.day);
-    if (after.sold && !(before.sold && before.day == after.day))
-        resum(after.day);
+    // A day summed again from the list has the new game in it already.
+    const bool resummed = sell(before, -1);
+    if (!(resummed && after.sold && after.day == before.day))
+        sell(after, +1);
 }
 
 void GameIndex::removeAt(qsizetype position)
 {
     const Entry before = m_entries.takeAt(position);
     count(before, -1);
-    if (before.sold)
-        resum(before.day);
+    sell(before, -1);
 }

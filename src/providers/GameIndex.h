@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/ExactSum.h"
 #include "core/models/GameModel.h"
 
 #include <QDate>
@@ -27,7 +28,11 @@ public:
     bool hasActiveGames() const { return m_activeTotal > 0; }
     // Sum of the total prices of the games that ended on that local date; games
     // without a total or with an end time that does not read are left out.
-    double salesOn(const QDate &date) const { return m_salesByDay.value(date.toJulianDay()); }
+    double salesOn(const QDate &date) const
+    {
+        const auto found = m_salesByDay.constFind(date.toJulianDay());
+        return found == m_salesByDay.cend() ? 0.0 : found->total();
+    }
 
 private:
     // What the questions need of one game, worked out once when it enters the list.
@@ -42,11 +47,14 @@ private:
 
     static Entry entryOf(const GameModel &game);
     void count(const Entry &entry, int sign);
+    // Adds or takes away a sold game's total on its day; true when the day was
+    // summed again from the list instead.
+    bool sell(const Entry &entry, int sign);
     // Sums the day again from the list, in list order.
     void resum(qint64 day);
 
     QList<Entry> m_entries;
     QHash<qint64, int> m_activeByTable;
     int m_activeTotal = 0;
-    QHash<qint64, double> m_salesByDay;
+    QHash<qint64, ExactSum> m_salesByDay;
 };

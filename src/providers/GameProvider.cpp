@@ -269,6 +269,7 @@ bool GameProvider::endGame(const QString &endTime, qint64 gameId, const QString 
             m_games[i] = m_games.at(i).copyWith(withStatus);
             m_index.replace(i, m_games.at(i));
             m_history.replace(i, m_games.at(i));
+            break; // ids are unique: the rest of a long list need not be read
         }
         for (GameModel &game : m_tableHistory)
             if (game.id() == gameId)

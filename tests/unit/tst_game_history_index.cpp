@@ -180,15 +180,58 @@ public:
              .startTime = gameTimeOf(begin),
              .endTime = running ? std::nullopt
                                 : std::optional<QString>(gameTimeOf(begin.addSecs(60 + m_random.bounded(3 * 3600)))),
-             .totalPrice = priced ? std::optional<double>(m_random.bounded(2000) / 4.0) : std::nullopt,
+             .totalPrice = priced ? std::optional<double>(amount()) : std::nullopt,
              .createdAt = created,
              .status = m_random.bounded(3) ? u"paid"_s : u"unpaid"_s,
              .ticketId = ticket});
     }
 
+    // Quarter rupees add up exactly in any order; thirds and amounts near the
+    // limit of a double's precision round, so their order of adding shows.
+    enum class Amounts { Quarters, Thirds, Huge };
+    double amount()
+    {
+        switch (m_amounts) {
+        case Amounts::Quarters:
+            return m_random.bounded(2000) / 4.0;
+        case Amounts::Thirds:
+            return m_random.bounded(2000) / 3.0;
+        case Amounts::Huge:
+            return 9e12 + m_random.bounded(2000) / 4.0;
+        }
+        return 0;
+    }
+
     QRandomGenerator m_random;
     int m_tickets = 150;
+    Amounts m_amounts = Amounts::Quarters;
 };
+
+using TicketList = QList<GameHistoryIndex::TicketPtr>;
+
+// What a view holding the rows of an earlier version does with the changes since.
+void replay(TicketList &rows, const QList<GameHistoryIndex::Change> &changes)
+{
+    const auto byOrder = [](const GameHistoryIndex::TicketPtr &t, qint64 order) { return t->order < order; };
+    for (const GameHistoryIndex::Change &change : changes) {
+        for (const auto &gone : change.gone)
+            rows.removeOne(gone);
+        for (const auto &came : change.came)
+            rows.insert(std::lower_bound(rows.cbegin(), rows.cend(), came->order, byOrder) - rows.cbegin(), came);
+    }
+}
+
+void applyEdits(TicketList &rows, const QList<HistoryFilter::Edit> &edits)
+{
+    for (const HistoryFilter::Edit &edit : edits) {
+        if (edit.kind == HistoryFilter::Edit::Kind::Insert)
+            rows.insert(edit.row, edit.ticket);
+        else if (edit.kind == HistoryFilter::Edit::Kind::Remove)
+            rows.removeAt(edit.row);
+        else
+            rows[edit.row] = edit.ticket;
+    }
+}
 
 void compare(const GameHistoryIndex &index, const QList<GameModel> &games)
 {
@@ -196,7 +239,7 @@ void compare(const GameHistoryIndex &index, const QList<GameModel> &games)
     const auto &tickets = index.tickets();
     QCOMPARE(tickets.size(), plain.rows.size());
     for (qsizetype i = 0; i < tickets.size(); ++i) {
-        if (!(tickets.at(i)->row == plain.rows.at(i)))
+        if (!(tickets.at(i)->row() == plain.rows.at(i)))
             QFAIL(qPrintable(u"ticket row %1 differs (game %2)"_s.arg(i).arg(plain.rows.at(i).id().value_or(-1))));
         QCOMPARE(tickets.at(i)->games, plain.games.at(i));
     }
@@ -206,7 +249,10 @@ void compare(const GameHistoryIndex &index, const QList<GameModel> &games)
     QCOMPARE(top.size(), plainTop.size());
     for (qsizetype i = 0; i < top.size(); ++i) {
         QCOMPARE(top.at(i).tableId, plainTop.at(i).first);
-        QCOMPARE(top.at(i).total, plainTop.at(i).second);
+        // To the last bit: the sums are added in list order as the plain rule does.
+        QVERIFY2(
+            top.at(i).total == plainTop.at(i).second,
+            qPrintable(u"%1 against %2"_s.arg(top.at(i).total, 0, 'g', 17).arg(plainTop.at(i).second, 0, 'g', 17)));
     }
 }
 
@@ -235,19 +281,47 @@ private slots:
     void init() { Clock::set(kNow); }
     void cleanup() { Clock::reset(); }
 
+    void followsThePlainRulesOnARandomHistory_data()
+    {
+        QTest::addColumn<quint32>("start");
+        QTest::addColumn<int>("amounts");
+        QTest::newRow("quarter rupees") << quint32(20251215) << int(History::Amounts::Quarters);
+        QTest::newRow("thirds of a rupee") << quint32(20251216) << int(History::Amounts::Thirds);
+        QTest::newRow("amounts near a double's precision") << quint32(20251217) << int(History::Amounts::Huge);
+    }
+
     // A random history kept in step through prepends, changes and removals
-    // always answers what the plain rules give for the whole list.
+    // always answers what the plain rules give for the whole list; a view that
+    // takes in only the changes shows what filtering the whole list shows.
     void followsThePlainRulesOnARandomHistory()
     {
-        const quint32 start = 20251215;
+        QFETCH(quint32, start);
+        QFETCH(int, amounts);
         qInfo("random start value: %u", start);
         History history(start);
+        history.m_amounts = History::Amounts(amounts);
         QList<GameModel> games;
         for (qint64 id = 1500; id >= 1; --id)
             games << history.randomGame(id);
         GameHistoryIndex index;
         index.reset(games);
         compare(index, games);
+
+        TicketList mirror = index.tickets();
+        quint64 version = index.ticketsVersion();
+        const QHash<qint64, QString> viewNames{{1, u"Table 1"_s}, {4, u"Table 4"_s}};
+        HistoryFilter view;
+        view.setSearch(u"century"_s);
+        view.setPeriod(HistoryFilter::Period::ThisMonth);
+        view.setTickets(index.tickets());
+        view.refilter(kNow);
+        TicketList viewRows = view.visible();
+        HistoryFilter tableView;
+        tableView.setTable(u"Table 4"_s, viewNames);
+        tableView.setTickets(index.tickets());
+        tableView.refilter(kNow);
+        TicketList tableRows = tableView.visible();
+
         qint64 nextId = 1501;
         for (int step = 0; step < 400; ++step) {
             const int what = history.m_random.bounded(4);
@@ -269,10 +343,50 @@ private slots:
                 games[at] = changed;
                 index.replace(at, changed);
             }
+
+            const auto changes = index.changesSince(version);
+            QVERIFY(changes);
+            version = index.ticketsVersion();
+            replay(mirror, *changes);
+            QVERIFY(mirror == index.tickets());
+            for (auto [filter, rows] : {std::pair{&view, &viewRows}, std::pair{&tableView, &tableRows}}) {
+                QList<HistoryFilter::Edit> edits;
+                QVERIFY(filter->update(index.tickets(), *changes, kNow, edits));
+                applyEdits(*rows, edits);
+                HistoryFilter fresh;
+                fresh.setSearch(filter->search());
+                fresh.setTable(filter->table(), viewNames);
+                fresh.setPeriod(filter->period());
+                fresh.setTickets(index.tickets());
+                fresh.refilter(kNow);
+                QVERIFY(filter->visible() == fresh.visible());
+                QVERIFY(*rows == fresh.visible());
+                QVERIFY(filter->total() == fresh.total());
+            }
             if (step % 20 == 0)
                 compare(index, games);
         }
         compare(index, games);
+        // Too far back, or across a reload, the changes are not known.
+        QVERIFY(!index.changesSince(version - 100));
+        index.reset(games);
+        QVERIFY(!index.changesSince(version));
+        QVERIFY(index.changesSince(index.ticketsVersion()));
+        QVERIFY(index.changesSince(index.ticketsVersion())->isEmpty());
+        // The week's boundary moves every second: a view of the week filters again.
+        HistoryFilter week;
+        week.setPeriod(HistoryFilter::Period::ThisWeek);
+        week.setTickets(index.tickets());
+        week.refilter(kNow);
+        QList<HistoryFilter::Edit> edits;
+        QVERIFY(!week.update(index.tickets(), {}, kNow, edits));
+        // Today's rows are judged again on another day.
+        HistoryFilter today;
+        today.setPeriod(HistoryFilter::Period::Today);
+        today.refilter(kNow);
+        QVERIFY(today.update(index.tickets(), {}, kNow.addSecs(60), edits));
+        QVERIFY(!today.update(index.tickets(), {}, kNow.addDays(1), edits));
+        QVERIFY(edits.isEmpty());
 
         // The filters against the rules as written, on the same history.
         const QHash<qint64, QString> names{{1, u"Table 1"_s}, {2, u"Table 2"_s}, {3, u"VIP"_s}};
@@ -304,9 +418,9 @@ private slots:
                     }
                     QList<qint64> shown;
                     for (const auto &ticket : filter.visible())
-                        shown << *ticket->row.id();
+                        shown << *ticket->row().id();
                     QCOMPARE(shown, expected);
-                    QCOMPARE(filter.total(), total);
+                    QVERIFY(filter.total() == total);
                 }
             }
         }
@@ -324,7 +438,7 @@ private slots:
         GameHistoryIndex index;
         index.reset(games);
         QCOMPARE(index.tickets().size(), 1);
-        const GameModel row = index.tickets().first()->row;
+        const GameModel row = index.tickets().first()->row();
         QCOMPARE(row.id(), 3);
         QCOMPARE(row.tableId(), 4);
         QCOMPARE(row.totalPrice(), 750.0);
@@ -337,7 +451,7 @@ private slots:
         index.replace(1, games.at(1).copyWith({}));
         GameModel running = GameModel({.id = 2, .tableId = 2, .startTime = u"2025-03-07 16:00:00"_s, .ticketId = 77});
         index.replace(1, running);
-        QVERIFY(!index.tickets().first()->row.endTime());
+        QVERIFY(!index.tickets().first()->row().endTime());
     }
 
     void displayTexts_data()

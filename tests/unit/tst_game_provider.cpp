@@ -436,6 +436,19 @@ private slots:
         QCOMPARE(provider().pendingSyncCount(), counted());
         QCOMPARE(provider().pendingSyncCount(), 5);
 
+        // A stop marks its game unsent: it adds one when the game was sent, none
+        // when it was waiting already or had ended.
+        const GameModel sent = *provider().createGame(runningGame(7));
+        GameDao::instance().markSynced(*sent.id(), 70);
+        const GameModel waiting = *provider().createGame(runningGame(8));
+        const QList<QPair<GameModel, int>> stops{{sent, 1}, {waiting, 0}, {sent, 0}};
+        for (const auto &[game, added] : stops) {
+            const int before = GameDao::instance().getPendingSyncCount();
+            provider().endGame(QStringLiteral("2025-03-07 10:00:00"), *game.id(), "[]", "[]", 100);
+            QCOMPARE(provider().pendingSyncCount(), counted());
+            QCOMPARE(provider().pendingSyncCount() - before, added);
+        }
+
         // Another database (a new sign-in's, a test's): counted there, not carried.
         const int before = provider().pendingSyncCount();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("other.db")));
@@ -649,12 +662,21 @@ private slots:
         QCOMPARE(provider().todaySales(), general() ? 300.0 : 0.0);
     }
 
+    void liveQueriesMatchTheDefinitions_data()
+    {
+        QTest::addColumn<QList<double>>("totals");
+        QTest::newRow("amounts that round") << QList<double>{0.1, 0.2, 0.3, 1e16, 1.0, 123.45, 7.0 / 3.0};
+        // Whole rupees and quarters add up exactly in any order, until two of
+        // the largest pass 2^44 together.
+        QTest::newRow("whole rupees and quarters") << QList<double>{100, 250, 0.25, 1200.5, 0, 75, 1e13};
+    }
+
     // The index must give a scan's answer after any sequence of changes, down to the
     // rounding of the sums (0.1 + 0.2 + 0.3 differs by order).
     void liveQueriesMatchTheDefinitions()
     {
+        QFETCH(QList<double>, totals);
         QRandomGenerator random(20251215);
-        const QList<double> totals = {0.1, 0.2, 0.3, 1e16, 1.0, 123.45, 7.0 / 3.0};
         const auto endOn = [&](int dayOffset) {
             return format::gameTime(at(9, 0).addDays(dayOffset).addSecs(random.bounded(86400)));
         };

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -110,7 +112,7 @@ class TestHistoryTab : public QObject
     }
 
     int rows() const { return tab->currentList()->view()->model()->rowCount(); }
-    GameModel rowAt(int row) const { return tab->filter().visible().at(row)->row; }
+    GameModel rowAt(int row) const { return tab->filter().visible().at(row)->row(); }
 
     void choose(AppDropdown *field, const QString &name)
     {
@@ -246,6 +248,76 @@ private slots:
         QVERIFY(bed->games->endGame(u"2025-03-07 21:00:00"_s, *running.id(), u"[]"_s, u"[]"_s, 200));
         QCOMPARE(rowAt(0).endTime(), u"2025-03-07 21:00:00"_s);
         QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 1070"_s);
+    }
+
+    // A game that starts, ends or goes changes its own row: the list is not
+    // filtered again from the start and keeps its scroll position. Only the
+    // week, whose boundary moves with the clock, is filtered again.
+    void changesAreRowUpdates()
+    {
+        bed->addTable(u"Snooker A"_s);
+        for (int i = 0; i < 60; ++i) {
+            const QTime at = QTime(8, 0).addSecs(i * 120);
+            store({.start = u"2025-03-07 "_s + at.toString(u"HH:mm:ss"_s),
+                   .end = u"2025-03-07 "_s + at.addSecs(60).toString(u"HH:mm:ss"_s),
+                   .total = 100});
+        }
+        store({.type = u"Pool 9"_s, .start = u"2025-03-07 20:30:00"_s});
+        openTab();
+        QTRY_COMPARE(rows(), 61);
+        QAbstractItemModel *model = tab->desktopTable()->view()->model();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QScrollBar *bar = tab->desktopTable()->view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+
+        const GameModel running = rowAt(0);
+        QVERIFY(bed->games->endGame(u"2025-03-07 21:00:00"_s, *running.id(), u"[]"_s, u"[]"_s, 250));
+        QCOMPARE(rowAt(0).endTime(), u"2025-03-07 21:00:00"_s);
+        QCOMPARE(rowAt(0).totalPrice(), 250.0);
+        QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 6250"_s);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserted.count(), 0);
+        QTest::qWait(20);
+        QCOMPARE(bar->value(), scrolled);
+
+        // Today's Pool games: a new one comes in at the top, a deleted one goes.
+        choose(tab->periodField(), u"Today"_s);
+        QTest::keyClicks(tab->header()->searchField(), u"pool"_s);
+        QCOMPARE(rows(), 1);
+        resets.clear();
+        const auto started = bed->games->createGame(GameModel({.tableId = 1,
+                                                               .snookerClubId = 7,
+                                                               .gameType = u"Pool 9"_s,
+                                                               .playerMode = u"Single"_s,
+                                                               .startTime = u"2025-03-07 21:04:00"_s,
+                                                               .pricePerMinute = 10}));
+        QVERIFY(started);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(rows(), 2);
+        QCOMPARE(rowAt(0).id(), started->id());
+        bed->games->deleteLocalOnly(rowAt(1));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 0"_s);
+        QCOMPARE(resets.count(), 0);
+
+        // A game the filter hides goes: nothing shown changes.
+        const GameModel other = bed->games->games().at(1);
+        QCOMPARE(other.gameType(), u"Century"_s);
+        bed->games->deleteLocalOnly(other);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(removed.count(), 1);
+
+        choose(tab->periodField(), u"This Week"_s);
+        resets.clear();
+        QVERIFY(bed->games->endGame(u"2025-03-07 21:05:00"_s, *started->id(), u"[]"_s, u"[]"_s, 40));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(tab->totalBadge()->text(), u"TOTAL: PKR 40"_s);
     }
 
     // The ticket details: every game with its table, state, times and price,

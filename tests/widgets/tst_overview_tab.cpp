@@ -1,16 +1,20 @@
 #include "widgets/MonitoringTestBed.h"
 
 #include "database/dao/GameDao.h"
+#include "database/sync/SyncService.h"
 #include "fixtures/Screenshot.h"
 #include "providers/DashboardProvider.h"
 #include "providers/SettingsProvider.h"
 #include "screens/dashboard/tabs/overview/OverviewFigures.h"
 #include "screens/dashboard/tabs/overview/OverviewTab.h"
 
+#include <QCoroSignal>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +41,16 @@ QStringList texts(QWidget *root, const QString &name)
             out << label->text();
     return out;
 }
+
+// Holds a sync run until the test lets it finish.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
 
 } // namespace
 
@@ -78,6 +92,7 @@ private slots:
     }
     void cleanup()
     {
+        SyncService::instance().setRunsForTesting(std::nullopt);
         window.reset();
         tab = nullptr;
         dashboard.reset();
@@ -184,6 +199,89 @@ private slots:
         QCOMPARE(tab->findChild<QToolButton *>(u"overviewMobileSync"_s)->toolTip(), u"Sync (3)"_s);
         QCOMPARE(value(u"miniUnsyncedValue"_s), u"3"_s);
         saveShot(window.get(), u"overview/tab_800.png"_s);
+    }
+
+    // The sync button counts what waits for the service and turns while the
+    // sync runs; on a phone a failed sync leaves its error in the red box until
+    // the next sync starts. The desktop shows no box.
+    void syncSpinnerAndErrorBox()
+    {
+        bed->addTable(u"Snooker A"_s);
+        bed->addTable(u"Snooker B"_s);
+        bed->addRule(u"Frame"_s, 200);
+        Gate gate;
+        int runs = 0;
+        bool fail = false;
+        SyncService::instance().setRunsForTesting(std::vector<SyncService::Run>{[&]() -> QCoro::Task<> {
+            // Only the frame's own values are used once the run has waited.
+            Gate *held = &gate;
+            const bool *failing = &fail;
+            ++runs;
+            co_await qCoro(held, &Gate::opened);
+            if (*failing)
+                throw std::runtime_error("Network is unreachable");
+        }});
+        openTab();
+        auto *button = tab->findChild<QPushButton *>(u"overviewSyncButton"_s);
+        auto *icon = tab->findChild<QWidget *>(u"overviewSyncIcon"_s);
+        auto *spinner = tab->findChild<QWidget *>(u"overviewSyncSpinner"_s);
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), u"Sync (3)"_s);
+        QVERIFY(icon->isVisible());
+        QVERIFY(!spinner->isVisible());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(spinner->isVisible());
+        QVERIFY(!icon->isVisible());
+        saveShot(window.get(), u"overview/syncing_1440.png"_s);
+        QTest::mouseClick(button, Qt::LeftButton); // a second press while it runs
+        gate.open();
+        QTRY_VERIFY(!dashboard->isSyncing());
+        QCOMPARE(runs, 1);
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(icon->isVisible());
+        // Nothing was sent: the same count.
+        QCOMPARE(button->text(), u"Sync (3)"_s);
+
+        window->resize(800, 900);
+        QTRY_VERIFY(!tab->isDesktopLayout());
+        auto *mobile = tab->findChild<QToolButton *>(u"overviewMobileSync"_s);
+        auto *badge = tab->findChild<QLabel *>(u"overviewMobileBadge"_s);
+        auto *mobileSpinner = tab->findChild<QWidget *>(u"overviewMobileSpinner"_s);
+        auto *errorBox = tab->findChild<QWidget *>(u"overviewError"_s);
+        QTRY_VERIFY(mobile->isVisible());
+        QCOMPARE(mobile->toolTip(), u"Sync (3)"_s);
+        QCOMPARE(badge->text(), u"3"_s);
+        QVERIFY(badge->isVisible());
+        QVERIFY(!mobileSpinner->isVisible());
+        QVERIFY(!errorBox->isVisible());
+
+        fail = true;
+        QTest::mouseClick(mobile, Qt::LeftButton);
+        QTRY_VERIFY(mobileSpinner->isVisible());
+        QVERIFY(!badge->isVisible());
+        gate.open();
+        QTRY_VERIFY(errorBox->isVisible());
+        QCOMPARE(value(u"overviewErrorText"_s), u"Sync failed: Network is unreachable"_s);
+        QVERIFY(!mobileSpinner->isVisible());
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->text(), u"3"_s);
+        saveShot(window.get(), u"overview/sync_error_800.png"_s);
+        window->resize(1440, 900);
+        QTRY_VERIFY(tab->isDesktopLayout());
+        QVERIFY(!errorBox->isVisible());
+        window->resize(800, 900);
+        QTRY_VERIFY(!tab->isDesktopLayout());
+        QVERIFY(errorBox->isVisible());
+
+        fail = false;
+        QTest::mouseClick(mobile, Qt::LeftButton);
+        QTRY_VERIFY(mobileSpinner->isVisible());
+        QVERIFY(!errorBox->isVisible());
+        gate.open();
+        QTRY_VERIFY(!dashboard->isSyncing());
+        QVERIFY(!errorBox->isVisible());
+        QCOMPARE(runs, 3);
     }
 
     // One table with earnings: one row, its bar full.

@@ -318,12 +318,32 @@ QList<GameModel> GameDao::getUnpaidGames() const
 bool GameDao::endGame(qint64 id, const QString &endTime, const QString &memberIdsJson, const QString &productsJson,
                       double totalPrice) const
 {
+    // Ending a game marks it unsent, and a stop asks for the unsent count right
+    // after: instead of counting a long history again, the count moves by one when
+    // this game was counted as sent, as long as nothing else changed the data.
+    std::optional<PendingCount> carried;
+    bool wasCounted = false;
+    if (m_pendingCount && m_pendingCount->stamp == daosql::changeStamp()) {
+        QSqlQuery counted = daosql::run(QStringLiteral("SELECT is_synced = 0 FROM games WHERE id = ?"), {id});
+        if (counted.next()) {
+            carried = m_pendingCount;
+            wasCounted = counted.value(0).toInt() == 1;
+        }
+    }
+    m_pendingCount.reset();
     QSqlQuery query = daosql::run(
         QStringLiteral("UPDATE games SET end_time = ?, total_price = ?, status = 'unpaid', "
                        "ticket_id = NULL, payment_mode = NULL, member_ids = ?, products = ?, "
                        "is_synced = 0 WHERE id = ? AND (end_time IS NULL OR TRIM(end_time) = '')"),
         {endTime, totalPrice, memberIdsJson, productsJson, id});
-    return query.numRowsAffected() > 0;
+    const bool ended = query.numRowsAffected() > 0;
+    if (carried) {
+        daosql::ChangeStamp expected = carried->stamp;
+        expected.changes += ended ? 1 : 0;
+        if (daosql::changeStamp() == expected)
+            m_pendingCount = PendingCount{expected, carried->count + (ended && !wasCounted ? 1 : 0)};
+    }
+    return ended;
 }
 
 void GameDao::updateMemberIds(qint64 id, const QList<qint64> &memberIds) const

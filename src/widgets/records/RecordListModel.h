@@ -27,6 +27,26 @@ public:
         m_records = std::move(records);
         endResetModel();
     }
+    // One row changed, came or went: the view repaints or moves only that row
+    // instead of starting over, which on a long list is what keeps it quick.
+    void replaceRecord(int row, Record record)
+    {
+        m_records[row] = std::move(record);
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+    }
+    void insertRecord(int row, Record record)
+    {
+        beginInsertRows({}, row, row);
+        m_records.insert(row, std::move(record));
+        endInsertRows();
+    }
+    void removeRecord(int row)
+    {
+        beginRemoveRows({}, row, row);
+        m_records.removeAt(row);
+        endRemoveRows();
+    }
     const QList<Record> &records() const { return m_records; }
     const Record &record(int row) const { return m_records[row]; }
 

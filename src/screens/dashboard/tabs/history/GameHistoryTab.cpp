@@ -59,7 +59,7 @@ GameHistoryTab::GameHistoryTab(GameProvider *games, TableProvider *tables, QWidg
     , m_games(games)
     , m_tables(tables)
     , m_model(new RecordListModel<GameHistoryIndex::TicketPtr>(
-          [](const GameHistoryIndex::TicketPtr &t) { return t->row.gameType(); }, this))
+          [](const GameHistoryIndex::TicketPtr &t) { return t->first().gameType(); }, this))
     , m_tableField(new AppDropdown)
     , m_periodField(new AppDropdown)
 {
@@ -222,7 +222,13 @@ void GameHistoryTab::refresh()
     m_tableField->setValue(m_filter.table());
     const quint64 version = index ? index->ticketsVersion() : 0;
     if (version != m_version || !m_everFiltered) {
+        const quint64 before = m_version;
         m_version = version;
+        // A game that starts, ends or goes changes a row or two: those rows are
+        // changed in place, so the list keeps its scroll position and a long
+        // history is not filtered again from the start.
+        if (!refilter && m_everFiltered && index && showChanges(before))
+            return;
         m_filter.setTickets(index ? index->tickets() : QList<GameHistoryIndex::TicketPtr>());
         refilter = true;
     }
@@ -230,6 +236,32 @@ void GameHistoryTab::refresh()
         m_filter.setTable(m_filter.table(), m_names);
         showVisible();
     }
+}
+
+bool GameHistoryTab::showChanges(quint64 since)
+{
+    const GameHistoryIndex &index = m_games->history();
+    const auto changes = index.changesSince(since);
+    if (!changes)
+        return false;
+    QList<HistoryFilter::Edit> edits;
+    if (!m_filter.update(index.tickets(), *changes, Clock::now(), edits))
+        return false;
+    for (const HistoryFilter::Edit &edit : std::as_const(edits)) {
+        switch (edit.kind) {
+        case HistoryFilter::Edit::Kind::Insert:
+            m_model->insertRecord(edit.row, edit.ticket);
+            break;
+        case HistoryFilter::Edit::Kind::Remove:
+            m_model->removeRecord(edit.row);
+            break;
+        case HistoryFilter::Edit::Kind::Replace:
+            m_model->replaceRecord(edit.row, edit.ticket);
+            break;
+        }
+    }
+    showTotal();
+    return true;
 }
 
 void GameHistoryTab::applySearch(const QString &text)
@@ -252,6 +284,11 @@ void GameHistoryTab::showVisible()
     m_everFiltered = true;
     m_filter.refilter(Clock::now());
     m_model->setRecords(m_filter.visible());
+    showTotal();
+}
+
+void GameHistoryTab::showTotal()
+{
     const QString total = HistoryFilter::whole(m_filter.total());
     m_tableTotal->setText(tr("TOTAL: PKR ") + total);
     m_cardsTotal->setText(tr("PKR ") + total);
@@ -277,9 +314,10 @@ QList<GameModel> GameHistoryTab::currentGamesOf(const GameHistoryIndex::Ticket &
 {
     if (!m_games)
         return {};
-    const std::optional<qint64> id = ticket.row.id();
+    const std::optional<qint64> id = ticket.first().id();
+    const std::optional<qint64> ticketId = ticket.first().ticketId();
     for (const auto &current : m_games->history().tickets())
-        if (current->row.ticketId() == ticket.row.ticketId() && (ticket.row.ticketId() || current->row.id() == id))
+        if (current->first().ticketId() == ticketId && (ticketId || current->first().id() == id))
             return current->games;
     return {};
 }
@@ -294,12 +332,12 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameHistoryIndex::TicketPtr ticket)
                                        "can delete it from history."),
                                     tr("Got it"), AppIcons::Name::Info);
     };
-    if (!ticket->row.endTime()) {
+    if (!ticket->row().endTime()) {
         co_await stillRunning();
         co_return;
     }
     const qsizetype count = ticket->games.size();
-    QString question = tr("Delete \"%1\" session?").arg(ticket->row.gameType());
+    QString question = tr("Delete \"%1\" session?").arg(ticket->first().gameType());
     if (count > 1)
         question += QLatin1Char(' ') + tr("(%1 games)").arg(count);
     const bool confirmed = co_await ConfirmDialog::ask(this, tr("Delete Session?"),

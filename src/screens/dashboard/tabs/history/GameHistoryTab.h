@@ -50,6 +50,10 @@ private:
     void applySearch(const QString &text);
     void chooseTable(const QString &table);
     void showVisible();
+    // Shows only what changed since that version of the ticket rows; false when
+    // the list must be filtered again.
+    bool showChanges(quint64 since);
+    void showTotal();
     void onAction(int row, const QString &action);
     // The ticket's games as the list holds them now.
     QList<GameModel> currentGamesOf(const GameHistoryIndex::Ticket &ticket) const;

@@ -98,7 +98,7 @@ void HistoryRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     const auto *ticket = ticketAt(index);
     if (!ticket || cells.size() < 8)
         return;
-    const GameModel &row = ticket->row;
+    const GameModel row = ticket->row();
     const qreal dpr = RecordPaint::dprOf(p);
 
     // TABLE / TYPE
@@ -169,7 +169,7 @@ void HistoryCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     const auto *ticket = ticketAt(index);
     if (!ticket)
         return;
-    const GameModel &row = ticket->row;
+    const GameModel row = ticket->row();
     const qreal dpr = RecordPaint::dprOf(p);
     const QRect inner = content.adjusted(16, 14, -16, -14);
 

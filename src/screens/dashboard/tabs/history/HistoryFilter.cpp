@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QLocale &english()
@@ -58,35 +61,52 @@ QStringList HistoryFilter::tableOptions(const QList<qint64> &tableIds, const QHa
     return options;
 }
 
-bool HistoryFilter::inPeriod(const GameHistoryIndex::Ticket &ticket, Period period, const QDateTime &now)
+HistoryFilter::Bounds HistoryFilter::boundsOf(Period period, const QDateTime &now)
 {
-    if (period == Period::AllTime || !ticket.createdWall)
-        return true;
+    Bounds bounds;
+    bounds.period = period;
+    if (period == Period::AllTime)
+        return bounds;
     const QDate today = now.toLocalTime().date();
-    switch (period) {
+    bounds.today = today.toJulianDay();
+    const QDate monthFirst(today.year(), today.month(), 1);
+    bounds.monthFirst = monthFirst.toJulianDay();
+    bounds.monthLast = bounds.monthFirst + today.daysInMonth() - 1;
+    bounds.week = now.addSecs(-7 * 24 * 3600).toLocalTime();
+    bounds.weekWall = bounds.week.date().toJulianDay() * 86400 + bounds.week.time().msecsSinceStartOfDay() / 1000;
+    return bounds;
+}
+
+bool HistoryFilter::inBounds(const GameHistoryIndex::Ticket &ticket, const Bounds &bounds)
+{
+    if (bounds.period == Period::AllTime || !ticket.hasCreated())
+        return true;
+    switch (bounds.period) {
     case Period::AllTime:
         return true;
     case Period::Today:
-        return ticket.createdDay == today.toJulianDay();
+        return ticket.createdDay() == bounds.today;
     case Period::ThisMonth:
-        return ticket.createdYear == today.year() && ticket.createdMonth == today.month();
+        return ticket.createdDay() >= bounds.monthFirst && ticket.createdDay() <= bounds.monthLast;
     case Period::ThisWeek: {
-        const QDateTime boundary = now.addSecs(-7 * 24 * 3600).toLocalTime();
-        const qint64 boundaryWall = boundary.date().toJulianDay() * 86400
-                                    + boundary.time().msecsSinceStartOfDay() / 1000;
-        const qint64 wall = *ticket.createdWall;
+        const qint64 wall = ticket.createdWall;
         // Wall-clock seconds order moments except within a changed hour of a
         // clock shift; near the boundary the moment itself is compared.
-        if (wall > boundaryWall + 7200)
+        if (wall > bounds.weekWall + 7200)
             return true;
-        if (wall < boundaryWall - 7200)
+        if (wall < bounds.weekWall - 7200)
             return false;
         const QDate day = QDate::fromJulianDay(wall / 86400);
         const QDateTime moment(day, QTime::fromMSecsSinceStartOfDay(int(wall % 86400) * 1000), Qt::LocalTime);
-        return moment > boundary;
+        return moment > bounds.week;
     }
     }
     return true;
+}
+
+bool HistoryFilter::inPeriod(const GameHistoryIndex::Ticket &ticket, Period period, const QDateTime &now)
+{
+    return inBounds(ticket, boundsOf(period, now));
 }
 
 QString HistoryFilter::displayDate(const GameModel &row)
@@ -148,34 +168,88 @@ void HistoryFilter::setPeriod(Period period)
     m_period = period;
 }
 
+bool HistoryFilter::shows(const GameHistoryIndex::Ticket &ticket, const Bounds &bounds,
+                          QHash<qint64, bool> &tableMatches) const
+{
+    if (!m_lowerSearch.isEmpty() && !ticket.lowerType.contains(m_lowerSearch)
+        && !ticket.lowerMode.contains(m_lowerSearch) && !ticket.lowerStart.contains(m_lowerSearch))
+        return false;
+    if (m_table != allTables()) {
+        // Which table ids carry the chosen name is worked out once per table.
+        auto match = tableMatches.constFind(ticket.tableId);
+        if (match == tableMatches.cend())
+            match = tableMatches.insert(ticket.tableId, tableName(ticket.tableId, m_names) == m_table);
+        if (!*match)
+            return false;
+    }
+    return inBounds(ticket, bounds);
+}
+
+void HistoryFilter::addUpTotal()
+{
+    m_total.restart();
+    for (const TicketPtr &ticket : std::as_const(m_visible))
+        m_total.add(ticket->total);
+}
+
 void HistoryFilter::refilter(const QDateTime &now)
 {
-    const bool anyTable = m_table == allTables();
-    // Table ids whose name is the chosen one, worked out once per table.
-    QHash<qint64, bool> tableMatches;
+    m_judgedOn = now.toLocalTime().date();
     m_visible.clear();
-    m_total = 0;
-    if (m_lowerSearch.isEmpty() && anyTable && m_period == Period::AllTime) {
+    if (m_lowerSearch.isEmpty() && m_table == allTables() && m_period == Period::AllTime) {
         m_visible = m_tickets;
+    } else {
+        const Bounds bounds = boundsOf(m_period, now);
+        QHash<qint64, bool> tableMatches;
         for (const TicketPtr &ticket : std::as_const(m_tickets))
-            m_total += ticket->row.totalPrice().value_or(0);
-        return;
+            if (shows(*ticket, bounds, tableMatches))
+                m_visible.append(ticket);
     }
-    for (const TicketPtr &ticket : std::as_const(m_tickets)) {
-        if (!m_lowerSearch.isEmpty() && !ticket->lowerType.contains(m_lowerSearch)
-            && !ticket->lowerMode.contains(m_lowerSearch) && !ticket->lowerStart.contains(m_lowerSearch))
-            continue;
-        if (!anyTable) {
-            const qint64 id = ticket->row.tableId();
-            auto match = tableMatches.constFind(id);
-            if (match == tableMatches.cend())
-                match = tableMatches.insert(id, tableName(id, m_names) == m_table);
-            if (!*match)
+    addUpTotal();
+}
+
+bool HistoryFilter::update(const QList<TicketPtr> &tickets, const QList<GameHistoryIndex::Change> &changes,
+                           const QDateTime &now, QList<Edit> &edits)
+{
+    // The week's boundary moves with every second; today and this month only
+    // with the date.
+    if (m_period == Period::ThisWeek || (m_period != Period::AllTime && now.toLocalTime().date() != m_judgedOn))
+        return false;
+    const Bounds bounds = boundsOf(m_period, now);
+    QHash<qint64, bool> tableMatches;
+    // Once a step is not exact the total is added up again at the end.
+    bool exact = true;
+    const auto count = [this, &exact](const TicketPtr &ticket, int sign) {
+        exact = m_total.move(ticket->total, sign) && exact;
+    };
+    const auto byOrder = [](const TicketPtr &ticket, qint64 order) { return ticket->order < order; };
+    for (const GameHistoryIndex::Change &change : changes) {
+        for (const TicketPtr &gone : change.gone) {
+            const auto at = std::lower_bound(m_visible.cbegin(), m_visible.cend(), gone->order, byOrder);
+            if (at == m_visible.cend() || *at != gone)
                 continue;
+            const int row = int(at - m_visible.cbegin());
+            count(gone, -1);
+            m_visible.removeAt(row);
+            edits.append({Edit::Kind::Remove, row, nullptr});
         }
-        if (!inPeriod(*ticket, m_period, now))
-            continue;
-        m_visible.append(ticket);
-        m_total += ticket->row.totalPrice().value_or(0);
+        for (const TicketPtr &came : change.came) {
+            if (!shows(*came, bounds, tableMatches))
+                continue;
+            const auto at = std::lower_bound(m_visible.cbegin(), m_visible.cend(), came->order, byOrder);
+            const int row = int(at - m_visible.cbegin());
+            count(came, +1);
+            m_visible.insert(row, came);
+            // A row that goes and comes back in the same place is one changed row.
+            if (!edits.isEmpty() && edits.last().kind == Edit::Kind::Remove && edits.last().row == row)
+                edits.last() = {Edit::Kind::Replace, row, came};
+            else
+                edits.append({Edit::Kind::Insert, row, came});
+        }
     }
+    m_tickets = tickets;
+    // Otherwise the total is added up again in list order, as a filtering would.
+    if (!exact)
+        addUpTotal();
+    return true;
 }

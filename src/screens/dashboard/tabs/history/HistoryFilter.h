@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/ExactSum.h"
 #include "providers/GameHistoryIndex.h"
 
 #include <QDateTime>
@@ -51,6 +52,15 @@ public:
     // A whole amount: "750".
     static QString whole(double amount);
 
+    // What a change of the ticket rows did to the shown rows, in the order done.
+    struct Edit
+    {
+        enum class Kind { Insert, Remove, Replace };
+        Kind kind = Kind::Replace;
+        int row = 0;
+        TicketPtr ticket; // the new row of an insert or a replacement
+    };
+
     void setTickets(const QList<TicketPtr> &tickets);
     void setSearch(const QString &search);
     // The table filter as shown in the drop-down, and the names to judge rows by.
@@ -58,20 +68,45 @@ public:
     void setPeriod(Period period);
     // Works out the shown rows again; "now" decides the periods.
     void refilter(const QDateTime &now);
+    // Takes the ticket rows that went and came since the last filtering into the
+    // shown rows without looking at the others, and says what it did: possible
+    // while the period would judge every other row as it did then. False (and
+    // nothing done) when it is not: then set the tickets and filter again.
+    bool update(const QList<TicketPtr> &tickets, const QList<GameHistoryIndex::Change> &changes, const QDateTime &now,
+                QList<Edit> &edits);
 
     QString search() const { return m_search; }
     QString table() const { return m_table; }
     Period period() const { return m_period; }
     const QList<TicketPtr> &visible() const { return m_visible; }
-    double total() const { return m_total; }
+    double total() const { return m_total.total(); }
 
 private:
+    // What the period asks of a row, worked out once per filtering.
+    struct Bounds
+    {
+        Period period = Period::AllTime;
+        qint64 today = 0; // Julian days
+        qint64 monthFirst = 0;
+        qint64 monthLast = 0;
+        qint64 weekWall = 0; // the week's boundary as wall-clock seconds
+        QDateTime week;
+    };
+    static Bounds boundsOf(Period period, const QDateTime &now);
+    static bool inBounds(const GameHistoryIndex::Ticket &ticket, const Bounds &bounds);
+    bool shows(const GameHistoryIndex::Ticket &ticket, const Bounds &bounds, QHash<qint64, bool> &tableMatches) const;
+
     QList<TicketPtr> m_tickets;
+    // The day the shown rows were judged on.
+    QDate m_judgedOn;
     QString m_search;
     QString m_lowerSearch;
     QString m_table = allTables();
     QHash<qint64, QString> m_names;
     Period m_period = Period::AllTime;
     QList<TicketPtr> m_visible;
-    double m_total = 0;
+    // Moved by a row's amount as rows come and go; added up again in list order
+    // when that would not be exact.
+    ExactSum m_total;
+    void addUpTotal();
 };

@@ -227,9 +227,11 @@ QWidget *OverviewTab::buildHeader()
                                                "QPushButton:hover { background: #0EA572; }"));
     m_syncButton->setFont(AppTextStyles::font(14, QFont::DemiBold));
     m_syncIcon = iconLabel(kCloudUp, Qt::white, 18);
+    m_syncIcon->setObjectName(QStringLiteral("overviewSyncIcon"));
     m_syncIcon->setParent(m_syncButton);
     m_syncIcon->move(16, 11);
     m_syncSpinner = new Spinner(Qt::white, 18, m_syncButton);
+    m_syncSpinner->setObjectName(QStringLiteral("overviewSyncSpinner"));
     m_syncSpinner->move(16, 11);
     connect(m_syncButton, &QPushButton::clicked, this, &OverviewTab::syncNow);
     h->addWidget(m_syncButton, 0, Qt::AlignVCenter);
@@ -248,6 +250,7 @@ QWidget *OverviewTab::buildHeader()
     m_mobileBadge->setStyleSheet(QStringLiteral("color: white; background: #EF4444; border-radius: 8px;"));
     m_mobileBadge->setGeometry(26, 0, 18, 16);
     m_mobileSpinner = new Spinner(QColor(0x10B981), 20, m_mobileSync);
+    m_mobileSpinner->setObjectName(QStringLiteral("overviewMobileSpinner"));
     m_mobileSpinner->move(12, 12);
     connect(m_mobileSync, &QToolButton::clicked, this, &OverviewTab::syncNow);
     h->addWidget(m_mobileSync, 0, Qt::AlignVCenter);
@@ -494,19 +497,24 @@ void OverviewTab::refresh()
     const int unsyncedPricelists = m_pricelists ? m_pricelists->unsyncedCount() : 0;
     const int unsynced = unsyncedTables + unsyncedPricelists;
     const bool loading = m_dashboard && m_dashboard->isLoading();
+    // The sync controls turn while a load or a sync runs: a press on them starts
+    // a sync that takes a while, and a second press meanwhile does nothing.
+    const bool busy = loading || (m_dashboard && m_dashboard->isSyncing());
     const auto error = m_dashboard ? m_dashboard->error() : std::nullopt;
 
     m_dateChip->setText(overviewFigures::todayFormatted(Clock::now().date()));
     m_syncButton->setText(tr("Sync (%1)").arg(unsynced));
     m_syncButton->setVisible(desktop && unsynced > 0);
-    m_syncIcon->setVisible(!loading);
-    m_syncSpinner->setVisible(loading);
+    m_syncIcon->setVisible(!busy);
+    m_syncSpinner->setVisible(busy);
     m_mobileSync->setVisible(!desktop && unsynced > 0);
     m_mobileSync->setToolTip(tr("Sync (%1)").arg(unsynced));
     m_mobileBadge->setText(QString::number(unsynced));
-    m_mobileBadge->setVisible(!loading);
-    m_mobileSpinner->setVisible(loading);
-    m_mobileSync->setIcon(loading ? QIcon() : QIcon(AppIcons::linePixmap(kCloudUp, QColor(0x10B981), 20)));
+    m_mobileBadge->setVisible(!busy);
+    m_mobileSpinner->setVisible(busy);
+    // The symbol is drawn again only when the button turns or stops turning.
+    if (busy != m_mobileSync->icon().isNull())
+        m_mobileSync->setIcon(busy ? QIcon() : QIcon(AppIcons::linePixmap(kCloudUp, QColor(0x10B981), 20)));
 
     m_errorBox->setVisible(!desktop && error.has_value());
     m_errorText->setText(error.value_or(QString()));
