@@ -137,10 +137,20 @@ private:
         return rows;
     }
 
+    // Marks kept two days: well within a sign-in's life, so the clock can pass them.
+    static ServiceConfig shortMarks()
+    {
+        ServiceConfig config;
+        config.deletionMarkDays = 2;
+        return config;
+    }
+
 private slots:
     void init()
     {
-        m_svc = std::make_unique<TestService>();
+        const QString test = QString::fromLatin1(QTest::currentTestFunction());
+        m_svc = std::make_unique<TestService>(
+            test.contains(QLatin1String("marks"), Qt::CaseInsensitive) ? shortMarks() : ServiceConfig());
         QVERIFY(m_svc->isRunning());
         m_svc->createClub(QStringLiteral("a@club.pk"));
         m_svc->createClub(QStringLiteral("b@club.pk"));

@@ -234,8 +234,9 @@ private slots:
         QVERIFY(m_fake->isListening());
         m_fake->useAsService();
         ConnectivityService::instance().setOverrideForTesting(true);
+        // Cases without a store of their own in the data tag are about members.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        m_e = entityNamed(tag.isEmpty() ? QStringLiteral("members") : tag.section(QLatin1Char(' '), 0, 0));
+        m_e = entityNamed(kEntities.contains(tag) ? tag : QStringLiteral("members"));
     }
     void cleanup()
     {
