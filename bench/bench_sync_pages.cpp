@@ -20,10 +20,14 @@
 #include "core/session/SessionManager.h"
 #include "core/session/SyncCursors.h"
 #include "database/dao/GameDao.h"
+#include "database/dao/MemberDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
+#include "database/repositories/MemberRepository.h"
+#include "database/sync/EntitySync.h"
 #include "services/GameService.h"
 #include "services/GameUpload.h"
+#include "services/MemberService.h"
 #include "services/ServicePage.h"
 
 #include <QCoreApplication>
@@ -369,13 +373,39 @@ int main(int argc, char **argv)
               .arg(stopMs.first(), 0, 'f', 1)
               .arg(stopMs.last(), 0, 'f', 1));
 
-    // Members: the whole list with every ledger against pages without them.
+    // Members: the program's own first pull, in pages without the ledgers, then the pull
+    // after one payment at another counter.
+    resetPeak();
+    resetPeak(service.pid());
+    timer.restart();
+    QCoro::waitFor(MemberRepository::instance().syncWithServer());
+    const double memberPullMs = double(timer.elapsed());
+    const double memberProgramPeak = peakMb();
+    const double memberServicePeak = peakMb(service.pid());
     int memberPages = 0;
-    const Fetched membersPaged = pages(nam, base, membersPath, token, std::nullopt, 500, &memberPages);
-    print(QStringLiteral("members in pages of 500: %1 on the wire in %2 pages, %3 ms")
-              .arg(sizeText(membersPaged.bytes))
+    const Fetched membersPaged = pages(nam, base, membersPath, token, std::nullopt, entitysync::kPageSize,
+                                       &memberPages);
+    print(QStringLiteral("members, first pull in pages of %1: %2 members stored, %3 pages, %4 on the wire, %5 ms; "
+                         "program peak %6 MB; service peak %7 MB")
+              .arg(entitysync::kPageSize)
+              .arg(MemberDao::instance().getAll().size())
               .arg(memberPages)
-              .arg(membersPaged.ms, 0, 'f', 0));
+              .arg(sizeText(membersPaged.bytes))
+              .arg(memberPullMs, 0, 'f', 0)
+              .arg(memberProgramPeak, 0, 'f', 0)
+              .arg(memberServicePeak, 0, 'f', 0));
+    const std::optional<QString> memberCursor = syncCursors::load(QStringLiteral("members"));
+    const qint64 payee = MemberDao::instance().getAll().first().serverId().value_or(0);
+    QCoro::waitFor(MemberService::instance().recordPayment(payee, 100, QString()));
+    timer.restart();
+    QCoro::waitFor(MemberRepository::instance().syncWithServer());
+    const double memberStopMs = double(timer.nsecsElapsed()) / 1e6;
+    int memberStopPages = 0;
+    const Fetched memberWire = pages(nam, base, membersPath, token, memberCursor, entitysync::kPageSize,
+                                     &memberStopPages);
+    print(QStringLiteral("members, pull after one payment: %1 on the wire, %2 ms")
+              .arg(sizeText(memberWire.bytes))
+              .arg(memberStopMs, 0, 'f', 1));
 
     // Before: the whole list in one answer, as every pull read it.
     resetPeak(service.pid());
@@ -389,9 +419,12 @@ int main(int argc, char **argv)
             .arg(whole.ms / 1000, 0, 'f', 2)
             .arg(servicePeakWhole, 0, 'f', 0)
             .arg(whole.bytes > ApiClient::kDefaultMaxAnswerBytes ? QStringLiteral("over") : QStringLiteral("within")));
+    resetPeak(service.pid());
     const Fetched wholeMembers = get(nam, base + membersPath, token);
-    print(QStringLiteral("before, members with their ledgers in one answer: %1 on the wire, %2 ms")
+    print(QStringLiteral("before, members with their ledgers in one answer (every pull): %1 on the wire, %2 ms; "
+                         "service peak %3 MB")
               .arg(sizeText(wholeMembers.bytes))
-              .arg(wholeMembers.ms, 0, 'f', 0));
+              .arg(wholeMembers.ms, 0, 'f', 0)
+              .arg(peakMb(service.pid()), 0, 'f', 0));
     return 0;
 }

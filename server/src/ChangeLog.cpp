@@ -70,11 +70,37 @@ void touch(const Database &db, const QString &table, qint64 clubId, qint64 id)
     db.exec(QStringLiteral("UPDATE %1 SET change_seq = ? WHERE id = ? AND club_id = ?").arg(table), {seq, id, clubId});
 }
 
-void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id)
+void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id, qint64 at)
 {
     const qint64 seq = nextChange(db, clubId);
-    db.exec(QStringLiteral("INSERT INTO deletion_marks (club_id, entity, record_id, change_seq) VALUES (?, ?, ?, ?)"),
-            {clubId, table, id, seq});
+    db.exec(QStringLiteral("INSERT INTO deletion_marks (club_id, entity, record_id, change_seq, marked_at) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {clubId, table, id, seq, at});
+}
+
+int pruneDeletionMarks(const Database &db, qint64 before, qint64 now)
+{
+    Transaction tx(db);
+    // Marks from before their time was kept get it now: they are kept a full while longer.
+    db.exec(QStringLiteral("UPDATE deletion_marks SET marked_at = ? WHERE marked_at = 0"), {now});
+    QList<QPair<qint64, qint64>> reached; // club, last change number pruned
+    QSqlQuery q = db.exec(QStringLiteral("SELECT club_id, MAX(change_seq) FROM deletion_marks WHERE marked_at < ? "
+                                         "GROUP BY club_id"),
+                          {before});
+    while (q.next())
+        reached.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    int removed = 0;
+    for (const auto &[club, seq] : reached) {
+        // The horizon is noted before the marks go, in the same transaction: a page read
+        // after this commits sees both.
+        db.exec(QStringLiteral("UPDATE change_counters SET pruned = ? WHERE club_id = ? AND pruned < ?"),
+                {seq, club, seq});
+        QSqlQuery gone = db.exec(QStringLiteral("DELETE FROM deletion_marks WHERE club_id = ? AND change_seq <= ?"),
+                                 {club, seq});
+        removed += gone.numRowsAffected();
+    }
+    tx.commit();
+    return removed;
 }
 
 std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qint64 clubId)
@@ -139,6 +165,16 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
         {clubId, table, upTo, std::max(p.afterSeq, p.floor), p.limit + 1});
     while (m.next())
         marks.append({m.value(1).toLongLong(), m.value(0).toLongLong(), true, {}});
+
+    // Read after the marks: a pruning that took some of them away has noted how far it went
+    // by then. A cursor from before that point would silently miss those removals.
+    const qint64 pruned = db.scalar(QStringLiteral("SELECT pruned FROM change_counters WHERE club_id = ?"), {clubId})
+                              .toLongLong();
+    if (std::max(p.afterSeq, p.floor) < pruned)
+        throw ApiError(410,
+                       QStringLiteral("The since cursor is older than the removals this service keeps; "
+                                      "ask for the whole list again."),
+                       QStringLiteral("since"));
 
     // Both lists in change order, taken together up to the limit.
     QJsonArray data, deleted;

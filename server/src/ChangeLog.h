@@ -22,7 +22,8 @@ class QSqlQuery;
 // A list route asked with "since" (the cursor of an earlier answer) or "limit" answers one
 // page: "data" (records written after the cursor, oldest change first), "deleted" (ids of
 // records removed after it), "next" (the cursor to ask with next) and "has_more". Asked
-// without either it answers the whole list as it always has.
+// without either it answers the whole list as it always has. Deletion marks are kept for a
+// while (ServiceConfig::deletionMarkDays), not for ever; see pruneDeletionMarks.
 namespace changelog {
 
 // The tables whose records carry a change number (their tables, the counter and the
@@ -32,8 +33,15 @@ const QStringList &trackedTables();
 // Stamps a record just inserted or changed with the club's next change number. Call inside
 // the transaction of the write.
 void touch(const Database &db, const QString &table, qint64 clubId, qint64 id);
-// Marks a record as removed. Call inside the transaction of the delete.
-void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id);
+// Marks a record as removed at `at` (seconds since the epoch). Call inside the
+// transaction of the delete.
+void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id, qint64 at);
+
+// Removes the deletion marks left before `before` (seconds since the epoch) and notes, per
+// club, the change number they reached. A cursor from before that number would miss the
+// removals they recorded: it is answered 410, and the device pulls the whole list again.
+// Returns the number of marks removed.
+int pruneDeletionMarks(const Database &db, qint64 before, qint64 now);
 
 struct PageRequest
 {

@@ -282,7 +282,7 @@ Reply ClubDataApi::remove(const Entity &e, Request &r)
     fetch(e, r.accountId, id);
     Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND club_id = ?").arg(e.table), {id, r.accountId});
-    changelog::markDeleted(m_ctx.db, e.table, r.accountId, id);
+    changelog::markDeleted(m_ctx.db, e.table, r.accountId, id, m_ctx.now().toSecsSinceEpoch());
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("%1 deleted").arg(e.noun)}});
 }

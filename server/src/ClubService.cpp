@@ -4,6 +4,7 @@
 #include "AccountsApi.h"
 #include "ApiServer.h"
 #include "AttemptLimiter.h"
+#include "ChangeLog.h"
 #include "ClubDataApi.h"
 #include "Crypto.h"
 #include "Database.h"
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
 
 void ServiceConfig::resolvePaths()
 {
@@ -214,6 +216,12 @@ quint16 ClubService::listen(QString *error)
     m_port = d->server->listenOn(address, static_cast<quint16>(m_config.port), error);
     if (m_port != 0 && m_config.publicUrl.isEmpty())
         d->ctx.publicUrl = baseUrl();
+    if (m_port != 0) {
+        pruneDeletionMarks();
+        auto *pruning = new QTimer(this);
+        connect(pruning, &QTimer::timeout, this, [this] { pruneDeletionMarks(); });
+        pruning->start(60 * 60 * 1000);
+    }
     return m_port;
 }
 
@@ -225,6 +233,22 @@ QString ClubService::baseUrl() const
     else if (host == QLatin1String("0.0.0.0"))
         host = QStringLiteral("127.0.0.1");
     return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
+}
+
+int ClubService::pruneDeletionMarks()
+{
+    const qint64 now = d->ctx.now().toSecsSinceEpoch();
+    const qint64 before = now - qint64(std::max(1, m_config.deletionMarkDays)) * 24 * 60 * 60;
+    try {
+        const int removed = changelog::pruneDeletionMarks(d->db, before, now);
+        if (removed > 0)
+            qInfo().noquote() << "[SERVICE] removed" << removed << "deletion marks older than"
+                              << m_config.deletionMarkDays << "days";
+        return removed;
+    } catch (const ApiError &) {
+        // Logged by the database; the marks stay until the next try.
+        return 0;
+    }
 }
 
 void ClubService::setClock(std::function<QDateTime()> clock)

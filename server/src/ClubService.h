@@ -35,6 +35,10 @@ public:
     // The UTC "now" of the service; tests move it to expire tokens.
     void setClock(std::function<QDateTime()> clock);
 
+    // Removes the deletion marks older than the configured days; returns how many. Runs at
+    // start and every hour while the service listens.
+    int pruneDeletionMarks();
+
     AccountStore &accounts();
     Database &database();
 

@@ -271,7 +271,7 @@ Reply GamesApi::remove(Request &r)
     fetch(r.accountId, id);
     Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("DELETE FROM games WHERE id = ? AND club_id = ?"), {id, r.accountId});
-    changelog::markDeleted(m_ctx.db, QStringLiteral("games"), r.accountId, id);
+    changelog::markDeleted(m_ctx.db, QStringLiteral("games"), r.accountId, id, m_ctx.now().toSecsSinceEpoch());
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Game deleted")}});
 }

@@ -233,7 +233,7 @@ Reply MembersApi::remove(Request &r)
     Transaction tx(m_ctx.db);
     m_ctx.db.exec(QStringLiteral("DELETE FROM member_ledger WHERE member_id = ? AND club_id = ?"), {id, r.accountId});
     m_ctx.db.exec(QStringLiteral("DELETE FROM members WHERE id = ? AND club_id = ?"), {id, r.accountId});
-    changelog::markDeleted(m_ctx.db, QStringLiteral("members"), r.accountId, id);
+    changelog::markDeleted(m_ctx.db, QStringLiteral("members"), r.accountId, id, m_ctx.now().toSecsSinceEpoch());
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Member deleted")}});
 }

@@ -96,13 +96,18 @@ QList<Table> build()
         {QStringLiteral("change_counters"),
          {{QStringLiteral("club_id"), Type::Integer,
            QStringLiteral("NOT NULL PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE"), 4},
-          {QStringLiteral("value"), Type::Integer, kNotNull, 4}}},
+          {QStringLiteral("value"), Type::Integer, kNotNull, 4},
+          // Version 5: deletion marks up to this change number have been pruned.
+          {QStringLiteral("pruned"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 5}}},
         // Records removed from a club, so that a device that had them learns of it.
         {QStringLiteral("deletion_marks"),
          {{QStringLiteral("club_id"), Type::Integer, kClub, 4},
           {QStringLiteral("entity"), Type::Text, kNotNull, 4},
           {QStringLiteral("record_id"), Type::Integer, kNotNull, 4},
-          {QStringLiteral("change_seq"), Type::Integer, kNotNull, 4}},
+          {QStringLiteral("change_seq"), Type::Integer, kNotNull, 4},
+          // Version 5: when the record was removed (seconds since the epoch; 0 for marks
+          // left before this was kept, which count from the first pruning that sees them).
+          {QStringLiteral("marked_at"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 5}},
          QStringLiteral("PRIMARY KEY (club_id, change_seq)")},
         {QStringLiteral("attempts"),
          {text("scope"), text("key"), integer("failures"), integer("last_failure"), integer("blocked_until")},

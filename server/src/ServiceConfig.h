@@ -29,6 +29,9 @@ struct ServiceConfig
     QString publicUrl; // base of links the service writes; default http://host:port
 
     int tokenLifetimeDays = 30;
+    // How long the marks of removed records are kept for devices that pull only what
+    // changed. A device away for longer pulls its whole lists again.
+    int deletionMarkDays = 90;
     bool lightPasswordHashing = false; // tests only: argon2id at its minimum cost
     qint64 maxJsonBody = 1 << 20; // 1 MiB
     qint64 maxUploadBody = 3 << 20; // the club form with its logo

@@ -128,6 +128,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption tokenDays(QStringLiteral("token-days"),
                                        QStringLiteral("Days a sign-in stays valid (default 30)."),
                                        QStringLiteral("days"), QStringLiteral("30"));
+    const QCommandLineOption deletionMarkDays(
+        QStringLiteral("deletion-mark-days"),
+        QStringLiteral("Days the marks of removed records are kept for counters that pull only what changed "
+                       "(default 90); a counter away longer pulls its lists in full."),
+        QStringLiteral("days"), QStringLiteral("90"));
     const QCommandLineOption demoClub(
         QStringLiteral("demo-club"),
         QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
@@ -158,10 +163,29 @@ int main(int argc, char *argv[])
                                       QStringLiteral("name"));
     const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("create-account: the phone number."),
                                    QStringLiteral("phone"));
-    parser.addOptions(
-        {host,        port,         dataDir,  db,        dbPasswordFile,   storage,       keyFile,   outbox,
-         publicUrl,   tokenDays,    demoClub, demoEmail, demoPasswordFile, updateVersion, updateUrl, updateNotes,
-         updateForce, trustedProxy, email,    clubName,  username,         phone});
+    parser.addOptions({host,
+                       port,
+                       dataDir,
+                       db,
+                       dbPasswordFile,
+                       storage,
+                       keyFile,
+                       outbox,
+                       publicUrl,
+                       tokenDays,
+                       deletionMarkDays,
+                       demoClub,
+                       demoEmail,
+                       demoPasswordFile,
+                       updateVersion,
+                       updateUrl,
+                       updateNotes,
+                       updateForce,
+                       trustedProxy,
+                       email,
+                       clubName,
+                       username,
+                       phone});
     parser.process(app);
 
     ServiceConfig config;
@@ -175,6 +199,11 @@ int main(int argc, char *argv[])
     config.tokenLifetimeDays = parser.value(tokenDays).toInt(&ok);
     if (!ok || config.tokenLifetimeDays < 1) {
         fail(QStringLiteral("--token-days must be a positive number"));
+        return 2;
+    }
+    config.deletionMarkDays = parser.value(deletionMarkDays).toInt(&ok);
+    if (!ok || config.deletionMarkDays < 1) {
+        fail(QStringLiteral("--deletion-mark-days must be a whole number of at least 1"));
         return 2;
     }
     config.dataDir = parser.value(dataDir);

@@ -1,6 +1,7 @@
 // What changed since a device last asked: the list routes' pages, the removed ids they carry,
 // writers that keep writing during a paged pull, and the whole list for those who ask as before.
 
+#include "Database.h"
 #include "TestService.h"
 
 #include <QEventLoop>
@@ -136,10 +137,20 @@ private:
         return rows;
     }
 
+    // Marks kept two days: well within a sign-in's life, so the clock can pass them.
+    static ServiceConfig shortMarks()
+    {
+        ServiceConfig config;
+        config.deletionMarkDays = 2;
+        return config;
+    }
+
 private slots:
     void init()
     {
-        m_svc = std::make_unique<TestService>();
+        const QString test = QString::fromLatin1(QTest::currentTestFunction());
+        m_svc = std::make_unique<TestService>(
+            test.contains(QLatin1String("marks"), Qt::CaseInsensitive) ? shortMarks() : ServiceConfig());
         QVERIFY(m_svc->isRunning());
         m_svc->createClub(QStringLiteral("a@club.pk"));
         m_svc->createClub(QStringLiteral("b@club.pk"));
@@ -318,6 +329,68 @@ private slots:
         const ApiResult one = m_svc->call("GET", QStringLiteral("/api/singlemember/%1").arg(id), {}, m_a);
         QCOMPARE(
             one.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("history_log")).toArray().size(), 1);
+    }
+
+    // Marks of removals are kept for the configured days, then pruned. A cursor from before
+    // the pruned marks would miss those removals: it is answered 410, so the device pulls
+    // the whole list. Cursors after them, other clubs and whole pulls go on as before.
+    void prunedMarksRefuseOlderCursors()
+    {
+        m_svc->freezeClock();
+        const Family f = family(QStringLiteral("tables"));
+        const qint64 longGone = create(f.createPath, f.body(1), m_a);
+        const qint64 recentlyGone = create(f.createPath, f.body(2), m_a);
+        create(f.createPath, f.body(3), m_a);
+        create(f.createPath, f.body(4), m_b);
+        Copy old, clubB;
+        pullAll(old, f.listPath, 500, m_a);
+        pullAll(clubB, f.listPath, 500, m_b);
+
+        QCOMPARE(m_svc->call("DELETE", f.deletePath.arg(longGone), {}, m_a).status, 200);
+        Copy recent = old;
+        pullAll(recent, f.listPath, 500, m_a);
+        QVERIFY(!recent.rows.contains(longGone));
+
+        m_svc->advanceClock(qint64(m_svc->service().config().deletionMarkDays) * 24 * 3600 + 60);
+        QCOMPARE(m_svc->call("DELETE", f.deletePath.arg(recentlyGone), {}, m_a).status, 200);
+        QCOMPARE(m_svc->service().pruneDeletionMarks(), 1); // only the old one
+        QCOMPARE(m_svc->service().pruneDeletionMarks(), 0);
+
+        const ApiResult tooOld = m_svc->call("GET", pagePath(f.listPath, old.cursor, 500), {}, m_a);
+        QCOMPARE(tooOld.status, 410);
+        QVERIFY(!tooOld.json.value(QStringLiteral("message")).toString().isEmpty());
+
+        const QJsonObject after = page(f.listPath, recent.cursor, 500, m_a);
+        QCOMPARE(after.value(QStringLiteral("deleted")).toArray(), QJsonArray{recentlyGone});
+
+        Copy fresh;
+        pullAll(fresh, f.listPath, 1, m_a);
+        QCOMPARE(fresh.rows, wholeList(f.listPath, m_a));
+        QCOMPARE(fresh.rows.size(), 1);
+        QCOMPARE(page(f.listPath, fresh.cursor, 500, m_a).value(QStringLiteral("has_more")).toBool(), false);
+
+        QCOMPARE(m_svc->call("GET", pagePath(f.listPath, clubB.cursor, 500), {}, m_b).status, 200);
+        QCOMPARE(m_svc->call("GET", f.listPath, {}, m_a).status, 200);
+    }
+
+    // The marks of a removal made before its time was kept count from the first pruning.
+    void marksWithoutTimeAreKeptAWhile()
+    {
+        m_svc->freezeClock();
+        const Family f = family(QStringLiteral("games"));
+        const qint64 gone = create(f.createPath, f.body(1), m_a);
+        Copy copy;
+        pullAll(copy, f.listPath, 500, m_a);
+        QCOMPARE(m_svc->call("DELETE", f.deletePath.arg(gone), {}, m_a).status, 200);
+        m_svc->service().database().exec(QStringLiteral("UPDATE deletion_marks SET marked_at = 0"));
+
+        QCOMPARE(m_svc->service().pruneDeletionMarks(), 0);
+        m_svc->advanceClock(qint64(m_svc->service().config().deletionMarkDays) * 24 * 3600 - 60);
+        QCOMPARE(m_svc->service().pruneDeletionMarks(), 0);
+        QCOMPARE(page(f.listPath, copy.cursor, 500, m_a).value(QStringLiteral("deleted")).toArray(), QJsonArray{gone});
+        m_svc->advanceClock(120);
+        QCOMPARE(m_svc->service().pruneDeletionMarks(), 1);
+        QCOMPARE(m_svc->call("GET", pagePath(f.listPath, copy.cursor, 500), {}, m_a).status, 410);
     }
 
     void badParametersAreRefused_data()

@@ -3,6 +3,7 @@
 #include "core/network/ApiClient.h"
 #include "core/network/ApiConstants.h"
 #include "services/ServiceAnswers.h"
+#include "services/ServicePage.h"
 
 ExpenseService &ExpenseService::instance()
 {
@@ -40,4 +41,10 @@ QCoro::Task<> ExpenseService::updateExpense(qint64 serverId, QString name, doubl
 QCoro::Task<> ExpenseService::deleteExpense(qint64 serverId)
 {
     co_await ApiClient::instance().deleteResource(ApiConstants::deleteExpenseById(serverId));
+}
+
+QCoro::Task<ServicePage> ExpenseService::fetchExpensesPage(std::optional<QString> since, int limit)
+{
+    return ServicePage::fetch(QString::fromLatin1(ApiConstants::allExpenses), std::move(since), limit,
+                              QStringLiteral("expense list"));
 }

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 class JsonBody;
+struct ServicePage;
 
 // The club's expenses on the service. Ids are the service's ids.
 class ExpenseService
@@ -14,6 +17,8 @@ public:
     static ExpenseService &instance();
 
     QCoro::Task<QList<QVariantMap>> fetchExpenses();
+    // One page of that list from the cursor `since` (none: from the start).
+    QCoro::Task<ServicePage> fetchExpensesPage(std::optional<QString> since, int limit);
     // The key makes a repeated create answer with the record already made (none: no header).
     QCoro::Task<qint64> createExpense(QString name, double cost, QString date, QString idempotencyKey = {});
     QCoro::Task<> updateExpense(qint64 serverId, QString name, double cost, QString date);

@@ -3,6 +3,7 @@
 #include "core/network/ApiClient.h"
 #include "core/network/ApiConstants.h"
 #include "services/ServiceAnswers.h"
+#include "services/ServicePage.h"
 
 #include <cmath>
 
@@ -74,4 +75,10 @@ QCoro::Task<QVariantMap> MemberService::recordPayment(qint64 serverId, double am
     body.add(QStringLiteral("amount"), amount);
     co_return co_await ApiClient::instance().post(ApiConstants::memberPaymentById(serverId), body,
                                                   std::move(idempotencyKey));
+}
+
+QCoro::Task<ServicePage> MemberService::fetchMembersPage(std::optional<QString> since, int limit)
+{
+    return ServicePage::fetch(QString::fromLatin1(ApiConstants::allMembers), std::move(since), limit,
+                              QStringLiteral("member list"));
 }

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 class JsonBody;
+struct ServicePage;
 
 // The club's members and their credit accounts on the service. Ids are the
 // service's ids.
@@ -15,6 +18,8 @@ public:
     static MemberService &instance();
 
     QCoro::Task<QList<QVariantMap>> fetchMembers();
+    // One page of that list from the cursor `since` (none: from the start).
+    QCoro::Task<ServicePage> fetchMembersPage(std::optional<QString> since, int limit);
     // "number" is left out when it is empty.
     // The key makes a repeated create answer with the record already made (none: no header).
     QCoro::Task<qint64> createMember(QString name, QString number, QString idempotencyKey = {});

@@ -3,6 +3,7 @@
 #include "core/network/ApiClient.h"
 #include "core/network/ApiConstants.h"
 #include "services/ServiceAnswers.h"
+#include "services/ServicePage.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -48,4 +49,10 @@ QCoro::Task<> PricelistService::updatePricelist(qint64 serverId, QString gameTyp
 QCoro::Task<> PricelistService::deletePricelist(qint64 serverId)
 {
     co_await ApiClient::instance().deleteResource(ApiConstants::pricelistById(serverId));
+}
+
+QCoro::Task<ServicePage> PricelistService::fetchPricelistsPage(std::optional<QString> since, int limit)
+{
+    return ServicePage::fetch(QString::fromLatin1(ApiConstants::pricelists), std::move(since), limit,
+                              QStringLiteral("price list list"));
 }

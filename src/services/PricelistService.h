@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 class JsonBody;
+struct ServicePage;
 
 // The price of each game type on the service. Ids are the service's ids.
 class PricelistService
@@ -15,6 +18,8 @@ public:
 
     // "data" when it is a list of objects, otherwise empty; the raw list is logged.
     QCoro::Task<QList<QVariantMap>> fetchPricelists();
+    // One page of that list from the cursor `since` (none: from the start).
+    QCoro::Task<ServicePage> fetchPricelistsPage(std::optional<QString> since, int limit);
     // The key makes a repeated create answer with the record already made (none: no header).
     QCoro::Task<qint64> createPricelist(QString gameType, double cost, QString rateType, QString idempotencyKey = {});
     QCoro::Task<> updatePricelist(qint64 serverId, QString gameType, double cost, QString rateType);

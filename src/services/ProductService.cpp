@@ -3,6 +3,7 @@
 #include "core/network/ApiClient.h"
 #include "core/network/ApiConstants.h"
 #include "services/ServiceAnswers.h"
+#include "services/ServicePage.h"
 
 ProductService &ProductService::instance()
 {
@@ -43,4 +44,10 @@ QCoro::Task<> ProductService::updateProduct(qint64 serverId, QString name, doubl
 QCoro::Task<> ProductService::deleteProduct(qint64 serverId)
 {
     co_await ApiClient::instance().deleteResource(ApiConstants::productById(serverId));
+}
+
+QCoro::Task<ServicePage> ProductService::fetchProductsPage(std::optional<QString> since, int limit)
+{
+    return ServicePage::fetch(QString::fromLatin1(ApiConstants::products), std::move(since), limit,
+                              QStringLiteral("product list"));
 }

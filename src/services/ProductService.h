@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 class JsonBody;
+struct ServicePage;
 
 // The canteen's products on the service. Ids are the service's ids.
 class ProductService
@@ -14,6 +17,8 @@ public:
     static ProductService &instance();
 
     QCoro::Task<QList<QVariantMap>> fetchProducts();
+    // One page of that list from the cursor `since` (none: from the start).
+    QCoro::Task<ServicePage> fetchProductsPage(std::optional<QString> since, int limit);
     // The key makes a repeated create answer with the record already made (none: no header).
     QCoro::Task<qint64> createProduct(QString name, double cost, QString category, int quantity,
                                       QString idempotencyKey = {});

@@ -1,5 +1,6 @@
 #include "services/ServicePage.h"
 
+#include "core/network/ApiClient.h"
 #include "core/network/ApiException.h"
 #include "services/ServiceAnswers.h"
 
@@ -37,4 +38,10 @@ QString ServicePage::pathOf(const QString &path, const std::optional<QString> &s
     if (since)
         result += QStringLiteral("&since=") + QString::fromLatin1(QUrl::toPercentEncoding(*since));
     return result;
+}
+
+QCoro::Task<ServicePage> ServicePage::fetch(QString path, std::optional<QString> since, int limit, QString what)
+{
+    const QVariantMap answer = co_await ApiClient::instance().get(pathOf(path, since, limit));
+    co_return read(answer, what);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -25,4 +26,6 @@ struct ServicePage
     static ServicePage read(const QVariantMap &answer, const QString &what);
     // "<path>?limit=<limit>[&since=<cursor>]", the cursor encoded.
     static QString pathOf(const QString &path, const std::optional<QString> &since, int limit);
+    // GET of one page of the list at `path`; `what` names the list in errors.
+    static QCoro::Task<ServicePage> fetch(QString path, std::optional<QString> since, int limit, QString what);
 };

@@ -3,6 +3,7 @@
 #include "core/network/ApiClient.h"
 #include "core/network/ApiConstants.h"
 #include "services/ServiceAnswers.h"
+#include "services/ServicePage.h"
 
 TableService &TableService::instance()
 {
@@ -41,4 +42,10 @@ QCoro::Task<> TableService::updateTable(qint64 serverId, QString tableName, std:
 QCoro::Task<> TableService::deleteTable(qint64 serverId)
 {
     co_await ApiClient::instance().deleteResource(ApiConstants::tableById(serverId));
+}
+
+QCoro::Task<ServicePage> TableService::fetchTablesPage(std::optional<QString> since, int limit)
+{
+    return ServicePage::fetch(QString::fromLatin1(ApiConstants::tables), std::move(since), limit,
+                              QStringLiteral("table list"));
 }

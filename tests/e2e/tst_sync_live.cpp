@@ -4,6 +4,7 @@
 #include "core/network/ConnectivityService.h"
 #include "core/session/SessionManager.h"
 #include "core/session/SyncCursors.h"
+#include "database/sync/EntitySync.h"
 #include "database/sync/SyncService.h"
 #include "database/dao/ExpenseDao.h"
 #include "database/dao/GameDao.h"
@@ -85,6 +86,27 @@ QMap<qint64, QString> gamesOnService()
     for (const QVariantMap &item : fetched(GameService::instance().fetchAllGames()))
         games.append(GameModel::fromJson(item));
     return gamesOf(games);
+}
+
+// Members as the counter keeps them: service id → name and balance.
+QMap<qint64, QString> membersHere()
+{
+    QMap<qint64, QString> seen;
+    for (const MemberModel &m : MemberDao::instance().getAll())
+        if (m.serverId())
+            seen.insert(*m.serverId(), QStringLiteral("%1|%2").arg(m.name()).arg(m.currentBalance()));
+    return seen;
+}
+
+QMap<qint64, QString> membersOnService()
+{
+    QMap<qint64, QString> seen;
+    for (const QVariantMap &item : fetched(MemberService::instance().fetchMembers()))
+        seen.insert(item.value(QStringLiteral("id")).toLongLong(),
+                    QStringLiteral("%1|%2")
+                        .arg(item.value(QStringLiteral("name")).toString())
+                        .arg(item.value(QStringLiteral("current_balance")).toDouble()));
+    return seen;
 }
 
 } // namespace
@@ -228,6 +250,47 @@ private slots:
         QCOMPARE(gamesOf(GameDao::instance().getAll()), gamesOnService());
         QCOMPARE(GameDao::instance().getByServerId(ids.at(7))->totalPrice(), 4321.0);
         QVERIFY(!GameDao::instance().getByServerId(ids.at(9)));
+    }
+
+    // The same for members: the second counter pulls them in pages without their ledgers,
+    // ends with the service's members, reads a ledger when the member is opened, and then
+    // catches up on a payment and a deletion made at another counter.
+    void secondDeviceGetsEveryMember()
+    {
+        const int count = entitysync::kPageSize + 23;
+        QList<qint64> ids;
+        for (int i = 0; i < count; ++i) {
+            const auto made = runTask(
+                MemberService::instance().createMember(QStringLiteral("Member %1").arg(i), QString()));
+            QVERIFY(made.value);
+            ids << *made.value;
+        }
+        QVERIFY(runTask(MemberService::instance().recordPayment(ids.at(3), 250, QString())).value);
+        QVERIFY(!runTask(MemberService::instance().deleteMember(ids.at(4))).threw);
+
+        DatabaseHelper::instance().setDatabasePathForTesting(club.env().path(QStringLiteral("second.db")));
+        QVERIFY(club.service().signIn(club.service().demoEmail(), club.service().demoPassword()));
+        QVERIFY(MemberDao::instance().getAll().isEmpty());
+        QVERIFY(syncAll());
+        QCOMPARE(membersHere(), membersOnService());
+        QVERIFY(!membersHere().contains(ids.at(4)));
+        QVERIFY(syncCursors::load(QStringLiteral("members")));
+
+        // Opened: its ledger is the service's.
+        const MemberModel paid = *MemberDao::instance().getByServerId(ids.at(3));
+        QVERIFY(paid.historyLog().isEmpty());
+        const auto opened = runTask(MemberRepository::instance().refreshMember(paid));
+        QVERIFY(opened.value && *opened.value);
+        QCOMPARE((*opened.value)->historyLog().size(), 1);
+        QCOMPARE((*opened.value)->currentBalance(), -250.0);
+
+        QVERIFY(runTask(MemberService::instance().recordPayment(ids.at(3), 100, QString())).value);
+        QVERIFY(!runTask(MemberService::instance().deleteMember(ids.at(6))).threw);
+        QVERIFY(syncAll());
+        QCOMPARE(membersHere(), membersOnService());
+        QCOMPARE(MemberDao::instance().getByServerId(ids.at(3))->currentBalance(), -350.0);
+        QCOMPARE(MemberDao::instance().getByServerId(ids.at(3))->historyLog().size(), 1); // until opened again
+        QVERIFY(!MemberDao::instance().getByServerId(ids.at(6)));
     }
 
     // Sent while it runs, then ended, settled and sent again: the service keeps

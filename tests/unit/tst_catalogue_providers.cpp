@@ -392,7 +392,7 @@ private slots:
 
         int listRequests = 0;
         for (const FakeRequest &r : m_fake->requests())
-            listRequests += r.method == "GET" && r.path == m_c.listPath ? 1 : 0;
+            listRequests += r.method == "GET" && r.path.split('?').first() == m_c.listPath ? 1 : 0;
         QCOMPARE(listRequests, 1);
         QCOMPARE(m_c.labels(), QStringList{"From service"});
         QCOMPARE(m_c.unsynced(), 0);

@@ -307,8 +307,9 @@ private slots:
 
         sync();
 
-        QCOMPARE(requestLines(), (QList<QByteArray>{"DELETE " + at(m_e.deletePath, 11), "POST " + m_e.createPath,
-                                                    "PUT " + at(m_e.updatePath, 12), "GET " + m_e.listPath}));
+        QCOMPARE(requestLines(),
+                 (QList<QByteArray>{"DELETE " + at(m_e.deletePath, 11), "POST " + m_e.createPath,
+                                    "PUT " + at(m_e.updatePath, 12), "GET " + m_e.listPath + "?limit=500"}));
         QCOMPARE(m_fake->requests().at(1).json().value(m_e.label).toString(), QStringLiteral("Fresh"));
         QCOMPARE(m_fake->requests().at(2).json().value(m_e.label).toString(), QStringLiteral("Edited"));
         QVERIFY(!row(deleted).exists);

@@ -255,6 +255,26 @@ private slots:
         QCOMPARE(dao().getById(mine)->totalPrice(), 900.0);
     }
 
+    // The service pruned the deletions the cursor would need (410): the cursor is dropped
+    // and every game pulled again, which finds those the service no longer has.
+    void anExpiredCursorPullsEverything()
+    {
+        syncCursors::store(QStringLiteral("games"), QStringLiteral("c2"));
+        const qint64 gone = localGame(60, 1);
+        const qint64 unsent = localGame(61, 0);
+        m_fake->on("GET", pagePath("c2"),
+                   FakeResponse::json(410, {{"status", false}, {"message", "The since cursor is too old."}}));
+        m_fake->on("GET", pagePath(), page({serviceGame(51)}, {}, QStringLiteral("c9"), false));
+
+        QCoro::waitFor(repo().syncWithServer());
+
+        QCOMPARE(listPaths(), (QList<QByteArray>{pagePath("c2"), pagePath()}));
+        QCOMPARE(serverIds(), (QSet<qint64>{51, 61}));
+        QVERIFY(!dao().getById(gone));
+        QVERIFY(dao().getById(unsent));
+        QCOMPARE(syncCursors::load(QStringLiteral("games")), std::optional<QString>(QStringLiteral("c9")));
+    }
+
     void cursorBelongsToTheSignedInClub()
     {
         syncCursors::store(QStringLiteral("games"), QStringLiteral("c9"));

@@ -198,7 +198,7 @@ private slots:
         QTRY_COMPARE(sync->look().caption, u"SYNCED"_s);
         int lists = 0;
         for (const FakeRequest &r : bed->fake->requests())
-            lists += r.path == "/api/allmembers" ? 1 : 0;
+            lists += r.path.split('?').first() == "/api/allmembers" ? 1 : 0;
         QCOMPARE(lists, 1);
         QVERIFY(bed->fake->requests().size() >= sent);
         Q_UNUSED(ali);
@@ -387,13 +387,17 @@ private slots:
         pressRowButton(0, 0);
         auto *ledger = waitForDialog<LedgerDialog>();
         QVERIFY(ledger);
+        // Opened, it reads the member's ledger from the service (the lists carry none).
+        QTRY_COMPARE(ledger->history()->view()->model()->rowCount(), 3);
+        QCOMPARE(bed->fake->requests().size(), 1);
+        QCOMPARE(bed->fake->requests().first().path, QByteArray("/api/singlemember/11"));
 
         // Nothing or zero: nothing sent.
         click(ledger->receiveButton());
         QTest::keyClicks(ledger->amountField()->lineEdit(), u"0"_s);
         click(ledger->receiveButton());
         QTest::qWait(50);
-        QCOMPARE(bed->fake->requests().size(), 0);
+        QCOMPARE(bed->fake->requests().size(), 1);
 
         ledger->amountField()->lineEdit()->clear();
         QTest::keyClicks(ledger->amountField()->lineEdit(), u"5x0.0"_s); // digits only

@@ -108,4 +108,20 @@ ChangeStamp changeStamp()
     return stamp;
 }
 
+void begin()
+{
+    run(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void commit()
+{
+    run(QStringLiteral("COMMIT"));
+}
+
+void rollback()
+{
+    // Called on the way out of a failure: a second failure here must not hide the first.
+    QSqlQuery(DatabaseHelper::instance().database()).exec(QStringLiteral("ROLLBACK"));
+}
+
 } // namespace daosql

@@ -46,4 +46,22 @@ struct ChangeStamp
 };
 ChangeStamp changeStamp();
 
+// One write of the store, all of it or nothing: BEGIN IMMEDIATE, then COMMIT when fn
+// returns, ROLLBACK when it throws (and the exception goes on).
+void begin();
+void commit();
+void rollback();
+template <typename Fn>
+void inTransaction(Fn &&fn)
+{
+    begin();
+    try {
+        fn();
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
 } // namespace daosql

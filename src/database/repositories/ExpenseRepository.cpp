@@ -7,6 +7,7 @@
 #include "database/dao/ExpenseDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/ExpenseService.h"
+#include "services/ServicePage.h"
 
 ExpenseRepository &ExpenseRepository::instance()
 {
@@ -113,6 +114,9 @@ entitysync::Steps<ExpenseModel> ExpenseRepository::steps()
             },
         .remove = [this](qint64 serverId) { return m_service.deleteExpense(serverId); },
         .fetch = [this] { return m_service.fetchExpenses(); },
+        .fetchPage = [this](std::optional<QString> since,
+                            int limit) { return m_service.fetchExpensesPage(std::move(since), limit); },
+        .cursorEntity = QStringLiteral("expenses"),
         .fromItem =
             [](const QVariantMap &item, std::optional<qint64> localId) {
                 const ExpenseModel expense = expenseFromServer(item);

@@ -311,21 +311,6 @@ QList<GameModel> readGames(const QList<QVariantMap> &items)
     return games;
 }
 
-// One write of the store: all of it or nothing.
-template <typename Fn>
-void inTransaction(Fn &&fn)
-{
-    QSqlDatabase db = DatabaseHelper::instance().database();
-    daosql::run(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        fn();
-        daosql::run(QStringLiteral("COMMIT"));
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-}
-
 } // namespace
 
 QCoro::Task<> GameRepository::syncWithServer()
@@ -333,10 +318,26 @@ QCoro::Task<> GameRepository::syncWithServer()
     try {
         if (!co_await m_connectivity.isConnected())
             co_return;
-        if (const auto cursor = syncCursors::load(kCursorEntity))
-            co_await pullChanges(*cursor);
-        else
+        bool cursorExpired = false;
+        if (const auto cursor = syncCursors::load(kCursorEntity)) {
+            try {
+                co_await pullChanges(*cursor);
+            } catch (const std::exception &e) {
+                if (!entitysync::isCursorExpired(e))
+                    throw;
+                cursorExpired = true;
+            }
+        } else {
             co_await pullEverything();
+        }
+        if (cursorExpired) {
+            // The service no longer keeps every deletion since that cursor: only a whole
+            // pull can tell which games it no longer has.
+            qDebug().noquote() << QStringLiteral("[SYNC] the game cursor is older than the service's deletion "
+                                                 "marks; pulling everything");
+            syncCursors::forget(kCursorEntity);
+            co_await pullEverything();
+        }
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC ERROR] game pull ended: %1").arg(describe(e));
     }
@@ -375,7 +376,7 @@ QCoro::Task<> GameRepository::pullChanges(QString cursor)
         const QList<GameModel> games = readGames(page.items);
         // The page and the cursor that stands for it: a crash in between leaves the old
         // cursor, and the page is merely asked for again.
-        inTransaction([&] { applyPage(page.items, games, page.deleted, nullptr, &merged, &removed); });
+        daosql::inTransaction([&] { applyPage(page.items, games, page.deleted, nullptr, &merged, &removed); });
         syncCursors::store(kCursorEntity, *page.next);
         ++pages;
         if (!page.hasMore)
@@ -418,7 +419,7 @@ QCoro::Task<> GameRepository::pullEverything()
         if (!page.isPaged())
             throw std::runtime_error("the service stopped paging the game list half-way");
         const QList<GameModel> games = readGames(page.items);
-        inTransaction([&] { applyPage(page.items, games, page.deleted, &seen, &merged, &removed); });
+        daosql::inTransaction([&] { applyPage(page.items, games, page.deleted, &seen, &merged, &removed); });
         ++pages;
         if (!page.hasMore)
             break;
@@ -428,7 +429,7 @@ QCoro::Task<> GameRepository::pullEverything()
     // Only a whole list tells which games the service no longer has; an empty one is
     // more likely a service fault than a club without games.
     if (!seen.isEmpty()) {
-        inTransaction([&] {
+        daosql::inTransaction([&] {
             for (auto it = syncedBefore.cbegin(); it != syncedBefore.cend(); ++it) {
                 if (seen.contains(*it->serverId()))
                     continue;

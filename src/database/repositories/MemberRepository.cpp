@@ -10,6 +10,7 @@
 #include "database/dao/MemberDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/MemberService.h"
+#include "services/ServicePage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -240,12 +241,16 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::refreshMember(const Me
         co_return std::nullopt;
     if (!co_await m_connectivity.isConnected())
         co_return std::nullopt;
-    const QVariantMap item = co_await m_service.fetchMember(*before->serverId());
-    // The row may have changed while the service answered; unsent changes win.
+    const auto asked = m_dao.getById(id);
+    if (!asked || !asked->serverId())
+        co_return std::nullopt;
+    const QVariantMap item = co_await m_service.fetchMember(*asked->serverId());
+    // The row may have changed while the service answered; unsent changes win, and so
+    // does anything written meanwhile (a payment's copy is newer than this answer).
     const auto row = m_dao.getById(id);
     if (!row)
         co_return std::nullopt;
-    if (row->isSynced() == 0 || row->isDeleted() != 0)
+    if (row->isSynced() == 0 || row->isDeleted() != 0 || !(*row == *asked))
         co_return row;
     const MemberModel updated = memberFromServer(item, id);
     m_dao.update(updated);
@@ -276,7 +281,22 @@ entitysync::Steps<MemberModel> MemberRepository::steps()
             },
         .remove = [this](qint64 serverId) { return m_service.deleteMember(serverId); },
         .fetch = [this] { return m_service.fetchMembers(); },
-        .fromItem = [](const QVariantMap &item,
-                       std::optional<qint64> localId) { return memberFromServer(item, localId); },
+        .fetchPage = [this](std::optional<QString> since,
+                            int limit) { return m_service.fetchMembersPage(std::move(since), limit); },
+        .cursorEntity = QStringLiteral("members"),
+        .fromItem =
+            [this](const QVariantMap &item, std::optional<qint64> localId) {
+                // A page of changes leaves the ledgers out (one is read with its member
+                // when opened): the ledger stored here stays until then.
+                if (localId && !item.contains(QStringLiteral("history_log"))) {
+                    if (const auto row = m_dao.getById(*localId)) {
+                        QVariantMap withLedger = item;
+                        withLedger.insert(QStringLiteral("history_log"),
+                                          row->toJson().value(QStringLiteral("history_log")));
+                        return memberFromServer(withLedger, localId);
+                    }
+                }
+                return memberFromServer(item, localId);
+            },
     };
 }

@@ -8,6 +8,7 @@
 #include "database/dao/PricelistDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/PricelistService.h"
+#include "services/ServicePage.h"
 
 PricelistRepository &PricelistRepository::instance()
 {
@@ -110,6 +111,9 @@ entitysync::Steps<PriceListModel> PricelistRepository::steps()
             },
         .remove = [this](qint64 serverId) { return m_service.deletePricelist(serverId); },
         .fetch = [this] { return m_service.fetchPricelists(); },
+        .fetchPage = [this](std::optional<QString> since,
+                            int limit) { return m_service.fetchPricelistsPage(std::move(since), limit); },
+        .cursorEntity = QStringLiteral("pricelists"),
         .fromItem =
             [](const QVariantMap &item, std::optional<qint64> localId) {
                 // Unlike the first load, the merge takes a price only as a number: a

@@ -8,6 +8,7 @@
 #include "database/dao/ProductDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/ProductService.h"
+#include "services/ServicePage.h"
 
 ProductRepository &ProductRepository::instance()
 {
@@ -130,6 +131,9 @@ entitysync::Steps<ProductModel> ProductRepository::steps()
             },
         .remove = [this](qint64 serverId) { return m_service.deleteProduct(serverId); },
         .fetch = [this] { return m_service.fetchProducts(); },
+        .fetchPage = [this](std::optional<QString> since,
+                            int limit) { return m_service.fetchProductsPage(std::move(since), limit); },
+        .cursorEntity = QStringLiteral("products"),
         .fromItem =
             [](const QVariantMap &item, std::optional<qint64> localId) {
                 // The first load's reading, with the service id the merge matches by

@@ -7,6 +7,7 @@
 #include "database/dao/TableDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/TableService.h"
+#include "services/ServicePage.h"
 
 TableRepository &TableRepository::instance()
 {
@@ -106,6 +107,9 @@ entitysync::Steps<TableModel> TableRepository::steps()
             },
         .remove = [this](qint64 serverId) { return m_service.deleteTable(serverId); },
         .fetch = [this] { return m_service.fetchTables(); },
+        .fetchPage = [this](std::optional<QString> since,
+                            int limit) { return m_service.fetchTablesPage(std::move(since), limit); },
+        .cursorEntity = QStringLiteral("tables"),
         .fromItem =
             [](const QVariantMap &item, std::optional<qint64> localId) {
                 const TableModel table = tableFromServer(item);

@@ -25,6 +25,12 @@ bool isGoneFromService(const std::exception &e)
     return api && api->status() == 404;
 }
 
+bool isCursorExpired(const std::exception &e)
+{
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    return api && api->status() == 410;
+}
+
 QString describe(const std::exception &e)
 {
     if (const auto *api = dynamic_cast<const ApiException *>(&e))
@@ -110,6 +116,38 @@ void logMappedByKey(const QString &noun, qint64 localId, qint64 serverId)
                               .arg(noun)
                               .arg(localId)
                               .arg(serverId);
+}
+
+void logPagesDone(const QString &noun, bool whole, int pages)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] %1 %2 pulled in %3 page(s)")
+                              .arg(noun, whole ? QStringLiteral("list") : QStringLiteral("changes"))
+                              .arg(pages);
+}
+
+void logCursorExpired(const QString &noun)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] the %1 cursor is older than the service's deletion marks; "
+                                         "pulling everything")
+                              .arg(noun);
+}
+
+void logWholeListAnswered(const QString &noun)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] the service answered the whole %1 list; pulling it all").arg(noun);
+}
+
+void logKeptDeletedOnService(const QString &noun, qint64 localId)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] %1 %2 was deleted on the service; kept for its unsent changes")
+                              .arg(noun)
+                              .arg(localId);
+}
+
+void logCrossedWrite(const QString &noun)
+{
+    qDebug().noquote()
+        << QStringLiteral("[SYNC] %1 rows changed here while a page was on its way; asking again").arg(noun);
 }
 
 } // namespace entitysync

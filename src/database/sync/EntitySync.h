@@ -2,6 +2,9 @@
 
 #include "core/network/ConnectivityService.h"
 #include "core/network/IdempotencyKey.h"
+#include "core/session/SyncCursors.h"
+#include "database/dao/DaoSql.h"
+#include "services/ServicePage.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -22,6 +25,14 @@
 //   2. unsent rows are created or updated on the service and marked synced;
 //   3. the service's list is merged in, and synced rows it no longer has are
 //      removed (only when it sent at least one row).
+//
+// Where the service pages its lists, step 3 asks only for what changed since the
+// cursor of the last page applied (kept per club and store): each page is merged in
+// one transaction and its cursor kept only after that commits, and the records the
+// service deleted since are removed here unless they carry unsent changes. Without a
+// cursor the whole list is read in pages, and only then are synced rows it lacks
+// removed. A service that answers without a cursor gets the whole-list pull; one
+// that no longer keeps the deletions since our cursor (410) gets a whole pull.
 //
 // A failing row in 1 or 2 is logged and stays for the next run. Anything else
 // that fails (the list fetch, an item that does not read as a record) ends the
@@ -65,6 +76,10 @@ struct Steps
     std::function<QCoro::Task<>(qint64 serverId, const Model &)> update;
     std::function<QCoro::Task<>(qint64 serverId)> remove;
     std::function<QCoro::Task<QList<QVariantMap>>()> fetch;
+    // One page of the list, from `since` (none: from the start). Without it, or
+    // without a cursor name, every pull reads the whole list through `fetch`.
+    std::function<QCoro::Task<ServicePage>(std::optional<QString> since, int limit)> fetchPage;
+    QString cursorEntity; // the store's cursor ("members", "tables", …)
     // A list item as the row to store (synced, with that local id when given).
     // Throws when the item does not fit the store's rules.
     std::function<Model(const QVariantMap &item, std::optional<qint64> localId)> fromItem;
@@ -78,6 +93,12 @@ bool isTransportFailure(const std::exception &e);
 // nothing left to do.
 bool isGoneFromService(const std::exception &e);
 QString describe(const std::exception &e);
+// The service no longer keeps every deletion since the cursor asked with (410): only
+// a whole pull can tell what it no longer has.
+bool isCursorExpired(const std::exception &e);
+
+// Records per page asked of the service (it may cap it lower).
+inline constexpr int kPageSize = 500;
 
 void logRowFailure(const QString &noun, qint64 localId, const char *step, const std::exception &e);
 void logRunEnded(const QString &noun, const std::exception &e);
@@ -90,6 +111,11 @@ void logSummary(const QString &noun, int sent, int failed, int merged, int remov
 void logChangedDuringFetch(const QString &noun, qint64 localId);
 void logUnreadable(const QString &noun, qint64 serverId, const std::exception &e);
 void logMappedByKey(const QString &noun, qint64 localId, qint64 serverId);
+void logPagesDone(const QString &noun, bool whole, int pages);
+void logCursorExpired(const QString &noun);
+void logWholeListAnswered(const QString &noun);
+void logKeptDeletedOnService(const QString &noun, qint64 localId);
+void logCrossedWrite(const QString &noun);
 
 // The row as it was sent in a create and as it stands now are the same but for
 // the service id, which a pull may have given it meanwhile (idempotency key).
@@ -216,26 +242,150 @@ private:
         co_return m_dao.getById(id);
     }
 
+    // The store's live rows as they stood at one moment, by local id.
+    struct Snapshot
+    {
+        QHash<qint64, Model> rows;
+        bool operator==(const Snapshot &) const = default;
+    };
+    Snapshot snapshot() const
+    {
+        Snapshot s;
+        for (const Model &row : m_dao.getAll())
+            s.rows.insert(*row.id(), row);
+        return s;
+    }
+
+    // A page with the rows as they stood when it was asked for.
+    struct Fetched
+    {
+        ServicePage page;
+        Snapshot before;
+    };
+
     QCoro::Task<> pull()
     {
-        // The rows as they were when the list was asked for. Only rows synced
-        // then can be judged by their absence from it, and only a row still as it
-        // was then may take the list's copy: a row changed or sent meanwhile is
-        // newer than the list.
-        QHash<qint64, qint64> syncedBefore;
-        QHash<qint64, Model> before;
-        for (const Model &row : m_dao.getAll()) {
-            before.insert(*row.id(), row);
-            if (row.isSynced() == 1 && row.serverId())
-                syncedBefore.insert(*row.id(), *row.serverId());
+        if (!m_steps.fetchPage || m_steps.cursorEntity.isEmpty()) {
+            const Snapshot before = snapshot();
+            const QList<QVariantMap> items = co_await m_steps.fetch();
+            mergeWholeList(items, before);
+            co_return;
         }
+        bool cursorExpired = false;
+        if (const auto cursor = syncCursors::load(m_steps.cursorEntity)) {
+            try {
+                co_await pullChanges(*cursor);
+            } catch (const std::exception &e) {
+                if (!isCursorExpired(e))
+                    throw;
+                cursorExpired = true;
+            }
+        } else {
+            co_await pullEverything();
+        }
+        if (cursorExpired) {
+            logCursorExpired(m_steps.noun);
+            syncCursors::forget(m_steps.cursorEntity);
+            co_await pullEverything();
+        }
+    }
 
-        const QList<QVariantMap> items = co_await m_steps.fetch();
+    // Asks for one page. Only a page that crossed no write to this store may be merged
+    // as it is: a row changed, sent or deleted here while it was on its way is newer
+    // than the page, and the page's cursor would move past the change for good. Such
+    // a page is asked for again (the cursor has not moved).
+    QCoro::Task<Fetched> fetchQuietly(std::optional<QString> since)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            Snapshot before = snapshot();
+            ServicePage page = co_await m_steps.fetchPage(since, kPageSize);
+            if (!page.isPaged() || snapshot() == before)
+                co_return Fetched{std::move(page), std::move(before)};
+            logCrossedWrite(m_steps.noun);
+        }
+        throw std::runtime_error("the rows kept changing here while their pages were on their way");
+    }
 
-        // Nothing below waits, so the rows cannot change under the merge.
+    QCoro::Task<> pullChanges(QString cursor)
+    {
+        std::optional<QString> since = cursor;
+        int pages = 0;
+        for (;;) {
+            const Fetched f = co_await fetchQuietly(since);
+            if (!f.page.isPaged()) {
+                // The service no longer pages (an older one took its place): the answer
+                // is the whole list, read the way it always was.
+                logWholeListAnswered(m_steps.noun);
+                syncCursors::forget(m_steps.cursorEntity);
+                mergeWholeList(f.page.items, f.before);
+                co_return;
+            }
+            // The page and the cursor that stands for it: a failure in between leaves
+            // the old cursor, and the page is merely asked for again.
+            daosql::inTransaction([&] {
+                mergeItems(f.page.items, f.before, nullptr);
+                applyDeleted(f.page.deleted, f.before);
+            });
+            syncCursors::store(m_steps.cursorEntity, *f.page.next);
+            ++pages;
+            if (!f.page.hasMore)
+                break;
+            since = f.page.next;
+        }
+        logPagesDone(m_steps.noun, false, pages);
+    }
+
+    QCoro::Task<> pullEverything()
+    {
+        // Rows synced before the pull began, as they were: only those can be judged by
+        // their absence from the whole list, and only while still as they were then.
+        Fetched f = co_await fetchQuietly(std::nullopt);
+        if (!f.page.isPaged()) {
+            mergeWholeList(f.page.items, f.before);
+            co_return;
+        }
+        const Snapshot first = f.before;
+        QSet<qint64> seen;
+        int pages = 0;
+        for (;;) {
+            if (!f.page.isPaged())
+                throw std::runtime_error("the service stopped paging the list half-way");
+            daosql::inTransaction([&] {
+                mergeItems(f.page.items, f.before, &seen);
+                applyDeleted(f.page.deleted, f.before);
+            });
+            ++pages;
+            if (!f.page.hasMore)
+                break;
+            f = co_await fetchQuietly(f.page.next);
+        }
+        // An empty list is more likely a service fault than a club with nothing.
+        if (!seen.isEmpty())
+            daosql::inTransaction([&] { removeAbsent(first, seen); });
+        // Kept only now: a whole pull cut short starts again from the beginning, so the
+        // rows it would have found missing are still looked for.
+        syncCursors::store(m_steps.cursorEntity, *f.page.next);
+        logPagesDone(m_steps.noun, true, pages);
+    }
+
+    // The whole list in one answer (a service that does not page).
+    void mergeWholeList(const QList<QVariantMap> &items, const Snapshot &before)
+    {
         QSet<qint64> serviceIds;
-        for (const QVariantMap &item : items)
-            serviceIds.insert(serverIdOf(item));
+        mergeItems(items, before, &serviceIds);
+        // An empty list is more likely a service fault than a club with nothing.
+        if (!items.isEmpty())
+            removeAbsent(before, serviceIds);
+    }
+
+    // Merges list items into the rows; `before` holds the rows as they were when the
+    // items were asked for. Nothing here waits, so the rows cannot change under it.
+    void mergeItems(const QList<QVariantMap> &items, const Snapshot &before, QSet<qint64> *serviceIds)
+    {
+        if (serviceIds) {
+            for (const QVariantMap &item : items)
+                serviceIds->insert(serverIdOf(item));
+        }
         QHash<qint64, qint64> pendingDeletes; // service id → local id
         for (const Model &row : m_dao.getPendingDeletes())
             pendingDeletes.insert(*row.serverId(), *row.id());
@@ -261,8 +411,7 @@ private:
                 m_dao.insert(record);
                 ++m_merged;
             } else if (local->isSynced() == 1) {
-                const auto was = before.constFind(*local->id());
-                if (was == before.cend() || !(*was == *local)) {
+                if (!unchangedSince(before, *local)) {
                     logChangedDuringFetch(m_steps.noun, *local->id());
                     continue;
                 }
@@ -276,20 +425,49 @@ private:
                 logKeptUnsent(m_steps.noun, *local->id());
             }
         }
+    }
 
-        // An empty list is more likely a service fault than a club with nothing.
-        if (items.isEmpty())
-            co_return;
-        for (auto it = syncedBefore.cbegin(); it != syncedBefore.cend(); ++it) {
-            if (serviceIds.contains(it.value()))
+    // Records the service deleted since the cursor. A row with unsent changes stays:
+    // its change goes out next and the service's answer then says it is gone.
+    void applyDeleted(const QList<qint64> &deleted, const Snapshot &before)
+    {
+        for (const qint64 serverId : deleted) {
+            const std::optional<Model> local = m_dao.getByServerId(serverId);
+            if (!local)
+                continue;
+            if (local->isSynced() != 1) {
+                logKeptDeletedOnService(m_steps.noun, *local->id());
+                continue;
+            }
+            if (!unchangedSince(before, *local)) {
+                logChangedDuringFetch(m_steps.noun, *local->id());
+                continue;
+            }
+            m_dao.hardDelete(*local->id());
+            ++m_removed;
+        }
+    }
+
+    // Synced rows of `before` whose service id is not among `serviceIds` and that are
+    // still as they were then.
+    void removeAbsent(const Snapshot &before, const QSet<qint64> &serviceIds)
+    {
+        for (auto it = before.rows.cbegin(); it != before.rows.cend(); ++it) {
+            const Model &was = it.value();
+            if (was.isSynced() != 1 || !was.serverId() || serviceIds.contains(*was.serverId()))
                 continue;
             const auto now = m_dao.getById(it.key());
-            const auto was = before.constFind(it.key());
-            if (now && now->isSynced() == 1 && now->serverId() == it.value() && was != before.cend() && *was == *now) {
+            if (now && *now == was) {
                 m_dao.hardDelete(it.key());
                 ++m_removed;
             }
         }
+    }
+
+    static bool unchangedSince(const Snapshot &before, const Model &now)
+    {
+        const auto was = before.rows.constFind(*now.id());
+        return was != before.rows.cend() && *was == now;
     }
 
     // A record this device created whose answer never came back (the limit

@@ -107,6 +107,7 @@ LedgerDialog::LedgerDialog(QWidget *parent, MemberProvider *provider, MemberMode
     connect(m_receive, &QAbstractButton::clicked, this, [this] { receiveCash(); });
     connect(m_amount, &AppFormField::returnPressed, this, [this] { receiveCash(); });
     showMember();
+    loadLedger();
 }
 
 LedgerDialog::~LedgerDialog() = default;
@@ -157,6 +158,7 @@ QCoro::Task<> LedgerDialog::receiveCash()
     if (!self)
         co_return;
     if (paid) {
+        ++m_payments;
         m_member = *paid;
         m_amount->setText(QString());
         showMember();
@@ -176,6 +178,23 @@ QCoro::Task<> LedgerDialog::receiveCash()
     }
     m_processing = false;
     m_receive->setLoading(false);
+}
+
+QCoro::Task<> LedgerDialog::loadLedger()
+{
+    if (!m_provider)
+        co_return;
+    // Offline, or a member not on the service yet: the stored ledger is all there is.
+    const QPointer<LedgerDialog> self(this);
+    const int payments = m_payments;
+    const std::optional<MemberModel> current = co_await m_provider->refreshMember(m_member);
+    if (!self || !current)
+        co_return;
+    // A payment answered meanwhile brought a newer copy than this one.
+    if (m_payments != payments || m_processing)
+        co_return;
+    m_member = *current;
+    showMember();
 }
 
 QCoro::Task<> LedgerDialog::present(QWidget *parent, MemberProvider *provider, MemberModel member)

@@ -36,6 +36,9 @@ public:
 
 private:
     QCoro::Task<> receiveCash();
+    // The member's ledger as the service has it now: the lists carry members without
+    // their ledgers, so the one stored here may be behind.
+    QCoro::Task<> loadLedger();
     void showMember();
 
     QPointer<MemberProvider> m_provider;
@@ -48,4 +51,5 @@ private:
     RecordTable *m_history;
     LedgerEntriesModel *m_entries;
     bool m_processing = false;
+    int m_payments = 0; // payments answered while the dialog is open
 };
