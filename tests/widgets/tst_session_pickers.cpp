@@ -88,7 +88,7 @@ private slots:
         const QString k = QString::number(cola.id().value());
 
         // Stock 2: amber, plus disabled after two taps; minus back to none.
-        QVERIFY(label(dialog, "stock_" + c)->styleSheet().contains(QStringLiteral("#F59E0B")));
+        QVERIFY(label(dialog, "stock_" + c)->styleSheet().contains(QStringLiteral("#F59E0B"), Qt::CaseInsensitive));
         QCOMPARE(label(dialog, "stock_" + c)->text(), QStringLiteral("Stock: 2"));
         QVERIFY(!button(dialog, "minus_" + c)->isEnabled());
         press("plus_" + c);
