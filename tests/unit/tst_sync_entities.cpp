@@ -10,6 +10,7 @@
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/LocalRows.h"
 #include "fixtures/TestEnv.h"
 
 #include <QJsonArray>
@@ -120,16 +121,7 @@ Entity entityNamed(const QString &name)
 
 const QStringList kEntities = {"tables", "pricelists", "members", "products", "expenses"};
 
-QSqlQuery exec(const QString &sql, const QVariantList &args = {})
-{
-    QSqlQuery query(DatabaseHelper::instance().database());
-    query.prepare(sql);
-    for (const QVariant &a : args)
-        query.addBindValue(a);
-    if (!query.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    return query;
-}
+using localrows::exec;
 
 struct Row
 {
@@ -160,20 +152,7 @@ class TestSyncEntities : public QObject
     // A local row in one of the row states, written directly.
     qint64 addRow(const QString &label, std::optional<qint64> serverId, int isSynced, int isDeleted = 0)
     {
-        QVariantMap map = m_e.row;
-        map.insert(m_e.label, label);
-        map.insert(QStringLiteral("server_id"), serverId ? QVariant(*serverId) : QVariant());
-        map.insert(QStringLiteral("is_synced"), isSynced);
-        map.insert(QStringLiteral("is_deleted"), isDeleted);
-        map.insert(QStringLiteral("created_at"), QStringLiteral("2025-03-07T09:00:00.000"));
-        map.insert(QStringLiteral("updated_at"), QStringLiteral("2025-03-07T09:00:00.000"));
-        QStringList marks;
-        for (qsizetype i = 0; i < map.size(); ++i)
-            marks << QStringLiteral("?");
-        const QSqlQuery q = exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(m_e.table, map.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                 map.values());
-        return q.lastInsertId().toLongLong();
+        return localrows::insert(m_e.table, m_e.row, m_e.label, label, serverId, isSynced, isDeleted);
     }
 
     Row row(qint64 id)

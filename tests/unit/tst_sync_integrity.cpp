@@ -16,6 +16,7 @@
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/LocalRows.h"
 #include "fixtures/TestEnv.h"
 
 #include <QJsonArray>
@@ -107,16 +108,7 @@ Entity entityNamed(const QString &name)
 
 const QStringList kEntities = {"tables", "pricelists", "members", "products", "expenses"};
 
-QSqlQuery exec(const QString &sql, const QVariantList &args = {})
-{
-    QSqlQuery query(DatabaseHelper::instance().database());
-    query.prepare(sql);
-    for (const QVariant &a : args)
-        query.addBindValue(a);
-    if (!query.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    return query;
-}
+using localrows::exec;
 
 FakeResponse listOf(const QList<QJsonObject> &items)
 {
@@ -185,21 +177,7 @@ class TestSyncIntegrity : public QObject
 
     qint64 addRow(const QString &label, std::optional<qint64> serverId, int isSynced)
     {
-        QVariantMap map = m_e.row;
-        map.insert(m_e.label, label);
-        map.insert(QStringLiteral("server_id"), serverId ? QVariant(*serverId) : QVariant());
-        map.insert(QStringLiteral("is_synced"), isSynced);
-        map.insert(QStringLiteral("is_deleted"), 0);
-        map.insert(QStringLiteral("created_at"), QStringLiteral("2025-03-07T09:00:00.000"));
-        map.insert(QStringLiteral("updated_at"), QStringLiteral("2025-03-07T09:00:00.000"));
-        QStringList marks;
-        for (qsizetype i = 0; i < map.size(); ++i)
-            marks << QStringLiteral("?");
-        return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(m_e.table, map.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                    map.values())
-            .lastInsertId()
-            .toLongLong();
+        return localrows::insert(m_e.table, m_e.row, m_e.label, label, serverId, isSynced);
     }
 
     QVariant column(qint64 id, const QString &name)
