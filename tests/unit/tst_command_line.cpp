@@ -25,9 +25,9 @@ private slots:
             << QStringList{u"tavrel"_s, u"--printer"_s, u"10.0.0.5"_s, u"--printer=none"_s} << QString() << u"none"_s
             << QString();
         QTest::newRow("unknown options are left alone")
-            << QStringList{u"tavrel"_s,    u"--verbose"_s, u"--screenshot"_s, u"/tmp/a.png"_s,
+            << QStringList{u"tavrel"_s,    u"--verbose"_s, u"--screenshot"_s, u"first.png"_s,
                            u"-platform"_s, u"offscreen"_s, u"--printer"_s,    u"none"_s}
-            << QString() << u"none"_s << u"/tmp/a.png"_s;
+            << QString() << u"none"_s << u"first.png"_s;
         QTest::newRow("an empty list") << QStringList() << QString() << QString() << QString();
     }
     void options()
