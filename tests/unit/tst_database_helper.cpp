@@ -1,6 +1,7 @@
 #include "core/Logging.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/DatabaseHelper.h"
+#include "database/db/Schema.h"
 #include "fixtures/TestEnv.h"
 
 #include <QDir>
@@ -156,9 +157,12 @@ const QStringList kTables = {
     QStringLiteral("pricelists"),    QStringLiteral("members"),       QStringLiteral("products"),
     QStringLiteral("games"),         QStringLiteral("expenses"),      QStringLiteral("receipts"),
     QStringLiteral("club_settings"), QStringLiteral("pin"),           QStringLiteral("locked_account"),
+    // Version 2: the counter's own money and stock moves, canteen lines, settlements.
+    QStringLiteral("member_changes"), QStringLiteral("stock_changes"), QStringLiteral("game_lines"),
+    QStringLiteral("settlements"),
 };
 
-const QString kSchemaCreatedLine = QStringLiteral("[DB] Schema version 1 created");
+const QString kSchemaCreatedLine = QStringLiteral("[DB] Schema version 2 created");
 
 } // namespace
 
@@ -223,11 +227,13 @@ private slots:
         QVERIFY(!log.anyStartsWith(QStringLiteral("DB UPGRADE")));
 
         QCOMPARE(userTables(db), kTables);
-        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 1);
-        // One index of our own: the pull's lookup of a game by its service id.
-        QCOMPARE(
-            scalar(db, QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'")).toString(),
-            QStringLiteral("games_server_id"));
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        // Our own indexes: the pull's lookup of a game by its service id, and the
+        // moves of one member, product or game.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                                           "WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name)"))
+                     .toString(),
+                 QStringLiteral("game_lines_game,games_server_id,member_changes_member,stock_changes_product"));
     }
 
     // Members' phone numbers and balances are this user's alone: the data folder
@@ -417,7 +423,39 @@ private slots:
         QCOMPARE(log.count(kSchemaCreatedLine), 0);
         QVERIFY(!log.anyStartsWith(QStringLiteral("DB UPGRADE")));
         QCOMPARE(scalar(db, QStringLiteral("SELECT table_name FROM tables")).toString(), QStringLiteral("Table 1"));
-        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    }
+
+    // A file of the first layout, with a club's records in it, is brought up to date
+    // at the next start: the new tables come, every row stays, and it happens once.
+    void aVersionOneFileIsUpgradedKeepingItsData()
+    {
+        {
+            RawDb raw(defaultPath());
+            QSqlQuery query(raw.db());
+            for (const QString &statement : schema::createStatements())
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO members (name, current_balance, is_synced) "
+                                              "VALUES ('Asad', 1250.5, 0)")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO games (table_id, status, total_price) "
+                                              "VALUES (3, 'unpaid', 400)")));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+        }
+        {
+            LogCapture log;
+            QSqlDatabase db = helper().database();
+            QCOMPARE(log.count(QStringLiteral("DB UPGRADE: old=1 new=2")), 1);
+            QCOMPARE(log.count(kSchemaCreatedLine), 0);
+            QCOMPARE(userTables(db), kTables);
+            QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT current_balance FROM members WHERE name = 'Asad'")).toDouble(),
+                     1250.5);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT total_price FROM games WHERE table_id = 3")).toDouble(), 400.0);
+        }
+        helper().resetForTesting();
+        LogCapture again;
+        helper().database();
+        QVERIFY(!again.anyStartsWith(QStringLiteral("DB UPGRADE")));
     }
 
     void laterCallsReturnTheSameConnection()
@@ -499,8 +537,8 @@ private slots:
         QTest::addColumn<QStringList>("setup");
         QTest::addColumn<QString>("message");
         QTest::newRow("newer schema version")
-            << QStringList{"CREATE TABLE games (id INTEGER PRIMARY KEY, venue TEXT)", "PRAGMA user_version = 2"}
-            << "schema version 2";
+            << QStringList{"CREATE TABLE games (id INTEGER PRIMARY KEY, venue TEXT)", "PRAGMA user_version = 99"}
+            << "schema version 99";
         QTest::newRow("negative schema version")
             << QStringList{"CREATE TABLE games (id INTEGER)", "PRAGMA user_version = -1"} << "schema version -1";
         QTest::newRow("tables without a version")

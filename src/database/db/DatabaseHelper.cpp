@@ -246,12 +246,23 @@ void DatabaseHelper::onCreate(QSqlDatabase &db)
             m_createStepHook(i);
         exec(db, statements.at(i), db.databaseName());
     }
+    // A new file is version 1 brought up to date, the same way an old one is.
+    runUpgradeSteps(db, 1, schema::kVersion);
 }
 
-void DatabaseHelper::onUpgrade(QSqlDatabase &, int oldVersion, int newVersion)
+void DatabaseHelper::onUpgrade(QSqlDatabase &db, int oldVersion, int newVersion)
 {
-    // Version 1 is the first layout; later versions add their steps here.
     qInfo("DB UPGRADE: old=%d new=%d", oldVersion, newVersion);
+    runUpgradeSteps(db, oldVersion, newVersion);
+}
+
+void DatabaseHelper::runUpgradeSteps(QSqlDatabase &db, int fromVersion, int toVersion)
+{
+    const QList<QStringList> &steps = schema::upgradeSteps();
+    for (int version = fromVersion; version < toVersion; ++version) {
+        for (const QString &statement : steps.at(version - 1))
+            exec(db, statement, db.databaseName());
+    }
 }
 
 void DatabaseHelper::closeConnection()

@@ -49,6 +49,7 @@ private:
     void migrate(QSqlDatabase &db, const QString &path);
     void onCreate(QSqlDatabase &db);
     void onUpgrade(QSqlDatabase &db, int oldVersion, int newVersion);
+    void runUpgradeSteps(QSqlDatabase &db, int fromVersion, int toVersion);
     void closeConnection();
     QString resolvePath() const;
 

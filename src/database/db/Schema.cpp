@@ -145,4 +145,69 @@ const QStringList &createStatements()
     return statements;
 }
 
+const QList<QStringList> &upgradeSteps()
+{
+    static const QList<QStringList> steps = {
+        // Version 2: money and stock move as changes, each with its own key, and a
+        // settlement happens once. The rows below are this counter's own moves; the
+        // service's balance and stock are the sum of every counter's.
+        {
+            // A member's khata moves made here: a debit (settled on khata), a
+            // payment, a correction from the edit dialog, the opening balance of a
+            // member registered here. The amount is the signed move of the balance
+            // in paisa. A debit of a ticket travels with that ticket's settlement.
+            // state: 'pending' until the service has it, then 'sent'; 'refused'
+            // with the service's reason.
+            QStringLiteral("CREATE TABLE member_changes ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "member_id INTEGER NOT NULL, "
+                           "kind TEXT NOT NULL, "
+                           "amount_paisa INTEGER NOT NULL, "
+                           "description TEXT, "
+                           "ticket_id INTEGER, "
+                           "idempotency_key TEXT NOT NULL UNIQUE, "
+                           "state TEXT NOT NULL DEFAULT 'pending', "
+                           "reason TEXT, "
+                           "created_at TEXT)"),
+            QStringLiteral("CREATE INDEX member_changes_member ON member_changes(member_id, state)"),
+            // A product's stock moves made here: a sale (into a game), a receipt, a
+            // correction from the edit dialog. The quantity is the signed move.
+            QStringLiteral("CREATE TABLE stock_changes ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "product_id INTEGER NOT NULL, "
+                           "kind TEXT NOT NULL, "
+                           "quantity INTEGER NOT NULL, "
+                           "game_id INTEGER, "
+                           "idempotency_key TEXT NOT NULL UNIQUE, "
+                           "state TEXT NOT NULL DEFAULT 'pending', "
+                           "reason TEXT, "
+                           "created_at TEXT)"),
+            QStringLiteral("CREATE INDEX stock_changes_product ON stock_changes(product_id, state)"),
+            // The canteen lines of a running game, written in the same transaction as
+            // the stock they take out; they join the game's bill when it stops.
+            QStringLiteral("CREATE TABLE game_lines ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "game_id INTEGER NOT NULL, "
+                           "product_id INTEGER NOT NULL, "
+                           "name TEXT, "
+                           "quantity INTEGER NOT NULL, "
+                           "unit_cost REAL NOT NULL, "
+                           "created_at TEXT)"),
+            QStringLiteral("CREATE INDEX game_lines_game ON game_lines(game_id)"),
+            // A ticket settled here, to be told to the service once: its games go
+            // from unpaid to paid there exactly once, with the khata debit if any.
+            QStringLiteral("CREATE TABLE settlements ("
+                           "ticket_id INTEGER PRIMARY KEY, "
+                           "payment_mode TEXT NOT NULL, "
+                           "member_id INTEGER, "
+                           "amount_paisa INTEGER NOT NULL, "
+                           "idempotency_key TEXT NOT NULL UNIQUE, "
+                           "state TEXT NOT NULL DEFAULT 'pending', "
+                           "reason TEXT, "
+                           "created_at TEXT)"),
+        },
+    };
+    return steps;
+}
+
 } // namespace schema
