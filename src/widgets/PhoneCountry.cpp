@@ -1,6 +1,7 @@
 #include "widgets/PhoneCountry.h"
 
 #include <QLocale>
+#include <QObject>
 #include <QRegularExpression>
 
 #include <phonenumbers/phonenumberutil.h>
@@ -72,4 +73,93 @@ QList<PhoneCountry> PhoneCountry::search(const QString &query)
             found.append(c);
     }
     return found;
+}
+
+namespace {
+
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+QString digitsIn(const QString &text)
+{
+    QString digits;
+    for (const QChar ch : text)
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            digits.append(ch);
+    return digits;
+}
+
+std::optional<PhoneNumber> parsed(const QString &text, const QString &region)
+{
+    PhoneNumber number;
+    if (PhoneNumberUtil::GetInstance()->Parse(text.trimmed().toStdString(), region.toStdString(), &number)
+        != PhoneNumberUtil::NO_PARSING_ERROR)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+PhoneCountry::Parts PhoneCountry::split(const QString &stored, const QString &defaultRegion)
+{
+    const QString text = stored.trimmed();
+    if (digitsIn(text).isEmpty())
+        return {defaultRegion, QString()};
+    const auto number = parsed(text, defaultRegion);
+    if (!number)
+        return {defaultRegion, digitsIn(text)};
+    const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
+    std::string region;
+    util->GetRegionCodeForNumber(*number, &region);
+    if (region.empty() || region == "ZZ")
+        util->GetRegionCodeForCountryCode(number->country_code(), &region);
+    std::string national;
+    util->GetNationalSignificantNumber(*number, &national);
+    return {region.empty() || region == "ZZ" ? defaultRegion : QString::fromStdString(region),
+            QString::fromStdString(national)};
+}
+
+QString PhoneCountry::normalForm(const QString &region, const QString &national)
+{
+    const QString digits = digitsIn(national);
+    if (digits.isEmpty())
+        return {};
+    const auto number = parsed(digits, region);
+    if (!number) {
+        const auto country = forRegion(region);
+        return country ? country->dialCode() + digits : QStringLiteral("+") + digits;
+    }
+    std::string formatted;
+    PhoneNumberUtil::GetInstance()->Format(*number, PhoneNumberUtil::E164, &formatted);
+    return QString::fromStdString(formatted);
+}
+
+QString PhoneCountry::problem(const QString &region, const QString &national)
+{
+    const QString digits = digitsIn(national);
+    if (digits.isEmpty())
+        return QObject::tr("Enter a valid phone number");
+    PhoneNumber number;
+    switch (PhoneNumberUtil::GetInstance()->Parse(digits.toStdString(), region.toStdString(), &number)) {
+    case PhoneNumberUtil::NO_PARSING_ERROR:
+        break;
+    case PhoneNumberUtil::TOO_LONG_NSN:
+        return QObject::tr("Phone number is too long");
+    case PhoneNumberUtil::TOO_SHORT_NSN:
+    case PhoneNumberUtil::TOO_SHORT_AFTER_IDD:
+        return QObject::tr("Phone number is too short");
+    default:
+        return QObject::tr("Enter a valid phone number");
+    }
+    switch (PhoneNumberUtil::GetInstance()->IsPossibleNumberWithReason(number)) {
+    case PhoneNumberUtil::IS_POSSIBLE:
+    case PhoneNumberUtil::IS_POSSIBLE_LOCAL_ONLY:
+        return {};
+    case PhoneNumberUtil::TOO_SHORT:
+        return QObject::tr("Phone number is too short");
+    case PhoneNumberUtil::TOO_LONG:
+        return QObject::tr("Phone number is too long");
+    default:
+        return QObject::tr("Enter a valid phone number");
+    }
 }

@@ -4,6 +4,7 @@
 #include "fixtures/TabHost.h"
 #include "screens/dashboard/tabs/members/EditMemberDialog.h"
 #include "screens/dashboard/tabs/members/LedgerDialog.h"
+#include "screens/dashboard/tabs/members/MemberForm.h"
 #include "screens/dashboard/tabs/members/MembersTab.h"
 #include "screens/dashboard/tabs/members/PendingKhataDialog.h"
 #include "screens/dashboard/tabs/members/RegisterMemberDialog.h"
@@ -281,6 +282,79 @@ private slots:
         QCOMPARE(bed->members->members().first().name(), u"Ali Ahmed"_s);
         QCOMPARE(bed->members->members().first().number(), u"+923001234567"_s);
         QTRY_COMPARE(tab->desktopTable()->footer(), u"Showing 1 to 1 of 1 members"_s);
+    }
+
+    // The stored number is read as what it is and saved back in one form: a
+    // German number stays German, a Pakistani one written with its trunk 0 loses it.
+    void editKeepsThePhoneItsCountry_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("national");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("german") << u"+4915112345678"_s << u"DE"_s << u"15112345678"_s << u"+4915112345678"_s;
+        QTest::newRow("pakistani with trunk 0") << u"03001234567"_s << u"PK"_s << u"3001234567"_s << u"+923001234567"_s;
+        QTest::newRow("pakistani") << u"+923001234567"_s << u"PK"_s << u"3001234567"_s << u"+923001234567"_s;
+        QTest::newRow("british") << u"+442079460018"_s << u"GB"_s << u"2079460018"_s << u"+442079460018"_s;
+    }
+    void editKeepsThePhoneItsCountry()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, region);
+        QFETCH(QString, national);
+        QFETCH(QString, saved);
+        const MemberModel ali = bed->addMember(u"Ali"_s, stored, 0);
+        openTab();
+        pressRowButton(0, 1);
+        auto *dialog = waitForDialog<EditMemberDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->phoneField()->regionCode(), region);
+        QCOMPARE(dialog->phoneField()->nationalNumber(), national);
+        saveShot(window.get(), u"members/dialog_edit_phone_%1.png"_s.arg(region));
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u" Khan"_s);
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<EditMemberDialog>());
+        QCOMPARE(bed->members->getById(*ali.id())->number().value_or(QString()), saved);
+    }
+
+    // A number no country has is refused on register and edit alike.
+    void phoneNumbersAreChecked_data()
+    {
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("national");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("pakistani, twenty digits")
+            << u"PK"_s << u"30012345678901234567"_s << u"Phone number is too long (10 digits required)"_s;
+        QTest::newRow("german, twenty digits") << u"DE"_s << u"15112345678901234567"_s << u"Phone number is too long"_s;
+        QTest::newRow("british, two digits") << u"GB"_s << u"79"_s << u"Phone number is too short"_s;
+        QTest::newRow("german") << u"DE"_s << u"15112345678"_s << QString();
+        QTest::newRow("empty") << u"DE"_s << QString() << QString();
+    }
+    void phoneNumbersAreChecked()
+    {
+        QFETCH(QString, region);
+        QFETCH(QString, national);
+        QFETCH(QString, error);
+        QCOMPARE(memberForm::phoneProblem(region, national), error);
+    }
+
+    void registerRefusesANumberTooLong()
+    {
+        openTab();
+        click(tab->header()->addButton());
+        auto *dialog = waitForDialog<RegisterMemberDialog>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u"Hans"_s);
+        dialog->phoneField()->setRegionCode(u"DE"_s);
+        dialog->phoneField()->setNationalNumber(u"15112345678901234567"_s);
+        click(dialog->submitButton());
+        QCOMPARE(dialog->phoneField()->errorText(), u"Phone number is too long"_s);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(bed->members->members().isEmpty());
+        dialog->phoneField()->setNationalNumber(u"15112345678"_s);
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<RegisterMemberDialog>());
+        QCOMPARE(bed->members->members().first().number(), u"+4915112345678"_s);
     }
 
     void registerDialogPicture()

@@ -4,6 +4,7 @@
 #include "screens/dashboard/tabs/members/MemberForm.h"
 #include "widgets/AppIcons.h"
 #include "widgets/AppPhoneField.h"
+#include "widgets/PhoneCountry.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/records/AppFormField.h"
@@ -37,13 +38,11 @@ EditMemberDialog::EditMemberDialog(QWidget *parent, MemberProvider *provider, Me
 
     layout->addWidget(new FieldLabel(tr("PHONE NUMBER"), body));
     m_phone->setParent(body);
-    m_fullPhone = m_member.number().value_or(QString());
-    QString national = m_fullPhone;
-    const qsizetype code = national.indexOf(QLatin1String("+92"));
-    if (code >= 0)
-        national.remove(code, 3);
-    m_phone->setRegionCode(QStringLiteral("PK"));
-    m_phone->setNationalNumber(national);
+    // The stored number read as what it is: "+4915112345678" is Germany's, and
+    // "03001234567" a Pakistani number written with its trunk 0.
+    const PhoneCountry::Parts stored = PhoneCountry::split(m_member.number().value_or(QString()));
+    m_phone->setRegionCode(stored.region);
+    m_phone->setNationalNumber(stored.national);
     layout->addWidget(m_phone);
     layout->addSpacing(10);
 
@@ -79,10 +78,7 @@ EditMemberDialog::EditMemberDialog(QWidget *parent, MemberProvider *provider, Me
     m_submit->setObjectName(QStringLiteral("updateButton"));
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { submit(); });
-    // Connected after the prefill: only the operator's changes replace the
-    // stored number.
     connect(m_phone, &AppPhoneField::numberChanged, this, [this] { m_phone->setErrorText(QString()); });
-    connect(m_phone, &AppPhoneField::fullNumberChanged, this, [this](const QString &full) { m_fullPhone = full; });
 }
 
 double EditMemberDialog::balanceFrom(const QString &text, double current)
@@ -112,8 +108,9 @@ QCoro::Task<> EditMemberDialog::submit()
     m_phone->setErrorText(QString());
     if (m_name->text().trimmed().isEmpty())
         m_name->setErrorText(tr("Full name is required"));
-    if (memberForm::isTooShort(m_fullPhone)) {
-        m_phone->setErrorText(tr("Phone number is too short (10 digits required)"));
+    const QString phoneProblem = memberForm::phoneProblem(m_phone->regionCode(), m_phone->nationalNumber());
+    if (!phoneProblem.isEmpty()) {
+        m_phone->setErrorText(phoneProblem);
         co_return;
     }
     if (!m_name->errorText().isEmpty())
@@ -132,12 +129,10 @@ QCoro::Task<> EditMemberDialog::submit()
     const double balance = balanceText == m_balancePrefill.trimmed()
                                ? m_member.currentBalance()
                                : balanceFrom(balanceText, m_member.currentBalance());
-    // A phone emptied in the field still reports its country code ("+92"):
-    // that is no number, not a number to store and print.
-    const bool noNumber = m_fullPhone.isEmpty()
-                          || m_fullPhone == QLatin1Char('+') + QString::number(m_phone->callingCode());
+    // Saved in one form whatever the country (an emptied field is no number).
     const MemberModel edited = m_member.copyWith({.name = m_name->text().trimmed(),
-                                                  .number = noNumber ? QString() : m_fullPhone,
+                                                  .number = PhoneCountry::normalForm(m_phone->regionCode(),
+                                                                                     m_phone->nationalNumber()),
                                                   .currentBalance = balance,
                                                   .isSynced = 0});
     if (m_provider)

@@ -47,7 +47,6 @@ private:
     AppFormField *m_balance;
     DialogSecondaryButton *m_cancel;
     DialogPrimaryButton *m_submit;
-    QString m_fullPhone;
     QString m_balancePrefill;
     bool m_saving = false;
 };

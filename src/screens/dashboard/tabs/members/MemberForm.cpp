@@ -2,6 +2,8 @@
 
 #include "core/theme/AppTextStyles.h"
 #include "widgets/AppDialog.h"
+#include "widgets/AppPhoneField.h"
+#include "widgets/PhoneCountry.h"
 #include "widgets/records/AppFormField.h"
 #include "widgets/records/FieldLabel.h"
 
@@ -25,6 +27,16 @@ bool isTooShort(const QString &fullPhone)
     if (fullPhone.isEmpty() || fullPhone == QLatin1String("+92"))
         return false;
     return digitCount(fullPhone) < 12;
+}
+
+QString phoneProblem(const QString &region, const QString &national)
+{
+    if (digitCount(national) == 0)
+        return {};
+    // Pakistan's numbers keep the form's own wording (ten digits after +92).
+    if (region == QLatin1String("PK"))
+        return AppPhoneField::validatePk(national);
+    return PhoneCountry::problem(region, national);
 }
 
 QLabel *text(const QString &value, int px, int weight, const QString &color, QWidget *parent)

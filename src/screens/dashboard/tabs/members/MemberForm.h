@@ -17,6 +17,9 @@ int digitCount(const QString &text);
 // national number): "too short" below twelve digits. Empty and a bare "+92"
 // pass here; the caller decides whether the phone is required.
 bool isTooShort(const QString &fullPhone);
+// Why a national number is no possible phone number of its country; empty when
+// it is one, and for an empty field (the caller decides whether one is required).
+QString phoneProblem(const QString &region, const QString &national);
 // A centred text label in the dialogs' style.
 QLabel *text(const QString &value, int px, int weight, const QString &color, QWidget *parent);
 // The dialogs' card: the title, the close button, 460 px wide; answers the

@@ -3,6 +3,7 @@
 #include "screens/dashboard/tabs/members/MemberForm.h"
 #include "widgets/AppIcons.h"
 #include "widgets/AppPhoneField.h"
+#include "widgets/PhoneCountry.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/records/AppFormField.h"
@@ -79,8 +80,10 @@ QCoro::Task<> RegisterMemberDialog::submit()
         co_return;
     m_name->setErrorText(QString());
     m_phone->setErrorText(QString());
-    const Errors errors = check(m_name->text(), m_fullPhone);
+    Errors errors = check(m_name->text(), m_fullPhone);
     m_name->setErrorText(errors.name);
+    if (errors.phone.isEmpty())
+        errors.phone = memberForm::phoneProblem(m_phone->regionCode(), m_phone->nationalNumber());
     m_phone->setErrorText(errors.phone);
     if (!errors.name.isEmpty() || !errors.phone.isEmpty())
         co_return;
@@ -92,7 +95,8 @@ QCoro::Task<> RegisterMemberDialog::submit()
     setDismissible(false);
     const QPointer<RegisterMemberDialog> self(this);
     if (m_onSubmit)
-        co_await m_onSubmit(m_name->text().trimmed(), m_fullPhone);
+        co_await m_onSubmit(m_name->text().trimmed(),
+                            PhoneCountry::normalForm(m_phone->regionCode(), m_phone->nationalNumber()));
     if (self)
         accept();
 }
