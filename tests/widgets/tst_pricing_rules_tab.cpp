@@ -104,7 +104,46 @@ private slots:
         edit->clear();
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), kept);
-        QCOMPARE(PricingRules::parsePrice(edit->text()), price);
+        QCOMPARE(PricingRules::parsePrice(edit->text()), std::optional<double>(price));
+    }
+
+    // A price no bill can carry, or none at all, is refused with a message and the
+    // dialog stays open with what was typed; nothing is stored as 0.
+    void priceOutOfBounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<double>("saved"); // -1: refused
+        QTest::newRow("twenty nines") << u"99999999999999999999"_s << u"Price cannot exceed 10,000,000"_s << -1.0;
+        QTest::newRow("four hundred nines") << QString(400, u'9') << u"Price cannot exceed 10,000,000"_s << -1.0;
+        QTest::newRow("just above") << u"10000000.01"_s << u"Price cannot exceed 10,000,000"_s << -1.0;
+        QTest::newRow("the bound") << u"10000000"_s << QString() << 10'000'000.0;
+        QTest::newRow("text") << u"abc"_s << u"Enter a valid price."_s << -1.0;
+        QTest::newRow("negative") << u"-5"_s << u"Enter a valid price."_s << -1.0;
+    }
+    void priceOutOfBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QFETCH(double, saved);
+        QCOMPARE(PricingRules::priceError(text), error);
+        QCOMPARE(PricingRules::parsePrice(text), saved < 0 ? std::nullopt : std::optional<double>(saved));
+    }
+
+    void tooHighAPriceKeepsTheDialogOpen()
+    {
+        openTab();
+        click(tab->header()->addButton());
+        auto *dialog = waitForDialog<PricingFormDialog>();
+        QVERIFY(dialog);
+        choose(dialog->gameTypeField(), u"Century"_s);
+        dialog->priceField()->lineEdit()->clear();
+        QTest::keyClicks(dialog->priceField()->lineEdit(), u"99999999999999999999"_s);
+        click(dialog->saveButton());
+        QCOMPARE(dialog->errorText(), u"Price cannot exceed 10,000,000"_s);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(bed->pricelists->pricelists().isEmpty());
+        saveShot(window.get(), u"pricing/form_price_too_high_1440.png"_s);
     }
 
     // A new rule: no type chosen gives the message; used types are listed

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 PricingFormDialog::PricingFormDialog(QWidget *parent, Save onSave, std::optional<PriceListModel> rule,
@@ -85,6 +86,9 @@ PricingFormDialog::PricingFormDialog(QWidget *parent, Save onSave, std::optional
     m_price->setLeadingPixmap(
         [this](const QColor &c) { return AdminIcons::pixmap(AdminIcons::Name::Rupee, c, 18, devicePixelRatioF()); });
     m_price->lineEdit()->setValidator(new QRegularExpressionValidator(PricingRules::priceInput(), m_price));
+    // Long enough for the highest price with its decimals; more is refused with a
+    // message on save rather than cut here.
+    m_price->lineEdit()->setMaxLength(14);
     m_price->setText(editing ? PricingRules::priceText(m_rule->cost()) : QStringLiteral("0.00"));
     layout->addWidget(m_price);
     layout->addSpacing(10);
@@ -124,6 +128,15 @@ void PricingFormDialog::setError(const QString &error)
 {
     m_errorText->setText(error);
     m_errorBox->setVisible(!error.isEmpty());
+    // The box takes room above the fields: the frame grows for it instead of
+    // squeezing them (once now, once the layout has settled).
+    if (!error.isEmpty()) {
+        bringIntoView(m_errorBox);
+        QTimer::singleShot(0, this, [self = QPointer<PricingFormDialog>(this)] {
+            if (self)
+                self->bringIntoView(self->m_errorBox);
+        });
+    }
 }
 
 QCoro::Task<> PricingFormDialog::submit()
@@ -135,8 +148,12 @@ QCoro::Task<> PricingFormDialog::submit()
         setError(tr("Please select a game type."));
         co_return;
     }
+    if (const QString wrong = PricingRules::priceError(m_price->text()); !wrong.isEmpty()) {
+        setError(wrong);
+        co_return;
+    }
     setError(QString());
-    const double price = PricingRules::parsePrice(m_price->text());
+    const double price = *PricingRules::parsePrice(m_price->text());
     const QString rateType = PricingRules::toApiRateType(m_rate->value().toString());
     m_busy = true;
     m_save->setLoading(true);

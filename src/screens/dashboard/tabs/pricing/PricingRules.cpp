@@ -1,5 +1,9 @@
 #include "screens/dashboard/tabs/pricing/PricingRules.h"
 
+#include <QObject>
+
+#include <cmath>
+
 namespace PricingRules {
 
 const QStringList &gameTypes()
@@ -49,11 +53,31 @@ const QRegularExpression &priceInput()
     return pattern;
 }
 
-double parsePrice(const QString &text)
+std::optional<double> parsePrice(const QString &text)
 {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("."))
+        return 0.0;
+    static const QRegularExpression whole(QRegularExpression::anchoredPattern(priceInput().pattern()));
+    if (!whole.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0 || value > kMaxPrice)
+        return std::nullopt;
+    return value;
+}
+
+QString priceError(const QString &text)
+{
+    if (parsePrice(text))
+        return {};
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
+    // Four hundred nines read as infinity: still "too large" to the person who typed them.
+    if ((ok && value > kMaxPrice) || (!ok && !text.trimmed().isEmpty() && text.trimmed().front().isDigit()))
+        return QObject::tr("Price cannot exceed 10,000,000");
+    return QObject::tr("Enter a valid price.");
 }
 
 QString priceText(double cost)

@@ -32,8 +32,14 @@ QString itemText(const QString &gameType, bool used);
 
 // What the price field holds: digits, at most one point, at most two digits after it.
 const QRegularExpression &priceInput();
-// The price text as saved: a decimal number, 0 when it cannot be read.
-double parsePrice(const QString &text);
+// The highest price a rule takes, as every money field of the program.
+inline constexpr double kMaxPrice = 10'000'000;
+// The price text as saved: a decimal number (empty or a lone point is 0). None when
+// it cannot be read as one, or is above kMaxPrice: such a rule would bill nothing
+// or a sum no bill can carry, and the service would refuse every game on it.
+std::optional<double> parsePrice(const QString &text);
+// Why the price text cannot be saved; empty when it can.
+QString priceError(const QString &text);
 // A cost with exactly two decimals ("150.00").
 QString priceText(double cost);
 
