@@ -85,5 +85,11 @@ void MyApp::build()
         if (m_window)
             m_window->setCentralWidget(m_navigator);
     }
-    m_navigator->pushNamedAndRemoveAll(loggedIn ? AppRoutes::dashboard : AppRoutes::welcome);
+    // With the PIN lock on, a start opens the counter's live screen: the dashboard
+    // is then reached only through the PIN, as from the grid, and closing the
+    // window is no way round it.
+    const bool locked = loggedIn && m_settings->pinLockEnabled();
+    m_navigator->pushNamedAndRemoveAll(!loggedIn ? AppRoutes::welcome
+                                       : locked  ? AppRoutes::monitoring
+                                                 : AppRoutes::dashboard);
 }

@@ -3,6 +3,7 @@
 #include "core/AppHooks.h"
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
+#include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
 #include "fixtures/TestEnv.h"
 #include "providers/DashboardProvider.h"
@@ -67,6 +68,18 @@ private slots:
         auto *shell = qobject_cast<MainShell *>(nav()->currentScreen());
         QVERIFY(shell);
         QCOMPARE(shell->initialTab(), 0);
+    }
+
+    // The PIN lock cannot be passed by closing the program and starting it again.
+    void aLockedClubStartsOnTheLiveScreen()
+    {
+        signIn();
+        Preferences::instance().setBool(QStringLiteral("pin_lock_enabled"), true);
+        startRoot();
+        QCOMPARE(nav()->routeStack(), QStringList{AppRoutes::monitoring});
+        auto *shell = qobject_cast<MainShell *>(nav()->currentScreen());
+        QVERIFY(shell);
+        QCOMPARE(shell->index(), int(MainShell::MonitoringPage));
     }
 
     void sessionExpiryLeavesOnlyLogin()
