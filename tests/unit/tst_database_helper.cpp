@@ -430,6 +430,7 @@ private slots:
     // at the next start: the new tables come, every row stays, and it happens once.
     void aVersionOneFileIsUpgradedKeepingItsData()
     {
+        QVERIFY(QDir().mkpath(QFileInfo(defaultPath()).absolutePath()));
         {
             RawDb raw(defaultPath());
             QSqlQuery query(raw.db());
