@@ -253,7 +253,7 @@ private slots:
         openTab();
         checkDeleteQuestion(
             window.get(), [this] { pressRowButton(0, 1); },
-            {u"Delete Product?"_s, u"Are you sure you want to delete this product?\nThis action cannot be undone."_s,
+            {u"Delete Product?"_s, u"Are you sure you want to delete \"Pepsi\"?\nThis action cannot be undone."_s,
              u"YES, DELETE"_s, u"CANCEL"_s},
             u"canteen/dialog_delete.png"_s, [this] { return bed->products->products().size(); });
         QVERIFY(bed->products->products().isEmpty());

@@ -140,8 +140,22 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QStringList, opened);
         RecordTable *list = cards ? tab->mobileList() : tab->desktopTable();
-        emit list->delegate()->actionTriggered(row, action);
+        emit list->delegate()->actionPressed(row, action);
+        QTRY_COMPARE(tab->opened, opened);
+        QTest::qWait(10);
         QCOMPARE(tab->opened, opened);
+    }
+
+    // The list is reloaded between the press and its handling (the periodic
+    // reload, a sync): the action still goes to the record that was pressed.
+    void aReloadAfterThePressKeepsItsRecord()
+    {
+        emit tab->desktopTable()->delegate()->actionPressed(0, kOpen);
+        QStringList names;
+        for (int row = tab->model->rowCount() - 1; row >= 0; --row)
+            names << tab->model->record(row);
+        tab->model->setRecords(names); // the same rows, the other way round
+        QTRY_COMPARE(tab->opened, QStringList{u"Ali"_s});
     }
 
     void emptyText_data()

@@ -150,6 +150,7 @@ bool RecordRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
                 // may open a dialog or change the model under the view.
                 const int row = index.row();
                 const QString id = m_actions[hit].id;
+                emit actionPressed(row, id);
                 QMetaObject::invokeMethod(
                     this, [this, row, id] { emit actionTriggered(row, id); }, Qt::QueuedConnection);
             }

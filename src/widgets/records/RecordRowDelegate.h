@@ -62,6 +62,11 @@ public:
     QRect contentRect(const QRect &rowRect) const;
 
 signals:
+    // A row button was pressed, said while the row still holds the record it
+    // showed: a listener reads the record now and acts on it later.
+    void actionPressed(int row, const QString &action);
+    // The same press, said once the view is done with the event (a handler may
+    // open a dialog). The row may hold another record by then.
     void actionTriggered(int row, const QString &action);
 
 protected:

@@ -107,8 +107,8 @@ void RecordTab::releaseSearchFocus()
     header()->searchField()->clearFocus();
 }
 
-void RecordTab::connectRowActions(std::function<void(int row, const QString &action)> handler)
+void RecordTab::connectRowPresses(std::function<void(int row, const QString &action)> handler)
 {
     for (RecordTable *list : {m_table, m_cards})
-        connect(list->delegate(), &RecordRowDelegate::actionTriggered, this, handler);
+        connect(list->delegate(), &RecordRowDelegate::actionPressed, this, handler);
 }

@@ -88,18 +88,21 @@ protected:
         setSyncSource(std::move(source));
     }
 
-    // What a press on a row's button does, by the record shown in that row; a
-    // press on a row that is gone by then does nothing.
+    // What a press on a row's button does, with the record the row showed when it
+    // was pressed: read at the press, acted on once the view is done with the
+    // event, so a reload or a sync in between cannot put another record there.
     template <typename Model, typename Record>
     void onRowAction(const Model *model, const Record &(Model::*recordAt)(int) const,
                      QList<RowHandler<std::type_identity_t<Record>>> handlers)
     {
-        connectRowActions([model, recordAt, handlers](int row, const QString &action) {
+        connectRowPresses([this, model, recordAt, handlers](int row, const QString &action) {
             if (row < 0 || row >= model->rowCount())
                 return;
             for (const RowHandler<Record> &handler : handlers) {
                 if (handler.action == action) {
-                    handler.run((model->*recordAt)(row));
+                    QMetaObject::invokeMethod(
+                        this, [run = handler.run, record = Record((model->*recordAt)(row))] { run(record); },
+                        Qt::QueuedConnection);
                     return;
                 }
             }
@@ -134,7 +137,7 @@ private:
 
     void setSyncSource(SyncSource source);
     void releaseSearchFocus();
-    void connectRowActions(std::function<void(int row, const QString &action)> handler);
+    void connectRowPresses(std::function<void(int row, const QString &action)> handler);
 
     RecordTabPage *m_page;
     RecordTable *m_table = nullptr;

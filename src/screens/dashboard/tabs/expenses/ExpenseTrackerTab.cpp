@@ -150,9 +150,12 @@ QCoro::Task<> ExpenseTrackerTab::openEdit(ExpenseModel expense)
 
 QCoro::Task<> ExpenseTrackerTab::confirmDelete(ExpenseModel expense)
 {
-    const bool confirmed = co_await askAfterSearch([this] {
-        return DeleteConfirm::ask(this, tr("Delete Expense?"), tr("This action cannot be undone."), tr("DELETE"),
-                                  tr("Cancel"));
+    const bool confirmed = co_await askAfterSearch([this, &expense] {
+        // The question names the expense: the staff see which one goes.
+        return DeleteConfirm::ask(this, tr("Delete Expense?"),
+                                  tr("Delete \"%1\"?").arg(expense.name()) + QLatin1Char('\n')
+                                      + tr("This action cannot be undone."),
+                                  tr("DELETE"), tr("Cancel"));
     });
     if (confirmed && m_provider)
         m_provider->removeExpense(expense);

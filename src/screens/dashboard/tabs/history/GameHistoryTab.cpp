@@ -161,7 +161,7 @@ GameHistoryTab::GameHistoryTab(GameProvider *games, TableProvider *tables, QWidg
         if (m_games)
             m_games->clearError();
     });
-    connect(m_table->delegate(), &RecordRowDelegate::actionTriggered, this, &GameHistoryTab::onAction);
+    connect(m_table->delegate(), &RecordRowDelegate::actionPressed, this, &GameHistoryTab::onAction);
     if (games)
         connect(games, &GameProvider::changed, this, &GameHistoryTab::refresh);
     if (tables)
@@ -298,11 +298,18 @@ void GameHistoryTab::onAction(int row, const QString &action)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
+    // The ticket the row showed when pressed; a change of the history before the
+    // handler runs must not hand it another one.
     const GameHistoryIndex::TicketPtr ticket = m_model->record(row);
-    if (action == historyActions::details)
-        showDetails(ticket);
-    else if (action == historyActions::remove)
-        confirmDelete(ticket);
+    QMetaObject::invokeMethod(
+        this,
+        [this, ticket, action] {
+            if (action == historyActions::details)
+                showDetails(ticket);
+            else if (action == historyActions::remove)
+                confirmDelete(ticket);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> GameHistoryTab::showDetails(GameHistoryIndex::TicketPtr ticket)
