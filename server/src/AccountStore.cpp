@@ -136,15 +136,34 @@ void AccountStore::cancelResetLinks(qint64 accountId)
     m_ctx.db.exec(QStringLiteral("DELETE FROM password_resets WHERE account_id = ?"), {accountId});
 }
 
-QByteArray AccountStore::issueToken(qint64 accountId)
+void AccountStore::rememberSignIn(qint64 accountId, const QString &client)
 {
+    const qint64 now = m_ctx.now().toSecsSinceEpoch();
+    m_ctx.db.exec(QStringLiteral("INSERT INTO sign_ins (account_id, client, last_success) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (account_id, client) DO UPDATE SET last_success = excluded.last_success"),
+                  {accountId, client, now});
+}
+
+bool AccountStore::signedInFrom(qint64 accountId, const QString &client, int days) const
+{
+    const qint64 since = m_ctx.now().toSecsSinceEpoch() - qint64(days) * 24 * 3600;
+    return m_ctx.db
+        .scalar(QStringLiteral("SELECT 1 FROM sign_ins WHERE account_id = ? AND client = ? AND last_success >= ?"),
+                {accountId, client, since})
+        .isValid();
+}
+
+QByteArray AccountStore::issueToken(qint64 accountId, const QString &client)
+{
+    const qint64 now = m_ctx.now().toSecsSinceEpoch();
     // Tokens that were never presented again after expiring would otherwise stay forever.
-    m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {m_ctx.now().toSecsSinceEpoch()});
+    m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {now});
     const QByteArray token = crypto::randomToken();
     const qint64 expires = m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toSecsSinceEpoch();
-    m_ctx.db.exec(
-        QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at) VALUES (?, ?, ?, ?)"),
-        {accountId, crypto::tokenDigest(token), m_ctx.timestamp(), expires});
+    m_ctx.db.exec(QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at, last_used, client) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {accountId, crypto::tokenDigest(token), m_ctx.timestamp(), expires, now,
+                   client.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(client)});
     return token;
 }
 

@@ -53,7 +53,11 @@ public:
     static void checkNewPassword(const QString &password);
     static bool isCommonPassword(const QString &password);
 
-    QByteArray issueToken(qint64 accountId);
+    // A successful sign-in from `client`, and whether there was one within `days`.
+    void rememberSignIn(qint64 accountId, const QString &client);
+    bool signedInFrom(qint64 accountId, const QString &client, int days) const;
+
+    QByteArray issueToken(qint64 accountId, const QString &client = {});
     // The account a live token belongs to, 0 when the token is unknown, expired or revoked.
     qint64 authenticate(const QByteArray &token);
     void revokeToken(const QByteArray &token);

@@ -74,6 +74,16 @@ Reply page(int status, const QString &html)
 }
 
 const QString kScopePassword = QStringLiteral("password");
+const QString kScopePasswordClient = QStringLiteral("password-client");
+const QString kScopeAccountCheck = QStringLiteral("account-check");
+// An address the account signed in from within this many days is the club's own.
+constexpr int kKnownClientDays = 30;
+
+QString clientKey(const QString &emailKey, const QString &client)
+{
+    // Addresses hold no blanks: the first one splits the two.
+    return client + QLatin1Char(' ') + emailKey;
+}
 const QString kScopeLoginAddress = QStringLiteral("login-address");
 const QString kScopePin = QStringLiteral("pin");
 const QString kScopeResetEmail = QStringLiteral("reset-email");
@@ -134,6 +144,28 @@ void AccountsApi::registerRoutes(Router &router)
                bind(&AccountsApi::updateClub), m_ctx.config.maxUploadBody);
 }
 
+void AccountsApi::checkGuess(const QString &key, const QString &client, qint64 accountId, const QString &message)
+{
+    m_limits.check(kScopePasswordClient, clientKey(key, client), message);
+    if (accountId <= 0 || !m_accounts.signedInFrom(accountId, client, kKnownClientDays))
+        m_limits.check(kScopePassword, key, message);
+}
+
+void AccountsApi::countGuess(const QString &key, const QString &client)
+{
+    m_limits.recordFailure(kScopePasswordClient, clientKey(key, client), limits::kPasswordPerClient);
+    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+}
+
+void AccountsApi::rightGuess(const QString &key, const QString &client, qint64 accountId)
+{
+    m_limits.reset(kScopePasswordClient, clientKey(key, client));
+    // The count from anywhere is not reset: the club signing in says nothing about guesses
+    // from elsewhere.
+    m_limits.forgive(kScopePassword, key);
+    m_accounts.rememberSignIn(accountId, client);
+}
+
 Reply AccountsApi::login(Request &r)
 {
     const JsonInput in(r.json);
@@ -142,15 +174,15 @@ Reply AccountsApi::login(Request &r)
     const QString key = AccountStore::emailKey(email);
     const QString client = r.clientAddress;
     m_limits.check(kScopeLoginAddress, client, kTooManySignIns);
-    m_limits.check(kScopePassword, key, kTooManySignIns);
+    const std::optional<AccountStore::Credentials> account = m_accounts.credentials(email);
+    checkGuess(key, client, account ? account->id : 0, kTooManySignIns);
     m_hashes.admit();
-    // Counted before the check, so guesses sent side by side see each other; a success resets it.
-    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    // Counted before the check, so guesses sent side by side see each other.
+    countGuess(key, client);
     if (password.size() > AccountStore::kMaxPasswordLength) {
         m_limits.recordFailure(kScopeLoginAddress, client, limits::kLoginPerAddress);
         return http::error(401, QStringLiteral("Invalid email or password."));
     }
-    const std::optional<AccountStore::Credentials> account = m_accounts.credentials(email);
     // An unknown address costs the same hash as a known one, so timing tells nobody which exist.
     const QString hash = account ? account->passwordHash : m_accounts.dummyHash();
     return m_hashes.run<bool>([hash, password] { return crypto::verifyPassword(hash, password); },
@@ -159,8 +191,8 @@ Reply AccountsApi::login(Request &r)
                                       m_limits.recordFailure(kScopeLoginAddress, client, limits::kLoginPerAddress);
                                       return http::error(401, QStringLiteral("Invalid email or password."));
                                   }
-                                  m_limits.reset(kScopePassword, key);
-                                  const QByteArray token = m_accounts.issueToken(account->id);
+                                  rightGuess(key, client, account->id);
+                                  const QByteArray token = m_accounts.issueToken(account->id, client);
                                   Reply reply = http::ok(
                                       {{QStringLiteral("message"), QStringLiteral("Login successful")},
                                        {QStringLiteral("token"), QString::fromLatin1(token)},
@@ -183,6 +215,9 @@ Reply AccountsApi::accountExists(Request &r)
 {
     const JsonInput in(r.json);
     const QString email = in.requiredText(QStringLiteral("email"));
+    // It tells whether an address has an account: every question counts, like a sign-in.
+    m_limits.check(kScopeAccountCheck, r.clientAddress, QStringLiteral("Too many requests. Try again in %1."));
+    m_limits.recordFailure(kScopeAccountCheck, r.clientAddress, limits::kAccountCheckPerAddress);
     return http::ok({{QStringLiteral("exists"), m_accounts.findByEmail(email).has_value()}});
 }
 
@@ -331,10 +366,11 @@ Reply AccountsApi::updatePassword(Request &r)
     const QString confirmation = rawText(in, QStringLiteral("password_confirmation"));
     // The same budget as signing in: a stolen token is no way round the limit.
     const QString key = AccountStore::emailKey(m_accounts.emailOf(r.accountId));
-    m_limits.check(kScopePassword, key, kTooManyPasswords);
+    const QString client = r.clientAddress;
+    checkGuess(key, client, r.accountId, kTooManyPasswords);
     checkNewPassword(password, confirmation);
     m_hashes.admit();
-    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    countGuess(key, client);
     const QString stored = m_accounts.passwordHash(r.accountId);
     const bool light = m_ctx.config.lightPasswordHashing;
     const qint64 accountId = r.accountId;
@@ -343,12 +379,12 @@ Reply AccountsApi::updatePassword(Request &r)
         [stored, oldPassword, password, light] {
             return crypto::verifyPassword(stored, oldPassword) ? crypto::hashPassword(password, light) : QString();
         },
-        [this, key, accountId, keepToken](QString hash) -> Reply {
+        [this, key, client, accountId, keepToken](QString hash) -> Reply {
             // 422, not 401: the program treats 401 as a dead session and would sign the club out.
             if (hash.isEmpty())
                 throw ApiError(422, QStringLiteral("The current password is incorrect."),
                                QStringLiteral("old_password"));
-            m_limits.reset(kScopePassword, key);
+            rightGuess(key, client, accountId);
             Transaction tx(m_ctx.db);
             m_accounts.setPasswordHash(accountId, hash);
             m_accounts.revokeAllTokens(accountId, keepToken);
@@ -550,16 +586,17 @@ Reply AccountsApi::updateClub(Request &r)
         throw ApiError(422, QStringLiteral("Enter your current password to change the e-mail address."),
                        QStringLiteral("current_password"));
     const QString key = AccountStore::emailKey(oldEmail);
-    m_limits.check(kScopePassword, key, kTooManyPasswords);
+    const QString client = r.clientAddress;
+    checkGuess(key, client, accountId, kTooManyPasswords);
     m_hashes.admit();
-    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    countGuess(key, client);
     const QString stored = m_accounts.passwordHash(accountId);
     return m_hashes.run<bool>([stored, password] { return crypto::verifyPassword(stored, password); },
-                              [this, key, apply](bool matches) -> Reply {
+                              [this, key, client, accountId, apply](bool matches) -> Reply {
                                   if (!matches)
                                       throw ApiError(422, QStringLiteral("The current password is incorrect."),
                                                      QStringLiteral("current_password"));
-                                  m_limits.reset(kScopePassword, key);
+                                  rightGuess(key, client, accountId);
                                   return apply();
                               });
 }

@@ -60,7 +60,11 @@ QList<Table> build()
           text("logo_path", {}), stamps("created_at"), stamps("updated_at")}},
         {QStringLiteral("tokens"),
          {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
-          text("token_hash", QStringLiteral("NOT NULL UNIQUE")), stamps("created_at"), integer("expires_at")}},
+          text("token_hash", QStringLiteral("NOT NULL UNIQUE")), stamps("created_at"), integer("expires_at"),
+          // Version 6: when the token was last presented (seconds since the epoch, written at most
+          // every few minutes), for the idle expiry, and the address it was issued to.
+          {QStringLiteral("last_used"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 6},
+          text("client", {}, 6)}},
         {QStringLiteral("password_resets"),
          {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
           text("token_hash", QStringLiteral("NOT NULL UNIQUE")), integer("expires_at"),
@@ -112,6 +116,14 @@ QList<Table> build()
         {QStringLiteral("attempts"),
          {text("scope"), text("key"), integer("failures"), integer("last_failure"), integer("blocked_until")},
          QStringLiteral("PRIMARY KEY (scope, key)")},
+        // Version 6: where each account last signed in successfully (seconds since the epoch), so
+        // that guesses from elsewhere slow down those places and not the club's own counters.
+        {QStringLiteral("sign_ins"),
+         {{QStringLiteral("account_id"), Type::Integer,
+           QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE"), 6},
+          {QStringLiteral("client"), Type::Text, kNotNull, 6},
+          {QStringLiteral("last_success"), Type::Integer, kNotNull, 6}},
+         QStringLiteral("PRIMARY KEY (account_id, client)")},
     };
 }
 

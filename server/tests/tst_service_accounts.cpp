@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -148,6 +149,68 @@ private slots:
                  429);
         m_svc->advanceClock(3600);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")).size(), 64);
+    }
+
+    void guessersCannotKeepTheClubOut()
+    {
+        // Behind a proxy, so that each request can come from an address of the test's choosing.
+        ServiceConfig config;
+        config.trustedProxies = {QStringLiteral("127.0.0.1")};
+        TestService svc(config);
+        svc.freezeClock();
+        svc.createClub(QStringLiteral("club@club.pk"));
+        const auto login = [&svc](const QString &from, const QString &password) {
+            const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), QStringLiteral("club@club.pk")},
+                                                              {QStringLiteral("password"), password}})
+                                        .toJson(QJsonDocument::Compact);
+            return svc.raw("POST", QStringLiteral("/api/login"), body, "application/json", {},
+                           {{"X-Forwarded-For", from.toLatin1()}});
+        };
+        const QString club = QStringLiteral("10.0.0.1");
+        const ApiResult first = login(club, QStringLiteral("secret12345"));
+        QCOMPARE(first.status, 200);
+        const QByteArray token = first.json.value(QStringLiteral("token")).toString().toLatin1();
+
+        // One address guessing: only a few of its tries are checked, and it alone waits.
+        int checked = 0;
+        for (int i = 0; i < 30; ++i)
+            checked += login(QStringLiteral("203.0.113.7"), QStringLiteral("guess-%1").arg(i)).status == 401;
+        QVERIFY2(checked <= 5, qPrintable(QString::number(checked)));
+        QCOMPARE(login(QStringLiteral("203.0.113.7"), QStringLiteral("secret12345")).status, 429);
+        QCOMPARE(login(club, QStringLiteral("secret12345")).status, 200);
+
+        // A stolen token guessing the password through the password change: the same.
+        for (int i = 0; i < 15; ++i) {
+            const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("old_password"), QStringLiteral("g-%1").arg(i)},
+                                                              {QStringLiteral("password"), QStringLiteral("Baize-and-chalk-7")},
+                                                              {QStringLiteral("password_confirmation"),
+                                                               QStringLiteral("Baize-and-chalk-7")}})
+                                        .toJson(QJsonDocument::Compact);
+            svc.raw("POST", QStringLiteral("/api/update-password"), body, "application/json", token,
+                    {{"X-Forwarded-For", "203.0.113.9"}});
+        }
+        QCOMPARE(login(club, QStringLiteral("secret12345")).status, 200);
+
+        // Many addresses, one guess each: the account as a whole slows down for strangers...
+        checked = 0;
+        int refused = 0;
+        for (int i = 1; i <= 40; ++i) {
+            const ApiResult r = login(QStringLiteral("198.51.100.%1").arg(i), QStringLiteral("spread-%1").arg(i));
+            checked += r.status == 401;
+            if (r.status == 429) {
+                ++refused;
+                // ... by waits, never by a lock longer than a quarter of an hour.
+                QVERIFY(r.header("Retry-After").toInt() > 0 && r.header("Retry-After").toInt() <= 15 * 60);
+            }
+        }
+        QVERIFY2(checked <= 10, qPrintable(QString::number(checked)));
+        QCOMPARE(checked + refused, 40);
+        // ... an owner at an address never used before waits with them...
+        QCOMPARE(login(QStringLiteral("192.0.2.50"), QStringLiteral("secret12345")).status, 429);
+        // ... while the club's own address still signs in at once.
+        QCOMPARE(login(club, QStringLiteral("secret12345")).status, 200);
+        svc.advanceClock(15 * 60);
+        QCOMPARE(login(QStringLiteral("192.0.2.50"), QStringLiteral("secret12345")).status, 200);
     }
 
     void oldPasswordGuessesAreLimited()
@@ -541,6 +604,11 @@ private slots:
                  QJsonValue(false));
         // Only a signed-in device may ask: it is not a public directory of clubs.
         QCOMPARE(exists(QStringLiteral("second@club.pk"), QByteArray()).status, 401);
+        // Nor a quick one: a device asking again and again is slowed down like sign-ins.
+        int refused = 0;
+        for (int i = 0; i < 30; ++i)
+            refused += exists(QStringLiteral("guess%1@club.pk").arg(i), m_token).status == 429;
+        QVERIFY2(refused >= 10, qPrintable(QString::number(refused)));
     }
 
     void forgotPasswordAnswersAlikeAndWritesTheLink()
