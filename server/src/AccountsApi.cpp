@@ -24,6 +24,8 @@ namespace {
 const QString kForgotAnswer = QStringLiteral(
     "If an account exists for this address, a password reset link has been sent to it.");
 constexpr int kResetLinkMinutes = 60;
+// How long after signing in a counter is given the PIN's hash.
+constexpr int kPinHandoutMinutes = 10;
 
 QString htmlEscape(const QString &s)
 {
@@ -38,7 +40,7 @@ QString resetPage(const QString &token, const QString &notice)
                "<h1>Reset password</h1><p>%1</p>"
                "<form method=\"post\" action=\"/reset-password\">"
                "<input type=\"hidden\" name=\"token\" value=\"%2\">"
-               "<p><label>New password<br><input type=\"password\" name=\"password\" minlength=\"10\" required></label></p>"
+               "<p><label>New password<br><input type=\"password\" name=\"password\" minlength=\"12\" required></label></p>"
                "<p><label>Confirm password<br><input type=\"password\" name=\"password_confirmation\" required></label></p>"
                "<p><button type=\"submit\">Set password</button></p></form></body></html>")
         .arg(htmlEscape(notice), htmlEscape(token));
@@ -136,12 +138,24 @@ void AccountsApi::registerRoutes(Router &router)
                bind(&AccountsApi::resetPassword));
     router.add(QStringLiteral("GET"), QStringLiteral("/api/user-data"), Access::Account, Body::None,
                bind(&AccountsApi::userData));
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/sessions"), Access::Account, Body::None,
+               bind(&AccountsApi::sessions));
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/api/sessions/{id}"), Access::Account, Body::None,
+               bind(&AccountsApi::endSession));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/update-password"), Access::Account, Body::Json,
                bind(&AccountsApi::updatePassword));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/update-pin"), Access::Account, Body::Json,
                bind(&AccountsApi::updatePin));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/update-club"), Access::Account, Body::Raw,
                bind(&AccountsApi::updateClub), m_ctx.config.maxUploadBody);
+}
+
+void AccountsApi::notifyPasswordChange(qint64 accountId)
+{
+    writeOutbox(m_accounts.emailOf(accountId), QStringLiteral("The password of your Tavrel account was changed"),
+                QStringLiteral("The password of this club account was changed just now, and every other "
+                               "signed-in device was signed out.\n"
+                               "If it was not you, ask for a password reset at once and contact support.\n"));
 }
 
 void AccountsApi::checkGuess(const QString &key, const QString &client, qint64 accountId, const QString &message)
@@ -325,6 +339,7 @@ Reply AccountsApi::resetPassword(Request &r)
             m_accounts.revokeAllTokens(accountId);
             tx.commit();
             m_limits.reset(kScopePassword, AccountStore::emailKey(m_accounts.emailOf(accountId)));
+            notifyPasswordChange(accountId);
             Reply reply = page(200,
                                messagePage(QStringLiteral("Your password has been changed. You can sign in now.")));
             reply.accountId = accountId;
@@ -335,13 +350,23 @@ Reply AccountsApi::resetPassword(Request &r)
 Reply AccountsApi::userData(Request &r)
 {
     QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT username, email, phone, role, status, pin_hash, club_name, club_address, logo_path "
-                       "FROM accounts WHERE id = ?"),
+        QStringLiteral("SELECT username, email, phone, role, status, pin_hash, club_name, club_address, logo_path, "
+                       "pin_digits FROM accounts WHERE id = ?"),
         {r.accountId});
     if (!q.next())
         throw ApiError(404, QStringLiteral("Account not found."));
-    // The PIN's argon2id hash: the program checks the PIN at the counter against it.
-    const QJsonValue pin = q.value(5).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(5).toString());
+    // The PIN's argon2id hash: the program checks the PIN at the counter against it, offline.
+    // A PIN of a few digits falls to an offline search quickly, so the hash goes only to a
+    // counter that has just proved the password (it asks right after signing in); any other
+    // token holder learns only that there is a PIN.
+    const bool hasPin = !q.value(5).isNull();
+    const QString issued =
+        m_ctx.db.scalar(QStringLiteral("SELECT created_at FROM tokens WHERE token_hash = ?"),
+                        {crypto::tokenDigest(r.bearerToken)})
+            .toString();
+    const QDateTime issuedAt = QDateTime::fromString(issued, Qt::ISODateWithMs);
+    const bool freshSignIn = issuedAt.isValid() && issuedAt.secsTo(m_ctx.now()) < kPinHandoutMinutes * 60;
+    const QJsonValue pin = hasPin && freshSignIn ? QJsonValue(q.value(5).toString()) : QJsonValue(QJsonValue::Null);
     const QJsonObject club{
         {QStringLiteral("id"), r.accountId},
         {QStringLiteral("name"), q.value(6).toString()},
@@ -354,8 +379,26 @@ Reply AccountsApi::userData(Request &r)
                            {QStringLiteral("role"), q.value(3).toString()},
                            {QStringLiteral("status"), q.value(4).toString()},
                            {QStringLiteral("pin"), pin},
+                           {QStringLiteral("has_pin"), hasPin},
+                           // Sent with the hash; PINs set before lengths were kept have 4 digits.
+                           {QStringLiteral("pin_length"),
+                            pin.isNull() ? QJsonValue(QJsonValue::Null)
+                                         : QJsonValue(q.value(9).isNull() ? 4 : q.value(9).toInt())},
                            {QStringLiteral("snooker_club"), club}};
     return http::ok({{QStringLiteral("message"), QStringLiteral("OK")}, {QStringLiteral("data"), data}});
+}
+
+Reply AccountsApi::sessions(Request &r)
+{
+    return http::ok({{QStringLiteral("data"), m_accounts.sessions(r.accountId, r.bearerToken)}});
+}
+
+Reply AccountsApi::endSession(Request &r)
+{
+    // Another club's session answers like a missing one.
+    if (!m_accounts.endSession(r.accountId, r.idParam()))
+        throw ApiError(404, QStringLiteral("Session not found."));
+    return http::ok({{QStringLiteral("message"), QStringLiteral("Signed out")}});
 }
 
 Reply AccountsApi::updatePassword(Request &r)
@@ -389,6 +432,7 @@ Reply AccountsApi::updatePassword(Request &r)
             m_accounts.setPasswordHash(accountId, hash);
             m_accounts.revokeAllTokens(accountId, keepToken);
             tx.commit();
+            notifyPasswordChange(accountId);
             return http::ok({{QStringLiteral("message"), QStringLiteral("Password updated successfully")}});
         });
 }
@@ -400,9 +444,9 @@ Reply AccountsApi::updatePin(Request &r)
     const QString pin = pinText(in, QStringLiteral("pin"));
     const QString confirmation = pinText(in, QStringLiteral("pin_confirmation"));
 
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    if (!fourDigits.match(pin).hasMatch())
-        throw ApiError(422, QStringLiteral("PIN must be exactly 4 digits (0-9)."), QStringLiteral("pin"));
+    static const QRegularExpression pinPattern(QStringLiteral("^[0-9]{4,8}$"));
+    if (!pinPattern.match(pin).hasMatch())
+        throw ApiError(422, QStringLiteral("PIN must be 4 to 8 digits (0-9)."), QStringLiteral("pin"));
     if (pin != confirmation)
         throw ApiError(422, QStringLiteral("New PIN and confirmation PIN do not match."),
                        QStringLiteral("pin_confirmation"));
@@ -425,14 +469,14 @@ Reply AccountsApi::updatePin(Request &r)
             const bool allowed = stored.isEmpty() || crypto::verifyPassword(stored, currentPin);
             return allowed ? crypto::hashPassword(pin, light) : QString();
         },
-        [this, key, accountId, stored](QString hash) -> Reply {
+        [this, key, accountId, stored, digits = int(pin.size())](QString hash) -> Reply {
             if (hash.isEmpty())
                 throw ApiError(422, QStringLiteral("The current PIN is incorrect."), QStringLiteral("current_pin"));
             if (!stored.isEmpty())
                 m_limits.reset(kScopePin, key);
-            m_ctx.db.exec(
-                QStringLiteral("UPDATE accounts SET pin_hash = ?, pin_box = NULL, updated_at = ? WHERE id = ?"),
-                {hash, m_ctx.timestamp(), accountId});
+            m_ctx.db.exec(QStringLiteral("UPDATE accounts SET pin_hash = ?, pin_digits = ?, pin_box = NULL, "
+                                         "updated_at = ? WHERE id = ?"),
+                          {hash, digits, m_ctx.timestamp(), accountId});
             return http::ok({{QStringLiteral("message"), QStringLiteral("PIN updated successfully")}});
         });
 }

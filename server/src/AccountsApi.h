@@ -31,11 +31,15 @@ private:
     Reply resetPasswordForm(Request &r);
     Reply resetPassword(Request &r);
     Reply userData(Request &r);
+    Reply sessions(Request &r);
+    Reply endSession(Request &r);
     Reply updatePassword(Request &r);
     Reply updatePin(Request &r);
     Reply updateClub(Request &r);
 
     void writeOutbox(const QString &to, const QString &subject, const QString &text);
+    // Tells the account's address that its password was changed, whoever changed it.
+    void notifyPasswordChange(qint64 accountId);
 
     // Password guesses are limited per account and client address, and per account from
     // anywhere unless the client signed in to the account lately (so guesses from elsewhere

@@ -56,7 +56,9 @@ QList<Table> build()
           text("role", QStringLiteral("NOT NULL DEFAULT 'owner'")),
           text("status", QStringLiteral("NOT NULL DEFAULT 'active'")), text("password_hash"), text("pin_box", {}),
           // Version 2: PINs kept as hashes.
-          text("pin_hash", {}, 2), text("club_name"), text("club_address", QStringLiteral("NOT NULL DEFAULT ''")),
+          text("pin_hash", {}, 2),
+          // Version 6: how many digits the PIN has, so a counter asks for that many.
+          {QStringLiteral("pin_digits"), Type::Integer, {}, 6}, text("club_name"), text("club_address", QStringLiteral("NOT NULL DEFAULT ''")),
           text("logo_path", {}), stamps("created_at"), stamps("updated_at")}},
         {QStringLiteral("tokens"),
          {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),

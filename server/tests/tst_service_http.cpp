@@ -278,17 +278,25 @@ private slots:
         for (int i = 0; i < 300; ++i)
             requests += "GET /api/tables HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n";
         raw.send(requests);
+        // Until the service stops answering (the buffers on the way are full), and then some.
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 3000)
+        qsizetype held = -1;
+        QElapsedTimer still;
+        still.start();
+        while (timer.elapsed() < 30000 && still.elapsed() < 2500) {
             pump(20);
-        const qsizetype held = answered();
+            if (answered() != held) {
+                held = answered();
+                still.restart();
+            }
+        }
         // Answered only as far as the client takes the answers in.
         QVERIFY2(held > 0 && held < 150, qPrintable(QString::number(held)));
 
         // And cut off once its answer has waited the idle time: the rest is never answered.
         raw.socket.setReadBufferSize(0);
-        QVERIFY(raw.readUntilClosed(10000));
+        QVERIFY(raw.readUntilClosed(20000));
         QVERIFY2(raw.received.count("HTTP/1.1 200 ") < 300, qPrintable(QString::number(raw.received.count("HTTP/1.1 200 "))));
         QCOMPARE(answered(), held);
         qInstallMessageHandler(previous);
@@ -317,7 +325,7 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         svc.call("POST", QStringLiteral("/api/login"),
                  {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                  {QStringLiteral("password"), QStringLiteral("secret12345")}});
+                  {QStringLiteral("password"), QStringLiteral("secret123456")}});
         svc.raw("GET", QStringLiteral("/api/tables%0a2026-01-01T00:00:00Z 10.0.0.1 account=1 GET /api/all 200 1ms"), {},
                 {}, token);
         svc.call("GET", QStringLiteral("/reset-password?token=0123456789abcdef"));
@@ -329,7 +337,7 @@ private slots:
             R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 (account=\d+|-) [A-Z]+ \S+ \d{3} \d+ms$)"));
         for (const QString &line : s_log) {
             QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
-            QVERIFY2(!line.contains(QStringLiteral("secret12345")) && !line.contains(QString::fromLatin1(token)),
+            QVERIFY2(!line.contains(QStringLiteral("secret123456")) && !line.contains(QString::fromLatin1(token)),
                      qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("0123456789abcdef")), qPrintable(line));
         }
@@ -402,7 +410,7 @@ private slots:
         TestService svc(config, true);
         svc.createClub(QStringLiteral("owner@club.pk"));
         const QJsonObject right{{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                                {QStringLiteral("password"), QStringLiteral("secret12345")}};
+                                {QStringLiteral("password"), QStringLiteral("secret123456")}};
         // A wrong guess takes the only hashing slot; the right password, sent meanwhile, is
         // turned away again and again.
         QList<QNetworkReply *> logins{svc.send("POST", QStringLiteral("/api/login"),
