@@ -144,6 +144,12 @@ QList<Index> buildIndexes()
     };
     list.append({QStringLiteral("deletion_marks_entity"), QStringLiteral("deletion_marks"),
                  QStringLiteral("club_id, entity, change_seq"), false, 4});
+    // Version 6: the full game list comes newest first without sorting a club's whole history,
+    // and the clean-ups that run with every sign-in and failed attempt find old rows directly.
+    list.append({QStringLiteral("games_club_id"), QStringLiteral("games"), QStringLiteral("club_id, id"), false, 6});
+    list.append({QStringLiteral("tokens_expiry"), QStringLiteral("tokens"), QStringLiteral("expires_at"), false, 6});
+    list.append({QStringLiteral("attempts_last_failure"), QStringLiteral("attempts"), QStringLiteral("last_failure"),
+                 false, 6});
     // A page of changes is read in this order.
     for (const QString &table : {QStringLiteral("tables"), QStringLiteral("pricelists"), QStringLiteral("products"),
                                  QStringLiteral("expenses"), QStringLiteral("members"), QStringLiteral("games")})
