@@ -2,24 +2,30 @@
 //
 //   bench_service_load [path/to/tavrel-service] [rounds]
 //
-// 50 clubs with 2 counters each. Every counter signs in, pulls everything (tables, price
-// lists, products, expenses, members, games), then pushes `rounds` times (default 10) a
-// finished game and a payment of 1 on its club's member, one request after the other;
-// all 100 counters at once (sign-ins 16 at a time: each costs a password hash). Scenarios:
+// 50 clubs with 2 counters each, in three phases, all 100 counters at once in each:
+//   sign-ins   every counter signs in (16 at a time: each costs a password hash);
+//   pulls      every counter pulls its lists (tables, price lists, products, expenses,
+//              members, games), one request after the other;
+//   pushes     every counter pushes `rounds` times (default 10) a finished game and a
+//              payment of 1 on its club's member, one request after the other; then the
+//              same again while a burst of 100 sign-ins arrives from elsewhere;
+// Scenarios:
 //   sqlite           one service process on a SQLite file
 //   postgresql       one service process on PostgreSQL
 //   postgresql x2    two processes on one PostgreSQL database; a club's two counters talk
 //                    to different processes, so their payments on one member meet there
-// For each: requests, seconds, requests per second, median and 99th percentile latency,
-// and at the end whether any write was lost (every club's balance and game count against
-// what was sent). PostgreSQL runs on a throw-away server in a temporary folder; without
-// PostgreSQL those scenarios are skipped. Bounded: at most 120 s per scenario.
+// For each phase: requests, requests per second, median and 99th percentile latency; for
+// the burst how many were answered and how; the service's peak memory; and at the end
+// whether any write was lost (every club's balance and game count against what was sent).
+// PostgreSQL runs on a throw-away server in a temporary folder; without PostgreSQL those
+// scenarios are skipped. Bounded: at most 120 s per phase.
 
 #include "PgCluster.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,6 +101,7 @@ public:
             m_process.kill();
     }
     QString base() const { return m_base; }
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
@@ -161,29 +168,47 @@ void loginDone()
         queueLogin(s_loginQueue.takeFirst());
 }
 
+// What one phase measured.
+struct Phase
+{
+    QList<double> latencies; // ms
+    int requests = 0;
+    int failures = 0;
+    int busy = 0; // answered 503 (password hashes queued up), tried again
+    int limited = 0; // answered 429, tried again when told
+    QElapsedTimer timer;
+    double seconds = 0;
+};
+
 // One counter: its own connection, one request after the other.
 class Counter : public QObject
 {
 public:
-    Counter(const Club &club, const QString &base, int index, int rounds, QList<double> &latencies,
-            std::function<void()> done)
+    Counter(const Club &club, const QString &base, int index, int rounds)
         : m_club(club)
         , m_base(base)
         , m_client(QStringLiteral("10.0.%1.%2").arg(index / 200).arg(index % 200 + 1).toLatin1())
         , m_rounds(rounds)
-        , m_latencies(latencies)
-        , m_done(std::move(done))
     {}
 
-    void start()
+    void signIn(Phase *phase, std::function<void()> done)
     {
+        m_phase = phase;
+        m_done = std::move(done);
         queueLogin([this] { login(); });
     }
-    int failures = 0;
-    int requests = 0;
-    int busy = 0; // sign-ins answered 503 while the password hashes queue up, tried again
-    int limited = 0; // sign-ins answered 429: a club's two counters at once, with the tries
-                     // above, count as attempts until one succeeds; tried again when told
+    void pullAll(Phase *phase, std::function<void()> done)
+    {
+        m_phase = phase;
+        m_done = std::move(done);
+        pull(0);
+    }
+    void pushAll(Phase *phase, std::function<void()> done)
+    {
+        m_phase = phase;
+        m_done = std::move(done);
+        push(0);
+    }
 
 private:
     void call(const QByteArray &method, const QString &path, const QJsonObject &body,
@@ -192,17 +217,18 @@ private:
         QElapsedTimer *timer = new QElapsedTimer;
         timer->start();
         QNetworkReply *reply = send(m_nam, method, m_base + path, body, m_token, m_client);
-        connect(reply, &QNetworkReply::finished, this, [this, reply, timer, next = std::move(next)] {
-            m_latencies.append(timer->nsecsElapsed() / 1e6);
+        Phase *phase = m_phase;
+        connect(reply, &QNetworkReply::finished, this, [phase, reply, timer, next = std::move(next)] {
+            phase->latencies.append(timer->nsecsElapsed() / 1e6);
             delete timer;
-            ++requests;
+            ++phase->requests;
             const Answer a = wait(reply);
             if (a.status == 503)
-                ++busy;
+                ++phase->busy;
             else if (a.status == 429)
-                ++limited;
+                ++phase->limited;
             else if (a.status < 200 || a.status > 299)
-                ++failures;
+                ++phase->failures;
             next(a);
         });
     }
@@ -216,7 +242,7 @@ private:
                      return QTimer::singleShot(qMax(250, a.retryAfter * 1000), this, [this] { login(); });
                  loginDone();
                  m_token = a.json.value(QStringLiteral("token")).toString().toLatin1();
-                 pull(0);
+                 m_done();
              });
     }
 
@@ -226,7 +252,7 @@ private:
                                        QStringLiteral("/api/products"),   QStringLiteral("/api/allexpenses"),
                                        QStringLiteral("/api/allmembers"), QStringLiteral("/api/all")};
         if (step == paths.size())
-            return push(0);
+            return m_done();
         call("GET", paths.at(step), {}, [this, step](const Answer &) { pull(step + 1); });
     }
 
@@ -250,7 +276,7 @@ private:
     QString m_base;
     QByteArray m_client;
     int m_rounds;
-    QList<double> &m_latencies;
+    Phase *m_phase = nullptr;
     std::function<void()> m_done;
     QNetworkAccessManager m_nam;
     QByteArray m_token;
@@ -320,6 +346,54 @@ double percentile(QList<double> sorted, double q)
     return sorted.at(qMin<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size())));
 }
 
+// The peak resident memory of a process, in MiB (0 when unknown).
+double peakMemoryMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toDouble() / 1024 : 0;
+}
+
+QString phaseLine(const QString &name, const Phase &phase)
+{
+    return QStringLiteral("  %1: %2 requests (%3 failed, %4 answered 503, %5 answered 429, tried again) in %6 s, "
+                          "%7 requests/s, latency p50 %8 ms, p99 %9 ms")
+        .arg(name)
+        .arg(phase.requests)
+        .arg(phase.failures)
+        .arg(phase.busy)
+        .arg(phase.limited)
+        .arg(phase.seconds, 0, 'f', 2)
+        .arg(phase.seconds > 0 ? phase.requests / phase.seconds : 0, 0, 'f', 0)
+        .arg(percentile(phase.latencies, 0.5), 0, 'f', 1)
+        .arg(percentile(phase.latencies, 0.99), 0, 'f', 1);
+}
+
+// Runs `step` on every counter at once and waits until all are done (or the time limit).
+bool runPhase(std::vector<std::unique_ptr<Counter>> &counters, Phase &phase,
+              const std::function<void(Counter &, Phase *, std::function<void()>)> &step,
+              const std::function<void()> &alongside = {})
+{
+    int running = int(counters.size());
+    QEventLoop loop;
+    phase.timer.start();
+    for (auto &counter : counters)
+        step(*counter, &phase, [&] {
+            if (--running == 0)
+                loop.quit();
+        });
+    if (alongside)
+        alongside();
+    QTimer::singleShot(kScenarioLimitMs, &loop, &QEventLoop::quit);
+    if (running > 0)
+        loop.exec();
+    phase.seconds = phase.timer.nsecsElapsed() / 1e9;
+    return running == 0;
+}
+
 void scenario(const QString &name, const QStringList &dbArgs, int processes, int rounds)
 {
     QTemporaryDir dir;
@@ -334,32 +408,40 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     }
     const QList<Club> clubs = makeClubs(dir.path(), dbArgs, services.front()->base());
 
-    QList<double> latencies;
     std::vector<std::unique_ptr<Counter>> counters;
-    int running = kClubs * kCountersPerClub;
-    QEventLoop loop;
-    for (int i = 0; i < kClubs * kCountersPerClub; ++i) {
-        const Club &club = clubs.at(i / kCountersPerClub);
-        const QString base = services.at(i % processes)->base();
-        counters.push_back(std::make_unique<Counter>(club, base, i, rounds, latencies, [&] {
-            if (--running == 0)
-                loop.quit();
-        }));
-    }
-    QElapsedTimer timer;
-    timer.start();
-    for (auto &counter : counters)
-        counter->start();
-    QTimer::singleShot(kScenarioLimitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    int requests = 0, failures = 0, busy = 0, limited = 0;
-    for (const auto &counter : counters) {
-        requests += counter->requests;
-        failures += counter->failures;
-        busy += counter->busy;
-        limited += counter->limited;
-    }
+    for (int i = 0; i < kClubs * kCountersPerClub; ++i)
+        counters.push_back(std::make_unique<Counter>(clubs.at(i / kCountersPerClub),
+                                                     services.at(i % processes)->base(), i, rounds));
+    Phase signIns, pulls, pushes, pushesInBurst;
+    bool complete = runPhase(counters, signIns, [](Counter &c, Phase *p, auto done) { c.signIn(p, done); });
+    complete = complete && runPhase(counters, pulls, [](Counter &c, Phase *p, auto done) { c.pullAll(p, done); });
+
+    // A burst of sign-ins from elsewhere while the counters push: it must not hold them up.
+    QNetworkAccessManager burstNam;
+    int burstOk = 0, burstBusy = 0, burstOther = 0;
+    const auto burst = [&] {
+        for (int i = 0; i < 100; ++i) {
+            const Club &club = clubs.at(i % clubs.size());
+            QNetworkReply *reply = send(burstNam, "POST", services.at(i % processes)->base() + QStringLiteral("/api/login"),
+                                        {{QStringLiteral("email"), club.email}, {QStringLiteral("password"), club.password}},
+                                        {}, QStringLiteral("10.2.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1());
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                (status == 200 ? burstOk : status == 503 ? burstBusy : burstOther)++;
+                reply->deleteLater();
+            });
+        }
+    };
+    complete = complete && runPhase(counters, pushes, [](Counter &c, Phase *p, auto done) { c.pushAll(p, done); });
+    complete = complete
+               && runPhase(counters, pushesInBurst, [](Counter &c, Phase *p, auto done) { c.pushAll(p, done); }, burst);
+    QElapsedTimer burstWait;
+    burstWait.start();
+    while (burstOk + burstBusy + burstOther < 100 && burstWait.elapsed() < kScenarioLimitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    double memory = 0;
+    for (const auto &service : services)
+        memory = qMax(memory, peakMemoryMiB(service->pid()));
 
     // Nothing lost: every club's games and balance are what its two counters sent.
     int lost = 0;
@@ -377,25 +459,22 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
                                    .toObject()
                                    .value(QStringLiteral("current_balance"))
                                    .toDouble();
-        if (games != kCountersPerClub * rounds || balance != kOpeningBalance - kCountersPerClub * rounds)
+        if (games != 2 * kCountersPerClub * rounds || balance != kOpeningBalance - 2 * kCountersPerClub * rounds)
             ++lost;
     }
-    print(
-        QStringLiteral(
-            "%1: %2 requests (%3 failed, %11 sign-ins answered 503 and %12 answered 429, tried again) in %4 s, %5 requests/s, latency p50 %6 ms, p99 %7 ms%8; "
-            "clubs with a lost write: %9 of %10")
-            .arg(name)
-            .arg(requests)
-            .arg(failures)
-            .arg(seconds, 0, 'f', 1)
-            .arg(requests / seconds, 0, 'f', 0)
-            .arg(percentile(latencies, 0.5), 0, 'f', 1)
-            .arg(percentile(latencies, 0.99), 0, 'f', 1)
-            .arg(running > 0 ? QStringLiteral(" (stopped at the time limit)") : QString())
-            .arg(lost)
-            .arg(kClubs)
-            .arg(busy)
-            .arg(limited));
+    print(QStringLiteral("%1:%2").arg(name, complete ? QString() : QStringLiteral(" (stopped at the time limit)")));
+    print(phaseLine(QStringLiteral("sign-ins"), signIns));
+    print(phaseLine(QStringLiteral("pulls"), pulls));
+    print(phaseLine(QStringLiteral("pushes"), pushes));
+    print(phaseLine(QStringLiteral("pushes during a burst of sign-ins"), pushesInBurst));
+    print(QStringLiteral("  the burst of 100 sign-ins: %1 signed in, %2 answered 503, %3 other")
+              .arg(burstOk)
+              .arg(burstBusy)
+              .arg(burstOther));
+    print(QStringLiteral("  peak service memory %1 MiB; clubs with a lost write: %2 of %3")
+              .arg(memory, 0, 'f', 0)
+              .arg(lost)
+              .arg(kClubs));
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "Http.h"
 #include "ServiceContext.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QTimeZone>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -136,15 +139,34 @@ void AccountStore::cancelResetLinks(qint64 accountId)
     m_ctx.db.exec(QStringLiteral("DELETE FROM password_resets WHERE account_id = ?"), {accountId});
 }
 
-QByteArray AccountStore::issueToken(qint64 accountId)
+void AccountStore::rememberSignIn(qint64 accountId, const QString &client)
 {
+    const qint64 now = m_ctx.now().toSecsSinceEpoch();
+    m_ctx.db.exec(QStringLiteral("INSERT INTO sign_ins (account_id, client, last_success) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (account_id, client) DO UPDATE SET last_success = excluded.last_success"),
+                  {accountId, client, now});
+}
+
+bool AccountStore::signedInFrom(qint64 accountId, const QString &client, int days) const
+{
+    const qint64 since = m_ctx.now().toSecsSinceEpoch() - qint64(days) * 24 * 3600;
+    return m_ctx.db
+        .scalar(QStringLiteral("SELECT 1 FROM sign_ins WHERE account_id = ? AND client = ? AND last_success >= ?"),
+                {accountId, client, since})
+        .isValid();
+}
+
+QByteArray AccountStore::issueToken(qint64 accountId, const QString &client)
+{
+    const qint64 now = m_ctx.now().toSecsSinceEpoch();
     // Tokens that were never presented again after expiring would otherwise stay forever.
-    m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {m_ctx.now().toSecsSinceEpoch()});
+    m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {now});
     const QByteArray token = crypto::randomToken();
     const qint64 expires = m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toSecsSinceEpoch();
-    m_ctx.db.exec(
-        QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at) VALUES (?, ?, ?, ?)"),
-        {accountId, crypto::tokenDigest(token), m_ctx.timestamp(), expires});
+    m_ctx.db.exec(QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at, last_used, client) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {accountId, crypto::tokenDigest(token), m_ctx.timestamp(), expires, now,
+                   client.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(client)});
     return token;
 }
 
@@ -153,19 +175,55 @@ qint64 AccountStore::authenticate(const QByteArray &token)
     if (token.size() != 64)
         return 0;
     QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral(
-            "SELECT t.account_id, t.expires_at, a.status FROM tokens t JOIN accounts a ON a.id = t.account_id "
-            "WHERE t.token_hash = ?"),
+        QStringLiteral("SELECT t.id, t.account_id, t.expires_at, a.status, t.last_used FROM tokens t "
+                       "JOIN accounts a ON a.id = t.account_id WHERE t.token_hash = ?"),
         {crypto::tokenDigest(token)});
     if (!q.next())
         return 0;
-    if (q.value(1).toLongLong() <= m_ctx.now().toSecsSinceEpoch()) {
+    const qint64 now = m_ctx.now().toSecsSinceEpoch();
+    const qint64 lastUsed = q.value(4).toLongLong();
+    // Tokens from before use was recorded (0) count from their next use.
+    const bool idle = lastUsed > 0 && now - lastUsed > qint64(m_ctx.config.tokenIdleDays) * 24 * 3600;
+    if (q.value(2).toLongLong() <= now || idle) {
         revokeToken(token);
         return 0;
     }
-    if (q.value(2).toString() != QLatin1String("active"))
+    if (q.value(3).toString() != QLatin1String("active"))
         return 0;
-    return q.value(0).toLongLong();
+    const qint64 tokenId = q.value(0).toLongLong();
+    const qint64 accountId = q.value(1).toLongLong();
+    // Written now and then, not on every request: the idle limit is counted in days.
+    if (now - lastUsed >= kLastUseGranularity)
+        m_ctx.db.exec(QStringLiteral("UPDATE tokens SET last_used = ? WHERE id = ?"), {now, tokenId});
+    return accountId;
+}
+
+QJsonArray AccountStore::sessions(qint64 accountId, const QByteArray &current) const
+{
+    const QString currentDigest = crypto::tokenDigest(current);
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT id, created_at, last_used, client, token_hash FROM tokens "
+                                               "WHERE account_id = ? AND expires_at > ? ORDER BY last_used DESC, id DESC"),
+                                {accountId, m_ctx.now().toSecsSinceEpoch()});
+    QJsonArray list;
+    while (q.next()) {
+        const qint64 lastUsed = q.value(2).toLongLong();
+        list.append(QJsonObject{
+            {QStringLiteral("id"), q.value(0).toLongLong()},
+            {QStringLiteral("created_at"), q.value(1).toString()},
+            {QStringLiteral("last_used_at"),
+             lastUsed > 0 ? QJsonValue(QDateTime::fromSecsSinceEpoch(lastUsed, Qt::UTC).toString(Qt::ISODate))
+                          : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("client"), q.value(3).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(3).toString())},
+            {QStringLiteral("current"), q.value(4).toString() == currentDigest}});
+    }
+    return list;
+}
+
+bool AccountStore::endSession(qint64 accountId, qint64 sessionId)
+{
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE id = ? AND account_id = ? RETURNING id"),
+                                {sessionId, accountId});
+    return q.next();
 }
 
 void AccountStore::revokeToken(const QByteArray &token)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -53,10 +54,19 @@ public:
     static void checkNewPassword(const QString &password);
     static bool isCommonPassword(const QString &password);
 
-    QByteArray issueToken(qint64 accountId);
+    // A successful sign-in from `client`, and whether there was one within `days`.
+    void rememberSignIn(qint64 accountId, const QString &client);
+    bool signedInFrom(qint64 accountId, const QString &client, int days) const;
+
+    QByteArray issueToken(qint64 accountId, const QString &client = {});
     // The account a live token belongs to, 0 when the token is unknown, expired or revoked.
     qint64 authenticate(const QByteArray &token);
     void revokeToken(const QByteArray &token);
+    // The account's live sign-ins, the one presenting `current` marked as such.
+    QJsonArray sessions(qint64 accountId, const QByteArray &current) const;
+    // Ends one of the account's sign-ins; false when it has none of that id.
+    bool endSession(qint64 accountId, qint64 sessionId);
+    static constexpr qint64 kLastUseGranularity = 5 * 60;
     void revokeAllTokens(qint64 accountId, const QByteArray &keep = {});
 
     // "id", "server_id", "username", "email", "phone", "role", "status", timestamps.
@@ -64,7 +74,7 @@ public:
 
     static bool isValidEmail(const QString &email);
     static QString emailKey(const QString &email) { return email.trimmed().toLower(); }
-    static constexpr int kMinPasswordLength = 10;
+    static constexpr int kMinPasswordLength = 12;
     static constexpr int kMaxPasswordLength = 256;
 
 private:

@@ -24,6 +24,8 @@ namespace {
 const QString kForgotAnswer = QStringLiteral(
     "If an account exists for this address, a password reset link has been sent to it.");
 constexpr int kResetLinkMinutes = 60;
+// How long after signing in a counter is given the PIN's hash.
+constexpr int kPinHandoutMinutes = 10;
 
 QString htmlEscape(const QString &s)
 {
@@ -38,7 +40,7 @@ QString resetPage(const QString &token, const QString &notice)
                "<h1>Reset password</h1><p>%1</p>"
                "<form method=\"post\" action=\"/reset-password\">"
                "<input type=\"hidden\" name=\"token\" value=\"%2\">"
-               "<p><label>New password<br><input type=\"password\" name=\"password\" minlength=\"10\" required></label></p>"
+               "<p><label>New password<br><input type=\"password\" name=\"password\" minlength=\"12\" required></label></p>"
                "<p><label>Confirm password<br><input type=\"password\" name=\"password_confirmation\" required></label></p>"
                "<p><button type=\"submit\">Set password</button></p></form></body></html>")
         .arg(htmlEscape(notice), htmlEscape(token));
@@ -74,6 +76,16 @@ Reply page(int status, const QString &html)
 }
 
 const QString kScopePassword = QStringLiteral("password");
+const QString kScopePasswordClient = QStringLiteral("password-client");
+const QString kScopeAccountCheck = QStringLiteral("account-check");
+// An address the account signed in from within this many days is the club's own.
+constexpr int kKnownClientDays = 30;
+
+QString clientKey(const QString &emailKey, const QString &client)
+{
+    // Addresses hold no blanks: the first one splits the two.
+    return client + QLatin1Char(' ') + emailKey;
+}
 const QString kScopeLoginAddress = QStringLiteral("login-address");
 const QString kScopePin = QStringLiteral("pin");
 const QString kScopeResetEmail = QStringLiteral("reset-email");
@@ -126,12 +138,46 @@ void AccountsApi::registerRoutes(Router &router)
                bind(&AccountsApi::resetPassword));
     router.add(QStringLiteral("GET"), QStringLiteral("/api/user-data"), Access::Account, Body::None,
                bind(&AccountsApi::userData));
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/sessions"), Access::Account, Body::None,
+               bind(&AccountsApi::sessions));
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/api/sessions/{id}"), Access::Account, Body::None,
+               bind(&AccountsApi::endSession));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/update-password"), Access::Account, Body::Json,
                bind(&AccountsApi::updatePassword));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/update-pin"), Access::Account, Body::Json,
                bind(&AccountsApi::updatePin));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/update-club"), Access::Account, Body::Raw,
                bind(&AccountsApi::updateClub), m_ctx.config.maxUploadBody);
+}
+
+void AccountsApi::notifyPasswordChange(qint64 accountId)
+{
+    writeOutbox(m_accounts.emailOf(accountId), QStringLiteral("The password of your Tavrel account was changed"),
+                QStringLiteral("The password of this club account was changed just now, and every other "
+                               "signed-in device was signed out.\n"
+                               "If it was not you, ask for a password reset at once and contact support.\n"));
+}
+
+void AccountsApi::checkGuess(const QString &key, const QString &client, qint64 accountId, const QString &message)
+{
+    m_limits.check(kScopePasswordClient, clientKey(key, client), message);
+    if (accountId <= 0 || !m_accounts.signedInFrom(accountId, client, kKnownClientDays))
+        m_limits.check(kScopePassword, key, message);
+}
+
+void AccountsApi::countGuess(const QString &key, const QString &client)
+{
+    m_limits.recordFailure(kScopePasswordClient, clientKey(key, client), limits::kPasswordPerClient);
+    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+}
+
+void AccountsApi::rightGuess(const QString &key, const QString &client, qint64 accountId)
+{
+    m_limits.reset(kScopePasswordClient, clientKey(key, client));
+    // The count from anywhere is not reset: the club signing in says nothing about guesses
+    // from elsewhere.
+    m_limits.forgive(kScopePassword, key);
+    m_accounts.rememberSignIn(accountId, client);
 }
 
 Reply AccountsApi::login(Request &r)
@@ -142,15 +188,15 @@ Reply AccountsApi::login(Request &r)
     const QString key = AccountStore::emailKey(email);
     const QString client = r.clientAddress;
     m_limits.check(kScopeLoginAddress, client, kTooManySignIns);
-    m_limits.check(kScopePassword, key, kTooManySignIns);
+    const std::optional<AccountStore::Credentials> account = m_accounts.credentials(email);
+    checkGuess(key, client, account ? account->id : 0, kTooManySignIns);
     m_hashes.admit();
-    // Counted before the check, so guesses sent side by side see each other; a success resets it.
-    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    // Counted before the check, so guesses sent side by side see each other.
+    countGuess(key, client);
     if (password.size() > AccountStore::kMaxPasswordLength) {
         m_limits.recordFailure(kScopeLoginAddress, client, limits::kLoginPerAddress);
         return http::error(401, QStringLiteral("Invalid email or password."));
     }
-    const std::optional<AccountStore::Credentials> account = m_accounts.credentials(email);
     // An unknown address costs the same hash as a known one, so timing tells nobody which exist.
     const QString hash = account ? account->passwordHash : m_accounts.dummyHash();
     return m_hashes.run<bool>([hash, password] { return crypto::verifyPassword(hash, password); },
@@ -159,8 +205,8 @@ Reply AccountsApi::login(Request &r)
                                       m_limits.recordFailure(kScopeLoginAddress, client, limits::kLoginPerAddress);
                                       return http::error(401, QStringLiteral("Invalid email or password."));
                                   }
-                                  m_limits.reset(kScopePassword, key);
-                                  const QByteArray token = m_accounts.issueToken(account->id);
+                                  rightGuess(key, client, account->id);
+                                  const QByteArray token = m_accounts.issueToken(account->id, client);
                                   Reply reply = http::ok(
                                       {{QStringLiteral("message"), QStringLiteral("Login successful")},
                                        {QStringLiteral("token"), QString::fromLatin1(token)},
@@ -183,6 +229,9 @@ Reply AccountsApi::accountExists(Request &r)
 {
     const JsonInput in(r.json);
     const QString email = in.requiredText(QStringLiteral("email"));
+    // It tells whether an address has an account: every question counts, like a sign-in.
+    m_limits.check(kScopeAccountCheck, r.clientAddress, QStringLiteral("Too many requests. Try again in %1."));
+    m_limits.recordFailure(kScopeAccountCheck, r.clientAddress, limits::kAccountCheckPerAddress);
     return http::ok({{QStringLiteral("exists"), m_accounts.findByEmail(email).has_value()}});
 }
 
@@ -290,6 +339,7 @@ Reply AccountsApi::resetPassword(Request &r)
             m_accounts.revokeAllTokens(accountId);
             tx.commit();
             m_limits.reset(kScopePassword, AccountStore::emailKey(m_accounts.emailOf(accountId)));
+            notifyPasswordChange(accountId);
             Reply reply = page(200,
                                messagePage(QStringLiteral("Your password has been changed. You can sign in now.")));
             reply.accountId = accountId;
@@ -300,13 +350,23 @@ Reply AccountsApi::resetPassword(Request &r)
 Reply AccountsApi::userData(Request &r)
 {
     QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT username, email, phone, role, status, pin_hash, club_name, club_address, logo_path "
-                       "FROM accounts WHERE id = ?"),
+        QStringLiteral("SELECT username, email, phone, role, status, pin_hash, club_name, club_address, logo_path, "
+                       "pin_digits FROM accounts WHERE id = ?"),
         {r.accountId});
     if (!q.next())
         throw ApiError(404, QStringLiteral("Account not found."));
-    // The PIN's argon2id hash: the program checks the PIN at the counter against it.
-    const QJsonValue pin = q.value(5).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(5).toString());
+    // The PIN's argon2id hash: the program checks the PIN at the counter against it, offline.
+    // A PIN of a few digits falls to an offline search quickly, so the hash goes only to a
+    // counter that has just proved the password (it asks right after signing in); any other
+    // token holder learns only that there is a PIN.
+    const bool hasPin = !q.value(5).isNull();
+    const QString issued =
+        m_ctx.db.scalar(QStringLiteral("SELECT created_at FROM tokens WHERE token_hash = ?"),
+                        {crypto::tokenDigest(r.bearerToken)})
+            .toString();
+    const QDateTime issuedAt = QDateTime::fromString(issued, Qt::ISODateWithMs);
+    const bool freshSignIn = issuedAt.isValid() && issuedAt.secsTo(m_ctx.now()) < kPinHandoutMinutes * 60;
+    const QJsonValue pin = hasPin && freshSignIn ? QJsonValue(q.value(5).toString()) : QJsonValue(QJsonValue::Null);
     const QJsonObject club{
         {QStringLiteral("id"), r.accountId},
         {QStringLiteral("name"), q.value(6).toString()},
@@ -319,8 +379,26 @@ Reply AccountsApi::userData(Request &r)
                            {QStringLiteral("role"), q.value(3).toString()},
                            {QStringLiteral("status"), q.value(4).toString()},
                            {QStringLiteral("pin"), pin},
+                           {QStringLiteral("has_pin"), hasPin},
+                           // Sent with the hash; PINs set before lengths were kept have 4 digits.
+                           {QStringLiteral("pin_length"),
+                            pin.isNull() ? QJsonValue(QJsonValue::Null)
+                                         : QJsonValue(q.value(9).isNull() ? 4 : q.value(9).toInt())},
                            {QStringLiteral("snooker_club"), club}};
     return http::ok({{QStringLiteral("message"), QStringLiteral("OK")}, {QStringLiteral("data"), data}});
+}
+
+Reply AccountsApi::sessions(Request &r)
+{
+    return http::ok({{QStringLiteral("data"), m_accounts.sessions(r.accountId, r.bearerToken)}});
+}
+
+Reply AccountsApi::endSession(Request &r)
+{
+    // Another club's session answers like a missing one.
+    if (!m_accounts.endSession(r.accountId, r.idParam()))
+        throw ApiError(404, QStringLiteral("Session not found."));
+    return http::ok({{QStringLiteral("message"), QStringLiteral("Signed out")}});
 }
 
 Reply AccountsApi::updatePassword(Request &r)
@@ -331,10 +409,11 @@ Reply AccountsApi::updatePassword(Request &r)
     const QString confirmation = rawText(in, QStringLiteral("password_confirmation"));
     // The same budget as signing in: a stolen token is no way round the limit.
     const QString key = AccountStore::emailKey(m_accounts.emailOf(r.accountId));
-    m_limits.check(kScopePassword, key, kTooManyPasswords);
+    const QString client = r.clientAddress;
+    checkGuess(key, client, r.accountId, kTooManyPasswords);
     checkNewPassword(password, confirmation);
     m_hashes.admit();
-    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    countGuess(key, client);
     const QString stored = m_accounts.passwordHash(r.accountId);
     const bool light = m_ctx.config.lightPasswordHashing;
     const qint64 accountId = r.accountId;
@@ -343,16 +422,17 @@ Reply AccountsApi::updatePassword(Request &r)
         [stored, oldPassword, password, light] {
             return crypto::verifyPassword(stored, oldPassword) ? crypto::hashPassword(password, light) : QString();
         },
-        [this, key, accountId, keepToken](QString hash) -> Reply {
+        [this, key, client, accountId, keepToken](QString hash) -> Reply {
             // 422, not 401: the program treats 401 as a dead session and would sign the club out.
             if (hash.isEmpty())
                 throw ApiError(422, QStringLiteral("The current password is incorrect."),
                                QStringLiteral("old_password"));
-            m_limits.reset(kScopePassword, key);
+            rightGuess(key, client, accountId);
             Transaction tx(m_ctx.db);
             m_accounts.setPasswordHash(accountId, hash);
             m_accounts.revokeAllTokens(accountId, keepToken);
             tx.commit();
+            notifyPasswordChange(accountId);
             return http::ok({{QStringLiteral("message"), QStringLiteral("Password updated successfully")}});
         });
 }
@@ -364,9 +444,9 @@ Reply AccountsApi::updatePin(Request &r)
     const QString pin = pinText(in, QStringLiteral("pin"));
     const QString confirmation = pinText(in, QStringLiteral("pin_confirmation"));
 
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    if (!fourDigits.match(pin).hasMatch())
-        throw ApiError(422, QStringLiteral("PIN must be exactly 4 digits (0-9)."), QStringLiteral("pin"));
+    static const QRegularExpression pinPattern(QStringLiteral("^[0-9]{4,8}$"));
+    if (!pinPattern.match(pin).hasMatch())
+        throw ApiError(422, QStringLiteral("PIN must be 4 to 8 digits (0-9)."), QStringLiteral("pin"));
     if (pin != confirmation)
         throw ApiError(422, QStringLiteral("New PIN and confirmation PIN do not match."),
                        QStringLiteral("pin_confirmation"));
@@ -389,14 +469,14 @@ Reply AccountsApi::updatePin(Request &r)
             const bool allowed = stored.isEmpty() || crypto::verifyPassword(stored, currentPin);
             return allowed ? crypto::hashPassword(pin, light) : QString();
         },
-        [this, key, accountId, stored](QString hash) -> Reply {
+        [this, key, accountId, stored, digits = int(pin.size())](QString hash) -> Reply {
             if (hash.isEmpty())
                 throw ApiError(422, QStringLiteral("The current PIN is incorrect."), QStringLiteral("current_pin"));
             if (!stored.isEmpty())
                 m_limits.reset(kScopePin, key);
-            m_ctx.db.exec(
-                QStringLiteral("UPDATE accounts SET pin_hash = ?, pin_box = NULL, updated_at = ? WHERE id = ?"),
-                {hash, m_ctx.timestamp(), accountId});
+            m_ctx.db.exec(QStringLiteral("UPDATE accounts SET pin_hash = ?, pin_digits = ?, pin_box = NULL, "
+                                         "updated_at = ? WHERE id = ?"),
+                          {hash, digits, m_ctx.timestamp(), accountId});
             return http::ok({{QStringLiteral("message"), QStringLiteral("PIN updated successfully")}});
         });
 }
@@ -550,16 +630,17 @@ Reply AccountsApi::updateClub(Request &r)
         throw ApiError(422, QStringLiteral("Enter your current password to change the e-mail address."),
                        QStringLiteral("current_password"));
     const QString key = AccountStore::emailKey(oldEmail);
-    m_limits.check(kScopePassword, key, kTooManyPasswords);
+    const QString client = r.clientAddress;
+    checkGuess(key, client, accountId, kTooManyPasswords);
     m_hashes.admit();
-    m_limits.recordFailure(kScopePassword, key, limits::kPasswordPerAccount);
+    countGuess(key, client);
     const QString stored = m_accounts.passwordHash(accountId);
     return m_hashes.run<bool>([stored, password] { return crypto::verifyPassword(stored, password); },
-                              [this, key, apply](bool matches) -> Reply {
+                              [this, key, client, accountId, apply](bool matches) -> Reply {
                                   if (!matches)
                                       throw ApiError(422, QStringLiteral("The current password is incorrect."),
                                                      QStringLiteral("current_password"));
-                                  m_limits.reset(kScopePassword, key);
+                                  rightGuess(key, client, accountId);
                                   return apply();
                               });
 }

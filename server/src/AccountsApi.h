@@ -31,11 +31,23 @@ private:
     Reply resetPasswordForm(Request &r);
     Reply resetPassword(Request &r);
     Reply userData(Request &r);
+    Reply sessions(Request &r);
+    Reply endSession(Request &r);
     Reply updatePassword(Request &r);
     Reply updatePin(Request &r);
     Reply updateClub(Request &r);
 
     void writeOutbox(const QString &to, const QString &subject, const QString &text);
+    // Tells the account's address that its password was changed, whoever changed it.
+    void notifyPasswordChange(qint64 accountId);
+
+    // Password guesses are limited per account and client address, and per account from
+    // anywhere unless the client signed in to the account lately (so guesses from elsewhere
+    // never keep the club's own counters out). checkGuess throws 429 while the client waits;
+    // countGuess counts a try before its check; rightGuess takes it back once it proved right.
+    void checkGuess(const QString &key, const QString &client, qint64 accountId, const QString &message);
+    void countGuess(const QString &key, const QString &client);
+    void rightGuess(const QString &key, const QString &client, qint64 accountId);
 
     ServiceContext &m_ctx;
     AccountStore &m_accounts;

@@ -11,6 +11,11 @@ Q_LOGGING_CATEGORY(lcHttp, "tavrel.http")
 namespace {
 
 constexpr qsizetype kMaxHead = 16 * 1024;
+// Unsent output a connection may keep before it stops answering and waits for the client.
+constexpr qint64 kMaxUnsent = 64 * 1024;
+// What Qt reads ahead from a socket that is not being read: the rest waits in the kernel,
+// which tells a client that sends without reading to slow down.
+constexpr qint64 kReadAhead = 64 * 1024;
 constexpr int kMaxHeaders = 100;
 
 QByteArray reason(int status)
@@ -100,9 +105,11 @@ HttpConnection::HttpConnection(QTcpSocket *socket, ApiServer *server, const QStr
     , m_peer(peer)
 {
     socket->setParent(this);
+    socket->setReadBufferSize(kReadAhead);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     connect(socket, &QTcpSocket::errorOccurred, this, [this] {
         if (m_socket->state() != QAbstractSocket::ConnectedState)
@@ -132,6 +139,9 @@ void HttpConnection::onReadyRead()
         m_socket->readAll();
         return;
     }
+    // While an answer is made or waits to be taken, what the client sends on stays where it is.
+    if (m_state == State::Busy || m_state == State::Draining)
+        return;
     m_in += m_socket->readAll();
     // While an answer is being made a client may send on; it may not make us hold any amount.
     if (m_in.size() > kMaxHead + m_server->m_maxBody + 64 * 1024) {
@@ -143,7 +153,7 @@ void HttpConnection::onReadyRead()
 
 void HttpConnection::process()
 {
-    while (m_state != State::Busy && m_state != State::Closing) {
+    while (m_state == State::Idle || m_state == State::Head || m_state == State::Body) {
         if (m_state == State::Idle) {
             // Empty lines between requests are allowed.
             qsizetype skip = 0;
@@ -344,14 +354,53 @@ void HttpConnection::finish(Reply reply)
     write(reply, !m_keepAlive, m_request.method.toLatin1());
     if (!m_keepAlive)
         return;
-    m_state = State::Idle;
     m_started.invalidate();
+    if (m_socket->bytesToWrite() > kMaxUnsent) {
+        // A client that does not take its answer within the idle time is dropped.
+        m_state = State::Draining;
+        arm(m_server->m_config.idleTimeoutMs);
+        return;
+    }
+    nextRequest();
+}
+
+void HttpConnection::nextRequest()
+{
+    m_state = State::Idle;
     arm(m_server->m_config.idleTimeoutMs);
-    if (!m_in.isEmpty())
-        QMetaObject::invokeMethod(this, &HttpConnection::process, Qt::QueuedConnection);
+    // What arrived meanwhile, in our buffer or still in the socket's.
+    if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_state != State::Idle)
+                    return;
+                if (m_socket->bytesAvailable() > 0)
+                    onReadyRead();
+                else
+                    process();
+            },
+            Qt::QueuedConnection);
+}
+
+void HttpConnection::onBytesWritten()
+{
+    if (m_state == State::Draining && m_socket->bytesToWrite() <= kMaxUnsent)
+        nextRequest();
 }
 
 void HttpConnection::write(const Reply &reply, bool close, const QByteArray &method)
+{
+    m_socket->write(answerBytes(reply, close, method));
+    if (close) {
+        m_state = State::Closing;
+        // The last answer gets the idle time to be taken; then the connection is cut.
+        arm(m_server->m_config.idleTimeoutMs);
+        m_socket->disconnectFromHost();
+    }
+}
+
+QByteArray answerBytes(const Reply &reply, bool close, const QByteArray &method)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     out += "Date: "
@@ -375,12 +424,7 @@ void HttpConnection::write(const Reply &reply, bool close, const QByteArray &met
     out += "\r\n";
     if (method != "HEAD")
         out += reply.body;
-    m_socket->write(out);
-    if (close) {
-        m_state = State::Closing;
-        arm(0);
-        m_socket->disconnectFromHost();
-    }
+    return out;
 }
 
 void HttpConnection::fail(int status, const QString &message)
@@ -398,14 +442,21 @@ void HttpConnection::onTimeout()
     case State::Idle:
         // Nothing asked: just close.
         m_state = State::Closing;
+        arm(m_server->m_config.idleTimeoutMs);
         m_socket->disconnectFromHost();
         break;
     case State::Head:
     case State::Body:
         fail(408, QStringLiteral("The request took too long."));
         break;
-    case State::Busy:
+    case State::Draining:
     case State::Closing:
+        // The client does not take what it was sent: drop it with whatever is unsent.
+        m_state = State::Closing;
+        m_socket->abort();
+        deleteLater();
+        break;
+    case State::Busy:
         break;
     }
 }
@@ -447,10 +498,9 @@ void ApiServer::incomingConnection(qintptr descriptor)
     const bool overall = m_open >= m_config.maxConnections;
     const bool perAddress = !isTrustedProxy(peer) && m_perAddress.value(peer) >= m_config.maxConnectionsPerAddress;
     if (overall || perAddress) {
-        const QByteArray body = R"({"status":false,"message":"Too many connections. Please try again in a moment."})";
-        socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: 2\r\n"
-                      "Connection: close\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const ApiError busy =
+            ApiError(503, QStringLiteral("Too many connections. Please try again in a moment.")).withRetryAfter(2);
+        socket->write(answerBytes(http::fromError(busy), true));
         socket->disconnectFromHost();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->state() == QAbstractSocket::UnconnectedState)

@@ -15,6 +15,9 @@
 class QTcpSocket;
 class ApiServer;
 
+// The bytes of one answer: status line, the headers every answer carries, the body (none for HEAD).
+QByteArray answerBytes(const Reply &reply, bool close, const QByteArray &method = {});
+
 // One client connection: reads HTTP/1.x requests one after the other, hands each to the
 // dispatcher and writes its answer. Every wait is bounded: a head must arrive in time, a body
 // too, and a kept-alive connection without a request is closed. A malformed head is answered
@@ -29,9 +32,13 @@ public:
     QString peer() const { return m_peer; }
 
 private:
-    enum class State { Idle, Head, Body, Busy, Closing };
+    // Draining: an answer is written but not yet taken by the client; the next request is
+    // read only once it is, so a client that never reads cannot make the service hold more.
+    enum class State { Idle, Head, Body, Busy, Draining, Closing };
 
     void onReadyRead();
+    void onBytesWritten();
+    void nextRequest();
     void process();
     bool readHead();
     void dispatch();

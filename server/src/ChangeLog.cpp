@@ -47,10 +47,11 @@ qint64 nextChange(const Database &db, qint64 clubId)
 {
     // The counter row stays locked by this transaction until it commits: a second writer
     // of the club waits here, so it gets the next number only after this one is visible.
-    db.exec(QStringLiteral("INSERT INTO change_counters (club_id, value) VALUES (?, 1) "
-                           "ON CONFLICT (club_id) DO UPDATE SET value = change_counters.value + 1"),
-            {clubId});
-    return lastChange(db, clubId);
+    return db
+        .scalar(QStringLiteral("INSERT INTO change_counters (club_id, value) VALUES (?, 1) "
+                               "ON CONFLICT (club_id) DO UPDATE SET value = change_counters.value + 1 RETURNING value"),
+                {clubId})
+        .toLongLong();
 }
 
 } // namespace
@@ -150,11 +151,13 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
         QJsonObject row;
     };
     QList<Item> rows;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, change_seq FROM %2 WHERE club_id = ? AND change_seq <= ? "
-                                         "AND (change_seq > ? OR (change_seq = ? AND id > ?)) "
+    // "change_seq >= ?" says nothing new, but it is what lets the index start at the cursor
+    // instead of walking every earlier change of the club on each page.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, change_seq FROM %2 WHERE club_id = ? AND change_seq >= ? "
+                                         "AND change_seq <= ? AND (change_seq > ? OR (change_seq = ? AND id > ?)) "
                                          "ORDER BY change_seq, id LIMIT ?")
                               .arg(columns, table),
-                          {clubId, upTo, p.afterSeq, p.afterSeq, p.afterId, p.limit + 1});
+                          {clubId, p.afterSeq, upTo, p.afterSeq, p.afterSeq, p.afterId, p.limit + 1});
     while (q.next())
         rows.append({q.value(columnCount).toLongLong(), q.value(0).toLongLong(), false, toJson(q)});
 

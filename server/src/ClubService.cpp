@@ -211,8 +211,7 @@ quint16 ClubService::listen(QString *error)
         *error = QStringLiteral("not a port: %1").arg(m_config.port);
         return 0;
     }
-    d->server = new ApiServer([this](Request &r) { return d->router.dispatch(r); }, m_config,
-                              d->router.largestBodyLimit(), this);
+    d->server = new ApiServer([this](Request &r) { return answer(r); }, m_config, d->router.largestBodyLimit(), this);
     m_port = d->server->listenOn(address, static_cast<quint16>(m_config.port), error);
     if (m_port != 0 && m_config.publicUrl.isEmpty())
         d->ctx.publicUrl = baseUrl();
@@ -265,9 +264,25 @@ Database &ClubService::database()
     return d->db;
 }
 
-Reply ClubService::handle(Request &request)
+Reply ClubService::answer(Request &request)
 {
     Reply reply = d->router.dispatch(request);
+    // The handler is done with its statements; so is the rest of an answer that waits for a hash.
+    d->db.releaseStatements();
+    if (reply.deferred) {
+        reply.deferred = [this, inner = std::move(reply.deferred)](std::function<void(Reply)> done) {
+            inner([this, done = std::move(done)](Reply later) {
+                d->db.releaseStatements();
+                done(std::move(later));
+            });
+        };
+    }
+    return reply;
+}
+
+Reply ClubService::handle(Request &request)
+{
+    Reply reply = answer(request);
     // Straight calls (tests) wait here for an answer that hashes first.
     while (reply.deferred) {
         auto deferred = std::move(reply.deferred);

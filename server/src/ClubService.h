@@ -50,6 +50,7 @@ public:
     QString createDemoClub(const QString &email);
 
 private:
+    Reply answer(Request &request);
     bool convertSealedPins(QString *error);
 
     struct Parts;

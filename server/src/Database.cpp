@@ -229,6 +229,7 @@ void Database::close()
 {
     if (m_connectionName.isEmpty())
         return;
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -245,21 +246,18 @@ QSqlDatabase Database::handle() const
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery q(handle());
     if (values.isEmpty()) {
         // Statements without values run as they are (PostgreSQL cannot prepare some of them).
+        QSqlQuery q(handle());
         if (!q.exec(sql)) {
             qWarning().noquote() << "[DB] statement failed:" << q.lastError().text() << "in" << sql;
             throw ApiError(500, QStringLiteral("Server error"));
         }
         return q;
     }
-    if (!q.prepare(sql)) {
-        qWarning().noquote() << "[DB] prepare failed:" << q.lastError().text() << "in" << sql;
-        throw ApiError(500, QStringLiteral("Server error"));
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
+    QSqlQuery q = statement(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
     if (!q.exec()) {
         qWarning().noquote() << "[DB] statement failed:" << q.lastError().text() << "in" << sql;
         throw ApiError(500, QStringLiteral("Server error"));
@@ -270,7 +268,10 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
 QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q = exec(sql, values);
-    return q.next() ? q.value(0) : QVariant();
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    // Read in full: the statement may be run again at once.
+    q.finish();
+    return value;
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &values) const
@@ -278,15 +279,44 @@ qint64 Database::insert(const QString &sql, const QVariantList &values) const
     QSqlQuery q = exec(sql + QStringLiteral(" RETURNING id"), values);
     if (!q.next())
         throw ApiError(500, QStringLiteral("Server error"));
-    return q.value(0).toLongLong();
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    return id;
 }
 
 std::optional<qint64> Database::insertUnlessKeyTaken(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q = exec(sql + QStringLiteral(" ON CONFLICT (club_id, idempotency_key) DO NOTHING RETURNING id"), values);
-    if (!q.next())
-        return std::nullopt;
-    return q.value(0).toLongLong();
+    const std::optional<qint64> id = q.next() ? std::optional<qint64>(q.value(0).toLongLong()) : std::nullopt;
+    q.finish();
+    return id;
+}
+
+QSqlQuery Database::statement(const QString &sql) const
+{
+    // Far more than the service's statements; a bound that holds should that ever change.
+    constexpr qsizetype kMaxKept = 512;
+    const auto kept = m_statements.constFind(sql);
+    if (kept != m_statements.cend()) {
+        // Rows of a query still open may be read by whoever ran it: leave that one alone.
+        if (!(kept->isActive() && kept->isSelect()))
+            return *kept;
+    }
+    QSqlQuery q(handle());
+    if (!q.prepare(sql)) {
+        qWarning().noquote() << "[DB] prepare failed:" << q.lastError().text() << "in" << sql;
+        throw ApiError(500, QStringLiteral("Server error"));
+    }
+    if (kept == m_statements.cend() && m_statements.size() < kMaxKept)
+        m_statements.insert(sql, q);
+    return q;
+}
+
+void Database::releaseStatements() const
+{
+    for (QSqlQuery &q : m_statements)
+        if (q.isActive())
+            q.finish();
 }
 
 Transaction::Transaction(const Database &db)

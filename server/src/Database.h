@@ -2,6 +2,7 @@
 
 #include "SqlDialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -62,11 +63,20 @@ public:
     // The schema version the database was left at.
     int schemaVersion() const;
 
+    // Statements with values are prepared once per connection and kept. A kept statement
+    // whose rows may still be read by its caller is not run again meanwhile (a fresh one is
+    // prepared instead); after each request nobody holds one any more, and this ends them all
+    // so that they can be run again.
+    void releaseStatements() const;
+    int keptStatements() const { return int(m_statements.size()); }
+
 private:
     bool createSchema(QString *error);
+    QSqlQuery statement(const QString &sql) const;
 
     QString m_connectionName;
     SqlDialect m_dialect;
+    mutable QHash<QString, QSqlQuery> m_statements;
 };
 
 // One transaction that writes. Rows read with dialect().lockRows() inside it stay the

@@ -4,6 +4,29 @@
 
 #include <exception>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A hash takes a core for a fifth of a second. On a machine with few cores, threads of equal
+// weight would make every request wait for the hashes around it; the hashing threads yield
+// instead (still getting a tenth of a busy core each, so sign-ins go on under load).
+void yieldToRequests()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (!lowered) {
+        lowered = true;
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    }
+#endif
+}
+
+} // namespace
+
 HashPool::HashPool(int threads, int maxWaiting, QObject *parent)
     : QObject(parent)
     , m_maxPending(qMax(1, threads) + qMax(0, maxWaiting))
@@ -28,6 +51,7 @@ void HashPool::submit(std::function<void()> work, std::function<void()> finish)
 {
     ++m_pending;
     m_pool.start([this, work = std::move(work), finish = std::move(finish)] {
+        yieldToRequests();
         try {
             work();
         } catch (const std::exception &e) {

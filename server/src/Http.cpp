@@ -77,6 +77,12 @@ bool isCleanText(const QString &text, bool multiLine)
         // C0, DEL and C1 controls: invisible on screen and on the receipt, and a way to forge lines.
         if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
             return false;
+        // Invisible characters that reorder or break everything shown after them: direction
+        // embeddings, overrides and isolates, and the line and paragraph separators. The bare
+        // direction marks (U+200E, U+200F, U+061C) only steer the neighbouring punctuation and
+        // turn up in names typed in Urdu, so they stay.
+        if ((c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029)
+            return false;
     }
     return true;
 }

@@ -56,11 +56,17 @@ QList<Table> build()
           text("role", QStringLiteral("NOT NULL DEFAULT 'owner'")),
           text("status", QStringLiteral("NOT NULL DEFAULT 'active'")), text("password_hash"), text("pin_box", {}),
           // Version 2: PINs kept as hashes.
-          text("pin_hash", {}, 2), text("club_name"), text("club_address", QStringLiteral("NOT NULL DEFAULT ''")),
+          text("pin_hash", {}, 2),
+          // Version 6: how many digits the PIN has, so a counter asks for that many.
+          {QStringLiteral("pin_digits"), Type::Integer, {}, 6}, text("club_name"), text("club_address", QStringLiteral("NOT NULL DEFAULT ''")),
           text("logo_path", {}), stamps("created_at"), stamps("updated_at")}},
         {QStringLiteral("tokens"),
          {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
-          text("token_hash", QStringLiteral("NOT NULL UNIQUE")), stamps("created_at"), integer("expires_at")}},
+          text("token_hash", QStringLiteral("NOT NULL UNIQUE")), stamps("created_at"), integer("expires_at"),
+          // Version 6: when the token was last presented (seconds since the epoch, written at most
+          // every few minutes), for the idle expiry, and the address it was issued to.
+          {QStringLiteral("last_used"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 6},
+          text("client", {}, 6)}},
         {QStringLiteral("password_resets"),
          {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
           text("token_hash", QStringLiteral("NOT NULL UNIQUE")), integer("expires_at"),
@@ -112,6 +118,14 @@ QList<Table> build()
         {QStringLiteral("attempts"),
          {text("scope"), text("key"), integer("failures"), integer("last_failure"), integer("blocked_until")},
          QStringLiteral("PRIMARY KEY (scope, key)")},
+        // Version 6: where each account last signed in successfully (seconds since the epoch), so
+        // that guesses from elsewhere slow down those places and not the club's own counters.
+        {QStringLiteral("sign_ins"),
+         {{QStringLiteral("account_id"), Type::Integer,
+           QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE"), 6},
+          {QStringLiteral("client"), Type::Text, kNotNull, 6},
+          {QStringLiteral("last_success"), Type::Integer, kNotNull, 6}},
+         QStringLiteral("PRIMARY KEY (account_id, client)")},
     };
 }
 
@@ -130,6 +144,12 @@ QList<Index> buildIndexes()
     };
     list.append({QStringLiteral("deletion_marks_entity"), QStringLiteral("deletion_marks"),
                  QStringLiteral("club_id, entity, change_seq"), false, 4});
+    // Version 6: the full game list comes newest first without sorting a club's whole history,
+    // and the clean-ups that run with every sign-in and failed attempt find old rows directly.
+    list.append({QStringLiteral("games_club_id"), QStringLiteral("games"), QStringLiteral("club_id, id"), false, 6});
+    list.append({QStringLiteral("tokens_expiry"), QStringLiteral("tokens"), QStringLiteral("expires_at"), false, 6});
+    list.append({QStringLiteral("attempts_last_failure"), QStringLiteral("attempts"), QStringLiteral("last_failure"),
+                 false, 6});
     // A page of changes is read in this order.
     for (const QString &table : {QStringLiteral("tables"), QStringLiteral("pricelists"), QStringLiteral("products"),
                                  QStringLiteral("expenses"), QStringLiteral("members"), QStringLiteral("games")})

@@ -29,6 +29,8 @@ struct ServiceConfig
     QString publicUrl; // base of links the service writes; default http://host:port
 
     int tokenLifetimeDays = 30;
+    // A sign-in not used for this long ends before its lifetime does.
+    int tokenIdleDays = 14;
     // How long the marks of removed records are kept for devices that pull only what
     // changed. A device away for longer pulls its whole lists again.
     int deletionMarkDays = 90;

@@ -128,6 +128,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption tokenDays(QStringLiteral("token-days"),
                                        QStringLiteral("Days a sign-in stays valid (default 30)."),
                                        QStringLiteral("days"), QStringLiteral("30"));
+    const QCommandLineOption tokenIdleDays(
+        QStringLiteral("token-idle-days"),
+        QStringLiteral("Days a sign-in stays valid without being used (default 14)."), QStringLiteral("days"),
+        QStringLiteral("14"));
     const QCommandLineOption deletionMarkDays(
         QStringLiteral("deletion-mark-days"),
         QStringLiteral("Days the marks of removed records are kept for counters that pull only what changed "
@@ -165,6 +169,7 @@ int main(int argc, char *argv[])
                                    QStringLiteral("phone"));
     parser.addOptions({host,
                        port,
+                       tokenIdleDays,
                        dataDir,
                        db,
                        dbPasswordFile,
@@ -199,6 +204,11 @@ int main(int argc, char *argv[])
     config.tokenLifetimeDays = parser.value(tokenDays).toInt(&ok);
     if (!ok || config.tokenLifetimeDays < 1) {
         fail(QStringLiteral("--token-days must be a positive number"));
+        return 2;
+    }
+    config.tokenIdleDays = parser.value(tokenIdleDays).toInt(&ok);
+    if (!ok || config.tokenIdleDays < 1) {
+        fail(QStringLiteral("--token-idle-days must be a positive number"));
         return 2;
     }
     config.deletionMarkDays = parser.value(deletionMarkDays).toInt(&ok);

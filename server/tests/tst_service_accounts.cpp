@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -57,19 +58,19 @@ private slots:
                 o.insert(QStringLiteral("password"), password);
             return o;
         };
-        QTest::newRow("right password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret12345")) << 200
+        QTest::newRow("right password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret123456")) << 200
                                         << "Login successful";
         QTest::newRow("address in other case")
-            << body(QStringLiteral(" Owner@Club.PK "), QStringLiteral("secret12345")) << 200 << "Login successful";
-        QTest::newRow("wrong password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret12346")) << 401
+            << body(QStringLiteral(" Owner@Club.PK "), QStringLiteral("secret123456")) << 200 << "Login successful";
+        QTest::newRow("wrong password") << body(QStringLiteral("owner@club.pk"), QStringLiteral("secret123457")) << 401
                                         << "Invalid email or password.";
-        QTest::newRow("password in other case") << body(QStringLiteral("owner@club.pk"), QStringLiteral("SECRET12345"))
+        QTest::newRow("password in other case") << body(QStringLiteral("owner@club.pk"), QStringLiteral("SECRET123456"))
                                                 << 401 << "Invalid email or password.";
-        QTest::newRow("unknown address") << body(QStringLiteral("nobody@club.pk"), QStringLiteral("secret12345")) << 401
+        QTest::newRow("unknown address") << body(QStringLiteral("nobody@club.pk"), QStringLiteral("secret123456")) << 401
                                          << "Invalid email or password.";
         QTest::newRow("no password") << body(QStringLiteral("owner@club.pk"), QJsonValue::Undefined) << 422
                                      << "The password field is required.";
-        QTest::newRow("no email") << body(QJsonValue::Undefined, QStringLiteral("secret12345")) << 422
+        QTest::newRow("no email") << body(QJsonValue::Undefined, QStringLiteral("secret123456")) << 422
                                   << "The email field is required.";
         QTest::newRow("password as number")
             << body(QStringLiteral("owner@club.pk"), 123456) << 422 << "The password field must be text.";
@@ -120,12 +121,12 @@ private slots:
         }
         QVERIFY2(checked <= 5, qPrintable(QString::number(checked)));
         // The right password waits as well, or the limit would only slow the guessing down.
-        QCOMPARE(login(QStringLiteral("secret12345")).status, 429);
+        QCOMPARE(login(QStringLiteral("secret123456")).status, 429);
         m_svc->advanceClock(10);
-        QCOMPARE(login(QStringLiteral("secret12345")).status, 200);
+        QCOMPARE(login(QStringLiteral("secret123456")).status, 200);
         // A success starts the count again: the next slip is an ordinary wrong password.
         QCOMPARE(login(QStringLiteral("wrong-again")).status, 401);
-        QCOMPARE(login(QStringLiteral("secret12345")).status, 200);
+        QCOMPARE(login(QStringLiteral("secret123456")).status, 200);
     }
 
     void loginGuessesPerClientAreLimited()
@@ -136,18 +137,80 @@ private slots:
         for (int i = 0; i < 25; ++i) {
             const ApiResult r = m_svc->call("POST", QStringLiteral("/api/login"),
                                             {{QStringLiteral("email"), QStringLiteral("guess%1@club.pk").arg(i)},
-                                             {QStringLiteral("password"), QStringLiteral("secret12345")}});
+                                             {QStringLiteral("password"), QStringLiteral("secret123456")}});
             refused += r.status == 429;
         }
         QVERIFY(refused > 0);
         QCOMPARE(m_svc
                      ->call("POST", QStringLiteral("/api/login"),
                             {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                             {QStringLiteral("password"), QStringLiteral("secret12345")}})
+                             {QStringLiteral("password"), QStringLiteral("secret123456")}})
                      .status,
                  429);
         m_svc->advanceClock(3600);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")).size(), 64);
+    }
+
+    void guessersCannotKeepTheClubOut()
+    {
+        // Behind a proxy, so that each request can come from an address of the test's choosing.
+        ServiceConfig config;
+        config.trustedProxies = {QStringLiteral("127.0.0.1")};
+        TestService svc(config);
+        svc.freezeClock();
+        svc.createClub(QStringLiteral("club@club.pk"));
+        const auto login = [&svc](const QString &from, const QString &password) {
+            const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), QStringLiteral("club@club.pk")},
+                                                              {QStringLiteral("password"), password}})
+                                        .toJson(QJsonDocument::Compact);
+            return svc.raw("POST", QStringLiteral("/api/login"), body, "application/json", {},
+                           {{"X-Forwarded-For", from.toLatin1()}});
+        };
+        const QString club = QStringLiteral("10.0.0.1");
+        const ApiResult first = login(club, QStringLiteral("secret123456"));
+        QCOMPARE(first.status, 200);
+        const QByteArray token = first.json.value(QStringLiteral("token")).toString().toLatin1();
+
+        // One address guessing: only a few of its tries are checked, and it alone waits.
+        int checked = 0;
+        for (int i = 0; i < 30; ++i)
+            checked += login(QStringLiteral("203.0.113.7"), QStringLiteral("guess-%1").arg(i)).status == 401;
+        QVERIFY2(checked <= 5, qPrintable(QString::number(checked)));
+        QCOMPARE(login(QStringLiteral("203.0.113.7"), QStringLiteral("secret123456")).status, 429);
+        QCOMPARE(login(club, QStringLiteral("secret123456")).status, 200);
+
+        // A stolen token guessing the password through the password change: the same.
+        for (int i = 0; i < 15; ++i) {
+            const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("old_password"), QStringLiteral("g-%1").arg(i)},
+                                                              {QStringLiteral("password"), QStringLiteral("Baize-and-chalk-7")},
+                                                              {QStringLiteral("password_confirmation"),
+                                                               QStringLiteral("Baize-and-chalk-7")}})
+                                        .toJson(QJsonDocument::Compact);
+            svc.raw("POST", QStringLiteral("/api/update-password"), body, "application/json", token,
+                    {{"X-Forwarded-For", "203.0.113.9"}});
+        }
+        QCOMPARE(login(club, QStringLiteral("secret123456")).status, 200);
+
+        // Many addresses, one guess each: the account as a whole slows down for strangers...
+        checked = 0;
+        int refused = 0;
+        for (int i = 1; i <= 40; ++i) {
+            const ApiResult r = login(QStringLiteral("198.51.100.%1").arg(i), QStringLiteral("spread-%1").arg(i));
+            checked += r.status == 401;
+            if (r.status == 429) {
+                ++refused;
+                // ... by waits, never by a lock longer than a quarter of an hour.
+                QVERIFY(r.header("Retry-After").toInt() > 0 && r.header("Retry-After").toInt() <= 15 * 60);
+            }
+        }
+        QVERIFY2(checked <= 10, qPrintable(QString::number(checked)));
+        QCOMPARE(checked + refused, 40);
+        // ... an owner at an address never used before waits with them...
+        QCOMPARE(login(QStringLiteral("192.0.2.50"), QStringLiteral("secret123456")).status, 429);
+        // ... while the club's own address still signs in at once.
+        QCOMPARE(login(club, QStringLiteral("secret123456")).status, 200);
+        svc.advanceClock(15 * 60);
+        QCOMPARE(login(QStringLiteral("192.0.2.50"), QStringLiteral("secret123456")).status, 200);
     }
 
     void oldPasswordGuessesAreLimited()
@@ -164,33 +227,33 @@ private slots:
         for (int i = 0; i < 20; ++i)
             refused += change(QStringLiteral("guess-%1").arg(i)).status == 429;
         QVERIFY2(refused >= 15, qPrintable(QString::number(refused)));
-        const ApiResult r = change(QStringLiteral("secret12345"));
+        const ApiResult r = change(QStringLiteral("secret123456"));
         QCOMPARE(r.status, 429);
         QVERIFY(r.message().startsWith(QStringLiteral("Too many wrong passwords. Try again in ")));
         // The same budget covers signing in: a stolen token gives no fresh guesses.
         QCOMPARE(m_svc
                      ->call("POST", QStringLiteral("/api/login"),
                             {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                             {QStringLiteral("password"), QStringLiteral("secret12345")}})
+                             {QStringLiteral("password"), QStringLiteral("secret123456")}})
                      .status,
                  429);
         m_svc->advanceClock(3600);
-        QCOMPARE(change(QStringLiteral("secret12345")).status, 200);
+        QCOMPARE(change(QStringLiteral("secret123456")).status, 200);
     }
 
     void newPasswordRules_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nine characters") << "abcdefgh9"
-                                         << "Password must be at least 10 characters";
-        QTest::newRow("common") << "password123"
+        QTest::newRow("eleven characters") << "abcdefgh901"
+                                           << "Password must be at least 12 characters";
+        QTest::newRow("common") << "1qaz2wsx3edc"
                                 << "This password is too common. Choose one that is harder to guess.";
-        QTest::newRow("common in capitals") << "QWERTYUIOP"
+        QTest::newRow("common in capitals") << "Q1W2E3R4T5Y6"
                                             << "This password is too common. Choose one that is harder to guess.";
-        QTest::newRow("common digits") << "1234567890"
+        QTest::newRow("common digits") << "112233445566"
                                        << "This password is too common. Choose one that is harder to guess.";
-        QTest::newRow("ten good characters") << "Green-147!"
+        QTest::newRow("twelve good characters") << "Green-147!ab"
                                              << "Password updated successfully";
     }
     void newPasswordRules()
@@ -198,7 +261,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, message);
         const ApiResult r = m_svc->call("POST", QStringLiteral("/api/update-password"),
-                                        {{QStringLiteral("old_password"), QStringLiteral("secret12345")},
+                                        {{QStringLiteral("old_password"), QStringLiteral("secret123456")},
                                          {QStringLiteral("password"), password},
                                          {QStringLiteral("password_confirmation"), password}},
                                         m_token);
@@ -303,7 +366,7 @@ private slots:
         QCOMPARE(r.message(), QStringLiteral("The current password is incorrect."));
         QVERIFY(m_svc->login(QStringLiteral("thief@evil.pk")).isEmpty());
 
-        r = update(QStringLiteral("new-owner@club.pk"), QStringLiteral("secret12345"));
+        r = update(QStringLiteral("new-owner@club.pk"), QStringLiteral("secret123456"));
         QCOMPARE(r.status, 200);
         QCOMPARE(m_svc->login(QStringLiteral("new-owner@club.pk")).size(), 64);
         // The old address hears of it, and a link sent there no longer opens the account.
@@ -340,6 +403,12 @@ private slots:
         QTest::newRow("address with bell") << "Cue Club"
                                            << "Mall\aRoad" << 422;
         QTest::newRow("emoji pair") << QString::fromUtf16(u"Cue \U0001F3B1") << "" << 200;
+        QTest::newRow("Urdu name") << QString::fromUtf16(u"\u0627\u0633\u0646\u0648\u06A9\u0631 \u06A9\u0644\u0628")
+                                   << "" << 200;
+        QTest::newRow("name with right-to-left override") << QString::fromUtf16(u"Cue\u202Egnp.Club") << "" << 422;
+        QTest::newRow("name with direction isolate") << QString::fromUtf16(u"Cue\u2067Club\u2069") << "" << 422;
+        QTest::newRow("name with right-to-left mark") << QString::fromUtf16(u"Cue\u200F Club") << "" << 200;
+        QTest::newRow("address with line separator") << "Cue Club" << QString::fromUtf16(u"Mall\u2028Road") << 422;
     }
     void textFieldsRefuseControlCharacters()
     {
@@ -451,7 +520,7 @@ private slots:
         QCOMPARE(data.header("Cache-Control"), QByteArray("no-store"));
         const ApiResult login = m_svc->call("POST", QStringLiteral("/api/login"),
                                             {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                                             {QStringLiteral("password"), QStringLiteral("secret12345")}});
+                                             {QStringLiteral("password"), QStringLiteral("secret123456")}});
         QCOMPARE(login.header("Cache-Control"), QByteArray("no-store"));
         const ApiResult form = m_svc->raw("GET", QStringLiteral("/reset-password?token=abc"), {}, {});
         QCOMPARE(form.status, 200);
@@ -476,7 +545,7 @@ private slots:
         const QString hash =
             m_svc->service().database().scalar(QStringLiteral("SELECT password_hash FROM accounts")).toString();
         QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$")), qPrintable(hash));
-        QVERIFY(!hash.contains(QStringLiteral("secret12345")));
+        QVERIFY(!hash.contains(QStringLiteral("secret123456")));
     }
 
     void badTokens_data()
@@ -515,15 +584,53 @@ private slots:
 
     void tokensExpire()
     {
+        // A sign-in in use lasts its thirty days...
+        for (int days : {10, 10, 9}) {
+            QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 200);
+            m_svc->advanceClock(days * 24 * 3600);
+        }
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 200);
-        m_svc->advanceClock(29 * 24 * 3600);
-        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 200);
+        // ... one left unused for two weeks ends sooner.
+        const QByteArray idle = tokenOf(QStringLiteral("owner@club.pk"));
         m_svc->advanceClock(2 * 24 * 3600);
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 401);
-        // The expired token is gone, and a new sign-in works.
+        m_svc->advanceClock(13 * 24 * 3600);
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, idle).status, 401);
+        // The expired tokens are gone, and a new sign-in works.
         QCOMPARE(m_svc->service().database().scalar(QStringLiteral("SELECT COUNT(*) FROM tokens")).toInt(), 0);
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, tokenOf(QStringLiteral("owner@club.pk"))).status,
                  200);
+    }
+
+    void sessionsAreListedAndEndedOneByOne()
+    {
+        const QByteArray second = tokenOf(QStringLiteral("owner@club.pk"));
+        const qint64 otherClub = m_svc->createClub(QStringLiteral("other@club.pk"));
+        Q_UNUSED(otherClub);
+        const QByteArray foreign = tokenOf(QStringLiteral("other@club.pk"));
+        const ApiResult list = m_svc->call("GET", QStringLiteral("/api/sessions"), {}, m_token);
+        QCOMPARE(list.status, 200);
+        const QJsonArray sessions = list.json.value(QStringLiteral("data")).toArray();
+        QCOMPARE(sessions.size(), 2); // this club's only
+        qint64 secondId = 0;
+        for (const QJsonValue &v : sessions) {
+            const QJsonObject s = v.toObject();
+            QCOMPARE(s.value(QStringLiteral("client")).toString(), QStringLiteral("127.0.0.1"));
+            QVERIFY(!s.value(QStringLiteral("last_used_at")).toString().isEmpty());
+            QVERIFY(!s.contains(QStringLiteral("token")) && !s.contains(QStringLiteral("token_hash")));
+            if (!s.value(QStringLiteral("current")).toBool())
+                secondId = s.value(QStringLiteral("id")).toInteger();
+        }
+        QVERIFY(secondId > 0);
+        // Another club's session is not this club's to end.
+        const qint64 foreignId = m_svc->call("GET", QStringLiteral("/api/sessions"), {}, foreign)
+                                     .json.value(QStringLiteral("data")).toArray().first().toObject()
+                                     .value(QStringLiteral("id")).toInteger();
+        QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/sessions/%1").arg(foreignId), {}, m_token).status, 404);
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, foreign).status, 200);
+        QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/sessions/%1").arg(secondId), {}, m_token).status, 200);
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, second).status, 401);
+        QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 200);
     }
 
     void accountExists()
@@ -541,6 +648,11 @@ private slots:
                  QJsonValue(false));
         // Only a signed-in device may ask: it is not a public directory of clubs.
         QCOMPARE(exists(QStringLiteral("second@club.pk"), QByteArray()).status, 401);
+        // Nor a quick one: a device asking again and again is slowed down like sign-ins.
+        int refused = 0;
+        for (int i = 0; i < 30; ++i)
+            refused += exists(QStringLiteral("guess%1@club.pk").arg(i), m_token).status == 429;
+        QVERIFY2(refused >= 10, qPrintable(QString::number(refused)));
     }
 
     void forgotPasswordAnswersAlikeAndWritesTheLink()
@@ -582,12 +694,13 @@ private slots:
         QCOMPARE(reset(QStringLiteral("newpass1"), QStringLiteral("newpass2")).status, 422);
         QCOMPARE(reset(QStringLiteral("short"), QStringLiteral("short")).status, 422);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")).size(), 64); // nothing changed yet
-        QCOMPARE(reset(QStringLiteral("new pass+1"), QStringLiteral("new pass+1")).status, 200);
+        QCOMPARE(reset(QStringLiteral("new pass+123"), QStringLiteral("new pass+123")).status, 200);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk")), QByteArray());
-        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("new pass+1")).size(), 64);
+        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("new pass+123")).size(), 64);
         // The link works once, and the old sessions are over.
         QCOMPARE(reset(QStringLiteral("another1"), QStringLiteral("another1")).status, 422);
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 401);
+        QCOMPARE(outbox().count(QStringLiteral("Subject: The password of your Tavrel account was changed")), 1);
     }
 
     void resetLinkExpires()
@@ -611,20 +724,20 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("changed") << "secret12345"
-                                 << "better45678"
-                                 << "better45678" << 200 << "Password updated successfully";
+        QTest::newRow("changed") << "secret123456"
+                                 << "better456789"
+                                 << "better456789" << 200 << "Password updated successfully";
         QTest::newRow("wrong old password") << "secret12"
-                                            << "better45678"
-                                            << "better45678" << 422 << "The current password is incorrect.";
-        QTest::newRow("too short") << "secret12345"
+                                            << "better456789"
+                                            << "better456789" << 422 << "The current password is incorrect.";
+        QTest::newRow("too short") << "secret123456"
                                    << "abc12"
-                                   << "abc12" << 422 << "Password must be at least 10 characters";
-        QTest::newRow("confirmation differs") << "secret12345"
-                                              << "better45678"
-                                              << "better45679" << 422 << "Passwords do not match";
-        QTest::newRow("no confirmation") << "secret12345"
-                                         << "better45678"
+                                   << "abc12" << 422 << "Password must be at least 12 characters";
+        QTest::newRow("confirmation differs") << "secret123456"
+                                              << "better456789"
+                                              << "better456780" << 422 << "Passwords do not match";
+        QTest::newRow("no confirmation") << "secret123456"
+                                         << "better456789"
                                          << "" << 422 << "The password confirmation field is required.";
     }
     void updatePassword()
@@ -643,11 +756,14 @@ private slots:
         QCOMPARE(r.status, status);
         QCOMPARE(r.message(), message);
         const bool changed = status == 200;
-        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("secret12345")).isEmpty(), changed);
+        QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), QStringLiteral("secret123456")).isEmpty(), changed);
         QCOMPARE(m_svc->login(QStringLiteral("owner@club.pk"), password).isEmpty(), !changed);
         // The device that changed it stays signed in; other sessions end with the old password.
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, m_token).status, 200);
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, other).status, changed ? 401 : 200);
+        // The account's address hears of a change, so an owner who did not make it can act.
+        QCOMPARE(outbox().count(QStringLiteral("Subject: The password of your Tavrel account was changed")),
+                 changed ? 1 : 0);
     }
 
     void updatePin()
@@ -674,11 +790,11 @@ private slots:
         };
         const QList<Case> beforeAnyPin = {
             {QJsonValue::Undefined, QStringLiteral("123"), QStringLiteral("123"), 422,
-             QStringLiteral("PIN must be exactly 4 digits (0-9).")},
+             QStringLiteral("PIN must be 4 to 8 digits (0-9).")},
             {QJsonValue::Undefined, QStringLiteral("12a4"), QStringLiteral("12a4"), 422,
-             QStringLiteral("PIN must be exactly 4 digits (0-9).")},
-            {QJsonValue::Undefined, QStringLiteral("12345"), QStringLiteral("12345"), 422,
-             QStringLiteral("PIN must be exactly 4 digits (0-9).")},
+             QStringLiteral("PIN must be 4 to 8 digits (0-9).")},
+            {QJsonValue::Undefined, QStringLiteral("123456789"), QStringLiteral("123456789"), 422,
+             QStringLiteral("PIN must be 4 to 8 digits (0-9).")},
             {QJsonValue::Undefined, 1234, 1234, 422, QStringLiteral("The pin field must be text.")},
             {QJsonValue::Undefined, QStringLiteral("1234"), QStringLiteral("1235"), 422,
              QStringLiteral("New PIN and confirmation PIN do not match.")},
@@ -693,6 +809,10 @@ private slots:
         QVERIFY(crypto::verifyPassword(storedPin().toString(), QStringLiteral("0123")));
 
         const QList<Case> oncePinSet = {
+            {QStringLiteral("0123"), QStringLiteral("98765432"), QStringLiteral("98765432"), 200,
+             QStringLiteral("PIN updated successfully")},
+            {QStringLiteral("98765432"), QStringLiteral("0123"), QStringLiteral("0123"), 200,
+             QStringLiteral("PIN updated successfully")},
             {QJsonValue::Undefined, QStringLiteral("4321"), QStringLiteral("4321"), 422,
              QStringLiteral("Please enter your current PIN.")},
             {QStringLiteral("9999"), QStringLiteral("4321"), QStringLiteral("4321"), 422,
@@ -722,6 +842,34 @@ private slots:
                  QFileDevice::Permissions());
     }
 
+    void pinHashGoesOnlyToAFreshSignIn()
+    {
+        m_svc->freezeClock();
+        QCOMPARE(m_svc
+                     ->call("POST", QStringLiteral("/api/update-pin"),
+                            {{QStringLiteral("pin"), QStringLiteral("20481024")},
+                             {QStringLiteral("pin_confirmation"), QStringLiteral("20481024")}},
+                            m_token)
+                     .status,
+                 200);
+        const auto userData = [this](const QByteArray &token) {
+            return m_svc->call("GET", QStringLiteral("/api/user-data"), {}, token).json.value(QStringLiteral("data")).toObject();
+        };
+        // Right after signing in the counter learns the PIN, to check it offline...
+        QVERIFY(crypto::verifyPassword(userData(m_token).value(QStringLiteral("pin")).toString(),
+                                       QStringLiteral("20481024")));
+        QCOMPARE(userData(m_token).value(QStringLiteral("pin_length")), QJsonValue(8));
+        // ... but a token held for a while (or stolen) gets no hash to search offline.
+        m_svc->advanceClock(11 * 60);
+        const QJsonObject later = userData(m_token);
+        QCOMPARE(later.value(QStringLiteral("pin")), QJsonValue(QJsonValue::Null));
+        QCOMPARE(later.value(QStringLiteral("has_pin")), QJsonValue(true));
+        QCOMPARE(later.value(QStringLiteral("pin_length")), QJsonValue(QJsonValue::Null));
+        const QByteArray again = m_svc->login(QStringLiteral("owner@club.pk"));
+        QVERIFY(crypto::verifyPassword(userData(again).value(QStringLiteral("pin")).toString(),
+                                       QStringLiteral("20481024")));
+    }
+
     void sealedPinsOfOlderVersionsBecomeHashes()
     {
         // A database and key as an older version left them: the PIN sealed with the key.
@@ -737,7 +885,7 @@ private slots:
             ClubService old(config);
             QVERIFY2(old.open(&error), qPrintable(error));
             const qint64 id = old.accounts().create({QStringLiteral("old@club.pk"), QStringLiteral("Old Club"),
-                                                     QStringLiteral("old"), QString(), QStringLiteral("secret12345")});
+                                                     QStringLiteral("old"), QString(), QStringLiteral("secret123456")});
             old.database().exec(QStringLiteral("UPDATE accounts SET pin_box = ?, pin_hash = NULL WHERE id = ?"),
                                 {key.seal(QStringLiteral("2468")), id});
         }

@@ -2,6 +2,7 @@
 // forged, hashing that never holds up other requests, data files kept private.
 
 #include "ClubService.h"
+#include "Database.h"
 #include "TestService.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -228,6 +231,11 @@ private slots:
         extra.open(svc.service().port()); // may be answered and closed before it counts as open here
         QVERIFY(extra.readUntilClosed(3000));
         QVERIFY2(extra.received.startsWith("HTTP/1.1 503 "), extra.received.constData());
+        // With the headers of every other answer.
+        for (const QByteArray header : {"\r\nDate: ", "\r\nCache-Control: no-store\r\n",
+                                        "\r\nX-Content-Type-Options: nosniff\r\n", "\r\nRetry-After: 2\r\n",
+                                        "\r\nConnection: close\r\n"})
+            QVERIFY2(extra.received.contains(header), extra.received.constData());
         // A closed connection makes room again.
         held.front()->socket.disconnectFromHost();
         held.clear();
@@ -237,6 +245,74 @@ private slots:
         again.send("GET /api/updates/latest HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(again.readAnswer(3000));
         QVERIFY(again.received.startsWith("HTTP/1.1 404 "));
+    }
+
+    void clientsThatNeverReadAreCutOff()
+    {
+        TestService svc(quickConfig());
+        const qint64 club = svc.createClub(QStringLiteral("owner@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("owner@club.pk"));
+        // Answers of a hundred kilobytes or so, so that the loopback's buffers fill soon.
+        {
+            Database &db = svc.service().database();
+            Transaction tx(db);
+            for (int i = 0; i < 800; ++i)
+                db.exec(QStringLiteral("INSERT INTO tables (club_id, table_name, created_at, updated_at) "
+                                       "VALUES (?, ?, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')"),
+                        {club, QStringLiteral("Table %1 by the long window").arg(i)});
+            tx.commit();
+        }
+        QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=true"));
+        s_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        const auto answered = [] {
+            return std::count_if(s_log.cbegin(), s_log.cend(),
+                                 [](const QString &line) { return line.contains(QStringLiteral("GET /api/tables 200")); });
+        };
+
+        // Three hundred requests at once, and nothing read: Qt keeps at most a kilobyte here.
+        Raw raw;
+        raw.socket.setReadBufferSize(1024);
+        QVERIFY(raw.open(svc.service().port()));
+        QByteArray requests;
+        for (int i = 0; i < 300; ++i)
+            requests += "GET /api/tables HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+        raw.send(requests);
+        // Until the service stops answering (the buffers on the way are full), and then some.
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype held = -1;
+        QElapsedTimer still;
+        still.start();
+        while (timer.elapsed() < 30000 && still.elapsed() < 2500) {
+            pump(20);
+            if (answered() != held) {
+                held = answered();
+                still.restart();
+            }
+        }
+        // Answered only as far as the client takes the answers in.
+        QVERIFY2(held > 0 && held < 150, qPrintable(QString::number(held)));
+
+        // And cut off once its answer has waited the idle time: the rest is never answered.
+        raw.socket.setReadBufferSize(0);
+        QVERIFY(raw.readUntilClosed(20000));
+        QVERIFY2(raw.received.count("HTTP/1.1 200 ") < 300, qPrintable(QString::number(raw.received.count("HTTP/1.1 200 "))));
+        QCOMPARE(answered(), held);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=false"));
+
+        // A client that reads what it asked for gets every answer, pipelined or not.
+        Raw reader;
+        QVERIFY(reader.open(svc.service().port()));
+        reader.send(requests.left(requests.size() / 30));
+        QElapsedTimer t2;
+        t2.start();
+        while (reader.received.count("HTTP/1.1 200 ") < 10 && t2.elapsed() < 10000) {
+            pump(20);
+            reader.received += reader.socket.readAll();
+        }
+        QCOMPARE(reader.received.count("HTTP/1.1 200 "), 10);
     }
 
     void logLinesCannotBeForgedAndNameTheRequest()
@@ -249,7 +325,7 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         svc.call("POST", QStringLiteral("/api/login"),
                  {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                  {QStringLiteral("password"), QStringLiteral("secret12345")}});
+                  {QStringLiteral("password"), QStringLiteral("secret123456")}});
         svc.raw("GET", QStringLiteral("/api/tables%0a2026-01-01T00:00:00Z 10.0.0.1 account=1 GET /api/all 200 1ms"), {},
                 {}, token);
         svc.call("GET", QStringLiteral("/reset-password?token=0123456789abcdef"));
@@ -261,7 +337,7 @@ private slots:
             R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 (account=\d+|-) [A-Z]+ \S+ \d{3} \d+ms$)"));
         for (const QString &line : s_log) {
             QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
-            QVERIFY2(!line.contains(QStringLiteral("secret12345")) && !line.contains(QString::fromLatin1(token)),
+            QVERIFY2(!line.contains(QStringLiteral("secret123456")) && !line.contains(QString::fromLatin1(token)),
                      qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("0123456789abcdef")), qPrintable(line));
         }
@@ -334,7 +410,7 @@ private slots:
         TestService svc(config, true);
         svc.createClub(QStringLiteral("owner@club.pk"));
         const QJsonObject right{{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
-                                {QStringLiteral("password"), QStringLiteral("secret12345")}};
+                                {QStringLiteral("password"), QStringLiteral("secret123456")}};
         // A wrong guess takes the only hashing slot; the right password, sent meanwhile, is
         // turned away again and again.
         QList<QNetworkReply *> logins{svc.send("POST", QStringLiteral("/api/login"),

@@ -2,6 +2,7 @@
 // upgrades on both databases, and two service processes sharing one database.
 
 #include "Database.h"
+#include "Http.h"
 #include "PgCluster.h"
 #include "Schema.h"
 
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -293,6 +295,76 @@ private slots:
         Database newer;
         QVERIFY(!newer.open(target, &error));
         QVERIFY2(error.contains(QLatin1String("newer tavrel-service")), qPrintable(error));
+    }
+
+    void statementsAreKeptAndNeverRunUnderTheirReader_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("postgresql") << true;
+    }
+
+    void statementsAreKeptAndNeverRunUnderTheirReader()
+    {
+        QFETCH(bool, postgres);
+        QTemporaryDir dir;
+        QString target = dir.filePath(QStringLiteral("service.db"));
+        if (postgres) {
+            QString why;
+            PgCluster *c = cluster(&why);
+            if (!c)
+                QSKIP(qPrintable(why));
+            target = c->socketUrl(c->createDatabase());
+        }
+        QString error;
+        Database db;
+        QVERIFY2(db.open(target, &error), qPrintable(error));
+        db.exec(QStringLiteral("INSERT INTO accounts (email, email_key, username, password_hash, club_name, "
+                               "created_at, updated_at) VALUES ('a@club.pk', 'a@club.pk', 'a', 'x', 'A', 'now', 'now')"));
+        const qint64 club = db.scalar(QStringLiteral("SELECT id FROM accounts")).toLongLong();
+        for (int i = 0; i < 6; ++i)
+            db.exec(QStringLiteral("INSERT INTO tables (club_id, table_name, created_at, updated_at) VALUES (?, ?, 'now', 'now')"),
+                    {club, QStringLiteral("T%1").arg(i)});
+        const QString byName = QStringLiteral("SELECT table_name FROM tables WHERE club_id = ? AND table_name >= ? "
+                                              "ORDER BY table_name");
+        // Reading one result while the same statement runs again for another: each keeps its rows.
+        QStringList outer, inner;
+        QSqlQuery q = db.exec(byName, {club, QStringLiteral("T0")});
+        while (q.next()) {
+            outer << q.value(0).toString();
+            if (outer.size() == 2) {
+                QSqlQuery nested = db.exec(byName, {club, QStringLiteral("T4")});
+                while (nested.next())
+                    inner << nested.value(0).toString();
+            }
+        }
+        QCOMPARE(outer, (QStringList{"T0", "T1", "T2", "T3", "T4", "T5"}));
+        QCOMPARE(inner, (QStringList{"T4", "T5"}));
+        q = QSqlQuery();
+        // Once released, the kept statements are run again, not prepared anew.
+        db.releaseStatements();
+        const int kept = db.keptStatements();
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM tables WHERE club_id = ? AND table_name <> ?"),
+                               {club, QStringLiteral("T%1").arg(i % 6)})
+                         .toInt(),
+                     5);
+            QSqlQuery rows = db.exec(byName, {club, QStringLiteral("T3")});
+            int n = 0;
+            while (rows.next())
+                ++n;
+            QCOMPARE(n, 3);
+            db.releaseStatements();
+        }
+        QCOMPARE(db.keptStatements(), kept + 1);
+        // A failing statement leaves the kept ones usable.
+        QVERIFY_THROWS_EXCEPTION(ApiError, db.exec(QStringLiteral("INSERT INTO tables (club_id, table_name, "
+                                                                   "created_at, updated_at) VALUES (?, NULL, 'now', 'now')"),
+                                                   {club}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM tables WHERE club_id = ? AND table_name <> ?"),
+                           {club, QStringLiteral("none")})
+                     .toInt(),
+                 6);
     }
 
     void twoProcessesShareOneDatabase()

@@ -15,6 +15,13 @@
 namespace {
 
 const QString kPinLockKey = QStringLiteral("pin_lock_enabled");
+const QString kPinLengthKey = QStringLiteral("pin_length");
+
+void savePinLength(qint64 length)
+{
+    if (length >= 4 && length <= 8)
+        Preferences::instance().setInt(kPinLengthKey, length);
+}
 
 // A JSON value that is present and not null, as text.
 std::optional<QString> textOf(const QVariantMap &map, const QString &key)
@@ -123,8 +130,11 @@ void SettingsProvider::takeUserData(const QVariantMap &data)
         .logo = textOf(club, QStringLiteral("logo")),
     });
     const QVariant pin = data.value(QStringLiteral("pin"));
-    if (pin.typeId() == QMetaType::QString && !pin.toString().trimmed().isEmpty())
+    if (pin.typeId() == QMetaType::QString && !pin.toString().trimmed().isEmpty()) {
         saveLocalPin(pin.toString().trimmed());
+        // A service that does not say how long the PIN is has four-digit PINs.
+        savePinLength(data.value(QStringLiteral("pin_length"), 4).toLongLong());
+    }
 }
 
 QCoro::Task<bool> SettingsProvider::updateClub(QString name, QString username, QString phone, QString email,
@@ -148,6 +158,7 @@ QCoro::Task<bool> SettingsProvider::updatePin(QString currentPin, QString newPin
                    QStringLiteral("PIN update failed"),
                    [=, this](const QVariantMap &) -> QCoro::Task<> {
                        saveLocalPin(newPin);
+                       savePinLength(newPin.trimmed().size());
                        co_return;
                    });
 }
@@ -194,6 +205,12 @@ std::optional<QString> SettingsProvider::getLocalPin() const
 bool SettingsProvider::hasPin() const
 {
     return getLocalPin().has_value();
+}
+
+int SettingsProvider::pinLength() const
+{
+    const qint64 length = Preferences::instance().getInt(kPinLengthKey).value_or(4);
+    return length >= 4 && length <= 8 ? int(length) : 4;
 }
 
 bool SettingsProvider::verifyPin(const QString &pin) const

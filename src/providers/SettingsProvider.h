@@ -48,6 +48,8 @@ public:
     QCoro::Task<bool> updatePin(QString currentPin, QString newPin, QString confirmation);
 
     bool hasPin() const;
+    // How many digits the PIN has (4 to 8; 4 when not known), so the lock asks for that many.
+    int pinLength() const;
     // False whenever no PIN is stored.
     bool verifyPin(const QString &pin) const;
 

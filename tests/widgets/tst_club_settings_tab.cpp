@@ -362,6 +362,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("mismatch first") << QString() << u"123"_s << u"1234"_s << u"PIN Mismatch"_s;
         QTest::newRow("three digits") << u"1111"_s << u"123"_s << u"123"_s << u"Invalid PIN"_s;
+        QTest::newRow("nine digits") << u"1111"_s << u"123456789"_s << u"123456789"_s << u"Invalid PIN"_s;
+        QTest::newRow("eight digits") << u"1111"_s << u"12345678"_s << u"12345678"_s << QString();
         QTest::newRow("empty new") << QString() << QString() << QString() << u"Invalid PIN"_s;
         QTest::newRow("missing current") << QString() << u"4321"_s << u"4321"_s << u"Missing Current PIN"_s;
         QTest::newRow("fine") << u"1111"_s << u"4321"_s << u"4321"_s << QString();
@@ -386,9 +388,10 @@ private slots:
         click(tab->pinButton());
         auto *dialog = waitForDialog<UpdatePinDialog>();
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->newField()->lineEdit(), u"12a34b5"_s);
-        QCOMPARE(dialog->newField()->text(), u"1234"_s);
-        QTest::keyClicks(dialog->confirmField()->lineEdit(), u"1234"_s);
+        // Digits only, at most eight of them.
+        QTest::keyClicks(dialog->newField()->lineEdit(), u"12a34b56789"_s);
+        QCOMPARE(dialog->newField()->text(), u"12345678"_s);
+        QTest::keyClicks(dialog->confirmField()->lineEdit(), u"12345678"_s);
         saveShot(window.get(), u"settings/pin_dialog_1440.png"_s);
         click(dialog->saveButton());
         QCOMPARE(alertTitle(), u"Missing Current PIN"_s);
@@ -411,7 +414,8 @@ private slots:
         QTRY_VERIFY(!shownDialog<UpdatePinDialog>());
         QTRY_COMPARE(Toast::currentText(), u"✅ PIN updated successfully"_s);
         QCOMPARE(requestsTo("/api/update-pin").last().json().value("current_pin").toString(), u"0000"_s);
-        QVERIFY(settings->verifyPin(u"1234"_s));
+        QVERIFY(settings->verifyPin(u"12345678"_s));
+        QCOMPARE(settings->pinLength(), 8);
         // The row shows on the next redraw, off at first.
         settings->loadPinLockSetting();
         QTRY_VERIFY(tab->pinLockRow()->isVisible());

@@ -3,6 +3,7 @@
 #include "core/Resources.h"
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
+#include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
 #include "core/theme/AppTheme.h"
 #include "database/dao/UserPinDao.h"
@@ -94,8 +95,8 @@ class TestPinVerificationScreen : public QObject
     static QList<PinSlot::State> slotStates(PinVerificationScreen *screen)
     {
         QList<PinSlot::State> states;
-        for (int i = 0; i < 4; ++i)
-            states << screen->findChild<PinSlot *>(QStringLiteral("pinSlot%1").arg(i))->state();
+        for (const PinSlot *slot : screen->findChildren<PinSlot *>())
+            states << slot->state();
         return states;
     }
 
@@ -217,6 +218,25 @@ private slots:
         QTRY_VERIFY(!screen->isVerifying());
         QCOMPARE(checked, QStringList{QStringLiteral("1234")});
         QCOMPARE(screen->enteredDigits(), QString());
+    }
+
+    void longerPinsGetASlotPerDigit()
+    {
+        // The PIN dialog allows 4 to 8 digits; the lock asks for as many as the PIN has.
+        storePin(QStringLiteral("20481024"));
+        Preferences::instance().setInt(QStringLiteral("pin_length"), 8);
+        PinVerificationScreen *screen = openScreen();
+        QCOMPARE(slotStates(screen).size(), 8);
+        press(screen, QStringLiteral("2048"));
+        QVERIFY(!screen->isVerifying());
+        QCOMPARE(screen->enteredDigits(), QStringLiteral("2048"));
+        press(screen, QStringLiteral("1023"));
+        QTRY_VERIFY(!screen->isVerifying());
+        QCOMPARE(shownError(screen), QStringLiteral("Incorrect PIN. Try again."));
+        QSignalSpy finished(screen, &PinVerificationScreen::finished);
+        press(screen, QStringLiteral("20481024"));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
     }
 
     void wrongPinEmptiesTheSlotsAndTheMessageStaysUntilTheNextKey()

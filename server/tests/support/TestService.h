@@ -57,10 +57,10 @@ public:
     void freezeClock() { m_frozen = QDateTime::currentDateTimeUtc(); }
 
     // Creates a club account directly in the store; answers its id.
-    qint64 createClub(const QString &email, const QString &password = QStringLiteral("secret12345"),
+    qint64 createClub(const QString &email, const QString &password = QStringLiteral("secret123456"),
                       const QString &clubName = QStringLiteral("Green Baize"));
     // Signs in over HTTP; answers the token (empty on failure).
-    QByteArray login(const QString &email, const QString &password = QStringLiteral("secret12345"));
+    QByteArray login(const QString &email, const QString &password = QStringLiteral("secret123456"));
 
     ApiResult call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
                    const QByteArray &token = {});

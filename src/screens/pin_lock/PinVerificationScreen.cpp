@@ -111,6 +111,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
 PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
+    , m_length(settings ? settings->pinLength() : 4)
     , m_errorBox(new QWidget)
     , m_errorText(new QLabel)
 {
@@ -158,13 +159,14 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     col->addWidget(title);
     col->addSpacing(8);
     col->addWidget(
-        label(QStringLiteral("Enter your 4-digit PIN to access"), AppTextStyles::font(14), c.textSecondary, column));
+        label(QStringLiteral("Enter your %1-digit PIN to access").arg(m_length), AppTextStyles::font(14),
+              c.textSecondary, column));
     col->addSpacing(32);
 
     auto *slotRow = new QHBoxLayout;
     slotRow->setSpacing(14);
     slotRow->addStretch(1);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < m_length; ++i) {
         auto *slot = new PinSlot(column);
         slot->setObjectName(QStringLiteral("pinSlot%1").arg(i));
         slotRow->addWidget(slot);
@@ -279,12 +281,12 @@ void PinVerificationScreen::onKeyPress(const QString &key)
         refresh();
         return;
     }
-    if (m_digits.size() >= 4)
+    if (m_digits.size() >= m_length)
         return;
     m_digits += key;
     m_error.reset();
     refresh();
-    if (m_digits.size() == 4)
+    if (m_digits.size() == m_length)
         verifyPin(m_digits);
 }
 
@@ -331,7 +333,7 @@ void PinVerificationScreen::refresh()
 {
     for (int i = 0; i < m_slots.size(); ++i) {
         PinSlot::State state = PinSlot::State::Empty;
-        if (m_verifying && m_digits.size() == 4)
+        if (m_verifying && m_digits.size() == m_length)
             state = PinSlot::State::Verifying;
         else if (i < m_digits.size())
             state = PinSlot::State::Filled;

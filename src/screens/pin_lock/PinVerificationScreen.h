@@ -13,8 +13,8 @@ class QAbstractButton;
 class QLabel;
 class SettingsProvider;
 
-// The full-screen lock in front of the owner's dashboard: four digit slots and an
-// on-screen keypad. The fourth digit starts the check at once; a wrong PIN
+// The full-screen lock in front of the owner's dashboard: one slot per digit of the PIN
+// (4 to 8) and an on-screen keypad. The last digit starts the check at once; a wrong PIN
 // empties the slots and says so. It closes with true when the PIN is accepted, or
 // with false through "Back to Monitoring"; there is no other way out.
 class PinVerificationScreen : public QWidget
@@ -58,6 +58,7 @@ private:
     void refresh();
 
     SettingsProvider *m_settings;
+    int m_length;
     PinCheck m_check;
     QString m_digits;
     bool m_verifying = false;

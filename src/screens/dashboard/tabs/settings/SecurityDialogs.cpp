@@ -29,9 +29,9 @@ PasswordField *pinField(const QString &label, const QString &hint, const QString
 {
     auto *field = secretField(label, name, parent);
     field->setHint(hint);
-    field->lineEdit()->setMaxLength(4);
+    field->lineEdit()->setMaxLength(8);
     field->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), field));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), field));
     return field;
 }
 
@@ -120,8 +120,9 @@ UpdatePinDialog::UpdatePinDialog(QWidget *parent, SettingsProvider *settings)
 {
     setObjectName(QStringLiteral("updatePinDialog"));
     build(tr("Update Security PIN"),
-          pinField(tr("CURRENT PIN"), tr("Enter current 4-digit PIN"), QStringLiteral("currentPinField"), nullptr),
-          pinField(tr("NEW 4-DIGIT PIN"), tr("Enter new PIN"), QStringLiteral("newPinField"), nullptr),
+          pinField(tr("CURRENT PIN"), tr("Enter current PIN"), QStringLiteral("currentPinField"), nullptr),
+          // A longer PIN resists a search of its hash far longer: the owner may choose one.
+          pinField(tr("NEW PIN (4 TO 8 DIGITS)"), tr("Enter new PIN"), QStringLiteral("newPinField"), nullptr),
           pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), nullptr),
           tr("Save PIN"), QStringLiteral("savePinButton"));
 }

@@ -67,9 +67,9 @@ std::optional<Alert> check(const QString &currentPin, const QString &newPin, con
 {
     if (newPin != confirmation)
         return Alert{tr("PIN Mismatch"), tr("New PIN and confirmation PIN do not match.")};
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    if (!fourDigits.match(newPin).hasMatch())
-        return Alert{tr("Invalid PIN"), tr("PIN must be exactly 4 digits (0-9).")};
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
+    if (!digits.match(newPin).hasMatch())
+        return Alert{tr("Invalid PIN"), tr("PIN must be 4 to 8 digits (0-9).")};
     if (currentPin.isEmpty())
         return Alert{tr("Missing Current PIN"), tr("Please enter your current PIN.")};
     return std::nullopt;
