@@ -204,9 +204,9 @@ void GamesApi::refuseUnsettling(qint64 clubId, qint64 gameId, const QString &sta
     if (!q.next() || q.value(0).toString() != QLatin1String("paid"))
         return;
     const std::optional<QString> storedMode = q.value(1).isNull() ? std::nullopt
-                                                                   : std::optional<QString>(q.value(1).toString());
+                                                                  : std::optional<QString>(q.value(1).toString());
     const std::optional<qint64> storedTicket = q.value(2).isNull() ? std::nullopt
-                                                                    : std::optional<qint64>(q.value(2).toLongLong());
+                                                                   : std::optional<qint64>(q.value(2).toLongLong());
     // A paid game stays paid, with the mode and ticket it was settled with.
     if (status != QLatin1String("paid") || paymentMode != storedMode || ticketId != storedTicket)
         throw SettledAlready{settlementOf(clubId, gameId)};
@@ -246,6 +246,16 @@ Reply GamesApi::tableHistory(Request &r)
 }
 
 Reply GamesApi::store(Request &r)
+{
+    // A write that would undo or alter a paid game's settlement is refused whole.
+    try {
+        return storeGame(r);
+    } catch (const SettledAlready &refused) {
+        return settledAlready(refused.settlement);
+    }
+}
+
+Reply GamesApi::storeGame(Request &r)
 {
     const qint64 tableId = r.idParam();
     const std::optional<QString> key = idempotency::keyOf(r);
@@ -287,7 +297,6 @@ Reply GamesApi::store(Request &r)
     // bring back a game deleted on another counter.
     qint64 id = 0;
     bool known = false;
-    try {
     Transaction tx(m_ctx.db);
     if (serverId && *serverId > 0) {
         if (!m_ctx.db
@@ -339,9 +348,6 @@ Reply GamesApi::store(Request &r)
     }
     changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
     tx.commit();
-    } catch (const SettledAlready &refused) {
-        return settledAlready(refused.settlement);
-    }
     QJsonObject answer{
         {QStringLiteral("message"), known ? QStringLiteral("Game updated") : QStringLiteral("Game saved")},
         {QStringLiteral("data"), fetch(r.accountId, id)}};
@@ -391,8 +397,7 @@ Reply GamesApi::settle(Request &r)
     if (khata && amount <= 0)
         throw ApiError(422, QStringLiteral("The amount must be greater than 0."), QStringLiteral("amount"));
 
-    const auto answer = [&](qint64 ticket, const QString &paymentMode, const QJsonArray &ids,
-                            const QVariant &member) {
+    const auto answer = [&](qint64 ticket, const QString &paymentMode, const QJsonArray &ids, const QVariant &member) {
         QJsonObject data{{QStringLiteral("ticket_id"), ticket},
                          {QStringLiteral("payment_mode"), paymentMode},
                          {QStringLiteral("game_ids"), ids},
@@ -404,7 +409,8 @@ Reply GamesApi::settle(Request &r)
                 // deleted since; the settlement stands
             }
         }
-        return http::ok({{QStringLiteral("message"), QStringLiteral("Ticket settled")}, {QStringLiteral("data"), data}});
+        return http::ok(
+            {{QStringLiteral("message"), QStringLiteral("Ticket settled")}, {QStringLiteral("data"), data}});
     };
 
     Transaction tx(m_ctx.db);
@@ -444,9 +450,10 @@ Reply GamesApi::settle(Request &r)
 
     const QString now = m_ctx.timestamp();
     for (const qint64 id : gameIds) {
-        m_ctx.db.exec(QStringLiteral("UPDATE games SET status = 'paid', payment_mode = ?, ticket_id = ?, updated_at = ? "
-                                     "WHERE id = ? AND club_id = ?"),
-                      {*mode, ticketId, now, id, r.accountId});
+        m_ctx.db.exec(
+            QStringLiteral("UPDATE games SET status = 'paid', payment_mode = ?, ticket_id = ?, updated_at = ? "
+                           "WHERE id = ? AND club_id = ?"),
+            {*mode, ticketId, now, id, r.accountId});
         changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
     }
     if (khata)

@@ -24,6 +24,7 @@ private:
     Reply all(Request &r);
     Reply tableHistory(Request &r);
     Reply store(Request &r);
+    Reply storeGame(Request &r); // store, without the answer to a refused settlement change
     Reply remove(Request &r);
     // Moves a ticket's games from unpaid to paid once, with the khata debit if any.
     Reply settle(Request &r);

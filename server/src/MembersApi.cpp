@@ -314,10 +314,9 @@ bool MembersApi::namedByUnpaidGame(qint64 clubId, qint64 memberId) const
                && std::any_of(t.columns.cbegin(), t.columns.cend(),
                               [](const schema::Column &c) { return c.name == QLatin1String("refs"); });
     });
-    QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT member_ids FROM games WHERE club_id = ? AND status = 'unpaid'")
-            + (refsKept ? QStringLiteral(" AND refs = 'service'") : QString()),
-        {clubId});
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT member_ids FROM games WHERE club_id = ? AND status = 'unpaid'")
+                                    + (refsKept ? QStringLiteral(" AND refs = 'service'") : QString()),
+                                {clubId});
     while (q.next()) {
         const QJsonArray ids = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array();
         for (const QJsonValue &v : ids)
@@ -351,9 +350,9 @@ Reply MembersApi::change(Request &r)
     const JsonInput in(r.json);
     const QString kind = in.requiredText(QStringLiteral("kind"), 20);
     if (!kChangeKinds.contains(kind))
-        throw ApiError(422,
-                       QStringLiteral("The kind field must be one of: %1.").arg(kChangeKinds.join(QStringLiteral(", "))),
-                       QStringLiteral("kind"));
+        throw ApiError(
+            422, QStringLiteral("The kind field must be one of: %1.").arg(kChangeKinds.join(QStringLiteral(", "))),
+            QStringLiteral("kind"));
     const double amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), -kMaxMoney, kMaxMoney));
     if (kind == QLatin1String("payment") ? amount <= 0 : amount == 0)
         throw ApiError(422,

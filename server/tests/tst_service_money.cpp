@@ -65,9 +65,8 @@ class TestServiceMoney : public QObject
     double balance(qint64 id) { return memberNow(id).value(QStringLiteral("current_balance")).toDouble(); }
     QJsonObject gameNow(qint64 id)
     {
-        for (const QJsonValue &g : m_svc->call("GET", QStringLiteral("/api/all"), {}, m_a)
-                                       .json.value(QStringLiteral("data"))
-                                       .toArray())
+        for (const QJsonValue &g :
+             m_svc->call("GET", QStringLiteral("/api/all"), {}, m_a).json.value(QStringLiteral("data")).toArray())
             if (g.toObject().value(QStringLiteral("id")).toInteger() == id)
                 return g.toObject();
         return {};
@@ -133,8 +132,9 @@ private slots:
         QCOMPARE(first.status, 200);
         QCOMPARE(first.message(), QStringLiteral("Change recorded"));
         QCOMPARE(first.json.value(QStringLiteral("new_balance")).toDouble(), after);
-        QCOMPARE(first.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("current_balance")).toDouble(),
-                 after);
+        QCOMPARE(
+            first.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("current_balance")).toDouble(),
+            after);
         // The answer was lost and the change is sent again: booked once, answered as then.
         const ApiResult again = change(ali, kind, amount, "dev:member_change:2");
         QCOMPARE(again.status, 200);
@@ -173,10 +173,10 @@ private slots:
         QCOMPARE(balance(ali), 0.0);
         QCOMPARE(memberNow(ali).value(QStringLiteral("history_log")).toArray().size(), 0);
         // Another club's member is not found.
-        QCOMPARE(post(QStringLiteral("/api/members/%1/changes").arg(ali), {{"kind", "debit"}, {"amount", 5}}, "b:1",
-                      m_b)
-                     .status,
-                 404);
+        QCOMPARE(
+            post(QStringLiteral("/api/members/%1/changes").arg(ali), {{"kind", "debit"}, {"amount", 5}}, "b:1", m_b)
+                .status,
+            404);
     }
 
     // Many counters moving one balance at once, some of them sending a change twice: every
@@ -295,9 +295,13 @@ private slots:
     {
         const qint64 ali = member();
         const qint64 g = game(kEnd, {ali});
-        const QJsonObject khata{{"ticket_id", 1}, {"payment_mode", "khata"}, {"game_ids", QJsonArray{g}},
-                                {"member_id", ali}, {"amount", 500}};
-        const QJsonObject cash{{"ticket_id", 2}, {"payment_mode", "cash"}, {"game_ids", QJsonArray{g}}, {"amount", 500}};
+        const QJsonObject khata{{"ticket_id", 1},
+                                {"payment_mode", "khata"},
+                                {"game_ids", QJsonArray{g}},
+                                {"member_id", ali},
+                                {"amount", 500}};
+        const QJsonObject cash{
+            {"ticket_id", 2}, {"payment_mode", "cash"}, {"game_ids", QJsonArray{g}}, {"amount", 500}};
         const QList<QNetworkReply *> replies{
             m_svc->send("POST", QStringLiteral("/api/settle"), khata, m_a, "counter-a:settlement:1"),
             m_svc->send("POST", QStringLiteral("/api/settle"), cash, m_a, "counter-b:settlement:2")};
@@ -318,9 +322,12 @@ private slots:
         QTest::addColumn<qint64>("ticket");
         QTest::addColumn<int>("answer");
         QTest::newRow("back to unpaid") << "unpaid" << QString() << qint64(0) << 409;
-        QTest::newRow("another mode") << "paid" << "khata" << qint64(55) << 409;
-        QTest::newRow("another ticket") << "paid" << "cash" << qint64(56) << 409;
-        QTest::newRow("the same settlement") << "paid" << "cash" << qint64(55) << 200;
+        QTest::newRow("another mode") << "paid"
+                                      << "khata" << qint64(55) << 409;
+        QTest::newRow("another ticket") << "paid"
+                                        << "cash" << qint64(56) << 409;
+        QTest::newRow("the same settlement") << "paid"
+                                             << "cash" << qint64(55) << 200;
     }
     void paidGameStaysPaid()
     {
@@ -342,8 +349,9 @@ private slots:
         QCOMPARE(sent.status, answer);
         if (answer == 409) {
             QCOMPARE(sent.message(), QStringLiteral("Already settled at another counter"));
-            QCOMPARE(sent.json.value(QStringLiteral("settlement")).toObject().value(QStringLiteral("ticket_id")).toInteger(),
-                     55);
+            QCOMPARE(
+                sent.json.value(QStringLiteral("settlement")).toObject().value(QStringLiteral("ticket_id")).toInteger(),
+                55);
         }
         const QJsonObject now = gameNow(g);
         QCOMPARE(now.value(QStringLiteral("status")).toString(), QStringLiteral("paid"));
@@ -369,9 +377,12 @@ private slots:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("owes") << "owes" << "This member has khata pending.";
-        QTest::newRow("in credit") << "credit" << "This member has khata pending.";
-        QTest::newRow("unsettled game") << "game" << "This member has unsettled games.";
+        QTest::newRow("owes") << "owes"
+                              << "This member has khata pending.";
+        QTest::newRow("in credit") << "credit"
+                                   << "This member has khata pending.";
+        QTest::newRow("unsettled game") << "game"
+                                        << "This member has unsettled games.";
     }
     void memberWithMoneyOrGamesIsKept()
     {

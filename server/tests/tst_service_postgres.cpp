@@ -395,8 +395,9 @@ private slots:
         // the first): every change counts once.
         replies.clear();
         for (int i = 0; i < 20; ++i) {
-            const QJsonObject body{{QStringLiteral("kind"), i % 2 ? QStringLiteral("debit") : QStringLiteral("payment")},
-                                   {QStringLiteral("amount"), 5}};
+            const QJsonObject body{
+                {QStringLiteral("kind"), i % 2 ? QStringLiteral("debit") : QStringLiteral("payment")},
+                {QStringLiteral("amount"), 5}};
             const QByteArray key = "counter:member_change:" + QByteArray::number(i);
             const QString path = QStringLiteral("/api/members/%1/changes").arg(member);
             replies << send(nam, "POST", baseA + path, body, token, key);
@@ -429,19 +430,18 @@ private slots:
                 body.insert(QStringLiteral("member_id"), member);
             return body;
         };
-        QList<QNetworkReply *> settles{
-            send(nam, "POST", baseA + QStringLiteral("/api/settle"), settlement(QStringLiteral("khata"), 1), token,
-                 "counter-a:settlement:1"),
-            send(nam, "POST", baseB + QStringLiteral("/api/settle"), settlement(QStringLiteral("cash"), 2), token,
-                 "counter-b:settlement:2")};
+        QList<QNetworkReply *> settles{send(nam, "POST", baseA + QStringLiteral("/api/settle"),
+                                            settlement(QStringLiteral("khata"), 1), token, "counter-a:settlement:1"),
+                                       send(nam, "POST", baseB + QStringLiteral("/api/settle"),
+                                            settlement(QStringLiteral("cash"), 2), token, "counter-b:settlement:2")};
         QList<int> statuses{finish(settles[0]).status, finish(settles[1]).status};
         std::sort(statuses.begin(), statuses.end());
         QCOMPARE(statuses, (QList<int>{200, 409}));
-        const double charged =
-            request(nam, "GET", baseB + QStringLiteral("/api/singlemember/%1").arg(member), {}, token)
-                .data()
-                .value(QStringLiteral("current_balance"))
-                .toDouble();
+        const double charged = request(nam, "GET", baseB + QStringLiteral("/api/singlemember/%1").arg(member), {},
+                                       token)
+                                   .data()
+                                   .value(QStringLiteral("current_balance"))
+                                   .toDouble();
         QVERIFY2(charged == 800.0 || charged == 1100.0, qPrintable(QString::number(charged)));
 
         // Signing out through one process ends the token on the other.

@@ -211,8 +211,8 @@ std::optional<QString> MemberProvider::whyNotRemovable(const MemberModel &member
     try {
         return repository().deleteRefusal(member);
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Could not check the member: %1")
-                                    .arg(failureText(std::current_exception()));
+        qWarning().noquote()
+            << QStringLiteral("[MEMBERS] Could not check the member: %1").arg(failureText(std::current_exception()));
         return std::nullopt;
     }
 }

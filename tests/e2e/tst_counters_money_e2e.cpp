@@ -48,8 +48,7 @@ public:
         m_token = login.json.value(QStringLiteral("token")).toString().toLatin1();
         return !m_token.isEmpty();
     }
-    Answer call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
-                const QByteArray &key = {})
+    Answer call(const QByteArray &method, const QString &path, const QJsonObject &body = {}, const QByteArray &key = {})
     {
         QNetworkRequest r{QUrl(m_base + path)};
         r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -225,9 +224,9 @@ private slots:
         QCOMPARE(member.currentBalance(), 1000.0);
 
         // The other counter takes Rs 300 in cash.
-        QCOMPARE(other.call("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId), {{"amount", 300}}, "b:pay:1")
-                     .status,
-                 200);
+        QCOMPARE(
+            other.call("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId), {{"amount", 300}}, "b:pay:1").status,
+            200);
         // Here, a ticket of Rs 500 goes on the khata, offline.
         online(false);
         QVERIFY(provider.addKhataDebt(member, 500).has_value());
@@ -242,9 +241,9 @@ private slots:
         // −200 from what the dialog showed).
         const MemberModel opened = *stored(*member.id());
         QVERIFY(provider.addKhataDebt(opened, 50).has_value());
-        QCOMPARE(other.call("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId), {{"amount", 100}}, "b:pay:2")
-                     .status,
-                 200);
+        QCOMPARE(
+            other.call("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId), {{"amount", 100}}, "b:pay:2").status,
+            200);
         QVERIFY(provider.editMember(opened.copyWith({.currentBalance = 1000.0}), opened).has_value());
         syncMembers();
         QCOMPARE(other.balance(serverId), 950.0);
@@ -327,21 +326,23 @@ private slots:
         const GameModel game = finishedGame({*member.id()});
         QVERIFY(game.serverId());
         // The other counter settles it in cash, as an older counter does.
-        QCOMPARE(other.call("POST", QStringLiteral("/api/gameend/1"),
-                            {{"server_id", *game.serverId()},
-                             {"start_time", "2025-03-07 09:05:00"},
-                             {"end_time", "2025-03-07 09:45:00"},
-                             {"game_type", "Frame"},
-                             {"game_total", 300},
-                             {"status", "paid"},
-                             {"payment_mode", "cash"},
-                             {"ticket_id", 777}})
+        QCOMPARE(other
+                     .call("POST", QStringLiteral("/api/gameend/1"),
+                           {{"server_id", *game.serverId()},
+                            {"start_time", "2025-03-07 09:05:00"},
+                            {"end_time", "2025-03-07 09:45:00"},
+                            {"game_type", "Frame"},
+                            {"game_total", 300},
+                            {"status", "paid"},
+                            {"payment_mode", "cash"},
+                            {"ticket_id", 777}})
                      .status,
                  200);
 
         const qint64 ticket = 1741331200000;
         GameRepository::instance().assignTicket({*game.id()}, ticket);
-        const bool settled = QCoro::waitFor(games.settleTicket(ticket, QStringLiteral("khata"), member, 300, &memberList));
+        const bool settled = QCoro::waitFor(
+            games.settleTicket(ticket, QStringLiteral("khata"), member, 300, &memberList));
         QVERIFY(!settled);
         QVERIFY(games.settledElsewhere());
         QCOMPARE(games.error().value_or(QString()), QStringLiteral("Already settled at another counter"));

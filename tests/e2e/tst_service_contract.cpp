@@ -196,8 +196,9 @@ private slots:
         const auto refused = runTask(s.deleteMember(id));
         QVERIFY(refused.threw);
         QCOMPARE(refused.error, QStringLiteral("This member has khata pending."));
-        QVERIFY(!runTask(s.postChange(id, QStringLiteral("payment"), 300, QString(), QStringLiteral("contract:change:2")))
-                     .threw);
+        QVERIFY(
+            !runTask(s.postChange(id, QStringLiteral("payment"), 300, QString(), QStringLiteral("contract:change:2")))
+                 .threw);
         QVERIFY(!runTask(s.deleteMember(id)).threw);
         QVERIFY(!findById(*runTask(s.fetchMembers()).value, id));
     }

@@ -172,7 +172,9 @@ QList<EndpointCase> endpointCases()
          "/api/memcreate", "{\"name\":\"Ali\"}", answer(kCreated), "31"},
         // The balance is never sent as a total: it moves by changes.
         {"members: update",
-         [] { return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QStringLiteral("0300"))); },
+         [] {
+             return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QStringLiteral("0300")));
+         },
          "PUT", "/api/updatemem/3", "{\"name\":\"Ali\",\"number\":\"0300\"}", answer(kDone), "null"},
         {"members: update without phone",
          [] { return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QString())); }, "PUT",

@@ -114,8 +114,9 @@ private slots:
     {
         const MemberModel ali = syncedMember(1500);
         ConnectivityService::instance().setOverrideForTesting(true);
-        m_fake->on("POST", "/api/members/11/changes",
-                   FakeResponse::json(200, {{"new_balance", 1000}, {"data", serviceMember(11, "Ali", 1000)}}).after(200));
+        m_fake->on(
+            "POST", "/api/members/11/changes",
+            FakeResponse::json(200, {{"new_balance", 1000}, {"data", serviceMember(11, "Ali", 1000)}}).after(200));
 
         QCoro::Task<std::optional<MemberModel>> first = provider().receivePayment(ali, 500);
         QVERIFY(provider().isReceivingPayment(ali));
@@ -158,7 +159,8 @@ private slots:
                    FakeResponse::json(200, {{"new_balance", 1000}, {"data", serviceMember(11, "Ali", 1000, history)}}));
         QCOMPARE(QCoro::waitFor(repo().sendPendingChanges()), 1);
         QCOMPARE(m_fake->requests().size(), 2);
-        QCOMPARE(m_fake->requests().at(1).header("Idempotency-Key"), m_fake->requests().at(0).header("Idempotency-Key"));
+        QCOMPARE(m_fake->requests().at(1).header("Idempotency-Key"),
+                 m_fake->requests().at(0).header("Idempotency-Key"));
         QCOMPARE(stored(*ali.id()).currentBalance(), 1000.0);
         QCOMPARE(stored(*ali.id()).historyLog().size(), 1);
         QCOMPARE(repo().pendingChangeCount(), 0);

@@ -146,7 +146,8 @@ private slots:
     static QStringList changes(qint64 id)
     {
         QSqlQuery q = daosql::run(
-            QStringLiteral("SELECT kind, amount_paisa, state FROM member_changes WHERE member_id = ? ORDER BY id"), {id});
+            QStringLiteral("SELECT kind, amount_paisa, state FROM member_changes WHERE member_id = ? ORDER BY id"),
+            {id});
         QStringList list;
         while (q.next())
             list << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());

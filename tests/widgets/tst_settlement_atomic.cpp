@@ -157,9 +157,13 @@ private slots:
         MemberDao::instance().markSynced(*ali.id(), 61);
         const GameModel game = addGame(*ali.id(), 42);
         ConnectivityService::instance().setOverrideForTesting(true);
-        QJsonObject uploaded{{"id", 501}, {"server_id", 501}, {"table_id", *table.id()},
-                             {"start_time", "2025-03-07 19:00:00"}, {"end_time", "2025-03-07 20:00:00"},
-                             {"game_type", "Snooker"}, {"status", "unpaid"}};
+        QJsonObject uploaded{{"id", 501},
+                             {"server_id", 501},
+                             {"table_id", *table.id()},
+                             {"start_time", "2025-03-07 19:00:00"},
+                             {"end_time", "2025-03-07 20:00:00"},
+                             {"game_type", "Snooker"},
+                             {"status", "unpaid"}};
         bed->fake->on("POST", QByteArray("/api/gameend/") + QByteArray::number(*table.id()),
                       FakeResponse::json(201, {{"data", uploaded}}));
         bed->fake->on("POST", "/api/settle",

@@ -35,8 +35,8 @@ MemberChangeDao &MemberChangeDao::instance()
     return dao;
 }
 
-MemberChange MemberChangeDao::add(qint64 memberId, const QString &kind, qint64 amountPaisa,
-                                  const QString &description, std::optional<qint64> ticketId) const
+MemberChange MemberChangeDao::add(qint64 memberId, const QString &kind, qint64 amountPaisa, const QString &description,
+                                  std::optional<qint64> ticketId) const
 {
     // The key names the row, which has no id until it is inserted: a placeholder
     // that cannot meet another row's key holds its place meanwhile.

@@ -144,12 +144,12 @@ std::optional<MemberModel> GameRepository::settleTicket(qint64 ticketId, const Q
                  .updatedAt = format::isoTimestamp(Clock::now())});
             MemberDao::instance().update(*charged);
         }
-        SettlementDao::instance().add(Settlement{.ticketId = ticketId,
-                                                 .paymentMode = paymentMode,
-                                                 .memberId = memberId,
-                                                 .amountPaisa = paisa,
-                                                 .idempotencyKey = idempotency::keyFor(QStringLiteral("settlement"),
-                                                                                       ticketId)});
+        SettlementDao::instance().add(
+            Settlement{.ticketId = ticketId,
+                       .paymentMode = paymentMode,
+                       .memberId = memberId,
+                       .amountPaisa = paisa,
+                       .idempotencyKey = idempotency::keyFor(QStringLiteral("settlement"), ticketId)});
         daosql::run(QStringLiteral("COMMIT"));
         return charged;
     } catch (...) {
@@ -217,11 +217,12 @@ QCoro::Task<GameRepository::SettlementsSent> GameRepository::sendSettlements(std
             if (takenOver) {
                 applySettledElsewhere(
                     s.ticketId,
-                    QVariantMap{{QStringLiteral("ticket_id"), takenOver->ticketId() ? QVariant(*takenOver->ticketId())
-                                                                                    : QVariant()},
-                                {QStringLiteral("payment_mode"), takenOver->paymentMode() ? QVariant(*takenOver->paymentMode())
-                                                                                          : QVariant()},
-                                {QStringLiteral("game_ids"), QVariantList{QVariant(takenOver->serverId().value_or(0))}}});
+                    QVariantMap{
+                        {QStringLiteral("ticket_id"),
+                         takenOver->ticketId() ? QVariant(*takenOver->ticketId()) : QVariant()},
+                        {QStringLiteral("payment_mode"),
+                         takenOver->paymentMode() ? QVariant(*takenOver->paymentMode()) : QVariant()},
+                        {QStringLiteral("game_ids"), QVariantList{QVariant(takenOver->serverId().value_or(0))}}});
                 result.settledElsewhere.append(s.ticketId);
                 continue;
             }
@@ -240,8 +241,8 @@ QCoro::Task<GameRepository::SettlementsSent> GameRepository::sendSettlements(std
                 ready = ready && memberServerId.has_value();
             }
             if (!ready || gameIds.isEmpty()) {
-                qDebug().noquote() << QStringLiteral("[SYNC] settlement of ticket %1 waits for its games or member")
-                                          .arg(s.ticketId);
+                qDebug().noquote()
+                    << QStringLiteral("[SYNC] settlement of ticket %1 waits for its games or member").arg(s.ticketId);
                 continue;
             }
             try {
@@ -289,9 +290,10 @@ void GameRepository::applySettled(qint64 ticketId, const QVariantMap &answer)
         map.insert(QStringLiteral("current_balance"), double(shown) / 100.0);
         const QVariant history = member.value(QStringLiteral("history_log"));
         if (history.metaType().id() == QMetaType::QVariantList)
-            map.insert(QStringLiteral("history_log"),
-                       QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(history.toList()))
-                                             .toJson(QJsonDocument::Compact)));
+            map.insert(
+                QStringLiteral("history_log"),
+                QString::fromUtf8(
+                    QJsonDocument(QJsonArray::fromVariantList(history.toList())).toJson(QJsonDocument::Compact)));
         map.insert(QStringLiteral("updated_at"), format::isoTimestamp(Clock::now()));
         MemberDao::instance().update(MemberModel::fromJson(map));
     });
@@ -322,7 +324,7 @@ void GameRepository::applySettledElsewhere(qint64 ticketId, const QVariantMap &s
         const std::optional<QString> mode = settlement.value(QStringLiteral("payment_mode")).isNull()
                                                 ? std::nullopt
                                                 : std::optional<QString>(
-                                                      settlement.value(QStringLiteral("payment_mode")).toString());
+                                                    settlement.value(QStringLiteral("payment_mode")).toString());
         const std::optional<qint64> theirTicket = integerIn(settlement, "ticket_id");
         for (const GameModel &game : m_dao.getByTicketId(ticketId)) {
             if (game.serverId() && settledThere.contains(*game.serverId()))
@@ -462,9 +464,9 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
             // Paid on the service with another settlement than ours: that one stands.
             const QVariantMap settlement = settlementIn(e);
             const QVariant mode = settlement.value(QStringLiteral("payment_mode"));
-            m_dao.setSettlementFromService(
-                id, QStringLiteral("paid"), mode.isNull() ? std::nullopt : std::optional<QString>(mode.toString()),
-                integerIn(settlement, "ticket_id"));
+            m_dao.setSettlementFromService(id, QStringLiteral("paid"),
+                                           mode.isNull() ? std::nullopt : std::optional<QString>(mode.toString()),
+                                           integerIn(settlement, "ticket_id"));
             qDebug().noquote() << QStringLiteral("[SYNC] game %1 was settled at another counter; taken as the service "
                                                  "has it")
                                       .arg(id);

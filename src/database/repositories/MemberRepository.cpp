@@ -158,9 +158,8 @@ MemberModel MemberRepository::updateMember(const MemberModel &edited, const Memb
     if (profileChanged)
         m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), id), QStringLiteral("Member update"));
     if (correction != 0)
-        m_background.start(
-            [](MemberRepository *self) -> QCoro::Task<> { co_await self->sendPendingChanges(); }(this),
-            QStringLiteral("Member change"));
+        m_background.start([](MemberRepository *self) -> QCoro::Task<> { co_await self->sendPendingChanges(); }(this),
+                           QStringLiteral("Member change"));
     return *changed;
 }
 
@@ -223,8 +222,7 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(const Membe
         const auto row = m_dao.getLiveById(id);
         if (!row)
             return;
-        MemberChangeDao::instance().add(id, QStringLiteral("payment"), -paisa,
-                                        QStringLiteral("Cash payment received"));
+        MemberChangeDao::instance().add(id, QStringLiteral("payment"), -paisa, QStringLiteral("Cash payment received"));
         m_dao.update(row->copyWith({.currentBalance = rupeesOf(paisaOf(row->currentBalance()) - paisa),
                                     .updatedAt = format::isoTimestamp(Clock::now())}));
         taken = true;
@@ -329,8 +327,8 @@ QCoro::Task<int> MemberRepository::sendPendingChanges()
             }
         }
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("[SYNC ERROR] member changes: %1 (kept for the next run)")
-                                  .arg(entitysync::describe(e));
+        qDebug().noquote()
+            << QStringLiteral("[SYNC ERROR] member changes: %1 (kept for the next run)").arg(entitysync::describe(e));
     }
     m_sendingChanges = false;
     co_return booked;
@@ -364,9 +362,8 @@ void MemberRepository::applyBooked(qint64 changeId, qint64 memberId, const QVari
 
 void MemberRepository::applyRefused(qint64 changeId, qint64 memberId, qint64 amountPaisa, const QString &reason)
 {
-    qDebug().noquote() << QStringLiteral("[SYNC ERROR] member change %1 refused by the service: %2")
-                              .arg(changeId)
-                              .arg(reason);
+    qDebug().noquote()
+        << QStringLiteral("[SYNC ERROR] member change %1 refused by the service: %2").arg(changeId).arg(reason);
     daosql::inTransaction([&] {
         MemberChangeDao::instance().markRefused(changeId, reason);
         if (const auto row = m_dao.getById(memberId))
