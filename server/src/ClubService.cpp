@@ -53,7 +53,7 @@ struct ClubService::Parts
         , accountsApi(ctx, accounts, storage, hashes, limits)
         , clubData(ctx)
         , members(ctx)
-        , games(ctx)
+        , games(ctx, members)
     {}
 
     Database db;

@@ -3,6 +3,7 @@
 #include "ChangeLog.h"
 #include "Database.h"
 #include "Idempotency.h"
+#include "MembersApi.h"
 #include "Router.h"
 #include "ServiceContext.h"
 
@@ -10,6 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -118,6 +123,36 @@ QString memberIdsText(const JsonInput &in)
     return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
 }
 
+// A write that the club's settlement of a game forbids: answered 409 with that settlement,
+// nothing written.
+struct SettledAlready
+{
+    QJsonObject settlement;
+};
+
+Reply settledAlready(const QJsonObject &settlement)
+{
+    return http::json(409, {{QStringLiteral("status"), false},
+                            {QStringLiteral("message"), QStringLiteral("Already settled at another counter")},
+                            {QStringLiteral("settlement"), settlement}});
+}
+
+QJsonArray idList(const QList<qint64> &ids)
+{
+    QJsonArray list;
+    for (const qint64 id : ids)
+        list.append(id);
+    return list;
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 void GamesApi::registerRoutes(Router &router)
@@ -132,6 +167,49 @@ void GamesApi::registerRoutes(Router &router)
                bind(&GamesApi::store));
     router.add(QStringLiteral("DELETE"), QStringLiteral("/api/delete/{id}"), Access::Account, Body::None,
                bind(&GamesApi::remove));
+    router.add(QStringLiteral("POST"), QStringLiteral("/api/settle"), Access::Account, Body::Json,
+               bind(&GamesApi::settle));
+}
+
+QJsonObject GamesApi::settlementOf(qint64 clubId, qint64 gameId) const
+{
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("SELECT ticket_id, payment_mode FROM games WHERE id = ? AND club_id = ?"), {gameId, clubId});
+    if (!q.next())
+        return {};
+    const QVariant ticket = q.value(0);
+    QList<qint64> ids;
+    if (ticket.isNull()) {
+        ids << gameId;
+    } else {
+        QSqlQuery games = m_ctx.db.exec(QStringLiteral("SELECT id FROM games WHERE club_id = ? AND ticket_id = ? AND "
+                                                       "status = 'paid' ORDER BY id"),
+                                        {clubId, ticket.toLongLong()});
+        while (games.next())
+            ids << games.value(0).toLongLong();
+    }
+    return QJsonObject{{QStringLiteral("ticket_id"), nullable(ticket, true)},
+                       {QStringLiteral("payment_mode"), nullable(q.value(1))},
+                       {QStringLiteral("game_ids"), idList(ids)}};
+}
+
+void GamesApi::refuseUnsettling(qint64 clubId, qint64 gameId, const QString &status,
+                                const std::optional<QString> &paymentMode, const std::optional<qint64> &ticketId) const
+{
+    // Read under the row's lock: a settlement through another process waits or is seen.
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT status, payment_mode, ticket_id FROM games WHERE id = ? AND "
+                                               "club_id = ?")
+                                    + m_ctx.db.dialect().lockRows(),
+                                {gameId, clubId});
+    if (!q.next() || q.value(0).toString() != QLatin1String("paid"))
+        return;
+    const std::optional<QString> storedMode = q.value(1).isNull() ? std::nullopt
+                                                                  : std::optional<QString>(q.value(1).toString());
+    const std::optional<qint64> storedTicket = q.value(2).isNull() ? std::nullopt
+                                                                   : std::optional<qint64>(q.value(2).toLongLong());
+    // A paid game stays paid, with the mode and ticket it was settled with.
+    if (status != QLatin1String("paid") || paymentMode != storedMode || ticketId != storedTicket)
+        throw SettledAlready{settlementOf(clubId, gameId)};
 }
 
 QJsonObject GamesApi::fetch(qint64 clubId, qint64 id) const
@@ -168,6 +246,16 @@ Reply GamesApi::tableHistory(Request &r)
 }
 
 Reply GamesApi::store(Request &r)
+{
+    // A write that would undo or alter a paid game's settlement is refused whole.
+    try {
+        return storeGame(r);
+    } catch (const SettledAlready &refused) {
+        return settledAlready(refused.settlement);
+    }
+}
+
+Reply GamesApi::storeGame(Request &r)
 {
     const qint64 tableId = r.idParam();
     const std::optional<QString> key = idempotency::keyOf(r);
@@ -226,6 +314,7 @@ Reply GamesApi::store(Request &r)
         }
     }
     const auto updateGame = [&] {
+        refuseUnsettling(r.accountId, id, status, paymentMode, ticketId);
         m_ctx.db.exec(
             QStringLiteral("UPDATE games SET table_id = ?, start_time = ?, end_time = ?, game_total = ?, "
                            "price_per_minute = ?, products = ?, member_ids = ?, game_type = ?, player_mode = ?, "
@@ -274,4 +363,106 @@ Reply GamesApi::remove(Request &r)
     changelog::markDeleted(m_ctx.db, QStringLiteral("games"), r.accountId, id, m_ctx.now().toSecsSinceEpoch());
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Game deleted")}});
+}
+
+Reply GamesApi::settle(Request &r)
+{
+    const std::optional<QString> key = idempotency::keyOf(r);
+    if (!key)
+        throw ApiError(422, QStringLiteral("The Idempotency-Key header is required."));
+    const JsonInput in(r.json);
+    const qint64 ticketId = in.requiredInteger(QStringLiteral("ticket_id"), 0, Q_INT64_C(9007199254740992));
+    const std::optional<QString> mode = oneOf(in, QStringLiteral("payment_mode"),
+                                              {QStringLiteral("cash"), QStringLiteral("khata")});
+    if (!mode)
+        throw ApiError(422, QStringLiteral("The payment mode field is required."), QStringLiteral("payment_mode"));
+    const QJsonValue listed = in.value(QStringLiteral("game_ids"));
+    if (!listed.isArray() || listed.toArray().isEmpty() || listed.toArray().size() > 1000)
+        throw ApiError(422, QStringLiteral("The game ids field must be a list of games."), QStringLiteral("game_ids"));
+    QList<qint64> gameIds;
+    for (const QJsonValue &v : listed.toArray()) {
+        const double d = v.toDouble();
+        if (!v.isDouble() || d != static_cast<double>(static_cast<qint64>(d)) || d <= 0 || d > 9007199254740992.0)
+            throw ApiError(422, QStringLiteral("The game ids must be whole numbers."), QStringLiteral("game_ids"));
+        if (!gameIds.contains(static_cast<qint64>(d)))
+            gameIds << static_cast<qint64>(d);
+    }
+    std::sort(gameIds.begin(), gameIds.end());
+    const std::optional<qint64> memberId = in.optionalInteger(QStringLiteral("member_id"), 1,
+                                                              Q_INT64_C(9007199254740992));
+    const double amount = std::round(in.requiredNumber(QStringLiteral("amount"), 0, kMaxMoney) * 100.0) / 100.0;
+    const bool khata = *mode == QLatin1String("khata");
+    if (khata && !memberId)
+        throw ApiError(422, QStringLiteral("A khata settlement names its member."), QStringLiteral("member_id"));
+    if (khata && amount <= 0)
+        throw ApiError(422, QStringLiteral("The amount must be greater than 0."), QStringLiteral("amount"));
+
+    const auto answer = [&](qint64 ticket, const QString &paymentMode, const QJsonArray &ids, const QVariant &member) {
+        QJsonObject data{{QStringLiteral("ticket_id"), ticket},
+                         {QStringLiteral("payment_mode"), paymentMode},
+                         {QStringLiteral("game_ids"), ids},
+                         {QStringLiteral("member"), QJsonValue::Null}};
+        if (!member.isNull()) {
+            try {
+                data.insert(QStringLiteral("member"), m_members.fetch(r.accountId, member.toLongLong()));
+            } catch (const ApiError &) {
+                // deleted since; the settlement stands
+            }
+        }
+        return http::ok(
+            {{QStringLiteral("message"), QStringLiteral("Ticket settled")}, {QStringLiteral("data"), data}});
+    };
+
+    Transaction tx(m_ctx.db);
+    // The games are locked first, in one order: two settlements of one ticket meet here,
+    // and the second sees what the first wrote.
+    QVariantList args{r.accountId};
+    for (const qint64 id : gameIds)
+        args << id;
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT id, status, end_time FROM games WHERE club_id = ? AND id IN "
+                                               "(%1) ORDER BY id")
+                                        .arg(placeholders(gameIds.size()))
+                                    + m_ctx.db.dialect().lockRows(),
+                                args);
+    int found = 0;
+    std::optional<qint64> paid;
+    bool running = false;
+    while (q.next()) {
+        ++found;
+        if (q.value(1).toString() == QLatin1String("paid") && !paid)
+            paid = q.value(0).toLongLong();
+        running = running || q.value(2).isNull() || q.value(2).toString().isEmpty();
+    }
+    if (found != gameIds.size())
+        throw ApiError(404, QStringLiteral("Game not found."));
+
+    // A settlement sent again because its answer was lost: answered as the first time.
+    QSqlQuery before = m_ctx.db.exec(QStringLiteral("SELECT ticket_id, payment_mode, game_ids, member_id FROM "
+                                                    "settlements WHERE club_id = ? AND idempotency_key = ?"),
+                                     {r.accountId, *key});
+    if (before.next())
+        return answer(before.value(0).toLongLong(), before.value(1).toString(),
+                      QJsonDocument::fromJson(before.value(2).toString().toUtf8()).array(), before.value(3));
+    if (running)
+        throw ApiError(422, QStringLiteral("A running game cannot be settled."), QStringLiteral("game_ids"));
+    if (paid)
+        return settledAlready(settlementOf(r.accountId, *paid));
+
+    const QString now = m_ctx.timestamp();
+    for (const qint64 id : gameIds) {
+        m_ctx.db.exec(
+            QStringLiteral("UPDATE games SET status = 'paid', payment_mode = ?, ticket_id = ?, updated_at = ? "
+                           "WHERE id = ? AND club_id = ?"),
+            {*mode, ticketId, now, id, r.accountId});
+        changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
+    }
+    if (khata)
+        m_members.charge(r.accountId, *memberId, amount, QStringLiteral("Khata: ticket #%1").arg(ticketId), *key);
+    const QJsonArray ids = idList(gameIds);
+    m_ctx.db.exec(QStringLiteral("INSERT INTO settlements (club_id, ticket_id, payment_mode, member_id, amount, "
+                                 "game_ids, idempotency_key, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {r.accountId, ticketId, *mode, khata ? QVariant(*memberId) : QVariant(QMetaType::fromType<qint64>()),
+                   amount, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)), *key, now});
+    tx.commit();
+    return answer(ticketId, *mode, ids, khata ? QVariant(*memberId) : QVariant());
 }

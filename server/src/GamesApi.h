@@ -2,6 +2,9 @@
 
 #include "Http.h"
 
+#include <optional>
+
+class MembersApi;
 class Router;
 class ServiceContext;
 
@@ -10,8 +13,10 @@ class ServiceContext;
 class GamesApi
 {
 public:
-    explicit GamesApi(ServiceContext &ctx)
+    // A khata settlement charges its member through `members`.
+    GamesApi(ServiceContext &ctx, MembersApi &members)
         : m_ctx(ctx)
+        , m_members(members)
     {}
     void registerRoutes(Router &router);
 
@@ -19,9 +24,18 @@ private:
     Reply all(Request &r);
     Reply tableHistory(Request &r);
     Reply store(Request &r);
+    Reply storeGame(Request &r); // store, without the answer to a refused settlement change
     Reply remove(Request &r);
+    // Moves a ticket's games from unpaid to paid once, with the khata debit if any.
+    Reply settle(Request &r);
 
     QJsonObject fetch(qint64 clubId, qint64 id) const;
+    // The settlement a paid game belongs to: its ticket, mode and the ticket's paid games.
+    QJsonObject settlementOf(qint64 clubId, qint64 gameId) const;
+    // Throws (caught in store) when the write would undo or change a paid game's settlement.
+    void refuseUnsettling(qint64 clubId, qint64 gameId, const QString &status,
+                          const std::optional<QString> &paymentMode, const std::optional<qint64> &ticketId) const;
 
     ServiceContext &m_ctx;
+    MembersApi &m_members;
 };

@@ -4,12 +4,15 @@
 #include "Database.h"
 #include "Idempotency.h"
 #include "Router.h"
+#include "Schema.h"
 #include "ServiceContext.h"
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +21,26 @@ namespace {
 double roundMoney(double v)
 {
     return std::round(v * 100.0) / 100.0;
+}
+
+// Sums of money are made in whole paisa, so that a hundred moves add up exactly.
+double addMoney(double a, double b)
+{
+    return double(std::llround(a * 100.0) + std::llround(b * 100.0)) / 100.0;
+}
+
+const QStringList kChangeKinds{QStringLiteral("debit"), QStringLiteral("payment"), QStringLiteral("correction"),
+                               QStringLiteral("opening")};
+
+QString describeChange(const QString &kind, double move)
+{
+    if (kind == QLatin1String("payment"))
+        return QStringLiteral("Cash payment received");
+    if (kind == QLatin1String("opening"))
+        return QStringLiteral("Opening balance");
+    if (kind == QLatin1String("correction"))
+        return QStringLiteral("Balance corrected");
+    return move >= 0 ? QStringLiteral("Khata debit") : QStringLiteral("Khata credit");
 }
 
 const QString kMemberColumns = QStringLiteral(
@@ -69,6 +92,8 @@ void MembersApi::registerRoutes(Router &router)
                bind(&MembersApi::remove));
     router.add(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/{id}"), Access::Account, Body::Json,
                bind(&MembersApi::payment));
+    router.add(QStringLiteral("POST"), QStringLiteral("/api/members/{id}/changes"), Access::Account, Body::Json,
+               bind(&MembersApi::change));
 }
 
 QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
@@ -231,6 +256,11 @@ Reply MembersApi::remove(Request &r)
     const qint64 id = r.idParam();
     balanceOf(r.accountId, id);
     Transaction tx(m_ctx.db);
+    // Deleting the member would take its dues with it: the money is settled first.
+    if (std::llround(balanceOf(r.accountId, id) * 100.0) != 0)
+        throw ApiError(409, QStringLiteral("This member has khata pending."));
+    if (namedByUnpaidGame(r.accountId, id))
+        throw ApiError(409, QStringLiteral("This member has unsettled games."));
     m_ctx.db.exec(QStringLiteral("DELETE FROM member_ledger WHERE member_id = ? AND club_id = ?"), {id, r.accountId});
     m_ctx.db.exec(QStringLiteral("DELETE FROM members WHERE id = ? AND club_id = ?"), {id, r.accountId});
     changelog::markDeleted(m_ctx.db, QStringLiteral("members"), r.accountId, id, m_ctx.now().toSecsSinceEpoch());
@@ -263,7 +293,7 @@ Reply MembersApi::payment(Request &r)
     const double amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), 0, kMaxMoney));
     if (amount <= 0)
         throw ApiError(422, QStringLiteral("The amount must be greater than 0."), QStringLiteral("amount"));
-    const double newBalance = roundMoney(oldBalance - amount);
+    const double newBalance = addMoney(oldBalance, -amount);
     m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
                   {newBalance, m_ctx.timestamp(), id, r.accountId});
     addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance,
@@ -273,4 +303,82 @@ Reply MembersApi::payment(Request &r)
     return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
                      {QStringLiteral("new_balance"), newBalance},
                      {QStringLiteral("data"), fetch(r.accountId, id)}});
+}
+
+bool MembersApi::namedByUnpaidGame(qint64 clubId, qint64 memberId) const
+{
+    // Games of counters that send the service's ids ("refs") name members by our ids;
+    // an older counter's games carry its own ids and say nothing about ours.
+    const bool refsKept = std::any_of(schema::tables().cbegin(), schema::tables().cend(), [](const schema::Table &t) {
+        return t.name == QLatin1String("games")
+               && std::any_of(t.columns.cbegin(), t.columns.cend(),
+                              [](const schema::Column &c) { return c.name == QLatin1String("refs"); });
+    });
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT member_ids FROM games WHERE club_id = ? AND status = 'unpaid'")
+                                    + (refsKept ? QStringLiteral(" AND refs = 'service'") : QString()),
+                                {clubId});
+    while (q.next()) {
+        const QJsonArray ids = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array();
+        for (const QJsonValue &v : ids)
+            if (v.toInteger() == memberId)
+                return true;
+    }
+    return false;
+}
+
+Reply MembersApi::change(Request &r)
+{
+    const qint64 id = r.idParam();
+    const std::optional<QString> key = idempotency::keyOf(r);
+    if (!key)
+        throw ApiError(422, QStringLiteral("The Idempotency-Key header is required."));
+    // The member's row stays ours until the change is booked: changes sent at once,
+    // through one service process or several, each move the balance the other left.
+    Transaction tx(m_ctx.db);
+    const double oldBalance = balanceOf(r.accountId, id);
+    QSqlQuery booked = m_ctx.db.exec(QStringLiteral("SELECT member_id, balance_after FROM member_ledger "
+                                                    "WHERE club_id = ? AND idempotency_key = ?"),
+                                     {r.accountId, *key});
+    if (booked.next()) {
+        // A change whose answer was lost, sent again: booked once, answered as then.
+        if (booked.value(0).toLongLong() != id)
+            throw ApiError(422, QStringLiteral("The idempotency key belongs to another change."));
+        return http::ok({{QStringLiteral("message"), QStringLiteral("Change recorded")},
+                         {QStringLiteral("new_balance"), booked.value(1).toDouble()},
+                         {QStringLiteral("data"), fetch(r.accountId, id)}});
+    }
+    const JsonInput in(r.json);
+    const QString kind = in.requiredText(QStringLiteral("kind"), 20);
+    if (!kChangeKinds.contains(kind))
+        throw ApiError(
+            422, QStringLiteral("The kind field must be one of: %1.").arg(kChangeKinds.join(QStringLiteral(", "))),
+            QStringLiteral("kind"));
+    const double amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), -kMaxMoney, kMaxMoney));
+    if (kind == QLatin1String("payment") ? amount <= 0 : amount == 0)
+        throw ApiError(422,
+                       kind == QLatin1String("payment") ? QStringLiteral("The amount must be greater than 0.")
+                                                        : QStringLiteral("The amount must not be 0."),
+                       QStringLiteral("amount"));
+    const QString description = in.optionalText(QStringLiteral("description"), 255).value_or(QString());
+    // A payment is a positive amount taken off the dues; every other kind is the move itself.
+    const double move = kind == QLatin1String("payment") ? -amount : amount;
+    const double newBalance = addMoney(oldBalance, move);
+    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
+                  {newBalance, m_ctx.timestamp(), id, r.accountId});
+    addEntry(r.accountId, id, move > 0 ? QStringLiteral("khata") : QStringLiteral("payment"), std::fabs(move),
+             description.isEmpty() ? describeChange(kind, move) : description, newBalance, key);
+    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
+    tx.commit();
+    return http::ok({{QStringLiteral("message"), QStringLiteral("Change recorded")},
+                     {QStringLiteral("new_balance"), newBalance},
+                     {QStringLiteral("data"), fetch(r.accountId, id)}});
+}
+
+void MembersApi::charge(qint64 clubId, qint64 memberId, double amount, const QString &description, const QString &key)
+{
+    const double newBalance = addMoney(balanceOf(clubId, memberId), amount);
+    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
+                  {newBalance, m_ctx.timestamp(), memberId, clubId});
+    addEntry(clubId, memberId, QStringLiteral("khata"), amount, description, newBalance, key);
+    changelog::touch(m_ctx.db, QStringLiteral("members"), clubId, memberId);
 }

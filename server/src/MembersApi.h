@@ -16,6 +16,11 @@ public:
     {}
     void registerRoutes(Router &router);
 
+    QJsonObject fetch(qint64 clubId, qint64 id) const; // 404 when not the club's
+    // Raises the member's balance by `amount` with a ledger line under `key`, inside the
+    // caller's transaction (the row is locked until it ends).
+    void charge(qint64 clubId, qint64 memberId, double amount, const QString &description, const QString &key);
+
 private:
     Reply list(Request &r);
     Reply show(Request &r);
@@ -23,9 +28,12 @@ private:
     Reply update(Request &r);
     Reply remove(Request &r);
     Reply payment(Request &r);
+    // One move of a member's balance (a debit, a payment, a correction, an opening
+    // balance), booked once per key.
+    Reply change(Request &r);
 
-    QJsonObject fetch(qint64 clubId, qint64 id) const;
     double balanceOf(qint64 clubId, qint64 id) const; // 404 when not the club's
+    bool namedByUnpaidGame(qint64 clubId, qint64 memberId) const;
     void addEntry(qint64 clubId, qint64 memberId, const QString &type, double amount, const QString &description,
                   double balanceAfter, const std::optional<QString> &key = std::nullopt);
 

@@ -115,6 +115,17 @@ QList<Table> build()
           // left before this was kept, which count from the first pruning that sees them).
           {QStringLiteral("marked_at"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 5}},
          QStringLiteral("PRIMARY KEY (club_id, change_seq)")},
+        // Version 6: tickets settled, one row each; a second settlement of their games is refused.
+        {QStringLiteral("settlements"),
+         {{QStringLiteral("id"), Type::Id, {}, 6},
+          {QStringLiteral("club_id"), Type::Integer, kClub, 6},
+          {QStringLiteral("ticket_id"), Type::Integer, kNotNull, 6},
+          {QStringLiteral("payment_mode"), Type::Text, kNotNull, 6},
+          {QStringLiteral("member_id"), Type::Integer, {}, 6},
+          {QStringLiteral("amount"), Type::Real, kNotNull, 6},
+          {QStringLiteral("game_ids"), Type::Text, kNotNull, 6},
+          {QStringLiteral("idempotency_key"), Type::Text, kNotNull, 6},
+          {QStringLiteral("created_at"), Type::Text, kNotNull, 6}}},
         {QStringLiteral("attempts"),
          {text("scope"), text("key"), integer("failures"), integer("last_failure"), integer("blocked_until")},
          QStringLiteral("PRIMARY KEY (scope, key)")},
@@ -142,6 +153,8 @@ QList<Index> buildIndexes()
         {QStringLiteral("ledger_member"), QStringLiteral("member_ledger"), QStringLiteral("member_id")},
         {QStringLiteral("games_club_table"), QStringLiteral("games"), QStringLiteral("club_id, table_id")},
     };
+    list.append({QStringLiteral("settlements_club_key"), QStringLiteral("settlements"),
+                 QStringLiteral("club_id, idempotency_key"), true, 6});
     list.append({QStringLiteral("deletion_marks_entity"), QStringLiteral("deletion_marks"),
                  QStringLiteral("club_id, entity, change_seq"), false, 4});
     // Version 6: the full game list comes newest first without sorting a club's whole history,

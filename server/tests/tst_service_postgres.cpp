@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -461,6 +462,59 @@ private slots:
         }
         QCOMPARE(payments, 20);
         QCOMPARE(balancesAfter.size(), 20); // each payment saw the balance the one before left
+
+        // Balance changes sent at once through both processes, each twice (a resend racing
+        // the first): every change counts once.
+        replies.clear();
+        for (int i = 0; i < 20; ++i) {
+            const QJsonObject body{
+                {QStringLiteral("kind"), i % 2 ? QStringLiteral("debit") : QStringLiteral("payment")},
+                {QStringLiteral("amount"), 5}};
+            const QByteArray key = "counter:member_change:" + QByteArray::number(i);
+            const QString path = QStringLiteral("/api/members/%1/changes").arg(member);
+            replies << send(nam, "POST", baseA + path, body, token, key);
+            replies << send(nam, "POST", baseB + path, body, token, key);
+        }
+        for (QNetworkReply *reply : replies)
+            QCOMPARE(finish(reply).status, 200);
+        QCOMPARE(request(nam, "GET", baseA + QStringLiteral("/api/singlemember/%1").arg(member), {}, token)
+                     .data()
+                     .value(QStringLiteral("current_balance"))
+                     .toDouble(),
+                 800.0);
+
+        // One ticket settled at once through both processes, under two keys: one wins,
+        // the other is told, and the member is charged once.
+        const Answer game = request(nam, "POST", baseA + QStringLiteral("/api/gameend/1"),
+                                    {{QStringLiteral("start_time"), QStringLiteral("2025-03-07 09:05:00")},
+                                     {QStringLiteral("end_time"), QStringLiteral("2025-03-07 09:45:00")},
+                                     {QStringLiteral("game_type"), QStringLiteral("Century")},
+                                     {QStringLiteral("game_total"), 300}},
+                                    token);
+        QCOMPARE(game.status, 201);
+        const qint64 gameId = game.data().value(QStringLiteral("id")).toInteger();
+        const auto settlement = [&](const QString &mode, qint64 ticket) {
+            QJsonObject body{{QStringLiteral("ticket_id"), ticket},
+                             {QStringLiteral("payment_mode"), mode},
+                             {QStringLiteral("game_ids"), QJsonArray{gameId}},
+                             {QStringLiteral("amount"), 300}};
+            if (mode == QLatin1String("khata"))
+                body.insert(QStringLiteral("member_id"), member);
+            return body;
+        };
+        QList<QNetworkReply *> settles{send(nam, "POST", baseA + QStringLiteral("/api/settle"),
+                                            settlement(QStringLiteral("khata"), 1), token, "counter-a:settlement:1"),
+                                       send(nam, "POST", baseB + QStringLiteral("/api/settle"),
+                                            settlement(QStringLiteral("cash"), 2), token, "counter-b:settlement:2")};
+        QList<int> statuses{finish(settles[0]).status, finish(settles[1]).status};
+        std::sort(statuses.begin(), statuses.end());
+        QCOMPARE(statuses, (QList<int>{200, 409}));
+        const double charged = request(nam, "GET", baseB + QStringLiteral("/api/singlemember/%1").arg(member), {},
+                                       token)
+                                   .data()
+                                   .value(QStringLiteral("current_balance"))
+                                   .toDouble();
+        QVERIFY2(charged == 800.0 || charged == 1100.0, qPrintable(QString::number(charged)));
 
         // Signing out through one process ends the token on the other.
         QCOMPARE(request(nam, "POST", baseB + QStringLiteral("/api/logout"), {}, token).status, 200);

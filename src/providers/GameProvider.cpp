@@ -353,6 +353,8 @@ QCoro::Task<bool> GameProvider::settleTicket(qint64 ticketId, const QString &pay
                                              std::optional<MemberModel> member, double amount, MemberProvider *members)
 {
     const QPointer<MemberProvider> memberList(members);
+    const QPointer<GameProvider> self(this);
+    m_settledElsewhere = false;
     std::optional<MemberModel> charged;
     try {
         charged = repository().settleTicket(ticketId, paymentMode, member ? member->id() : std::nullopt, amount);
@@ -362,6 +364,30 @@ QCoro::Task<bool> GameProvider::settleTicket(qint64 ticketId, const QString &pay
     }
     if (charged && memberList)
         memberList->applyStored(*charged);
+    // Told to the service before a receipt can be printed: another counter may have
+    // settled these games a moment ago.
+    const GameRepository::SettlementsSent sent = co_await repository().sendSettlements(ticketId);
+    if (!self)
+        co_return false;
+    if (sent.settledElsewhere.contains(ticketId)) {
+        m_settledElsewhere = true;
+        if (memberList)
+            co_await memberList->loadMembers(true);
+        if (!self)
+            co_return false;
+        loadUnpaidGames();
+        co_await loadGames();
+        if (!self)
+            co_return false;
+        fail(settledElsewhereText());
+        co_return false;
+    }
+    if (charged && memberList && sent.sent > 0) {
+        // The balance as the service booked it, with anything else still on its way.
+        co_await memberList->loadMembers(true);
+        if (!self)
+            co_return false;
+    }
     // Everything owed is stored; what follows only refreshes the lists.
     loadUnpaidGames();
     co_await loadGames();
@@ -436,6 +462,24 @@ void GameProvider::deleteLocalOnly(const GameModel &game)
     }
 }
 
+QString GameProvider::settledElsewhereText()
+{
+    return QStringLiteral("Already settled at another counter");
+}
+
+QCoro::Task<> GameProvider::sendSettlements()
+{
+    const QPointer<GameProvider> self(this);
+    const GameRepository::SettlementsSent sent = co_await repository().sendSettlements();
+    if (!self || sent.settledElsewhere.isEmpty())
+        co_return;
+    m_error = settledElsewhereText();
+    loadUnpaidGames();
+    setGames(repository().getLocalGames());
+    emit changed();
+    emit ticketsSettledElsewhere(sent.settledElsewhere);
+}
+
 QCoro::Task<> GameProvider::syncPending()
 {
     if (m_isSyncing)
@@ -444,10 +488,18 @@ QCoro::Task<> GameProvider::syncPending()
     m_error.reset();
     emit changed();
     try {
-        const int sent = co_await repository().syncPending();
+        int sent = co_await repository().syncPending();
+        const GameRepository::SettlementsSent settled = co_await repository().sendSettlements();
+        sent += settled.sent;
+        if (!settled.settledElsewhere.isEmpty()) {
+            loadUnpaidGames();
+            emit ticketsSettledElsewhere(settled.settledElsewhere);
+        }
         setGames(repository().getLocalGames());
         refreshPendingCount();
-        if (sent == 0)
+        if (!settled.settledElsewhere.isEmpty())
+            m_error = settledElsewhereText();
+        else if (sent == 0)
             m_error = QStringLiteral("No games synced (check internet)");
     } catch (...) {
         m_error = failureText(std::current_exception());
@@ -482,8 +534,10 @@ QCoro::Task<GameProvider::SyncOutcome> GameProvider::syncAllChanges()
         if (!co_await ConnectivityService::instance().isConnected()) {
             outcome = SyncOutcome::Offline;
         } else {
-            // The full synchronisation pulls games; the finished ones go up first.
+            // The full synchronisation pulls games; the finished ones go up first,
+            // and the settlements that wait for them.
             co_await repository().syncPending();
+            co_await sendSettlements();
             if (!co_await SyncService::instance().syncAll())
                 outcome = SyncOutcome::Busy;
         }

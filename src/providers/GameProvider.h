@@ -129,10 +129,14 @@ public:
     QCoro::Task<bool> finalizePayment(const QString &paymentMode, qint64 ticketId);
     // Settles the ticket: its games are marked paid ("cash" or "khata") and, when
     // a member is given, the amount is added to that member's khata balance, both
-    // in one transaction of the local store before anything waits on the network;
-    // then the lists are reloaded (which may pull from the service). False, with
-    // the error text, when the store refused: then nothing at all was written.
-    // The members list, when given, shows the charged member at once.
+    // in one transaction of the local store before anything waits on the network.
+    // Online, the settlement then goes to the service at once; a ticket another
+    // counter settled first is taken as the service has it (games and balance) and
+    // answers false with settledElsewhere() set and the error "Already settled at
+    // another counter". Offline it goes out with the next synchronisation. Then
+    // the lists are reloaded (which may pull from the service). False, with the
+    // error text, when the store refused: then nothing at all was written. The
+    // members list, when given, shows the charged member at once.
     QCoro::Task<bool> settleTicket(qint64 ticketId, const QString &paymentMode, std::optional<MemberModel> member,
                                    double amount, MemberProvider *members = nullptr);
     QCoro::Task<> loadTableHistory(qint64 tableId);
@@ -140,8 +144,12 @@ public:
     // that is not possible.
     QCoro::Task<bool> deleteGame(const GameModel &game);
     void deleteLocalOnly(const GameModel &game);
-    // Sends the pending games; ignored while a sending runs.
+    // Sends the pending games, then the settlements waiting for them; ignored while
+    // a sending runs.
     QCoro::Task<> syncPending();
+    // The last settleTicket lost to another counter's settlement of the same games.
+    bool settledElsewhere() const { return m_settledElsewhere; }
+    static QString settledElsewhereText(); // "Already settled at another counter"
 
     // Every record of the club not yet sent to the service (games, members,
     // products, tables, price lists, expenses, deletions included), as last
@@ -177,8 +185,12 @@ public:
 
 signals:
     void changed();
+    // Settlements sent later (by a synchronisation) that another counter had made
+    // first: the tickets' games and the members' balances are now the service's.
+    void ticketsSettledElsewhere(const QList<qint64> &ticketIds);
 
 private:
+    QCoro::Task<> sendSettlements();
     void setGames(const QList<GameModel> &games);
     void removeGameEverywhere(qint64 id);
     void refreshPendingCount();
@@ -188,6 +200,7 @@ private:
     QList<GameModel> m_games;
     QList<GameModel> m_tableHistory;
     QList<GameModel> m_unpaidGames;
+    bool m_settledElsewhere = false;
     GameIndex m_index;
     GameHistoryIndex m_history;
     bool m_isLoading = false;

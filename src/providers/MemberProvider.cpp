@@ -2,7 +2,6 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
-#include "database/dao/MemberDao.h"
 #include "database/repositories/MemberRepository.h"
 
 #include <QCoroTimer>
@@ -91,9 +90,13 @@ QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
     emit changed();
 
     bool deleted = false;
+    m_deleteRefusal.reset();
     try {
         repository().deleteMember(member);
         deleted = true;
+    } catch (const MemberDeleteRefused &refused) {
+        m_deleteRefusal = refused.reason();
+        qWarning().noquote() << QStringLiteral("[MEMBERS] Delete refused: %1").arg(refused.reason());
     } catch (...) {
         qWarning().noquote() << QStringLiteral("[MEMBERS] Delete failed: %1").arg(failureText(std::current_exception()));
     }
@@ -124,54 +127,30 @@ QCoro::Task<> MemberProvider::syncNow()
 
 std::optional<MemberModel> MemberProvider::addKhataDebt(const MemberModel &member, double amount)
 {
-    const auto serverId = member.serverId();
-    const auto id = member.id();
-    QList<MemberModel> items = m_list.items();
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (serverId ? items[i].serverId() == serverId : (id && items[i].id() == id)) {
-            index = i;
-            break;
+    // The listed copy may be older than a synchronisation or a payment: the debit is
+    // booked on the stored row, as a change of its own.
+    std::optional<qint64> id = member.id();
+    if (member.serverId()) {
+        for (const MemberModel &listed : m_list.items()) {
+            if (listed.serverId() == member.serverId()) {
+                id = listed.id();
+                break;
+            }
         }
     }
-    MemberModel base = index >= 0 ? items[index] : member;
-
-    try {
-        // The balance grows from what the store holds: the list may be older than
-        // a synchronisation or a payment, and adding to a stale balance would
-        // silently drop whatever changed the row since.
-        if (base.id()) {
-            if (const std::optional<MemberModel> row = MemberDao::instance().getLiveById(*base.id()))
-                base = base.copyWith({.currentBalance = row->currentBalance()});
-        }
-    } catch (...) {
-        qWarning().noquote()
-            << QStringLiteral("[MEMBERS] Could not read the balance: %1").arg(failureText(std::current_exception()));
+    if (!id)
         return std::nullopt;
-    }
-
-    const MemberModel updated = base.copyWith({.currentBalance = base.currentBalance() + amount,
-                                               .updatedAt = format::isoTimestamp(Clock::now()),
-                                               .isSynced = 0});
-    const QList<MemberModel> before = items;
-    if (index >= 0) {
-        items[index] = updated;
-        m_list.assign(items);
-        emit changed();
-    }
+    std::optional<MemberModel> charged;
     try {
-        if (updated.id())
-            MemberDao::instance().update(updated);
+        charged = repository().addKhataDebit(*id, amount);
     } catch (...) {
         qWarning().noquote()
             << QStringLiteral("[MEMBERS] Khata debit not stored: %1").arg(failureText(std::current_exception()));
-        if (index >= 0) {
-            m_list.assign(before);
-            emit changed();
-        }
         return std::nullopt;
     }
-    return updated;
+    if (m_list.replaceById(*charged))
+        emit changed();
+    return charged;
 }
 
 bool MemberProvider::isReceivingPayment(const MemberModel &member) const
@@ -225,4 +204,15 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::refreshMember(MemberMode
     if (stored && self && m_list.replaceById(*stored))
         emit changed();
     co_return stored;
+}
+
+std::optional<QString> MemberProvider::whyNotRemovable(const MemberModel &member) const
+{
+    try {
+        return repository().deleteRefusal(member);
+    } catch (...) {
+        qWarning().noquote()
+            << QStringLiteral("[MEMBERS] Could not check the member: %1").arg(failureText(std::current_exception()));
+        return std::nullopt;
+    }
 }

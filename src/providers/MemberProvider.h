@@ -36,13 +36,18 @@ public:
     // Takes the member off the list at once; true after a short pause once the
     // store has deleted it; false (and the list reloaded) when the store refused.
     QCoro::Task<bool> removeMember(MemberModel member);
+    // Why the store refused the last removal ("This member has khata pending.", …);
+    // none when it did not.
+    std::optional<QString> deleteRefusal() const { return m_deleteRefusal; }
+    // The same question asked before a removal, so the screen can say it at once.
+    std::optional<QString> whyNotRemovable(const MemberModel &member) const;
     QCoro::Task<> syncNow();
     std::optional<MemberModel> getById(qint64 id) const { return m_list.findById(id); }
-    // Adds a khata debit to the member's balance and stores it (unsent). The
-    // stored record, or none when the store refused (the list is then put back).
+    // Adds a khata debit to the member's balance, stored with the change that
+    // carries it to the service. The stored record, or none when the store refused.
     std::optional<MemberModel> addKhataDebt(const MemberModel &member, double amount);
-    // Records a payment on the service; the member as the service now has it, or
-    // none when offline, not yet on the service, or on failure.
+    // Takes a payment: stored here at once and sent when online (later when not).
+    // The member as stored, or none on failure.
     // One payment per member at a time: a second call while one is being
     // recorded answers none at once and sends nothing.
     QCoro::Task<std::optional<MemberModel>> receivePayment(MemberModel member, double amount);
@@ -58,4 +63,5 @@ private:
     RecordList<MemberModel> m_list;
     bool m_hasLoaded = false;
     QSet<qint64> m_paymentsInFlight; // local ids
+    std::optional<QString> m_deleteRefusal;
 };

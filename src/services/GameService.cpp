@@ -85,3 +85,21 @@ QCoro::Task<> GameService::deleteGame(qint64 serverId)
 {
     co_await ApiClient::instance().deleteResource(ApiConstants::deleteGame(serverId));
 }
+
+QCoro::Task<QVariantMap> GameService::settle(qint64 ticketId, QString paymentMode, QList<qint64> gameServerIds,
+                                             std::optional<qint64> memberServerId, double amount,
+                                             QString idempotencyKey)
+{
+    JsonBody body;
+    body.add(QStringLiteral("ticket_id"), ticketId);
+    body.add(QStringLiteral("payment_mode"), paymentMode);
+    QJsonArray ids;
+    for (const qint64 id : gameServerIds)
+        ids.append(id);
+    body.add(QStringLiteral("game_ids"), ids);
+    if (memberServerId)
+        body.add(QStringLiteral("member_id"), *memberServerId);
+    body.add(QStringLiteral("amount"), amount);
+    co_return co_await ApiClient::instance().post(QString::fromLatin1(ApiConstants::settle), body,
+                                                  std::move(idempotencyKey));
+}

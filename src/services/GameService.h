@@ -27,6 +27,12 @@ public:
     // the game must not count as sent when we do not know its id on the service.
     QCoro::Task<QVariantMap> sendGameToServer(GameUpload game);
     QCoro::Task<> deleteGame(qint64 serverId);
+    // Posts a ticket's settlement to "/api/settle" (games and member by their service
+    // ids; the member only on khata). The answer as it came. A ticket whose games were
+    // settled first at another counter raises ApiException with status 409, whose
+    // answer() carries that "settlement".
+    QCoro::Task<QVariantMap> settle(qint64 ticketId, QString paymentMode, QList<qint64> gameServerIds,
+                                    std::optional<qint64> memberServerId, double amount, QString idempotencyKey);
 
     // "start_time", "game_total", "products", "member_ids", "game_type",
     // "player_mode", "price_per_minute", "end_time", "status", "payment_mode",

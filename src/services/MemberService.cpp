@@ -22,11 +22,10 @@ JsonBody MemberService::createBody(const QString &name, const QString &number)
     return body;
 }
 
-JsonBody MemberService::updateBody(const QString &name, const QString &number, double currentBalance)
+JsonBody MemberService::updateBody(const QString &name, const QString &number)
 {
-    JsonBody body = createBody(name, number);
-    body.add(QStringLiteral("current_balance"), currentBalance);
-    return body;
+    // No balance: sent as a total it would undo whatever another counter booked since.
+    return createBody(name, number);
 }
 
 QCoro::Task<QList<QVariantMap>> MemberService::fetchMembers()
@@ -42,10 +41,21 @@ QCoro::Task<qint64> MemberService::createMember(QString name, QString number, QS
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create member"));
 }
 
-QCoro::Task<> MemberService::updateMember(qint64 serverId, QString name, QString number, double currentBalance)
+QCoro::Task<> MemberService::updateMember(qint64 serverId, QString name, QString number)
 {
-    co_await ApiClient::instance().put(ApiConstants::updateMemberById(serverId),
-                                       updateBody(name, number, currentBalance));
+    co_await ApiClient::instance().put(ApiConstants::updateMemberById(serverId), updateBody(name, number));
+}
+
+QCoro::Task<QVariantMap> MemberService::postChange(qint64 serverId, QString kind, double amount, QString description,
+                                                   QString idempotencyKey)
+{
+    JsonBody body;
+    body.add(QStringLiteral("kind"), kind);
+    body.add(QStringLiteral("amount"), amount);
+    if (!description.isEmpty())
+        body.add(QStringLiteral("description"), description);
+    co_return co_await ApiClient::instance().post(ApiConstants::memberChangesById(serverId), body,
+                                                  std::move(idempotencyKey));
 }
 
 QCoro::Task<> MemberService::deleteMember(qint64 serverId)

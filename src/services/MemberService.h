@@ -23,7 +23,8 @@ public:
     // "number" is left out when it is empty.
     // The key makes a repeated create answer with the record already made (none: no header).
     QCoro::Task<qint64> createMember(QString name, QString number, QString idempotencyKey = {});
-    QCoro::Task<> updateMember(qint64 serverId, QString name, QString number, double currentBalance);
+    // Name and number only: the balance moves by changes (postChange).
+    QCoro::Task<> updateMember(qint64 serverId, QString name, QString number);
     QCoro::Task<> deleteMember(qint64 serverId);
     // "data" of the answer, which must be an object.
     QCoro::Task<QVariantMap> fetchMember(qint64 serverId);
@@ -35,8 +36,14 @@ public:
     // with the first one's outcome instead of being booked again.
     QCoro::Task<QVariantMap> recordPayment(qint64 serverId, double amount, QString idempotencyKey);
 
+    // One move of the member's balance, booked once per key: "kind" and "amount" (the
+    // signed move; a payment's amount is the positive sum taken off), "description"
+    // when given. The answer as it came ("new_balance", "data": the member).
+    QCoro::Task<QVariantMap> postChange(qint64 serverId, QString kind, double amount, QString description,
+                                        QString idempotencyKey);
+
     static JsonBody createBody(const QString &name, const QString &number);
-    static JsonBody updateBody(const QString &name, const QString &number, double currentBalance);
+    static JsonBody updateBody(const QString &name, const QString &number);
 
 private:
     MemberService() = default;

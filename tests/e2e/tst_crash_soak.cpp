@@ -30,6 +30,7 @@
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
 #include "database/sync/SyncService.h"
+#include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/dao/ProductDao.h"
@@ -365,32 +366,20 @@ int check(Club &club, Journal &journal)
         }
     }
     ledger = Ledger::read(journal.lines());
-    // A payment that got no answer: while its key is kept it is tried again, as the
-    // operator would, and booked once whatever happened to the first attempt. A
-    // payment whose key is gone was either answered and stored, or never sent:
-    // the service's ledger tells which.
+    // A payment is stored here with a key of its own before anything is sent: a kill
+    // left it either stored (it goes out with the synchronisation below, booked once
+    // whatever happened to an earlier attempt) or not taken at all.
     if (ledger.paymentPending) {
-        const auto member = MemberDao::instance().getLiveById(ledger.memberId);
-        if (Preferences::instance().contains(QStringLiteral("payment_key_%1").arg(ledger.memberId))) {
-            if (member && QCoro::waitFor(club.members.receivePayment(*member, kPayment)))
-                journal.write(QStringLiteral("end pay %1").arg(kPayment));
-            else
-                violations << QStringLiteral("a payment left without answer could not be completed");
-        } else {
-            const QVariantMap there = QCoro::waitFor(MemberService::instance().fetchMember(*member->serverId()));
-            int booked = 0;
-            for (const QVariant &e : there.value(QStringLiteral("history_log")).toList())
-                booked += e.toMap().value(QStringLiteral("description")).toString()
-                          == QLatin1String("Cash payment received");
-            if (booked == ledger.payments + 1)
-                journal.write(QStringLiteral("resolved pay %1").arg(kPayment));
-            else if (booked == ledger.payments)
-                journal.write(QStringLiteral("unbooked pay %1").arg(kPayment));
-            else
-                violations << QStringLiteral("%1 payments on the service, the day received %2")
-                                  .arg(booked)
-                                  .arg(ledger.payments);
-        }
+        QSqlQuery taken = daosql::run(QStringLiteral("SELECT COUNT(*) FROM member_changes WHERE member_id = ? AND "
+                                                     "kind = 'payment' AND state != 'refused'"),
+                                      {ledger.memberId});
+        const int stored = taken.next() ? taken.value(0).toInt() : -1;
+        if (stored == ledger.payments + 1)
+            journal.write(QStringLiteral("resolved pay %1").arg(kPayment));
+        else if (stored == ledger.payments)
+            journal.write(QStringLiteral("unbooked pay %1").arg(kPayment));
+        else
+            violations << QStringLiteral("%1 payments stored, the day received %2").arg(stored).arg(ledger.payments);
         ledger = Ledger::read(journal.lines());
     }
 

@@ -47,18 +47,21 @@ private slots:
         QVERIFY(synced && synced->serverId());
         QCOMPARE(synced->isSynced(), 1);
 
-        // The network drops; a game is settled on khata: the balance rises locally only.
+        // The network drops; a game is settled on khata: the balance rises here, and
+        // the debit waits to be sent.
         ConnectivityService::instance().setOverrideForTesting(false);
-        repo.updateMember(synced->copyWith({.currentBalance = 500.0}));
+        repo.addKhataDebit(*created.id(), 500.0);
         QCoro::waitFor(repo.waitForBackground());
-        QCOMPARE(local(*created.id())->isSynced(), 0);
+        QCOMPARE(local(*created.id())->currentBalance(), 500.0);
+        QCOMPARE(repo.pendingChangeCount(), 1);
 
-        // Back online, cash comes in against the khata.
+        // Back online, cash comes in against the khata: the debit goes first.
         ConnectivityService::instance().setOverrideForTesting(true);
         const auto paid = runTask(repo.addPayment(*local(*created.id()), 200));
         QVERIFY2(!paid.threw, qPrintable(paid.error));
         QVERIFY(paid.value && paid.value->has_value());
         QCOMPARE(paid.value->value().currentBalance(), 300.0);
+        QCOMPARE(repo.pendingChangeCount(), 0);
 
         const auto mine = local(*created.id());
         QCOMPARE(mine->currentBalance(), 300.0);

@@ -165,9 +165,9 @@ private slots:
         QVERIFY2(!created.threw, qPrintable(created.error));
         const qint64 id = *created.value;
 
-        // A khata debit travels as a new balance; the service writes the ledger line.
-        QVERIFY(
-            !runTask(s.updateMember(id, QStringLiteral("Contract Member"), QStringLiteral("03001234567"), 500)).threw);
+        // A khata debit travels as a change of the balance; the service writes the ledger line.
+        QVERIFY(!runTask(s.postChange(id, QStringLiteral("debit"), 500, QString(), QStringLiteral("contract:change:1")))
+                     .threw);
         const auto paid = runTask(s.addPayment(id, 200));
         QVERIFY2(!paid.threw, qPrintable(paid.error));
         QCOMPARE(*paid.value, 300.0);
@@ -192,6 +192,13 @@ private slots:
 
         const auto list = runTask(s.fetchMembers());
         QVERIFY(findById(*list.value, id));
+        // A member who still owes money is not deleted; once paid up, the member may go.
+        const auto refused = runTask(s.deleteMember(id));
+        QVERIFY(refused.threw);
+        QCOMPARE(refused.error, QStringLiteral("This member has khata pending."));
+        QVERIFY(
+            !runTask(s.postChange(id, QStringLiteral("payment"), 300, QString(), QStringLiteral("contract:change:2")))
+                 .threw);
         QVERIFY(!runTask(s.deleteMember(id)).threw);
         QVERIFY(!findById(*runTask(s.fetchMembers()).value, id));
     }

@@ -146,7 +146,8 @@ private slots:
         const qint64 table = *TableRepository::instance().createTable(QStringLiteral("Offline table"), 30).id();
         PricelistRepository::instance().updatePricelist(pricelist.copyWith({.cost = pricelist.cost() + 55}));
         ProductRepository::instance().deleteProduct(product);
-        MemberRepository::instance().updateMember(member.copyWith({.currentBalance = member.currentBalance() + 120}));
+        MemberRepository::instance().updateMember(member.copyWith({.name = member.name() + QStringLiteral(" Jr")}));
+        MemberRepository::instance().addKhataDebit(*member.id(), 120);
         const qint64 expense = *ExpenseRepository::instance()
                                     .createExpense(QStringLiteral("2025-03-07"), QStringLiteral("Cue tips"), 900)
                                     .id();
@@ -179,6 +180,7 @@ private slots:
         const auto memberThere = withId(fetched(MemberService::instance().fetchMembers()), *member.serverId());
         QVERIFY(memberThere);
         QCOMPARE(memberThere->value(QStringLiteral("current_balance")).toDouble(), member.currentBalance() + 120);
+        QCOMPARE(memberThere->value(QStringLiteral("name")).toString(), member.name() + QStringLiteral(" Jr"));
         QCOMPARE(MemberDao::instance().getById(*member.id())->currentBalance(), member.currentBalance() + 120);
 
         const auto expenseRow = ExpenseDao::instance().getById(expense);
@@ -233,10 +235,11 @@ private slots:
         QCOMPARE(gamesOf(GameDao::instance().getAll()), there);
         QVERIFY(syncCursors::load(QStringLiteral("games")));
 
-        // Another counter settles one game and deletes another; this one catches up.
+        // Another counter settles an unpaid game and deletes another; this one catches
+        // up. (A paid game's settlement is not changed by an upload: the service refuses.)
         GameUpload settle;
         settle.tableId = 1;
-        settle.serverId = ids.at(7);
+        settle.serverId = ids.at(6);
         settle.startTime = QStringLiteral("2025-03-08 10:00:00");
         settle.endTime = QStringLiteral("2025-03-08 11:00:00");
         settle.totalPrice = 4321;
@@ -248,7 +251,8 @@ private slots:
 
         QCoro::waitFor(GameRepository::instance().syncWithServer());
         QCOMPARE(gamesOf(GameDao::instance().getAll()), gamesOnService());
-        QCOMPARE(GameDao::instance().getByServerId(ids.at(7))->totalPrice(), 4321.0);
+        QCOMPARE(GameDao::instance().getByServerId(ids.at(6))->totalPrice(), 4321.0);
+        QCOMPARE(GameDao::instance().getByServerId(ids.at(6))->status(), QStringLiteral("paid"));
         QVERIFY(!GameDao::instance().getByServerId(ids.at(9)));
     }
 

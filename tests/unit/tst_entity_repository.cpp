@@ -123,7 +123,7 @@ Entity entityNamed(const QString &name)
                 "/api/deletemember/%1",
                 "/api/allmembers",
                 {"name", "number"},
-                {"name", "number", "current_balance"},
+                {"name", "number"}, // the balance moves by changes, never as a total
                 [&repo] { return *repo.createMember(QStringLiteral("Ali"), QStringLiteral("03001234567")).id(); },
                 [&repo](qint64 id, bool stale) {
                     repo.updateMember(copyOf(

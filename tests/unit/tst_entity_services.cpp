@@ -170,16 +170,22 @@ QList<EndpointCase> endpointCases()
         {"members: create without phone",
          [] { return result(MemberService::instance().createMember(QStringLiteral("Ali"), QString())); }, "POST",
          "/api/memcreate", "{\"name\":\"Ali\"}", answer(kCreated), "31"},
+        // The balance is never sent as a total: it moves by changes.
         {"members: update",
          [] {
-             return result(
-                 MemberService::instance().updateMember(3, QStringLiteral("Ali"), QStringLiteral("0300"), 1250.5));
+             return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QStringLiteral("0300")));
          },
-         "PUT", "/api/updatemem/3", "{\"name\":\"Ali\",\"number\":\"0300\",\"current_balance\":1250.5}", answer(kDone),
-         "null"},
+         "PUT", "/api/updatemem/3", "{\"name\":\"Ali\",\"number\":\"0300\"}", answer(kDone), "null"},
         {"members: update without phone",
-         [] { return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QString(), -20.25)); },
-         "PUT", "/api/updatemem/3", "{\"name\":\"Ali\",\"current_balance\":-20.25}", answer(kDone), "null"},
+         [] { return result(MemberService::instance().updateMember(3, QStringLiteral("Ali"), QString())); }, "PUT",
+         "/api/updatemem/3", "{\"name\":\"Ali\"}", answer(kDone), "null"},
+        {"members: change",
+         [] {
+             return result(MemberService::instance().postChange(3, QStringLiteral("payment"), 500.25, QString(),
+                                                                QStringLiteral("dev:member_change:4")));
+         },
+         "POST", "/api/members/3/changes", "{\"kind\":\"payment\",\"amount\":500.25}",
+         answer("{\"new_balance\":749.75}"), "{\"new_balance\":749.75}"},
         {"members: delete", [] { return result(MemberService::instance().deleteMember(3)); }, "DELETE",
          "/api/deletemember/3", "", answer(kDone), "null"},
         {"members: fetch one", [] { return result(MemberService::instance().fetchMember(3)); }, "GET",

@@ -185,6 +185,54 @@ private slots:
         QVERIFY(!body.contains("server_id"));
     }
 
+    // While a ticket's settlement waits to be sent, its games go up unpaid: the
+    // settlement reaches the service once, through /api/settle, which then names the
+    // games by the ids the uploads brought back.
+    void aSettlementWaitingSendsItsGamesUnpaidThenSettles()
+    {
+        const qint64 id = finishedGame(2);
+        repo().assignTicket({id}, 1741324530123);
+        repo().settleTicket(1741324530123, QStringLiteral("cash"), std::nullopt, 460);
+        m_fake->on("POST", "/api/gameend/2", storedGame(600));
+        m_fake->on("POST", "/api/settle", FakeResponse::json(200, {{"status", true}, {"message", "Ticket settled"}}));
+
+        const GameRepository::SettlementsSent sent = QCoro::waitFor(repo().sendSettlements());
+        QCOMPARE(sent.sent, 1);
+        QCOMPARE(m_fake->requests().size(), 2);
+        const QJsonObject upload = m_fake->requests().at(0).json();
+        QCOMPARE(upload.value("status").toString(), QStringLiteral("unpaid"));
+        QVERIFY(!upload.contains("payment_mode") || upload.value("payment_mode").isNull());
+        const FakeRequest settle = m_fake->requests().at(1);
+        QCOMPARE(settle.path, QByteArray("/api/settle"));
+        QCOMPARE(settle.json().value("game_ids").toArray(), QJsonArray{600});
+        QCOMPARE(settle.json().value("payment_mode").toString(), QStringLiteral("cash"));
+        QCOMPARE(settle.json().value("amount").toDouble(), 460.0);
+        QVERIFY(settle.header("Idempotency-Key").contains(":settlement:1741324530123"));
+        QCOMPARE(stored(id).status(), QStringLiteral("paid"));
+        // Sent once: nothing is left to send.
+        QCOMPARE(QCoro::waitFor(repo().sendSettlements()).sent, 0);
+        QCOMPARE(m_fake->requests().size(), 2);
+        // A ticket is settled here once.
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 repo().settleTicket(1741324530123, QStringLiteral("cash"), std::nullopt, 460));
+    }
+
+    // A copy of the service's older than our settlement (a page that left before it
+    // arrived, another counter's stale write) never turns a paid game unpaid.
+    void aPullNeverTurnsAPaidGameUnpaid()
+    {
+        const qint64 id = finishedGame(2);
+        dao().markSynced(id, 700);
+        repo().assignTicket({id}, 5);
+        repo().markTicketPaid(QStringLiteral("khata"), 5);
+        dao().markSynced(id, 700);
+        m_fake->on("GET", "/api/all", FakeResponse::json(200, {{"data", QJsonArray{serviceGame(700, "unpaid", 460)}}}));
+        QCoro::waitFor(repo().syncWithServer());
+        QCOMPARE(stored(id).status(), QStringLiteral("paid"));
+        QCOMPARE(stored(id).paymentMode(), std::optional<QString>(QStringLiteral("khata")));
+        QCOMPARE(stored(id).ticketId(), std::optional<qint64>(5));
+    }
+
     // A game sent while it ran, then ended and paid, is sent again as an update of
     // the same service record, never as a second game.
     void aGameSentBeforeItsEndIsResentAsTheSameRecord()

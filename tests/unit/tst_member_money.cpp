@@ -81,7 +81,7 @@ class TestMemberMoney : public QObject
     {
         QList<QByteArray> keys;
         for (const FakeRequest &r : m_fake->requests())
-            if (r.path == "/api/paymentmem/12")
+            if (r.path == "/api/members/12/changes")
                 keys.append(r.header("Idempotency-Key"));
         return keys;
     }
@@ -113,12 +113,12 @@ private slots:
 
     // ── Payments ─────────────────────────────────────────────────────────────
 
-    // The payment's answer carries the member: a failing second request must not
-    // turn a booked payment into "Payment requires internet connection".
+    // The payment's answer carries the member: no second request is needed to show
+    // the service's balance and ledger.
     void paymentUsesTheMemberItsAnswerCarries()
     {
         const qint64 id = syncedMember();
-        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500));
+        m_fake->on("POST", "/api/members/12/changes", paymentAnswer(500));
         m_fake->on("GET", "/api/singlemember/12", FakeResponse::raw(500, "<html>down</html>"));
         MemberProvider members;
         QCoro::waitFor(members.loadMembers());
@@ -134,7 +134,7 @@ private slots:
     }
 
     // What happens here while the payment is on its way stays: a khata debit is
-    // kept on top of the service's balance (and sent later); a member deleted
+    // kept on top of the service's balance (and sent after it); a member deleted
     // meanwhile is not brought back.
     void changesDuringThePaymentStay_data()
     {
@@ -146,12 +146,14 @@ private slots:
     {
         QFETCH(QString, meanwhile);
         const qint64 id = syncedMember();
-        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500).after(300));
+        m_fake->on("POST", "/api/members/12/changes", paymentAnswer(500).after(300));
 
         auto payment = repo().addPayment(stored(id), 500);
         QVERIFY(m_fake->waitForRequests(1));
+        // The sender at work takes the debit next; the service then has both.
+        m_fake->on("POST", "/api/members/12/changes", paymentAnswer(700));
         if (meanwhile == QLatin1String("debit"))
-            dao().update(stored(id).copyWith({.currentBalance = 1200.0, .isSynced = 0}));
+            repo().addKhataDebit(id, 200);
         else
             dao().softDelete(id);
         const auto result = QCoro::waitFor(detail::captureTask(std::move(payment)));
@@ -160,38 +162,43 @@ private slots:
         const MemberModel now = stored(id);
         if (meanwhile == QLatin1String("debit")) {
             QCOMPARE(now.currentBalance(), 700.0); // 1000 - 500 paid + 200 charged meanwhile
-            QCOMPARE(now.isSynced(), 0); // the debit still goes out
+            QCOMPARE(m_fake->requests().size(), 2); // the debit went out after the payment
+            QCOMPARE(m_fake->requests().at(1).json().value("kind").toString(), QStringLiteral("debit"));
+            QCOMPARE(repo().pendingChangeCount(), 0);
             QCOMPARE(now.historyLog().size(), 1); // the service's ledger
             QCOMPARE(now.isDeleted(), 0);
         } else {
             QCOMPARE(now.isDeleted(), 1);
-            QCOMPARE(now.currentBalance(), 1000.0);
+            QCOMPARE(now.currentBalance(), 500.0); // as the service has it
         }
     }
 
-    // The first attempt's answer came too late; the operator tries again: the same
-    // key goes out, so the service books the payment once. A new payment (another
-    // amount, or any after one that was answered) has a key of its own.
+    // The first attempt's answer came too late: the payment stays here and goes
+    // again under the same key, so the service books it once. A new payment (of the
+    // same sum or another, whenever) has a key of its own.
     void retriedPaymentCarriesTheSameKey()
     {
         const qint64 id = syncedMember();
         ApiClient::instance().setTimeout(std::chrono::milliseconds(200));
-        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500).after(600));
-        QVERIFY(runTask(repo().addPayment(stored(id), 500)).threw);
+        m_fake->on("POST", "/api/members/12/changes", paymentAnswer(500).after(600));
+        QVERIFY(runTask(repo().addPayment(stored(id), 500)).value.value_or(std::nullopt));
+        QCOMPARE(repo().pendingChangeCount(), 1);
         QTest::qWait(500);
 
-        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500));
+        m_fake->on("POST", "/api/members/12/changes", paymentAnswer(500));
+        QVERIFY(runTask(repo().addPayment(stored(id), 500)).value.value_or(std::nullopt)); // the retry goes first
         QVERIFY(runTask(repo().addPayment(stored(id), 500)).value.value_or(std::nullopt));
-        QVERIFY(runTask(repo().addPayment(stored(id), 500)).value.value_or(std::nullopt));
-        m_fake->on("POST", "/api/paymentmem/12", paymentAnswer(500).after(600));
-        QVERIFY(runTask(repo().addPayment(stored(id), 300)).threw);
+        m_fake->on("POST", "/api/members/12/changes", paymentAnswer(500).after(600));
+        QVERIFY(runTask(repo().addPayment(stored(id), 300)).value.value_or(std::nullopt));
 
         const QList<QByteArray> keys = paymentKeys();
-        QCOMPARE(keys.size(), 4);
+        QCOMPARE(keys.size(), 5);
         QVERIFY(!keys.at(0).isEmpty());
         QCOMPARE(keys.at(1), keys.at(0));
         QVERIFY(keys.at(2) != keys.at(1));
         QVERIFY(keys.at(3) != keys.at(2));
+        QVERIFY(keys.at(4) != keys.at(3));
+        QCOMPARE(repo().pendingChangeCount(), 1); // the last one, unanswered
     }
 
     // ── Dialogs that save a whole copy ──────────────────────────────────────
@@ -209,9 +216,9 @@ private slots:
         QCOMPARE(stored(*opened.id()).currentBalance(), 150.0);
         QCOMPARE(members.getById(*opened.id())->currentBalance(), 150.0);
 
-        // A balance the operator typed replaces it.
+        // A balance the operator typed is a correction of what the dialog showed (0 → 40).
         members.editMember(opened.copyWith({.currentBalance = 40}), opened);
-        QCOMPARE(stored(*opened.id()).currentBalance(), 40.0);
+        QCOMPARE(stored(*opened.id()).currentBalance(), 190.0);
     }
 
     void productEditKeepsTheStockStoredMeanwhile()

@@ -43,6 +43,7 @@ class TestMemberPayments : public QObject
     std::unique_ptr<MemberProvider> m_provider;
 
     MemberProvider &provider() { return *m_provider; }
+    static MemberRepository &repo() { return MemberRepository::instance(); }
     MemberModel stored(qint64 id) { return *MemberDao::instance().getById(id); }
 
     // A member the service knows as 11, listed by the provider.
@@ -88,7 +89,7 @@ private slots:
     }
 
     // A debit added while the edit form was open survives a save that did not
-    // touch the balance; a typed balance replaces it.
+    // touch the balance; a typed balance is a correction of what the form showed.
     void editKeepsADebitAddedMeanwhile()
     {
         const MemberModel opened = *provider().addMember(QStringLiteral("Ali"), QString());
@@ -103,8 +104,8 @@ private slots:
         QCOMPARE(provider().members().first().currentBalance(), 700.0);
 
         const auto typed = provider().editMember(opened.copyWith({.currentBalance = -150}), opened);
-        QCOMPARE(typed->currentBalance(), -150.0);
-        QCOMPARE(stored(*opened.id()).currentBalance(), -150.0);
+        QCOMPARE(typed->currentBalance(), 550.0);
+        QCOMPARE(stored(*opened.id()).currentBalance(), 550.0);
     }
 
     // While one payment is being recorded, a second for the same member sends
@@ -113,8 +114,9 @@ private slots:
     {
         const MemberModel ali = syncedMember(1500);
         ConnectivityService::instance().setOverrideForTesting(true);
-        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}).after(200));
-        m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000)}}));
+        m_fake->on(
+            "POST", "/api/members/11/changes",
+            FakeResponse::json(200, {{"new_balance", 1000}, {"data", serviceMember(11, "Ali", 1000)}}).after(200));
 
         QCoro::Task<std::optional<MemberModel>> first = provider().receivePayment(ali, 500);
         QVERIFY(provider().isReceivingPayment(ali));
@@ -124,38 +126,44 @@ private slots:
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance(), 1000.0);
         QVERIFY(!provider().isReceivingPayment(ali));
-        QCOMPARE(countRequests(*m_fake, "POST", "/api/paymentmem/11"), 1);
+        QCOMPARE(countRequests(*m_fake, "POST", "/api/members/11/changes"), 1);
 
-        // Free again once answered, and after a failure too.
-        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(500, {{"message", "Down"}}));
-        QVERIFY(!QCoro::waitFor(provider().receivePayment(*paid, 100)));
+        // Free again once answered, and when the service is down too (the payment is
+        // kept here and sent later).
+        m_fake->on("POST", "/api/members/11/changes", FakeResponse::json(500, {{"message", "Down"}}));
+        const auto kept = QCoro::waitFor(provider().receivePayment(*paid, 100));
+        QVERIFY(kept);
+        QCOMPARE(kept->currentBalance(), 900.0);
         QVERIFY(!provider().isReceivingPayment(ali));
     }
 
-    // The payment landed but its answer did not: the member fetched afresh shows
-    // it, here and in the store, so nobody takes the cash a second time.
-    void refreshAfterALostAnswer()
+    // The payment landed but its answer did not: it stays here, waiting, and goes
+    // again under the same key, so the service books it once and nobody takes the
+    // cash a second time.
+    void paymentWithALostAnswerGoesAgainUnderItsKey()
     {
         const MemberModel ali = syncedMember(1500);
         ConnectivityService::instance().setOverrideForTesting(true);
-        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}));
-        m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(500, {{"message", "Down"}}));
-        QVERIFY(!QCoro::waitFor(provider().receivePayment(ali, 500)));
-        QCOMPARE(provider().members().first().currentBalance(), 1500.0);
+        m_fake->enqueue(FakeResponse::json(500, {{"message", "Down"}}));
+        const auto taken = QCoro::waitFor(provider().receivePayment(ali, 500));
+        QVERIFY(taken);
+        QCOMPARE(provider().members().first().currentBalance(), 1000.0);
+        QCOMPARE(repo().pendingChangeCount(), 1);
 
         const QJsonArray history{QJsonObject{{"date", "2025-03-07 18:30:00"},
                                              {"type", "payment"},
                                              {"amount", 500},
                                              {"description", "Cash"},
                                              {"balance_after", 1000}}};
-        m_fake->on("GET", "/api/singlemember/11",
-                   FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000, history)}}));
-        const auto fresh = QCoro::waitFor(provider().refreshMember(ali));
-        QVERIFY(fresh);
-        QCOMPARE(fresh->currentBalance(), 1000.0);
-        QCOMPARE(fresh->historyLog().size(), 1);
-        QCOMPARE(provider().members().first().currentBalance(), 1000.0);
+        m_fake->on("POST", "/api/members/11/changes",
+                   FakeResponse::json(200, {{"new_balance", 1000}, {"data", serviceMember(11, "Ali", 1000, history)}}));
+        QCOMPARE(QCoro::waitFor(repo().sendPendingChanges()), 1);
+        QCOMPARE(m_fake->requests().size(), 2);
+        QCOMPARE(m_fake->requests().at(1).header("Idempotency-Key"),
+                 m_fake->requests().at(0).header("Idempotency-Key"));
         QCOMPARE(stored(*ali.id()).currentBalance(), 1000.0);
+        QCOMPARE(stored(*ali.id()).historyLog().size(), 1);
+        QCOMPARE(repo().pendingChangeCount(), 0);
     }
 
     // A change the service has not seen is never overwritten by a refresh;

@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(namesOf(provider().members()), QStringList{"Sara"});
     }
 
-    // A debit adds to the member's balance, unsent, in the list and the store.
+    // A debit adds to the member's balance, in the list and the store, with the change
+    // that carries it to the service.
     void khataDebtOnAListedMember()
     {
         const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
@@ -183,7 +184,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(provider().members().first().currentBalance(), 450.0);
         QCOMPARE(stored(*ali.id()).currentBalance(), 450.0);
-        QCOMPARE(stored(*ali.id()).isSynced(), 0);
+        QCOMPARE(repo().pendingChangeCount(), 1);
         QCOMPARE(stored(*ali.id()).updatedAt(), QStringLiteral("2025-03-07T18:30:00.000"));
 
         // Matched by service id: a copy with another local id still finds the entry.
@@ -222,31 +223,37 @@ private slots:
         QSignalSpy spy(&provider(), &MemberProvider::changed);
         QVERIFY(!provider().addKhataDebt(ali, 100));
         QCOMPARE(provider().members().first().currentBalance(), 0.0);
-        QCOMPARE(spy.count(), 2); // the debit shown, then taken back
+        QCOMPARE(spy.count(), 0); // shown only once stored
         QCOMPARE(stored(*ali.id()).currentBalance(), 0.0);
+        QCOMPARE(repo().pendingChangeCount(), 0); // the change went with the refused write
     }
 
-    void receivePaymentOfflineChangesNothing()
+    // Offline the payment is taken here and waits to be sent.
+    void receivePaymentOffline()
     {
         const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
         setSynced(*ali.id(), 11);
         QCoro::waitFor(provider().loadMembers(true));
         QSignalSpy spy(&provider(), &MemberProvider::changed);
-        QVERIFY(!QCoro::waitFor(provider().receivePayment(provider().members().first(), 100)));
-        QCOMPARE(spy.count(), 0);
+        const auto paid = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100));
+        QVERIFY(paid);
+        QCOMPARE(paid->currentBalance(), -100.0);
+        QCOMPARE(provider().members().first().currentBalance(), -100.0);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(repo().pendingChangeCount(), 1);
         QCOMPARE(m_fake->requests().size(), 0);
     }
 
-    // Online: the service's copy of the member replaces the list entry; a
-    // service failure answers none and changes nothing.
+    // Online: the service's copy of the member replaces the list entry; a payment
+    // the service refuses is taken off again.
     void receivePaymentOnline()
     {
         const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
         setSynced(*ali.id(), 11);
         QCoro::waitFor(provider().loadMembers(true));
         ConnectivityService::instance().setOverrideForTesting(true);
-        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 150}}));
-        m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 150)}}));
+        m_fake->on("POST", "/api/members/11/changes",
+                   FakeResponse::json(200, {{"new_balance", 150}, {"data", serviceMember(11, "Ali", 150)}}));
 
         const auto paid = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100));
         QVERIFY(paid);
@@ -254,9 +261,12 @@ private slots:
         QCOMPARE(provider().members().first().currentBalance(), 150.0);
         QCOMPARE(stored(*ali.id()).currentBalance(), 150.0);
 
-        m_fake->on("POST", "/api/paymentmem/11", FakeResponse::json(422, {{"message", "No"}}));
-        QVERIFY(!QCoro::waitFor(provider().receivePayment(provider().members().first(), 100)));
+        m_fake->on("POST", "/api/members/11/changes", FakeResponse::json(422, {{"message", "No"}}));
+        const auto refused = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100));
+        QVERIFY(refused);
+        QCOMPARE(refused->currentBalance(), 150.0);
         QCOMPARE(provider().members().first().currentBalance(), 150.0);
+        QCOMPARE(repo().pendingChangeCount(), 0);
     }
 
     void syncNowMarksLoaded()

@@ -1,8 +1,11 @@
-// Member specifics: the service's member as stored, and payments, which need the
-// service and replace the local row with its copy.
+// Member specifics: the service's member as stored, and the balance, which moves
+// only by changes (debits, payments, corrections) stored here first and sent once,
+// in order, each with a key of its own.
 #include "core/network/ApiClient.h"
 #include "core/network/ConnectivityService.h"
 #include "core/session/SessionManager.h"
+#include "database/dao/DaoSql.h"
+#include "database/dao/MemberChangeDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/MemberRepository.h"
@@ -139,17 +142,38 @@ private slots:
         QCOMPARE(members.first().currentBalance(), 300.0);
     }
 
-    void addPaymentNeedsTheService_data()
+    // The changes of the member as this counter keeps them: kind, move in paisa, state.
+    static QStringList changes(qint64 id)
+    {
+        QSqlQuery q = daosql::run(
+            QStringLiteral("SELECT kind, amount_paisa, state FROM member_changes WHERE member_id = ? ORDER BY id"),
+            {id});
+        QStringList list;
+        while (q.next())
+            list << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return list;
+    }
+    static FakeResponse booked(double balance)
+    {
+        return FakeResponse::json(200, {{"status", true}, {"new_balance", balance}, {"data", serviceMember(balance)}});
+    }
+
+    void paymentIsTakenHereFirst_data()
     {
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("onService");
-        QTest::newRow("offline") << false << true;
-        QTest::newRow("not on the service yet") << true << false;
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("offline") << false << true << QStringList{"payment -50000 pending"} << 0;
+        QTest::newRow("not on the service yet") << true << false << QStringList{"payment -50000 pending"} << 0;
+        QTest::newRow("online") << true << true << QStringList{"payment -50000 sent"} << 1;
     }
-    void addPaymentNeedsTheService()
+    void paymentIsTakenHereFirst()
     {
         QFETCH(bool, online);
         QFETCH(bool, onService);
+        QFETCH(QStringList, expected);
+        QFETCH(int, requests);
         qint64 id = 0;
         if (onService) {
             id = syncedMember();
@@ -157,77 +181,125 @@ private slots:
             ConnectivityService::instance().setOverrideForTesting(false);
             id = *repo().createMember(QStringLiteral("Ali"), QString()).id();
             QCoro::waitFor(repo().waitForBackground());
-            ConnectivityService::instance().setOverrideForTesting(true);
+            dao().update(stored(id).copyWith({.currentBalance = 1000.0}));
         }
+        m_fake->on("POST", "/api/members/12/changes", booked(500));
         ConnectivityService::instance().setOverrideForTesting(online);
-        const MemberModel before = stored(id);
-        const auto r = runTask(repo().addPayment(before, 500));
-        QVERIFY(!r.threw);
-        QVERIFY(!r.value->has_value());
-        QCOMPARE(stored(id), before);
-        QVERIFY(m_fake->requests().isEmpty());
-    }
-
-    void addPaymentStoresTheServicesCopy()
-    {
-        const qint64 id = syncedMember();
-        m_fake->on("POST", "/api/paymentmem/12", FakeResponse::json(200, {{"new_balance", 500}}));
-        m_fake->on("GET", "/api/singlemember/12", FakeResponse::json(200, {{"data", serviceMember(500)}}));
 
         const auto r = runTask(repo().addPayment(stored(id), 500));
         QVERIFY2(!r.threw, qPrintable(r.error));
         QVERIFY(r.value->has_value());
-        QCOMPARE(m_fake->requests().size(), 2);
-        QCOMPARE(m_fake->requests().first().json().value("amount").toDouble(), 500.0);
         QCOMPARE(stored(id).currentBalance(), 500.0);
-        QCOMPARE(stored(id).historyLog().size(), 1);
-        QCOMPARE(stored(id).isSynced(), 1);
         QCOMPARE(**r.value, stored(id));
+        QCOMPARE(changes(id), expected);
+        QCOMPARE(m_fake->requests().size(), requests);
+        if (requests) {
+            const FakeRequest sent = m_fake->requests().first();
+            QCOMPARE(sent.json().value("kind").toString(), QStringLiteral("payment"));
+            QCOMPARE(sent.json().value("amount").toDouble(), 500.0);
+            QVERIFY(sent.header("Idempotency-Key").contains(":member_change:"));
+            QCOMPARE(stored(id).historyLog().size(), 1); // the service's ledger came back with it
+        }
     }
 
-    // A khata debit written here (balance raised, row unsent) must reach the
-    // service before the payment, or the service's copy would wipe it out.
-    void addPaymentSendsAPendingDebitFirst()
+    // Every press of the button is a payment of its own; a payment whose sending failed
+    // goes out again under its own key. Changes go in the order they were made.
+    void eachChangeKeepsItsKeyAndItsPlace()
     {
         const qint64 id = syncedMember();
-        dao().update(stored(id).copyWith({.currentBalance = 1460.0, .isSynced = 0})); // the debit
-        m_fake->on("PUT", "/api/updatemem/12", FakeResponse::json(200, {{"status", true}}));
-        m_fake->on("POST", "/api/paymentmem/12", FakeResponse::json(200, {{"new_balance", 960}}));
-        m_fake->on("GET", "/api/singlemember/12", FakeResponse::json(200, {{"data", serviceMember(960)}}));
+        ConnectivityService::instance().setOverrideForTesting(false);
+        repo().addKhataDebit(id, 460);
+        QVERIFY(runTask(repo().addPayment(stored(id), 500)).value->has_value());
+        QVERIFY(runTask(repo().addPayment(stored(id), 500)).value->has_value());
+        QCOMPARE(stored(id).currentBalance(), 460.0);
 
-        const auto r = runTask(repo().addPayment(stored(id), 500));
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->enqueue(booked(1460));
+        m_fake->enqueue(FakeResponse::json(503, {{"message", "Busy"}}));
+        QCOMPARE(QCoro::waitFor(repo().sendPendingChanges()), 1);
+        QCOMPARE(changes(id), (QStringList{"debit 46000 sent", "payment -50000 pending", "payment -50000 pending"}));
+        // The service's balance with what is still to go.
+        QCOMPARE(stored(id).currentBalance(), 460.0);
+
+        m_fake->on("POST", "/api/members/12/changes", booked(960));
+        QCOMPARE(QCoro::waitFor(repo().sendPendingChanges()), 2);
+        const QList<FakeRequest> sent = m_fake->requests();
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent.at(0).json().value("kind").toString(), QStringLiteral("debit"));
+        QCOMPARE(sent.at(0).json().value("amount").toDouble(), 460.0);
+        // The retry carries the key of the attempt it repeats; the second payment its own.
+        QCOMPARE(sent.at(2).header("Idempotency-Key"), sent.at(1).header("Idempotency-Key"));
+        QVERIFY(sent.at(3).header("Idempotency-Key") != sent.at(2).header("Idempotency-Key"));
+        QCOMPARE(changes(id), (QStringList{"debit 46000 sent", "payment -50000 sent", "payment -50000 sent"}));
+        QCOMPARE(repo().pendingChangeCount(), 0);
+    }
+
+    // A change the service refuses is taken off the balance shown; nothing else is.
+    void refusedChangeLeavesTheServicesBalance()
+    {
+        const qint64 id = syncedMember();
+        m_fake->on("POST", "/api/members/12/changes",
+                   FakeResponse::json(422, {{"message", "The amount must be greater than 0."}}));
+        const auto r = runTask(repo().addPayment(stored(id), 300));
         QVERIFY2(!r.threw, qPrintable(r.error));
-        QCOMPARE(m_fake->requests().size(), 3);
-        QCOMPARE(m_fake->requests().at(0).method, QByteArray("PUT"));
-        QCOMPARE(m_fake->requests().at(0).json().value("current_balance").toDouble(), 1460.0);
-        QCOMPARE(m_fake->requests().at(1).path, QByteArray("/api/paymentmem/12"));
-        QCOMPARE(stored(id).currentBalance(), 960.0);
-    }
-
-    // When the pending debit cannot be sent, no payment is recorded and the local
-    // debit stays.
-    void addPaymentStopsWhenThePendingDebitIsRefused()
-    {
-        const qint64 id = syncedMember();
-        dao().update(stored(id).copyWith({.currentBalance = 1460.0, .isSynced = 0}));
-        m_fake->on("PUT", "/api/updatemem/12", FakeResponse::json(500, {{"message", "Down"}}));
-
-        const auto r = runTask(repo().addPayment(stored(id), 500));
-        QVERIFY(r.threw);
-        QCOMPARE(r.error, QStringLiteral("Down"));
-        QCOMPARE(m_fake->requests().size(), 1);
-        QCOMPARE(stored(id).currentBalance(), 1460.0);
-        QCOMPARE(stored(id).isSynced(), 0);
-    }
-
-    void addPaymentPassesServiceErrorsOn()
-    {
-        const qint64 id = syncedMember();
-        m_fake->on("POST", "/api/paymentmem/12", FakeResponse::json(422, {{"message", "Amount too large"}}));
-        const auto r = runTask(repo().addPayment(stored(id), 5000));
-        QVERIFY(r.threw);
-        QCOMPARE(r.error, QStringLiteral("Amount too large"));
+        QCOMPARE(changes(id), QStringList{"payment -30000 refused"});
         QCOMPARE(stored(id).currentBalance(), 1000.0);
+    }
+
+    // The edit dialog showed 1000; a debit of 100 came in while it was open; the
+    // operator typed 900: a correction of −100 on top of what is stored now.
+    void editedBalanceIsACorrection()
+    {
+        const qint64 id = syncedMember();
+        ConnectivityService::instance().setOverrideForTesting(false);
+        const MemberModel opened = stored(id);
+        repo().addKhataDebit(id, 100);
+        const MemberModel saved = repo().updateMember(opened.copyWith({.currentBalance = 900.0}), opened);
+        QCOMPARE(saved.currentBalance(), 1000.0);
+        QCOMPARE(stored(id).currentBalance(), 1000.0);
+        QCOMPARE(changes(id), (QStringList{"debit 10000 pending", "correction -10000 pending"}));
+        // Only the balance changed: the profile needs no sending.
+        QCOMPARE(stored(id).isSynced(), 1);
+        // A field left as it showed books nothing.
+        repo().updateMember(opened.copyWith({.name = QStringLiteral("Ali Khan")}), opened);
+        QCOMPARE(changes(id).size(), 2);
+        QCOMPARE(stored(id).isSynced(), 0);
+        QCOMPARE(stored(id).currentBalance(), 1000.0);
+    }
+
+    // A pull stores the service's balance with this counter's unsent changes on top,
+    // and a profile update sends no balance.
+    void pullKeepsUnsentChanges()
+    {
+        const qint64 id = syncedMember();
+        ConnectivityService::instance().setOverrideForTesting(false);
+        repo().addKhataDebit(id, 250);
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("POST", "/api/members/12/changes", FakeResponse::json(503, {{"message", "Busy"}}));
+        m_fake->on("GET", "/api/allmembers", FakeResponse::json(200, {{"data", QJsonArray{serviceMember(700)}}}));
+        QCoro::waitFor(repo().syncWithServer());
+        QCOMPARE(stored(id).currentBalance(), 950.0);
+        QCOMPARE(changes(id), QStringList{"debit 25000 pending"});
+    }
+
+    // A member made before balances moved by changes, never sent, with dues on its row:
+    // the dues follow the create as its opening balance.
+    void createdWithDuesSendsThemAsOpening()
+    {
+        ConnectivityService::instance().setOverrideForTesting(false);
+        const qint64 id = *repo().createMember(QStringLiteral("Old Row"), QString()).id();
+        QCoro::waitFor(repo().waitForBackground());
+        dao().update(stored(id).copyWith({.currentBalance = 300.0}));
+        repo().addKhataDebit(id, 200);
+        ConnectivityService::instance().setOverrideForTesting(true);
+        QCoro::waitFor(repo().waitForBackground());
+        m_fake->on("POST", "/api/memcreate", FakeResponse::json(201, {{"data", QJsonObject{{"id", 12}}}}));
+        m_fake->on("POST", "/api/members/12/changes", booked(500));
+        m_fake->on("GET", "/api/allmembers", FakeResponse::json(200, {{"data", QJsonArray{serviceMember(500)}}}));
+        QCoro::waitFor(repo().syncWithServer());
+        QCOMPARE(changes(id), (QStringList{"debit 20000 sent", "opening 30000 sent"}));
+        QCOMPARE(m_fake->requests().at(0).json().contains("current_balance"), false);
+        QCOMPARE(stored(id).currentBalance(), 500.0);
     }
 };
 

@@ -83,7 +83,9 @@ Entity entityNamed(const QString &name)
                 "/api/memcreate",
                 "/api/updatemem/%1",
                 "/api/deletemember/%1",
-                {{"snooker_club_id", 7}, {"number", "03001234567"}, {"current_balance", 150.0}, {"history_log", "[]"}},
+                // No dues on the local rows: a member created here with dues sends them as
+                // an opening change after its create (the member tests cover that).
+                {{"snooker_club_id", 7}, {"number", "03001234567"}, {"current_balance", 0.0}, {"history_log", "[]"}},
                 {{"number", "03007654321"}, {"current_balance", "250"}, {"history_log", QJsonArray{}}},
                 {{"current_balance", "250"}, {"name", 12}},
                 [&r] { return r.syncWithServer(); },

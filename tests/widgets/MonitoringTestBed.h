@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/dao/MemberDao.h"
+
 // A club for the monitoring widget tests: a temporary database and preference
 // file, no network, a set clock, and the state objects the screens work through.
 
@@ -119,8 +121,13 @@ public:
     MemberModel addMember(const QString &name, const QString &number, double balance = 0)
     {
         MemberModel member = *members->addMember(name, number);
-        if (balance != 0)
-            member = *members->editMember(member.copyWith({.currentBalance = balance}));
+        if (balance != 0) {
+            // Dues the member already had: a balance as a pull stores it, with nothing
+            // of this counter's still to send.
+            MemberDao::instance().update(member.copyWith({.currentBalance = balance}));
+            QCoro::waitFor(members->loadMembers(true));
+            member = *members->getById(*member.id());
+        }
         return member;
     }
 

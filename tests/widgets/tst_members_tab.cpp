@@ -238,11 +238,23 @@ private slots:
         QVERIFY(!shownDialog<LedgerDialog>());
     }
 
-    // In credit or cleared: the plain question; "Cancel" keeps, "Delete" removes.
+    // In credit: deleting would lose the money the club holds for the member; the
+    // tab says so and keeps the member. Cleared: the plain question; "Cancel" keeps,
+    // "Delete" removes.
     void deleteAMemberInCredit()
     {
         bed->addMember(u"Sara"_s, QString(), -200);
         openTab();
+        pressRowButton(0, 2);
+        QTRY_COMPARE(Toast::currentText(), u"This member has khata pending."_s);
+        QTest::qWait(50);
+        QVERIFY(!shownDialog<ConfirmDialog>());
+        QCOMPARE(bed->members->members().size(), 1);
+        Toast::dismiss();
+
+        const MemberModel sara = bed->members->members().first();
+        MemberDao::instance().update(sara.copyWith({.currentBalance = 0.0}));
+        QCoro::waitFor(bed->members->loadMembers(true));
         checkDeleteQuestion(
             window.get(), [this] { pressRowButton(0, 2); },
             {u"Delete Member?"_s, u"Remove \"Sara\" from the directory?\nThis action cannot be undone."_s, u"Delete"_s},
@@ -498,46 +510,61 @@ private slots:
         saveShot(window.get(), u"members/dialog_ledger_800.png"_s);
     }
 
-    // Offline, or a member the service has never seen: one message, the amount
-    // stays for another try, nothing changes.
-    void ledgerPaymentNotRecorded_data()
+    // Offline, for a member the service has never seen, or with the service down:
+    // the cash is taken here at once (and sent when it can be). Only a store that
+    // refuses the payment leaves it untaken, with the one message.
+    void ledgerPaymentWhateverTheLine_data()
     {
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("onService");
-        QTest::newRow("offline") << false << true;
-        QTest::newRow("no server id") << true << false;
-        QTest::newRow("service error") << true << true;
+        QTest::addColumn<bool>("storeRefuses");
+        QTest::newRow("offline") << false << true << false;
+        QTest::newRow("no server id") << true << false << false;
+        QTest::newRow("service error") << true << true << false;
+        QTest::newRow("store refuses") << true << true << true;
     }
-    void ledgerPaymentNotRecorded()
+    void ledgerPaymentWhateverTheLine()
     {
         QFETCH(bool, online);
         QFETCH(bool, onService);
+        QFETCH(bool, storeRefuses);
         const MemberModel ali = bed->addMember(u"Ali"_s, QString(), 1500);
         QCoro::waitFor(MemberRepository::instance().waitForBackground());
         if (onService)
             setSynced(ali, 11);
         QCoro::waitFor(bed->members->loadMembers(true));
         ConnectivityService::instance().setOverrideForTesting(online);
-        bed->fake->on("POST", "/api/paymentmem/11", FakeResponse::json(500, {{"message", "Down"}}));
+        bed->fake->on("POST", "/api/members/11/changes", FakeResponse::json(500, {{"message", "Down"}}));
         bed->fake->on("GET", "/api/singlemember/11",
                       FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1500)}}));
         bed->fake->on("POST", "/api/memcreate", FakeResponse::json(500, {{"message", "Down"}}));
+        if (storeRefuses) {
+            QSqlQuery query(DatabaseHelper::instance().database());
+            QVERIFY(query.exec(
+                u"CREATE TRIGGER refuse BEFORE INSERT ON member_changes BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        }
         openTab();
         pressRowButton(0, 0);
         auto *ledger = waitForDialog<LedgerDialog>();
         QVERIFY(ledger);
         QTest::keyClicks(ledger->amountField()->lineEdit(), u"300"_s);
         click(ledger->receiveButton());
-        QTRY_COMPARE(Toast::currentText(), u"Payment requires internet connection"_s);
         QTRY_VERIFY(!ledger->isProcessing());
-        QCOMPARE(ledger->amountField()->text(), u"300"_s);
-        QCOMPARE(ledger->member().currentBalance(), 1500.0);
-        QCOMPARE(ledger->findChild<QLabel *>(u"currentBalance"_s)->text(), u"Current Balance: PKR 1500"_s);
+        if (storeRefuses) {
+            QTRY_COMPARE(Toast::currentText(), u"Payment requires internet connection"_s);
+            QCOMPARE(ledger->amountField()->text(), u"300"_s);
+            QCOMPARE(ledger->member().currentBalance(), 1500.0);
+        } else {
+            QTRY_COMPARE(ledger->amountField()->text(), QString());
+            QCOMPARE(ledger->member().currentBalance(), 1200.0);
+            QCOMPARE(ledger->findChild<QLabel *>(u"currentBalance"_s)->text(), u"Current Balance: PKR 1200"_s);
+            QCOMPARE(MemberRepository::instance().pendingChangeCount(), 1);
+        }
         QVERIFY(ledger->receiveButton()->isEnabled());
         int posts = 0;
         for (const FakeRequest &r : bed->fake->requests())
-            posts += r.path.startsWith("/api/paymentmem") ? 1 : 0;
-        QCOMPARE(posts, online && onService ? 1 : 0);
+            posts += r.path == "/api/members/11/changes" ? 1 : 0;
+        QCOMPARE(posts, online && onService && !storeRefuses ? 1 : 0);
     }
 
     // A second ledger on the same member cannot send while the first records.

@@ -6,6 +6,7 @@
 
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
+#include "database/repositories/MemberRepository.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/Toast.h"
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(!*done);
         QCOMPARE(GameDao::instance().getById(*game.id())->status(), u"paid"_s);
         QCOMPARE(MemberDao::instance().getById(*ali.id())->currentBalance(), 400.0);
-        QCOMPARE(MemberDao::instance().getById(*ali.id())->isSynced(), 0);
+        QCOMPARE(MemberRepository::instance().pendingChangeCount(), 1); // the debit, to go with the settlement
         QCOMPARE(bed->members->getById(*ali.id())->currentBalance(), 400.0);
 
         SessionReceiptDialog *receipt = nullptr;
@@ -146,6 +147,52 @@ private slots:
         QVERIFY(!GameDao::instance().getById(*game.id())->paymentMode());
         if (!memberGone)
             QCOMPARE(MemberDao::instance().getById(*ali.id())->currentBalance(), 100.0);
+    }
+
+    // Another counter settled the game first: the service refuses ours, the panel says
+    // so, nothing is printed, and the game and the member's balance are the service's.
+    void ticketSettledElsewherePrintsNothing()
+    {
+        const MemberModel ali = bed->addMember(u"Ali Raza"_s, u"03001234567"_s, 100);
+        MemberDao::instance().markSynced(*ali.id(), 61);
+        const GameModel game = addGame(*ali.id(), 42);
+        ConnectivityService::instance().setOverrideForTesting(true);
+        QJsonObject uploaded{{"id", 501},
+                             {"server_id", 501},
+                             {"table_id", *table.id()},
+                             {"start_time", "2025-03-07 19:00:00"},
+                             {"end_time", "2025-03-07 20:00:00"},
+                             {"game_type", "Snooker"},
+                             {"status", "unpaid"}};
+        bed->fake->on("POST", QByteArray("/api/gameend/") + QByteArray::number(*table.id()),
+                      FakeResponse::json(201, {{"data", uploaded}}));
+        bed->fake->on("POST", "/api/settle",
+                      FakeResponse::json(409, {{"status", false},
+                                               {"message", "Already settled at another counter"},
+                                               {"settlement", QJsonObject{{"ticket_id", 9001},
+                                                                          {"payment_mode", "cash"},
+                                                                          {"game_ids", QJsonArray{501}}}}}));
+        bed->fake->on("GET", "/api/all", FakeResponse::json(200, {{"data", QJsonArray{}}}));
+        showPanel();
+
+        auto done = std::make_shared<bool>(false);
+        keepDone(panel->settle(0), done);
+        ConfirmAmountDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog<ConfirmAmountDialog>()) != nullptr);
+        QTest::mouseClick(dialog->proceedButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(*done, 8000);
+
+        QCOMPARE(Toast::currentText(), u"Already settled at another counter"_s);
+        QVERIFY(!shownDialog<SessionReceiptDialog>());
+        QVERIFY(!panel->lastReceipt());
+        const GameModel now = *GameDao::instance().getById(*game.id());
+        QCOMPARE(now.status(), u"paid"_s);
+        QCOMPARE(now.paymentMode().value_or(QString()), u"cash"_s);
+        QCOMPARE(now.ticketId().value_or(0), 9001);
+        QCOMPARE(MemberDao::instance().getById(*ali.id())->currentBalance(), 100.0);
+        QCOMPARE(bed->members->getById(*ali.id())->currentBalance(), 100.0);
+        QCOMPARE(MemberRepository::instance().pendingChangeCount(), 0);
+        QVERIFY(bed->games->unpaidGames().isEmpty());
     }
 
     void cashSettlementChargesNobody()

@@ -95,13 +95,15 @@ ApiResult TestService::result(QNetworkReply *reply)
 }
 
 QNetworkReply *TestService::send(const QByteArray &method, const QString &path, const QJsonObject &body,
-                                 const QByteArray &token)
+                                 const QByteArray &token, const QByteArray &idempotencyKey)
 {
     QNetworkRequest request(QUrl(baseUrl() + path));
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token);
+    if (!idempotencyKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", idempotencyKey);
     return method == "GET"
                ? m_nam->get(request)
                : m_nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));

@@ -238,7 +238,7 @@ QCoro::Task<QVariantMap> ApiClient::parse(int status, QByteArray body, QString s
     }
 
     if (auto message = textField(object, QStringLiteral("message")))
-        throw ApiException(*message, status);
+        throw ApiException(*message, status).withAnswer(object.toVariantMap());
     if (auto message = textField(object, QStringLiteral("error")))
         throw ApiException(*message, status);
     throw ApiException(ApiException::serverErrorText(), status);

@@ -62,6 +62,11 @@ QString memberPaymentById(qint64 id)
     return withId("/paymentmem/", id);
 }
 
+QString memberChangesById(qint64 id)
+{
+    return withId("/members/", id) + QStringLiteral("/changes");
+}
+
 QString storageUrl(const QString &relativePath)
 {
     return AppConfig::current().serviceBaseUrl + QStringLiteral("/storage/") + relativePath;

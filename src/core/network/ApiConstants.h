@@ -40,6 +40,8 @@ QString updateMemberById(qint64 id); // …/api/updatemem/{id}
 QString deleteMemberById(qint64 id); // …/api/deletemember/{id}
 QString memberById(qint64 id); // …/api/singlemember/{id}
 QString memberPaymentById(qint64 id); // …/api/paymentmem/{id}
+QString memberChangesById(qint64 id); // …/api/members/{id}/changes
+inline constexpr char settle[] = "/api/settle";
 
 // Where the club's logo files are served: the base URL, "/storage", "/", the path.
 QString storageUrl(const QString &relativePath);

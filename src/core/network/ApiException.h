@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 
 #include <exception>
 
@@ -19,6 +20,14 @@ public:
     // The service's HTTP status; 0 when the failure had none (no connection,
     // time-out, an answer we could not read).
     int status() const { return m_status; }
+    // The refusal's whole answer, for the few that carry more than a message (a 409
+    // names the record that stands in the way); empty otherwise.
+    const QVariantMap &answer() const { return m_answer; }
+    ApiException &withAnswer(QVariantMap answer)
+    {
+        m_answer = std::move(answer);
+        return *this;
+    }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
     // Texts shown for failures that have no message of their own.
@@ -37,4 +46,5 @@ private:
     QString m_message;
     QByteArray m_utf8;
     int m_status = 0;
+    QVariantMap m_answer;
 };

@@ -359,6 +359,20 @@ void GameDao::markTicketPaid(const QString &paymentMode, qint64 ticketId) const
                 {paymentMode, ticketId});
 }
 
+void GameDao::setSettlementFromService(qint64 id, const QString &status, const std::optional<QString> &paymentMode,
+                                       std::optional<qint64> ticketId) const
+{
+    daosql::run(QStringLiteral("UPDATE games SET status = ?, payment_mode = ?, ticket_id = ?, is_synced = 1 "
+                               "WHERE id = ?"),
+                {status, paymentMode ? QVariant(*paymentMode) : QVariant(),
+                 ticketId ? QVariant(*ticketId) : QVariant(QMetaType::fromType<qint64>()), id});
+}
+
+QList<GameModel> GameDao::getByTicketId(qint64 ticketId) const
+{
+    return select(QStringLiteral("ticket_id = ?"), {ticketId}, QStringLiteral("id ASC"));
+}
+
 void GameDao::assignTicket(const QList<qint64> &gameIds, qint64 ticketId) const
 {
     if (gameIds.isEmpty())

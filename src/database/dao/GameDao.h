@@ -35,6 +35,11 @@ public:
                  double totalPrice) const;
     void updateMemberIds(qint64 id, const QList<qint64> &memberIds) const;
     void markTicketPaid(const QString &paymentMode, qint64 ticketId) const;
+    // The game's settlement as the service has it (status, mode, ticket); the row
+    // counts as sent.
+    void setSettlementFromService(qint64 id, const QString &status, const std::optional<QString> &paymentMode,
+                                  std::optional<qint64> ticketId) const;
+    QList<GameModel> getByTicketId(qint64 ticketId) const;
     // An empty list changes nothing.
     void assignTicket(const QList<qint64> &gameIds, qint64 ticketId) const;
     void deleteGame(qint64 id) const; // "delete" is a C++ keyword

@@ -10,7 +10,9 @@
 #include "database/sync/EntitySync.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
+#include "database/dao/MemberChangeDao.h"
 #include "database/dao/MemberDao.h"
+#include "database/dao/SettlementDao.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/DatabaseHelper.h"
 #include "services/GameService.h"
@@ -18,9 +20,13 @@
 #include "services/ServicePage.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QSqlQuery>
 #include <QtDebug>
+
+#include <cmath>
 
 namespace {
 
@@ -113,30 +119,220 @@ std::optional<MemberModel> GameRepository::settleTicket(qint64 ticketId, const Q
                                                         std::optional<qint64> memberId, double amount)
 {
     // One transaction, before anything waits: a crash or a closed window between
-    // the two writes would leave games paid on khata and the member never charged.
+    // the writes would leave games paid on khata and the member never charged, or a
+    // settlement the service never hears of.
     QSqlDatabase db = DatabaseHelper::instance().database();
     daosql::run(QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        if (SettlementDao::instance().byTicket(ticketId))
+            throw DatabaseError(QStringLiteral("[DB] Ticket %1 is settled already").arg(ticketId));
         m_dao.markTicketPaid(paymentMode, ticketId);
+        const qint64 paisa = std::llround(amount * 100.0);
         std::optional<MemberModel> charged;
         if (memberId) {
             const auto row = MemberDao::instance().getLiveById(*memberId);
             if (!row)
                 throw DatabaseError(
                     QStringLiteral("[DB] Member %1 is not in the store; nothing charged").arg(*memberId));
-            // The balance grows from what the store holds now, not from a copy
-            // read when the ticket was opened.
-            charged = row->copyWith({.currentBalance = row->currentBalance() + amount,
-                                     .updatedAt = format::isoTimestamp(Clock::now()),
-                                     .isSynced = 0});
+            // The debit travels with the settlement, never on its own: the service
+            // books both at once or neither. The balance grows from what the store
+            // holds now, not from a copy read when the ticket was opened.
+            MemberChangeDao::instance().add(*memberId, QStringLiteral("debit"), paisa,
+                                            QStringLiteral("Khata: ticket #%1").arg(ticketId), ticketId);
+            charged = row->copyWith(
+                {.currentBalance = double(std::llround(row->currentBalance() * 100.0) + paisa) / 100.0,
+                 .updatedAt = format::isoTimestamp(Clock::now())});
             MemberDao::instance().update(*charged);
         }
+        SettlementDao::instance().add(
+            Settlement{.ticketId = ticketId,
+                       .paymentMode = paymentMode,
+                       .memberId = memberId,
+                       .amountPaisa = paisa,
+                       .idempotencyKey = idempotency::keyFor(QStringLiteral("settlement"), ticketId)});
         daosql::run(QStringLiteral("COMMIT"));
         return charged;
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+}
+
+namespace {
+
+const QString kSettledElsewhere = QStringLiteral("Already settled at another counter");
+
+bool isSettledElsewhere(const std::exception &e)
+{
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    return api && api->status() == 409;
+}
+
+QVariantMap settlementIn(const std::exception &e)
+{
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    return api ? api->answer().value(QStringLiteral("settlement")).toMap() : QVariantMap();
+}
+
+std::optional<qint64> integerIn(const QVariantMap &map, const char *key)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    bool ok = false;
+    const qint64 n = v.toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<GameRepository::SettlementsSent> GameRepository::sendSettlements(std::optional<qint64> onlyTicket)
+{
+    SettlementsSent result;
+    try {
+        QList<Settlement> waiting = SettlementDao::instance().pending();
+        if (onlyTicket)
+            waiting.removeIf([&](const Settlement &s) { return s.ticketId != *onlyTicket; });
+        if (waiting.isEmpty() || !co_await m_connectivity.isConnected())
+            co_return result;
+        for (const Settlement &s : waiting) {
+            // The service settles games it has, as they ended: those not sent yet (or
+            // changed since) go first, as unpaid while this settlement waits.
+            const QList<GameModel> ticketGames = m_dao.getByTicketId(s.ticketId);
+            for (const GameModel &game : ticketGames) {
+                if (!game.serverId() || game.isSynced() == 0)
+                    co_await uploadGame(game);
+            }
+            const auto now = SettlementDao::instance().byTicket(s.ticketId);
+            if (!now || now->state != QLatin1String("pending"))
+                continue; // another sender dealt with it meanwhile
+            // A game the service refused to take back to unpaid was settled at another
+            // counter, and the upload took that settlement over.
+            std::optional<GameModel> takenOver;
+            for (const GameModel &game : ticketGames) {
+                const auto stored = m_dao.getById(*game.id());
+                if (stored && stored->ticketId() != s.ticketId && stored->status() == QLatin1String("paid")) {
+                    takenOver = stored;
+                    break;
+                }
+            }
+            if (takenOver) {
+                applySettledElsewhere(
+                    s.ticketId,
+                    QVariantMap{
+                        {QStringLiteral("ticket_id"),
+                         takenOver->ticketId() ? QVariant(*takenOver->ticketId()) : QVariant()},
+                        {QStringLiteral("payment_mode"),
+                         takenOver->paymentMode() ? QVariant(*takenOver->paymentMode()) : QVariant()},
+                        {QStringLiteral("game_ids"), QVariantList{QVariant(takenOver->serverId().value_or(0))}}});
+                result.settledElsewhere.append(s.ticketId);
+                continue;
+            }
+            QList<qint64> gameIds;
+            bool ready = true;
+            for (const GameModel &game : m_dao.getByTicketId(s.ticketId)) {
+                if (!game.serverId() || game.isSynced() == 0)
+                    ready = false;
+                else
+                    gameIds.append(*game.serverId());
+            }
+            std::optional<qint64> memberServerId;
+            if (s.memberId) {
+                const auto member = MemberDao::instance().getById(*s.memberId);
+                memberServerId = member ? member->serverId() : std::nullopt;
+                ready = ready && memberServerId.has_value();
+            }
+            if (!ready || gameIds.isEmpty()) {
+                qDebug().noquote()
+                    << QStringLiteral("[SYNC] settlement of ticket %1 waits for its games or member").arg(s.ticketId);
+                continue;
+            }
+            try {
+                const QVariantMap answer = co_await m_service.settle(s.ticketId, s.paymentMode, gameIds, memberServerId,
+                                                                     double(s.amountPaisa) / 100.0, s.idempotencyKey);
+                applySettled(s.ticketId, answer);
+                ++result.sent;
+            } catch (const std::exception &e) {
+                if (isSettledElsewhere(e)) {
+                    applySettledElsewhere(s.ticketId, settlementIn(e));
+                    result.settledElsewhere.append(s.ticketId);
+                    continue;
+                }
+                if (entitysync::isTransportFailure(e))
+                    throw;
+                // Kept to be sent again: dropping it would leave the games paid here
+                // and unpaid there.
+                qDebug().noquote()
+                    << QStringLiteral("[SYNC ERROR] settlement of ticket %1: %2").arg(s.ticketId).arg(describe(e));
+            }
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[SYNC ERROR] settlements: %1 (kept for the next run)").arg(describe(e));
+    }
+    co_return result;
+}
+
+void GameRepository::applySettled(qint64 ticketId, const QVariantMap &answer)
+{
+    daosql::inTransaction([&] {
+        SettlementDao::instance().markSent(ticketId);
+        const auto debit = MemberChangeDao::instance().debitOfTicket(ticketId);
+        if (!debit || debit->state != QLatin1String("pending"))
+            return;
+        MemberChangeDao::instance().markSent(debit->id);
+        const QVariantMap member = answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("member")).toMap();
+        bool ok = false;
+        const double balance = member.value(QStringLiteral("current_balance")).toString().toDouble(&ok);
+        const auto row = MemberDao::instance().getById(debit->memberId);
+        if (!row || !ok || !std::isfinite(balance))
+            return;
+        // The service's balance with the debit in it, and what is still on its way from here.
+        const qint64 shown = std::llround(balance * 100.0) + MemberChangeDao::instance().pendingPaisa(debit->memberId);
+        QVariantMap map = row->toJson();
+        map.insert(QStringLiteral("current_balance"), double(shown) / 100.0);
+        const QVariant history = member.value(QStringLiteral("history_log"));
+        if (history.metaType().id() == QMetaType::QVariantList)
+            map.insert(
+                QStringLiteral("history_log"),
+                QString::fromUtf8(
+                    QJsonDocument(QJsonArray::fromVariantList(history.toList())).toJson(QJsonDocument::Compact)));
+        map.insert(QStringLiteral("updated_at"), format::isoTimestamp(Clock::now()));
+        MemberDao::instance().update(MemberModel::fromJson(map));
+    });
+}
+
+void GameRepository::applySettledElsewhere(qint64 ticketId, const QVariantMap &settlement)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] ticket %1 was settled at another counter first; taken as the "
+                                         "service has it")
+                              .arg(ticketId);
+    daosql::inTransaction([&] {
+        const auto ours = SettlementDao::instance().byTicket(ticketId);
+        if (!ours || ours->state != QLatin1String("pending"))
+            return;
+        SettlementDao::instance().markRefused(ticketId, kSettledElsewhere);
+        // Our debit was never booked: the member owes what the service says.
+        if (const auto debit = MemberChangeDao::instance().debitOfTicket(ticketId);
+            debit && debit->state == QLatin1String("pending")) {
+            MemberChangeDao::instance().markRefused(debit->id, kSettledElsewhere);
+            if (const auto row = MemberDao::instance().getById(debit->memberId))
+                MemberDao::instance().update(row->copyWith(
+                    {.currentBalance = double(std::llround(row->currentBalance() * 100.0) - debit->amountPaisa) / 100.0,
+                     .updatedAt = format::isoTimestamp(Clock::now())}));
+        }
+        QSet<qint64> settledThere;
+        for (const QVariant &id : settlement.value(QStringLiteral("game_ids")).toList())
+            settledThere.insert(id.toLongLong());
+        const std::optional<QString> mode = settlement.value(QStringLiteral("payment_mode")).isNull()
+                                                ? std::nullopt
+                                                : std::optional<QString>(
+                                                    settlement.value(QStringLiteral("payment_mode")).toString());
+        const std::optional<qint64> theirTicket = integerIn(settlement, "ticket_id");
+        for (const GameModel &game : m_dao.getByTicketId(ticketId)) {
+            if (game.serverId() && settledThere.contains(*game.serverId()))
+                m_dao.setSettlementFromService(*game.id(), QStringLiteral("paid"), mode, theirTicket);
+            else // sent up unpaid while our settlement waited, and so it is there
+                m_dao.setSettlementFromService(*game.id(), QStringLiteral("unpaid"), std::nullopt, game.ticketId());
+        }
+    });
 }
 
 void GameRepository::assignTicket(const QList<qint64> &gameIds, qint64 ticketId)
@@ -222,36 +418,63 @@ QCoro::Task<int> GameRepository::syncPending()
         co_return 0;
     int sent = 0;
     for (const GameModel &game : m_dao.getPendingSync()) {
-        const qint64 id = *game.id();
-        try {
-            GameUpload upload = uploadOf(game);
-            // A first send repeated (its answer was lost) must not make a second game.
-            if (!game.serverId())
-                upload.idempotencyKey = idempotency::keyFor(QStringLiteral("game"), id);
-            const QVariantMap stored = co_await m_service.sendGameToServer(upload);
-            const auto serverId = GameModel::fromJson(stored).serverId();
-            if (!serverId)
-                throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
-                                      QStringLiteral("is missing in the stored game"));
-            // A game that changed while it was on its way (it ended, or was paid)
-            // keeps its unsent mark so that the change goes out too; its server
-            // id is kept so that the next send updates the same record.
-            const auto now = m_dao.getById(id);
-            if (now && *now == game)
-                m_dao.markSynced(id, *serverId);
-            else if (now)
-                m_dao.recordServerId(id, *serverId);
+        if (co_await uploadGame(game))
             ++sent;
-        } catch (const std::exception &e) {
-            if (game.serverId() && entitysync::isGoneFromService(e)) {
-                goneFromService(id, *game.serverId());
-                ++sent;
-                continue;
-            }
-            qDebug().noquote() << QStringLiteral("[SYNC ERROR] Game %1: %2").arg(id).arg(describe(e));
-        }
     }
     co_return sent;
+}
+
+QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
+{
+    const qint64 id = *game.id();
+    try {
+        GameUpload upload = uploadOf(game);
+        // While its ticket's settlement waits to be sent, the game goes up unpaid: the
+        // settlement reaches the service once, through the settlement itself.
+        if (game.ticketId()) {
+            const auto settlement = SettlementDao::instance().byTicket(*game.ticketId());
+            if (settlement && settlement->state == QLatin1String("pending")) {
+                upload.status = QStringLiteral("unpaid");
+                upload.paymentMode.reset();
+            }
+        }
+        // A first send repeated (its answer was lost) must not make a second game.
+        if (!game.serverId())
+            upload.idempotencyKey = idempotency::keyFor(QStringLiteral("game"), id);
+        const QVariantMap stored = co_await m_service.sendGameToServer(upload);
+        const auto serverId = GameModel::fromJson(stored).serverId();
+        if (!serverId)
+            throw RecordReadError(QStringLiteral("GameModel"), QStringLiteral("server_id"),
+                                  QStringLiteral("is missing in the stored game"));
+        // A game that changed while it was on its way (it ended, or was paid)
+        // keeps its unsent mark so that the change goes out too; its server
+        // id is kept so that the next send updates the same record.
+        const auto now = m_dao.getById(id);
+        if (now && *now == game)
+            m_dao.markSynced(id, *serverId);
+        else if (now)
+            m_dao.recordServerId(id, *serverId);
+        co_return true;
+    } catch (const std::exception &e) {
+        if (game.serverId() && entitysync::isGoneFromService(e)) {
+            goneFromService(id, *game.serverId());
+            co_return true;
+        }
+        if (game.serverId() && isSettledElsewhere(e)) {
+            // Paid on the service with another settlement than ours: that one stands.
+            const QVariantMap settlement = settlementIn(e);
+            const QVariant mode = settlement.value(QStringLiteral("payment_mode"));
+            m_dao.setSettlementFromService(id, QStringLiteral("paid"),
+                                           mode.isNull() ? std::nullopt : std::optional<QString>(mode.toString()),
+                                           integerIn(settlement, "ticket_id"));
+            qDebug().noquote() << QStringLiteral("[SYNC] game %1 was settled at another counter; taken as the service "
+                                                 "has it")
+                                      .arg(id);
+            co_return true;
+        }
+        qDebug().noquote() << QStringLiteral("[SYNC ERROR] Game %1: %2").arg(id).arg(describe(e));
+        co_return false;
+    }
 }
 
 bool GameRepository::mapByKey(const QVariantMap &item, qint64 serverId)
@@ -496,6 +719,13 @@ GameModel GameRepository::keepingSettlement(QVariantMap item, const GameModel &l
     const QVariantMap mine = local.toJson();
     for (const char *key : {"end_time", "status", "payment_mode", "ticket_id"}) {
         if (!item.contains(QLatin1String(key)))
+            item.insert(QLatin1String(key), mine.value(QLatin1String(key)));
+    }
+    // Nor does a copy older than a settlement made here (the service has not taken
+    // it yet, or its page left before it did) turn a paid game unpaid.
+    if (mine.value(QStringLiteral("status")).toString() == QLatin1String("paid")
+        && item.value(QStringLiteral("status")).toString() != QLatin1String("paid")) {
+        for (const char *key : {"status", "payment_mode", "ticket_id"})
             item.insert(QLatin1String(key), mine.value(QLatin1String(key)));
     }
     return GameModel::fromJson(item);

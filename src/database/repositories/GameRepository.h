@@ -40,13 +40,28 @@ public:
     std::optional<GameModel> getActiveByTableId(qint64 tableId);
     void markTicketPaid(const QString &paymentMode, qint64 ticketId);
     // Settles a ticket in one transaction: its games are marked paid with the
-    // payment mode and, when a member is named, the amount is added to that
-    // member's khata balance (the row as stored now, marked unsent). Either both
-    // are written or neither. Returns the charged member as stored, none without
-    // one. Throws DatabaseError when the store refuses, and when the member is
-    // not (or no longer) in the store: a khata settlement must charge someone.
+    // payment mode, the settlement is kept to be sent once, and, when a member is
+    // named, the amount is added to that member's khata balance with the debit
+    // that travels with the settlement. All of it is written or none. Returns the
+    // charged member as stored, none without one. Throws DatabaseError when the
+    // store refuses, when the ticket was settled here already, and when the member
+    // is not (or no longer) in the store: a khata settlement must charge someone.
     std::optional<MemberModel> settleTicket(qint64 ticketId, const QString &paymentMode, std::optional<qint64> memberId,
                                             double amount);
+
+    // What became of the settlements sent.
+    struct SettlementsSent
+    {
+        int sent = 0;
+        // Tickets another counter had settled first: their games and the member's
+        // balance are now as the service has them.
+        QList<qint64> settledElsewhere;
+    };
+    // Sends the settlements the service has not taken (only that ticket's, when
+    // given), each once its games are on the service (they are sent first, as
+    // unpaid). A settlement whose games or member are not on the service yet waits.
+    // Stops at the first failure of the connection. Never throws.
+    QCoro::Task<SettlementsSent> sendSettlements(std::optional<qint64> onlyTicket = std::nullopt);
     void assignTicket(const QList<qint64> &gameIds, qint64 ticketId);
     void deleteLocalGame(qint64 id);
     void migrateGames(qint64 fromTableId, qint64 toTableId);
@@ -100,6 +115,10 @@ private:
     // The whole list of a service that does not page.
     void mergeWholeList(const QList<QVariantMap> &items, const QHash<qint64, GameModel> &syncedBefore);
     static GameModel keepingSettlement(QVariantMap item, const GameModel &local);
+    // Sends one game; true when the service has it as it stands here (or had it no more).
+    QCoro::Task<bool> uploadGame(GameModel game);
+    void applySettledElsewhere(qint64 ticketId, const QVariantMap &settlement);
+    void applySettled(qint64 ticketId, const QVariantMap &answer);
 
     GameDao &m_dao;
     GameService &m_service;

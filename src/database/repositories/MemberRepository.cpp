@@ -4,16 +4,26 @@
 #include "core/format/Format.h"
 #include "core/models/FieldReaders.h"
 #include "core/network/ConnectivityService.h"
-#include "core/session/Preferences.h"
 #include "core/network/IdempotencyKey.h"
 #include "database/sync/EntitySync.h"
+#include "core/network/ApiException.h"
+#include "database/dao/DaoSql.h"
+#include "database/dao/GameDao.h"
+#include "database/dao/MemberChangeDao.h"
 #include "database/dao/MemberDao.h"
+#include "database/db/DatabaseError.h"
 #include "database/repositories/ServerItem.h"
 #include "services/MemberService.h"
 #include "services/ServicePage.h"
 
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QtDebug>
+
+#include <chrono>
+#include <cmath>
 
 MemberRepository &MemberRepository::instance()
 {
@@ -88,147 +98,278 @@ MemberModel MemberRepository::createMember(const QString &name, const QString &n
                         .isSynced = 0,
                         .isDeleted = 0});
     const qint64 id = m_dao.insert(member);
-    m_background.start(entitysync::sendCreate(m_dao, m_connectivity, steps(), id), QStringLiteral("Member create"));
+    m_background.start(
+        [](MemberRepository *self, qint64 id) -> QCoro::Task<> {
+            co_await entitysync::sendCreate(self->m_dao, self->m_connectivity, self->steps(), id);
+            // What was charged or paid while the create was on its way follows it.
+            co_await self->sendPendingChanges();
+        }(this, id),
+        QStringLiteral("Member create"));
     return member.copyWith({.id = id});
+}
+
+namespace {
+
+qint64 paisaOf(double rupees)
+{
+    return std::llround(rupees * 100.0);
+}
+
+double rupeesOf(qint64 paisa)
+{
+    return double(paisa) / 100.0;
+}
+
+} // namespace
+
+MemberModel MemberRepository::updateMember(const MemberModel &member)
+{
+    const auto stored = member.id() ? m_dao.getById(*member.id()) : std::nullopt;
+    return updateMember(member, stored.value_or(member));
 }
 
 MemberModel MemberRepository::updateMember(const MemberModel &edited, const MemberModel &opened)
 {
     const auto stored = edited.id() ? m_dao.getById(*edited.id()) : std::nullopt;
     if (!stored)
-        return updateMember(edited);
+        throw DatabaseError(QStringLiteral("[DB] Member %1 is not in the store").arg(edited.id().value_or(0)));
+    const qint64 id = *stored->id();
     // The dialog's copy is as old as the dialog: a debit, a payment or a deletion
-    // made while it was open must not be undone by saving a name.
-    QVariantMap map = edited.toJson();
-    const QVariantMap now = stored->toJson();
-    if (edited.currentBalance() == opened.currentBalance())
-        map.insert(QStringLiteral("current_balance"), now.value(QStringLiteral("current_balance")));
-    map.insert(QStringLiteral("history_log"), now.value(QStringLiteral("history_log")));
-    map.insert(QStringLiteral("is_deleted"), now.value(QStringLiteral("is_deleted")));
-    return updateMember(MemberModel::fromJson(map));
+    // made while it was open must not be undone by saving a name. A balance the
+    // operator changed is a correction by the difference from what the dialog showed.
+    const qint64 correction = paisaOf(edited.currentBalance()) - paisaOf(opened.currentBalance());
+    const bool profileChanged = edited.name() != stored->name() || edited.number() != stored->number();
+    QVariantMap map = stored->toJson();
+    map.insert(QStringLiteral("name"), edited.name());
+    map.insert(QStringLiteral("number"), edited.toJson().value(QStringLiteral("number")));
+    map.insert(QStringLiteral("updated_at"), format::isoTimestamp(Clock::now()));
+    if (profileChanged)
+        map.insert(QStringLiteral("is_synced"), 0);
+    std::optional<MemberModel> changed;
+    daosql::inTransaction([&] {
+        if (correction != 0 && stored->isDeleted() == 0) {
+            MemberChangeDao::instance().add(id, QStringLiteral("correction"), correction,
+                                            QStringLiteral("Balance corrected"));
+            map.insert(QStringLiteral("current_balance"), rupeesOf(paisaOf(stored->currentBalance()) + correction));
+        }
+        changed = MemberModel::fromJson(map);
+        m_dao.update(*changed);
+    });
+    if (profileChanged)
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), id), QStringLiteral("Member update"));
+    if (correction != 0)
+        m_background.start([](MemberRepository *self) -> QCoro::Task<> { co_await self->sendPendingChanges(); }(this),
+                           QStringLiteral("Member change"));
+    return *changed;
 }
 
-MemberModel MemberRepository::updateMember(const MemberModel &member)
+std::optional<QString> MemberRepository::deleteRefusal(const MemberModel &member)
 {
-    const MemberModel changed = member.copyWith({.updatedAt = format::isoTimestamp(Clock::now()), .isSynced = 0});
-    m_dao.update(changed);
-    if (changed.id())
-        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), *changed.id()),
-                           QStringLiteral("Member update"));
-    return changed;
+    if (!member.id())
+        return std::nullopt;
+    const auto stored = m_dao.getById(*member.id());
+    if (!stored)
+        return std::nullopt;
+    if (paisaOf(stored->currentBalance()) != 0 || MemberChangeDao::instance().pendingPaisa(*stored->id()) != 0)
+        return QStringLiteral("This member has khata pending.");
+    for (const GameModel &game : GameDao::instance().getUnpaidGames()) {
+        if (game.memberIdsList().contains(*stored->id()))
+            return QStringLiteral("This member has unsettled games.");
+    }
+    return std::nullopt;
 }
 
 void MemberRepository::deleteMember(const MemberModel &member)
 {
     if (!member.id())
         return;
+    if (const auto reason = deleteRefusal(member))
+        throw MemberDeleteRefused(*reason);
     m_dao.softDelete(*member.id());
     m_background.start(entitysync::sendDelete(m_dao, m_connectivity, steps(), *member.id()),
                        QStringLiteral("Member delete"));
 }
 
+MemberModel MemberRepository::addKhataDebit(qint64 memberId, double amount)
+{
+    std::optional<MemberModel> charged;
+    daosql::inTransaction([&] {
+        const auto row = m_dao.getLiveById(memberId);
+        if (!row)
+            throw DatabaseError(QStringLiteral("[DB] Member %1 is not in the store; nothing charged").arg(memberId));
+        const qint64 paisa = paisaOf(amount);
+        MemberChangeDao::instance().add(memberId, QStringLiteral("debit"), paisa, QStringLiteral("Khata debit"));
+        charged = row->copyWith({.currentBalance = rupeesOf(paisaOf(row->currentBalance()) + paisa),
+                                 .updatedAt = format::isoTimestamp(Clock::now())});
+        m_dao.update(*charged);
+    });
+    m_background.start([](MemberRepository *self) -> QCoro::Task<> { co_await self->sendPendingChanges(); }(this),
+                       QStringLiteral("Member change"));
+    return *charged;
+}
+
 QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(const MemberModel &member, double amount)
 {
-    if (!member.id())
+    const qint64 paisa = paisaOf(amount);
+    if (!member.id() || paisa <= 0)
         co_return std::nullopt;
     const qint64 id = *member.id();
-    // The row may have learnt its server id, or taken a debit, since the caller
-    // read it.
-    const auto before = m_dao.getLiveById(id);
-    if (!before || !before->serverId())
+    // Written before anything waits, with a key of its own: the sender retries this
+    // payment under that key until the service has booked it, and another press of
+    // the button is another payment.
+    bool taken = false;
+    daosql::inTransaction([&] {
+        const auto row = m_dao.getLiveById(id);
+        if (!row)
+            return;
+        MemberChangeDao::instance().add(id, QStringLiteral("payment"), -paisa, QStringLiteral("Cash payment received"));
+        m_dao.update(row->copyWith({.currentBalance = rupeesOf(paisaOf(row->currentBalance()) - paisa),
+                                    .updatedAt = format::isoTimestamp(Clock::now())}));
+        taken = true;
+    });
+    if (!taken)
         co_return std::nullopt;
-    if (!co_await m_connectivity.isConnected())
-        co_return std::nullopt;
+    co_await sendPendingChanges();
+    co_return m_dao.getById(id);
+}
 
-    auto row = m_dao.getLiveById(id);
-    if (!row || !row->serverId())
-        co_return std::nullopt;
-    const qint64 serverId = *row->serverId();
+int MemberRepository::pendingChangeCount() const
+{
+    return MemberChangeDao::instance().pendingCount();
+}
 
-    // The service's copy replaces the row below: a debit it has not seen would be
-    // lost, so it goes first, and a failure stops the payment.
-    if (row->isSynced() == 0) {
-        co_await m_service.updateMember(serverId, row->name(), row->number().value_or(QString()),
-                                        row->currentBalance());
-        const auto after = m_dao.getById(id);
-        if (after && *after == *row)
-            m_dao.markSynced(id, serverId);
-    }
-    const auto sentFrom = m_dao.getById(id);
-    if (!sentFrom)
-        co_return std::nullopt;
+MemberModel MemberRepository::withPending(MemberModel fromService) const
+{
+    if (!fromService.id())
+        return fromService;
+    const qint64 pending = MemberChangeDao::instance().pendingPaisa(*fromService.id());
+    if (pending == 0)
+        return fromService;
+    return fromService.copyWith({.currentBalance = rupeesOf(paisaOf(fromService.currentBalance()) + pending)});
+}
 
-    // The same key for a retry of this payment: when the first one was booked and
-    // only its answer was lost, the service answers with that booking instead of
-    // taking the money off the dues twice.
-    const QString key = paymentKey(id, amount);
-    const QVariantMap answer = co_await m_service.recordPayment(serverId, amount, key);
-    QVariantMap item = answer.value(QStringLiteral("data")).toMap();
-    if (!item.contains(QStringLiteral("id")))
-        item = co_await m_service.fetchMember(serverId); // a service that does not send the member back
-    const MemberModel fromService = memberFromServer(item, id);
+void MemberRepository::bookOpening(qint64 localId)
+{
+    const auto row = m_dao.getById(localId);
+    // Once the row knows its service id, a pull may have set its balance: only the
+    // first answer to a create may judge what the balance holds beyond its changes.
+    if (!row || row->serverId())
+        return;
+    const qint64 rest = paisaOf(row->currentBalance()) - MemberChangeDao::instance().acceptedPaisa(localId);
+    if (rest != 0)
+        MemberChangeDao::instance().add(localId, QStringLiteral("opening"), rest, QStringLiteral("Opening balance"));
+}
 
-    // Whatever happened here during the exchange stays: a member deleted meanwhile
-    // is not brought back, and a debit or an edit made meanwhile is kept on top
-    // of the service's balance and sent later. The key is forgotten only once the
-    // outcome is stored: a crash before that retries under the same key.
-    const auto now = m_dao.getById(id);
-    if (!now || now->isDeleted() != 0) {
-        forgetPaymentKey(id);
-        co_return fromService;
-    }
-    if (*now == *sentFrom) {
-        m_dao.update(fromService);
-        forgetPaymentKey(id);
-        co_return fromService;
-    }
-    QVariantMap merged = now->toJson();
-    merged.insert(QStringLiteral("current_balance"),
-                  fromService.currentBalance() + (now->currentBalance() - sentFrom->currentBalance()));
-    merged.insert(QStringLiteral("history_log"), fromService.toJson().value(QStringLiteral("history_log")));
-    merged.insert(QStringLiteral("updated_at"), format::isoTimestamp(Clock::now()));
-    merged.insert(QStringLiteral("is_synced"), 0);
-    const MemberModel kept = MemberModel::fromJson(merged);
-    m_dao.update(kept);
-    forgetPaymentKey(id);
-    co_return kept;
+QCoro::Task<qint64> MemberRepository::createOnService(MemberModel member)
+{
+    const qint64 serverId = co_await m_service.createMember(
+        member.name(), member.number().value_or(QString()),
+        idempotency::keyFor(QStringLiteral("member"), member.id().value_or(0)));
+    if (member.id())
+        bookOpening(*member.id());
+    co_return serverId;
 }
 
 namespace {
-QString paymentPreference(qint64 memberId)
+
+// A refusal the change itself earned; anything else (no connection, a signed-out
+// session, a service in trouble) is tried again later.
+bool isRefusal(const std::exception &e)
 {
-    return QStringLiteral("payment_key_%1").arg(memberId);
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    if (!api || entitysync::isTransportFailure(e))
+        return false;
+    const int status = api->status();
+    return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
 }
-// How long an unanswered payment counts as the one a new attempt of the same
-// amount repeats. Later, the same amount is a new payment.
-constexpr qint64 kPaymentRetryWindowMs = 10 * 60 * 1000;
+
 } // namespace
 
-QString MemberRepository::paymentKey(qint64 memberId, double amount)
+QCoro::Task<int> MemberRepository::sendPendingChanges()
 {
-    Preferences &preferences = Preferences::instance();
-    const qint64 nowMs = Clock::currentMSecsSinceEpoch();
-    if (const auto text = preferences.getString(paymentPreference(memberId))) {
-        const QJsonObject pending = QJsonDocument::fromJson(text->toUtf8()).object();
-        const QString key = pending.value(QStringLiteral("key")).toString();
-        const qint64 at = qint64(pending.value(QStringLiteral("at")).toDouble());
-        if (!key.isEmpty() && pending.value(QStringLiteral("amount")).toDouble() == amount && nowMs >= at
-            && nowMs - at < kPaymentRetryWindowMs)
-            return key;
+    // One sender at a time, so that changes go out in order. A caller that finds one
+    // at work waits for it (it may be on the very change the caller wrote), then
+    // sends whatever is left.
+    while (m_sendingChanges)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(25));
+    m_sendingChanges = true;
+    int booked = 0;
+    try {
+        if (MemberChangeDao::instance().pendingCount() > 0 && co_await m_connectivity.isConnected()) {
+            QSet<qint64> waiting; // changes of members not on the service yet
+            for (;;) {
+                std::optional<MemberChange> next;
+                for (const MemberChange &c : MemberChangeDao::instance().pendingToSend()) {
+                    if (!waiting.contains(c.id)) {
+                        next = c;
+                        break;
+                    }
+                }
+                if (!next)
+                    break;
+                const auto row = m_dao.getById(next->memberId);
+                if (!row || !row->serverId()) {
+                    waiting.insert(next->id);
+                    continue;
+                }
+                const double amount = next->kind == QLatin1String("payment") ? rupeesOf(-next->amountPaisa)
+                                                                             : rupeesOf(next->amountPaisa);
+                try {
+                    const QVariantMap answer = co_await m_service.postChange(*row->serverId(), next->kind, amount,
+                                                                             next->description, next->idempotencyKey);
+                    applyBooked(next->id, next->memberId, answer);
+                    ++booked;
+                } catch (const std::exception &e) {
+                    if (!isRefusal(e))
+                        throw;
+                    applyRefused(next->id, next->memberId, next->amountPaisa, entitysync::describe(e));
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote()
+            << QStringLiteral("[SYNC ERROR] member changes: %1 (kept for the next run)").arg(entitysync::describe(e));
     }
-    const QString key = idempotency::keyFor(QStringLiteral("payment"), memberId) + QStringLiteral("-%1").arg(nowMs);
-    const QJsonObject pending{
-        {QStringLiteral("key"), key}, {QStringLiteral("amount"), amount}, {QStringLiteral("at"), double(nowMs)}};
-    preferences.setString(paymentPreference(memberId),
-                          QString::fromUtf8(QJsonDocument(pending).toJson(QJsonDocument::Compact)));
-    preferences.sync();
-    return key;
+    m_sendingChanges = false;
+    co_return booked;
 }
 
-void MemberRepository::forgetPaymentKey(qint64 memberId)
+void MemberRepository::applyBooked(qint64 changeId, qint64 memberId, const QVariantMap &answer)
 {
-    Preferences::instance().remove(paymentPreference(memberId));
-    Preferences::instance().sync();
+    daosql::inTransaction([&] {
+        MemberChangeDao::instance().markSent(changeId);
+        const auto row = m_dao.getById(memberId);
+        if (!row)
+            return;
+        // The service's balance as the change left it, with what is still on its way
+        // from here; the row is written even when the figure is the same, so that a
+        // page of the list fetched before this booking is not merged over it.
+        QVariantMap map = row->toJson();
+        const QVariantMap member = answer.value(QStringLiteral("data")).toMap();
+        bool ok = false;
+        const double balance = member.value(QStringLiteral("current_balance")).toString().toDouble(&ok);
+        if (ok && std::isfinite(balance)) {
+            map.insert(QStringLiteral("current_balance"),
+                       rupeesOf(paisaOf(balance) + MemberChangeDao::instance().pendingPaisa(memberId)));
+            const QVariant history = member.value(QStringLiteral("history_log"));
+            if (history.metaType().id() == QMetaType::QVariantList)
+                map.insert(QStringLiteral("history_log"), fieldreaders::compactJsonText(history.toList()));
+        }
+        map.insert(QStringLiteral("updated_at"), format::isoTimestamp(Clock::now()));
+        m_dao.update(MemberModel::fromJson(map));
+    });
+}
+
+void MemberRepository::applyRefused(qint64 changeId, qint64 memberId, qint64 amountPaisa, const QString &reason)
+{
+    qDebug().noquote()
+        << QStringLiteral("[SYNC ERROR] member change %1 refused by the service: %2").arg(changeId).arg(reason);
+    daosql::inTransaction([&] {
+        MemberChangeDao::instance().markRefused(changeId, reason);
+        if (const auto row = m_dao.getById(memberId))
+            m_dao.update(row->copyWith({.currentBalance = rupeesOf(paisaOf(row->currentBalance()) - amountPaisa),
+                                        .updatedAt = format::isoTimestamp(Clock::now())}));
+    });
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberRepository::refreshMember(const MemberModel &member)
@@ -252,15 +393,18 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::refreshMember(const Me
         co_return std::nullopt;
     if (row->isSynced() == 0 || row->isDeleted() != 0 || !(*row == *asked))
         co_return row;
-    const MemberModel updated = memberFromServer(item, id);
+    const MemberModel updated = withPending(memberFromServer(item, id));
     m_dao.update(updated);
     co_return updated;
 }
 
 QCoro::Task<> MemberRepository::syncWithServer()
 {
-    // The ledger history is the service's: only name, number and balance go out.
+    // The ledger history is the service's: name and number go out as the row, the
+    // balance as changes. Changes of members created in this run follow them.
+    co_await sendPendingChanges();
     co_await entitysync::run(m_dao, m_connectivity, steps());
+    co_await sendPendingChanges();
 }
 
 // How this store's rows travel to and from the service.
@@ -270,14 +414,10 @@ entitysync::Steps<MemberModel> MemberRepository::steps()
         .noun = QStringLiteral("member"),
         .keyEntity = QStringLiteral("member"),
         .unsentRows = entitysync::UnsentRows::LocalWins,
-        .create =
-            [this](const MemberModel &m) {
-                return m_service.createMember(m.name(), m.number().value_or(QString()),
-                                              idempotency::keyFor(QStringLiteral("member"), m.id().value_or(0)));
-            },
+        .create = [this](const MemberModel &m) { return createOnService(m); },
         .update =
             [this](qint64 serverId, const MemberModel &m) {
-                return m_service.updateMember(serverId, m.name(), m.number().value_or(QString()), m.currentBalance());
+                return m_service.updateMember(serverId, m.name(), m.number().value_or(QString()));
             },
         .remove = [this](qint64 serverId) { return m_service.deleteMember(serverId); },
         .fetch = [this] { return m_service.fetchMembers(); },
@@ -293,10 +433,10 @@ entitysync::Steps<MemberModel> MemberRepository::steps()
                         QVariantMap withLedger = item;
                         withLedger.insert(QStringLiteral("history_log"),
                                           row->toJson().value(QStringLiteral("history_log")));
-                        return memberFromServer(withLedger, localId);
+                        return withPending(memberFromServer(withLedger, localId));
                     }
                 }
-                return memberFromServer(item, localId);
+                return withPending(memberFromServer(item, localId));
             },
     };
 }

@@ -24,7 +24,10 @@ int count()
     static const QString softDeleted = QStringLiteral(
         "(SELECT COUNT(*) FROM %1 WHERE (is_deleted = 0 AND is_synced = 0)"
         " OR (is_deleted = 1 AND server_id IS NOT NULL))");
-    QStringList parts{QStringLiteral("(SELECT COUNT(*) FROM games WHERE is_synced = 0)")};
+    QStringList parts{QStringLiteral("(SELECT COUNT(*) FROM games WHERE is_synced = 0)"),
+                      // money moved here that the service has not booked yet
+                      QStringLiteral("(SELECT COUNT(*) FROM member_changes WHERE state = 'pending')"),
+                      QStringLiteral("(SELECT COUNT(*) FROM settlements WHERE state = 'pending')")};
     for (const char *table : {"members", "products", "tables", "pricelists", "expenses"})
         parts.append(softDeleted.arg(QLatin1String(table)));
     QSqlQuery query = daosql::run(QStringLiteral("SELECT ") + parts.join(QStringLiteral(" + ")));

@@ -150,6 +150,13 @@ UnpaidGamesPanel::UnpaidGamesPanel(const MonitoringProviders &providers, Setting
 
     if (m_providers.games) {
         connect(m_providers.games, &GameProvider::changed, this, &UnpaidGamesPanel::refresh);
+        // A settlement sent later that another counter had made first: say so, and
+        // show the members' balances as the service has them.
+        connect(m_providers.games, &GameProvider::ticketsSettledElsewhere, this, [this] {
+            Toast::show(this, tr("Already settled at another counter"), Toast::Kind::Error, 4000);
+            if (m_providers.members)
+                m_providers.members->loadMembers(true);
+        });
         m_providers.games->loadUnpaidGames();
     }
     rebuild();
@@ -375,6 +382,7 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     std::optional<SessionReceipt> receipt;
     QString failure;
     bool khataFailed = false;
+    bool settledElsewhere = false;
     try {
         std::optional<qint64> ticketId = ticket.ticketId;
         if (!ticketId) {
@@ -385,8 +393,10 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
             qDebug().noquote() << QStringLiteral("✅ NEW TICKET: %1").arg(*ticketId);
         }
         if (answer->mode == LocalPaymentMode::cash) {
-            if (!co_await games->settleTicket(*ticketId, QStringLiteral("cash"), std::nullopt, answer->amount))
+            if (!co_await games->settleTicket(*ticketId, QStringLiteral("cash"), std::nullopt, answer->amount)) {
+                settledElsewhere = games && games->settledElsewhere();
                 throw std::runtime_error(games ? games->error().value_or(QString()).toStdString() : "games gone");
+            }
         } else {
             qDebug().noquote() << QStringLiteral("💰 KHATA MODE START");
             if (!ticket.member)
@@ -399,8 +409,10 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
             // refusal leaves the ticket open to be settled again with nothing charged.
             if (!co_await games->settleTicket(*ticketId, QStringLiteral("khata"), ticket.member, answer->amount,
                                               members)) {
-                // Nothing was stored: a receipt may not say "ADDED TO KHATA".
-                khataFailed = ticket.member.has_value();
+                // Nothing was stored (or another counter's settlement stands): a
+                // receipt may not say "ADDED TO KHATA".
+                settledElsewhere = games && games->settledElsewhere();
+                khataFailed = ticket.member.has_value() && !settledElsewhere;
                 throw std::runtime_error(games ? games->error().value_or(QString()).toStdString() : "games gone");
             }
             qDebug().noquote() << QStringLiteral("✅ KHATA DONE");
@@ -424,6 +436,13 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     if (!self)
         co_return;
     setSettling(false);
+    if (!receipt && settledElsewhere) {
+        // Nothing is printed: the games were paid at another counter first, and the
+        // panel now shows them (and the member's balance) as the service has them.
+        qDebug().noquote() << QStringLiteral("❌ PAYMENT REFUSED: ") + failure;
+        Toast::show(this, tr("Already settled at another counter"), Toast::Kind::Error, 4000);
+        co_return;
+    }
     if (!receipt) {
         qDebug().noquote() << QStringLiteral("❌ PAYMENT ERROR: ") + failure;
         Toast::show(this,

@@ -9,6 +9,7 @@
 #include "screens/dashboard/tabs/members/RegisterMemberDialog.h"
 #include "screens/shell/ShellIcons.h"
 #include "widgets/DialogPrimaryButton.h"
+#include "widgets/Toast.h"
 #include "widgets/records/DeleteConfirm.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"
@@ -106,10 +107,30 @@ QCoro::Task<> MembersTab::confirmDelete(MemberModel member)
             co_await LedgerDialog::present(this, m_provider, member);
         co_return;
     }
+    // Money still on the khata (a credit too) or games not settled yet: deleting the
+    // member would lose it.
+    if (m_provider) {
+        if (const auto why = m_provider->whyNotRemovable(member)) {
+            showDeleteRefusal(*why);
+            co_return;
+        }
+    }
     const QString message = tr("Remove \"%1\" from the directory?").arg(member.name()) + QLatin1Char('\n')
                             + tr("This action cannot be undone.");
     const QString title = tr("Delete Member?");
     const bool confirmed = co_await DeleteConfirm::ask(this, title, message);
-    if (confirmed && self && m_provider)
-        co_await m_provider->removeMember(member);
+    if (confirmed && self && m_provider) {
+        const QPointer<MemberProvider> provider = m_provider;
+        const bool removed = co_await provider->removeMember(member);
+        if (!removed && self && provider && provider->deleteRefusal())
+            showDeleteRefusal(*provider->deleteRefusal());
+    }
+}
+
+void MembersTab::showDeleteRefusal(const QString &reason)
+{
+    const QString text = reason == QLatin1String("This member has unsettled games.")
+                             ? tr("This member has unsettled games.")
+                             : tr("This member has khata pending.");
+    Toast::show(this, text, Toast::Kind::Error, 4000);
 }

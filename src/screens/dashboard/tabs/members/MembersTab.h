@@ -28,6 +28,7 @@ public:
 
 private:
     void refresh();
+    void showDeleteRefusal(const QString &reason);
     void applySearch(const QString &text);
 
     QPointer<MemberProvider> m_provider;
