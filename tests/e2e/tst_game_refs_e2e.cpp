@@ -340,13 +340,11 @@ private slots:
     }
 
     // A table with a running game stays: the service refuses its deletion while it
-    // knows of the game, and a counter whose game it did not know yet keeps the table
-    // (off the lists, card kept) so the game can still be stopped and billed.
-    void tableWithRunningGameStays()
+    // knows of the game, whichever counter asks.
+    void serviceKeepsATableWithARunningGame()
     {
         openCounter(2);
         const TableModel table1 = named(TableDao::instance().getAll(), u"Table 1"_s);
-        const TableModel table2 = named(TableDao::instance().getAll(), u"Table 2"_s);
 
         // Sent: another counter's deletion is refused.
         const GameModel sent = startHere(table1);
@@ -361,8 +359,17 @@ private slots:
         const auto answer = runTask(tables.refusalToRemove(table1));
         QVERIFY(answer.value && *answer.value);
         QVERIFY(TableDao::instance().getLiveById(*table1.id()));
+        QVERIFY(GameDao::instance().getById(*sent.id()));
+    }
 
-        // Not sent yet: another counter deletes the table; the pull keeps it here.
+    // A counter whose running game the service did not know yet keeps the table that
+    // another counter deleted meanwhile (off the lists, card kept), so the game can
+    // still be stopped and billed.
+    void counterKeepsATableDeletedElsewhereWhileItsGameRuns()
+    {
+        openCounter(2);
+        const TableModel table2 = named(TableDao::instance().getAll(), u"Table 2"_s);
+        TableProvider tables;
         const GameModel unsent = startHere(table2);
         QVERIFY(!runTask(ApiClient::instance().deleteResource(u"/api/tables/%1"_s.arg(*table2.serverId()))).threw);
         QVERIFY(syncAll());
@@ -382,7 +389,6 @@ private slots:
         QCOMPARE(serviceGame(*ended->serverId()).value(u"game_total"_s).toDouble(), 300.0);
         QCoro::waitFor(tables.loadTables());
         QVERIFY(tables.keptTables().isEmpty());
-        QVERIFY(GameDao::instance().getById(*sent.id()));
     }
 
     // A game settled on khata holds the member's debit: it is not deleted from the
@@ -398,6 +404,7 @@ private slots:
         const qint64 ticket = 1741341900000;
         GameRepository::instance().assignTicket({*game.id()}, ticket);
         GameRepository::instance().settleTicket(ticket, u"khata"_s, *bilal.id(), 300);
+        QCOMPARE(QCoro::waitFor(GameRepository::instance().syncPending()), 1);
         QVERIFY(syncAll());
         game = *GameDao::instance().getById(*game.id());
         QVERIFY(game.serverId());
