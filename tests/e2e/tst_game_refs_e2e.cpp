@@ -307,6 +307,37 @@ private slots:
         QCOMPARE(kept->memberIdsList(), QList<qint64>{998});
     }
 
+    // A game from another counter that names a table and a member registered there
+    // since this counter last pulled them: the game pull brings those first.
+    void gameNamingRecordsNotHereYetBringsThemFirst()
+    {
+        openCounter(2);
+        const auto made = [](const QString &path, const QVariantMap &body) {
+            const auto r = runTask(ApiClient::instance().post(path, JsonBody(body)));
+            return r.value ? r.value->value(u"data"_s).toMap().value(u"id"_s).toLongLong() : 0;
+        };
+        const qint64 table = made(u"/api/tables"_s, {{u"table_name"_s, u"Table 9"_s}});
+        const qint64 member = made(u"/api/memcreate"_s, {{u"name"_s, u"Omar Farooq"_s}});
+        QVERIFY(table > 0 && member > 0);
+        JsonBody body;
+        body.add(u"start_time"_s, nowText());
+        body.add(u"end_time"_s, nowText());
+        body.add(u"game_total"_s, 300.0);
+        body.add(u"member_ids"_s, QJsonArray{member});
+        body.add(u"game_type"_s, u"Century"_s);
+        body.add(u"refs"_s, u"service"_s);
+        const auto game = runTask(ApiClient::instance().post(u"/api/gameend/%1"_s.arg(table), body));
+        QVERIFY(game.value);
+        const qint64 serverId = game.value->value(u"data"_s).toMap().value(u"id"_s).toLongLong();
+
+        GameProvider games;
+        QCoro::waitFor(games.loadGames());
+        const auto here = GameDao::instance().getByServerId(serverId);
+        QVERIFY(here);
+        QCOMPARE(namesHere(*here), u"Table 9|Omar Farooq|"_s);
+        QVERIFY(TableDao::instance().getLiveById(here->tableId()));
+    }
+
     // Another counter's running game shows on this counter's card of the same table,
     // and on no other; this counter does not stop it (only the counter that started it
     // holds its added games and canteen lines), and says so.
