@@ -442,7 +442,6 @@ private slots:
                .ticket = 1741360000000,
                .serverId = 61,
                .paymentMode = u"khata"_s});
-        ConnectivityService::instance().setOverrideForTesting(true);
         openTab();
         QTRY_COMPARE(rows(), 5);
         QCOMPARE(rowAt(0).paymentMode(), std::optional<QString>(u"khata"_s));
@@ -459,7 +458,6 @@ private slots:
         QCOMPARE(rows(), 5);
         for (const FakeRequest &r : bed->fake->requests())
             QVERIFY2(r.method != "DELETE", r.path.constData());
-        ConnectivityService::instance().setOverrideForTesting(false);
     }
 
     // A demo history of a few hundred games, for the pictures.
