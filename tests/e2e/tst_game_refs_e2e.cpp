@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/network/ApiClient.h"
 #include "core/network/ApiException.h"
+#include "core/network/ConnectivityService.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/dao/ProductDao.h"
@@ -391,6 +392,18 @@ private slots:
         QVERIFY(answer.value && *answer.value);
         QVERIFY(TableDao::instance().getLiveById(*table1.id()));
         QVERIFY(GameDao::instance().getById(*sent.id()));
+
+        // Deleted here while offline: the service refuses at the next run, and the
+        // table is listed again.
+        ConnectivityService::instance().setOverrideForTesting(false);
+        TableRepository::instance().deleteTable(table1);
+        settleStores();
+        QVERIFY(!TableDao::instance().getLiveById(*table1.id()));
+        ConnectivityService::instance().setOverrideForTesting(true);
+        QVERIFY(syncAll());
+        QVERIFY(TableDao::instance().getLiveById(*table1.id()));
+        QVERIFY(TableDao::instance().getPendingDeletes().isEmpty());
+        QVERIFY(!serviceName(u"/api/tables"_s, u"table_name"_s, *table1.serverId()).startsWith(u"(no record"_s));
     }
 
     // A counter whose running game the service did not know yet keeps the table that
