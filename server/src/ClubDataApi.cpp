@@ -281,6 +281,16 @@ Reply ClubDataApi::remove(const Entity &e, Request &r)
     const qint64 id = r.idParam();
     fetch(e, r.accountId, id);
     Transaction tx(m_ctx.db);
+    if (e.table == QLatin1String("tables")) {
+        // A game runs on it: the counter playing it must be able to stop and bill it.
+        // Only games that name tables by the service's ids can be told apart here.
+        if (m_ctx.db
+                .scalar(QStringLiteral("SELECT id FROM games WHERE club_id = ? AND table_id = ? AND refs = 'service' "
+                                       "AND end_time IS NULL"),
+                        {r.accountId, id})
+                .isValid())
+            throw ApiError(409, QStringLiteral("This table has a running game."));
+    }
     m_ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND club_id = ?").arg(e.table), {id, r.accountId});
     changelog::markDeleted(m_ctx.db, e.table, r.accountId, id, m_ctx.now().toSecsSinceEpoch());
     tx.commit();

@@ -20,7 +20,7 @@ namespace {
 
 const QString kGameColumns = QStringLiteral(
     "id, club_id, table_id, start_time, end_time, game_total, price_per_minute, products, member_ids, game_type, "
-    "player_mode, status, payment_mode, ticket_id, created_at, updated_at, idempotency_key");
+    "player_mode, status, payment_mode, ticket_id, created_at, updated_at, idempotency_key, refs");
 
 QJsonArray storedList(const QVariant &text)
 {
@@ -56,7 +56,10 @@ QJsonObject gameJson(const QSqlQuery &q)
                        {QStringLiteral("created_at"), q.value(14).toString()},
                        {QStringLiteral("updated_at"), q.value(15).toString()},
                        // The key of the send that made the game (see Idempotency.h).
-                       {QStringLiteral("idempotency_key"), nullable(q.value(16))}};
+                       {QStringLiteral("idempotency_key"), nullable(q.value(16))},
+                       // 'service': the table, members and canteen products are named by
+                       // this service's ids; null: by the ids of the counter that sent it.
+                       {QStringLiteral("refs"), nullable(q.value(17))}};
 }
 
 // Game times are local "yyyy-MM-dd HH:mm:ss"; the "T" form is read too.
@@ -235,7 +238,8 @@ Reply GamesApi::all(Request &r)
 
 Reply GamesApi::tableHistory(Request &r)
 {
-    // The id is the table's id on the club's device, as the games were sent with it.
+    // The table's id on the service for a game sent with "refs": "service"; an older
+    // counter's games carry its own table ids and are found by those.
     QSqlQuery q = m_ctx.db.exec(
         QStringLiteral("SELECT %1 FROM games WHERE club_id = ? AND table_id = ? ORDER BY id DESC").arg(kGameColumns),
         {r.accountId, r.idParam()});
@@ -276,6 +280,7 @@ Reply GamesApi::storeGame(Request &r)
                                                               Q_INT64_C(9007199254740992));
     const std::optional<qint64> serverId = in.optionalInteger(QStringLiteral("server_id"), 0,
                                                               Q_INT64_C(9007199254740992));
+    const std::optional<QString> refs = oneOf(in, QStringLiteral("refs"), {QStringLiteral("service")});
 
     const QVariantList values{tableId,
                               startTime,
@@ -313,14 +318,17 @@ Reply GamesApi::storeGame(Request &r)
             known = true;
         }
     }
+    const QVariant refsValue = refs ? QVariant(*refs) : QVariant(QMetaType::fromType<QString>());
     const auto updateGame = [&] {
         refuseUnsettling(r.accountId, id, status, paymentMode, ticketId);
+        // The flag stays once given: an older counter that pulled the game sends back the
+        // service's ids it was given, without saying so.
         m_ctx.db.exec(
             QStringLiteral("UPDATE games SET table_id = ?, start_time = ?, end_time = ?, game_total = ?, "
                            "price_per_minute = ?, products = ?, member_ids = ?, game_type = ?, player_mode = ?, "
-                           "status = ?, payment_mode = ?, ticket_id = ?, updated_at = ? "
+                           "status = ?, payment_mode = ?, ticket_id = ?, updated_at = ?, refs = COALESCE(?, refs) "
                            "WHERE id = ? AND club_id = ?"),
-            values + QVariantList{now, id, r.accountId});
+            values + QVariantList{now, refsValue, id, r.accountId});
     };
     if (known) {
         updateGame();
@@ -328,10 +336,11 @@ Reply GamesApi::storeGame(Request &r)
         const QString insert = QStringLiteral(
             "INSERT INTO games (table_id, start_time, end_time, game_total, price_per_minute, products, "
             "member_ids, game_type, player_mode, status, payment_mode, ticket_id, club_id, created_at, "
-            "updated_at, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "updated_at, idempotency_key, refs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QVariantList inserted = values
                                       + QVariantList{r.accountId, now, now,
-                                                     key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())};
+                                                     key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>()),
+                                                     refsValue};
         if (key) {
             // Another service process may have made the game with this key since we looked:
             // then it is that game, brought up to date.
@@ -357,8 +366,14 @@ Reply GamesApi::storeGame(Request &r)
 Reply GamesApi::remove(Request &r)
 {
     const qint64 id = r.idParam();
-    fetch(r.accountId, id);
     Transaction tx(m_ctx.db);
+    const QJsonObject game = fetch(r.accountId, id);
+    // The member's khata still holds this game's debit: removing the game would leave
+    // money owed that no game accounts for.
+    if (game.value(QStringLiteral("status")).toString() == QLatin1String("paid")
+        && game.value(QStringLiteral("payment_mode")).toString() == QLatin1String("khata"))
+        throw ApiError(409, QStringLiteral("A game settled on khata cannot be deleted; correct the member's balance "
+                                           "first."));
     m_ctx.db.exec(QStringLiteral("DELETE FROM games WHERE id = ? AND club_id = ?"), {id, r.accountId});
     changelog::markDeleted(m_ctx.db, QStringLiteral("games"), r.accountId, id, m_ctx.now().toSecsSinceEpoch());
     tx.commit();

@@ -97,7 +97,10 @@ QList<Table> build()
           text("member_ids", QStringLiteral("NOT NULL DEFAULT '[]'")), text("game_type"),
           text("player_mode", QStringLiteral("NOT NULL DEFAULT ''")),
           text("status", QStringLiteral("NOT NULL DEFAULT 'unpaid'")), text("payment_mode", {}),
-          integer("ticket_id", {}), stamps("created_at"), stamps("updated_at"), idempotencyKey(), changeSeq()}},
+          integer("ticket_id", {}), stamps("created_at"), stamps("updated_at"), idempotencyKey(), changeSeq(),
+          // Version 6: 'service' when the game names its table, members and canteen products by
+          // the service's ids; NULL for an older counter's game, which names them by its own.
+          text("refs", {}, 6)}},
         // Version 4, the change log. One row per club: the last change number given out.
         {QStringLiteral("change_counters"),
          {{QStringLiteral("club_id"), Type::Integer,

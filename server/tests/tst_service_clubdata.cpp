@@ -545,9 +545,144 @@ private slots:
         QCOMPARE(list(QStringLiteral("/api/table-history/4"), m_a).size(), 0);
         QCOMPARE(list(QStringLiteral("/api/table-history/3"), m_a).size(), 1);
 
+        // Settled on khata, it stays until the member's balance is corrected; once it is
+        // sent back as paid in cash, it may go.
+        QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(id), {}, m_a).status, 409);
+        QCOMPARE(list(QStringLiteral("/api/table-history/3"), m_a).size(), 1);
+        body.insert(QStringLiteral("server_id"), id);
+        body.insert(QStringLiteral("payment_mode"), QStringLiteral("cash"));
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/3"), body, m_a).status, 200);
         QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(id), {}, m_a).status, 200);
         QCOMPARE(list(QStringLiteral("/api/table-history/3"), m_a).size(), 0);
         QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(id), {}, m_a).status, 404);
+    }
+
+    void gamesKeepTheFlagOfTheirReferences()
+    {
+        // Sent with the service's ids: the flag comes back in the answer, the list, the
+        // table's history and a page of changes.
+        QJsonObject body = gameBody();
+        body.insert(QStringLiteral("refs"), QStringLiteral("service"));
+        const ApiResult made = m_svc->call("POST", QStringLiteral("/api/gameend/%1").arg(m_ids.value("table")), body,
+                                           m_a);
+        QCOMPARE(made.status, 201);
+        const QJsonObject stored = made.json.value(QStringLiteral("data")).toObject();
+        QCOMPARE(stored.value(QStringLiteral("refs")).toString(), QStringLiteral("service"));
+        const qint64 id = stored.value(QStringLiteral("id")).toInteger();
+        const auto flagOf = [&](const QString &path) {
+            for (const QJsonValue &v : list(path, m_a))
+                if (v.toObject().value(QStringLiteral("id")).toInteger() == id)
+                    return v.toObject().value(QStringLiteral("refs"));
+            return QJsonValue(QJsonValue::Undefined);
+        };
+        QCOMPARE(flagOf(QStringLiteral("/api/all")), QJsonValue(QStringLiteral("service")));
+        QCOMPARE(flagOf(QStringLiteral("/api/table-history/%1").arg(m_ids.value("table"))),
+                 QJsonValue(QStringLiteral("service")));
+        QCOMPARE(flagOf(QStringLiteral("/api/all?limit=50")), QJsonValue(QStringLiteral("service")));
+        // An older counter's game carries no flag.
+        for (const QJsonValue &v : list(QStringLiteral("/api/all"), m_a))
+            if (v.toObject().value(QStringLiteral("id")).toInteger() == m_ids.value(QStringLiteral("game")))
+                QCOMPARE(v.toObject().value(QStringLiteral("refs")), QJsonValue(QJsonValue::Null));
+
+        // An older counter that pulled the game sends it back with the ids it was given
+        // and no flag: the flag stays.
+        QJsonObject again = gameBody();
+        again.insert(QStringLiteral("server_id"), id);
+        again.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/%1").arg(m_ids.value("table")), again, m_a).status,
+                 200);
+        QCOMPARE(flagOf(QStringLiteral("/api/all")), QJsonValue(QStringLiteral("service")));
+
+        // No other value is taken.
+        QJsonObject odd = gameBody();
+        odd.insert(QStringLiteral("refs"), QStringLiteral("device"));
+        const QByteArray before = snapshot();
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/3"), odd, m_a).status, 422);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void tableWithRunningGameIsNotDeleted_data()
+    {
+        QTest::addColumn<bool>("serviceRefs");
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<bool>("otherTable");
+        QTest::addColumn<int>("status");
+        QTest::newRow("running game") << true << false << false << 409;
+        QTest::newRow("game ended") << true << true << false << 200;
+        QTest::newRow("running on another table") << true << false << true << 200;
+        // An older counter names tables by its own ids: they say nothing about this table.
+        QTest::newRow("older counter's running game") << false << false << false << 200;
+    }
+    void tableWithRunningGameIsNotDeleted()
+    {
+        QFETCH(bool, serviceRefs);
+        QFETCH(bool, ended);
+        QFETCH(bool, otherTable);
+        QFETCH(int, status);
+        const qint64 table = m_ids.value(QStringLiteral("table"));
+        const qint64 other = create(QStringLiteral("/api/tables"),
+                                    obj({{QStringLiteral("table_name"), QStringLiteral("Table 2")}}), m_a);
+        QJsonObject body = gameBody();
+        if (serviceRefs)
+            body.insert(QStringLiteral("refs"), QStringLiteral("service"));
+        if (ended)
+            body.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 10:05:00"));
+        QVERIFY(create(QStringLiteral("/api/gameend/%1").arg(otherTable ? other : table), body, m_a) > 0);
+
+        const QString path = QStringLiteral("/api/tables/%1").arg(table);
+        const ApiResult r = m_svc->call("DELETE", path, {}, m_a);
+        QCOMPARE(r.status, status);
+        if (status == 409) {
+            QCOMPARE(r.json.value(QStringLiteral("message")).toString(),
+                     QStringLiteral("This table has a running game."));
+            QCOMPARE(list(QStringLiteral("/api/tables"), m_a).size(), 2);
+            // Once the game has ended, the table may go.
+            body.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 10:05:00"));
+            const qint64 game = list(QStringLiteral("/api/table-history/%1").arg(table), m_a)
+                                    .at(0)
+                                    .toObject()
+                                    .value(QStringLiteral("id"))
+                                    .toInteger();
+            body.insert(QStringLiteral("server_id"), game);
+            QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/%1").arg(table), body, m_a).status, 200);
+            QCOMPARE(m_svc->call("DELETE", path, {}, m_a).status, 200);
+        }
+        QCOMPARE(list(QStringLiteral("/api/tables"), m_a).size(), 1);
+    }
+
+    void gameSettledOnKhataIsNotDeleted_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("paymentMode");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("paid on khata") << "paid"
+                                       << "khata" << 409;
+        QTest::newRow("paid in cash") << "paid"
+                                      << "cash" << 200;
+        QTest::newRow("unpaid") << "unpaid" << QString() << 200;
+    }
+    void gameSettledOnKhataIsNotDeleted()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, paymentMode);
+        QFETCH(int, answer);
+        QJsonObject body = gameBody();
+        body.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 10:05:00"));
+        body.insert(QStringLiteral("status"), status);
+        if (!paymentMode.isEmpty())
+            body.insert(QStringLiteral("payment_mode"), paymentMode);
+        const qint64 id = create(QStringLiteral("/api/gameend/3"), body, m_a);
+        QVERIFY(id > 0);
+        const QByteArray before = snapshot();
+        const ApiResult r = m_svc->call("DELETE", QStringLiteral("/api/delete/%1").arg(id), {}, m_a);
+        QCOMPARE(r.status, answer);
+        if (answer == 409) {
+            QCOMPARE(r.json.value(QStringLiteral("message")).toString(),
+                     QStringLiteral("A game settled on khata cannot be deleted; correct the member's balance first."));
+            QCOMPARE(snapshot(), before);
+        } else {
+            QCOMPARE(list(QStringLiteral("/api/all"), m_a).size(), 1);
+        }
     }
 
     void optionalFieldsMayBeLeftOutOrEmpty()

@@ -250,6 +250,13 @@ bool GameProvider::endGame(const QString &endTime, qint64 gameId, const QString 
 {
     m_error.reset();
     try {
+        if (repository().isStartedElsewhere(gameId)) {
+            qWarning().noquote() << QStringLiteral("[GAME STOP] Game %1 was started at another counter; not stopped "
+                                                   "here")
+                                        .arg(gameId);
+            fail(kStartedElsewhere);
+            return false;
+        }
         if (!repository().endGame(endTime, gameId, memberIdsJson, productsJson, totalPrice)) {
             qWarning().noquote()
                 << QStringLiteral("[GAME STOP] Game %1 has already ended; a second stop is refused").arg(gameId);
@@ -423,8 +430,19 @@ void GameProvider::removeGameEverywhere(qint64 id)
     m_unpaidGames.removeIf([id](const GameModel &g) { return g.id() == id; });
 }
 
+std::optional<QString> GameProvider::deleteRefusal(const GameModel &game)
+{
+    if (game.status() == QLatin1String("paid") && game.paymentMode() == QStringLiteral("khata"))
+        return QStringLiteral("A game settled on khata cannot be deleted; correct the member's balance first.");
+    return std::nullopt;
+}
+
 QCoro::Task<bool> GameProvider::deleteGame(const GameModel &game)
 {
+    if (const auto refusal = deleteRefusal(game)) {
+        fail(*refusal);
+        co_return false;
+    }
     m_isLoading = true;
     emit changed();
     m_error.reset();
@@ -452,6 +470,10 @@ void GameProvider::deleteLocalOnly(const GameModel &game)
 {
     if (!game.id())
         return;
+    if (const auto refusal = deleteRefusal(game)) {
+        fail(*refusal);
+        return;
+    }
     try {
         repository().deleteLocalGame(*game.id());
         removeGameEverywhere(*game.id());

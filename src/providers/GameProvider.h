@@ -116,7 +116,8 @@ public:
     std::optional<GameModel> createGame(const GameModel &game);
     // Ends a running game. False (with the error text, nothing changed) when the
     // store failed or the game has ended already: a stopped game is never ended,
-    // and so never billed, a second time.
+    // and so never billed, a second time. A game started at another counter is
+    // stopped there: only that counter holds its added games and canteen lines.
     bool endGame(const QString &endTime, qint64 gameId, const QString &memberIdsJson, const QString &productsJson,
                  double totalPrice);
     void assignMemberToGame(qint64 tableId, qint64 memberId);
@@ -144,6 +145,11 @@ public:
     // that is not possible.
     QCoro::Task<bool> deleteGame(const GameModel &game);
     void deleteLocalOnly(const GameModel &game);
+    // Why a game may not be deleted from the history, none when it may: a game
+    // settled on khata holds the member's debit.
+    static std::optional<QString> deleteRefusal(const GameModel &game);
+    static inline const QString kStartedElsewhere = QStringLiteral(
+        "This game was started at another counter; stop it there.");
     // Sends the pending games, then the settlements waiting for them; ignored while
     // a sending runs.
     QCoro::Task<> syncPending();

@@ -20,7 +20,28 @@ QString TableProvider::logName() const
 
 QCoro::Task<> TableProvider::loadTables()
 {
-    co_await loadList<TableModel>(m_list, [] { return repository().getTables(); });
+    co_await loadList<TableModel>(m_list, [] { return repository().getTables(); }, [this] { loadKept(); });
+}
+
+void TableProvider::loadKept()
+{
+    try {
+        m_kept = repository().getKeptTables();
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("[TABLES] Kept tables not read: %1")
+                                    .arg(failureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<std::optional<QString>> TableProvider::refusalToRemove(const TableModel &table)
+{
+    try {
+        co_return co_await repository().refusalToDelete(table);
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("[TABLES] Delete not asked of the service: %1")
+                                    .arg(failureText(std::current_exception()));
+        co_return std::nullopt;
+    }
 }
 
 std::optional<TableModel> TableProvider::addTable(const QString &tableName, std::optional<int> defaultMinutes)
@@ -58,5 +79,6 @@ bool TableProvider::removeTable(const TableModel &table)
 QCoro::Task<> TableProvider::syncNow()
 {
     co_await syncList<TableModel>(
-        m_list, [] { return repository().syncWithServer(); }, [] { return repository().getTables(); });
+        m_list, [] { return repository().syncWithServer(); }, [] { return repository().getTables(); },
+        [this] { loadKept(); });
 }

@@ -18,6 +18,10 @@ public:
     explicit TableProvider(QObject *parent = nullptr);
 
     QList<TableModel> tables() const { return m_list.items(); }
+    // Tables gone from the club (deleted at another counter) while a game of this
+    // counter still runs on them: in no list, but their cards stay on the live screen
+    // until the game has ended. As of the last load.
+    QList<TableModel> keptTables() const { return m_kept; }
     int unsyncedCount() const { return m_list.unsyncedCount(); }
 
     QCoro::Task<> loadTables();
@@ -26,10 +30,16 @@ public:
     std::optional<TableModel> editTable(const TableModel &table);
     // False when the store refused; the list is then unchanged.
     bool removeTable(const TableModel &table);
+    // Asks the service to delete the table first: its refusal as its message (a game
+    // runs on the table at some counter), none when removeTable may go ahead.
+    QCoro::Task<std::optional<QString>> refusalToRemove(const TableModel &table);
     // Synchronises tables with the service and reloads; ignored while one runs.
     QCoro::Task<> syncNow();
 
 private:
     QString logName() const override;
+    void loadKept();
+
     RecordList<TableModel> m_list;
+    QList<TableModel> m_kept;
 };

@@ -47,6 +47,8 @@ JsonBody GameService::gameBody(const GameUpload &game)
     body.add(QStringLiteral("table_id"), game.tableId);
     if (game.serverId)
         body.add(QStringLiteral("server_id"), *game.serverId);
+    if (game.refs)
+        body.add(QStringLiteral("refs"), *game.refs);
     return body;
 }
 

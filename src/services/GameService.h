@@ -36,7 +36,8 @@ public:
 
     // "start_time", "game_total", "products", "member_ids", "game_type",
     // "player_mode", "price_per_minute", "end_time", "status", "payment_mode",
-    // "ticket_id", "table_id", in this order, then "server_id" when the game has one.
+    // "ticket_id", "table_id", in this order, then "server_id" when the game has one and
+    // "refs" when it names its records by the service's ids.
     static JsonBody gameBody(const GameUpload &game);
 
 private:

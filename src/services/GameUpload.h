@@ -20,7 +20,9 @@ struct GameUpload
         double totalCost = 0;
     };
 
-    qint64 tableId = 0; // the local table id; the address carries it
+    // The table the address carries: the service's id when refs is "service", else the
+    // id an older counter's game came with.
+    qint64 tableId = 0;
     std::optional<QString> startTime; // game time text, "2025-03-07 09:05:00"
     std::optional<double> totalPrice; // sent as "game_total", 0 when absent
     QList<Product> products;
@@ -39,6 +41,9 @@ struct GameUpload
     // The service's id once the game has been sent: a resend updates that record
     // instead of creating a second one.
     std::optional<qint64> serverId;
+    // "service" when the table, the members and the canteen products are named by the
+    // service's ids; none for an older counter's game sent back as it came.
+    std::optional<QString> refs;
     // Sent as the "Idempotency-Key" header: a first send repeated after its answer
     // was lost gets the record the service already made, not a second game.
     QString idempotencyKey;

@@ -320,7 +320,9 @@ private slots:
                                                text("end_time"), real("price_per_minute"), real("total_price"),
                                                column("status", "TEXT", false, "'unpaid'"), text("payment_mode"),
                                                integer("ticket_id")}
-                                   + createdUpdated + QStringList{flag("is_synced")});
+                                   + createdUpdated
+                                   // Added by the version-2 upgrade: how the game names its records.
+                                   + QStringList{flag("is_synced"), column("refs", "TEXT", false, "'service'")});
         QTest::newRow("expenses") << "expenses"
                                   << (QStringList{id(), integer("server_id"), integer("snooker_club_id"), text("name"),
                                                   real("cost"), text("date")}

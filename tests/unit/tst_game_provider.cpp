@@ -7,6 +7,7 @@
 #include "database/dao/GameDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
+#include "fixtures/LocalRows.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/TestEnv.h"
 #include "providers/GameProvider.h"
@@ -577,6 +578,7 @@ private slots:
         ConnectivityService::instance().setOverrideForTesting(true);
         fake.on("POST", "/api/gameend/1",
                 FakeResponse::json(200, {{"data", QJsonObject{{"id", 900}, {"table_id", 1}}}}).after(300));
+        localrows::sameIdsAsService();
 
         provider().createGame(runningGame(1));
         auto first = provider().syncPending();

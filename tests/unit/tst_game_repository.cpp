@@ -6,6 +6,7 @@
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/LocalRows.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
 
@@ -69,7 +70,8 @@ QJsonObject serviceGame(qint64 serverId, const QString &status, double total)
             {"total_price", total},
             {"status", status},
             {"member_ids", QJsonArray{}},
-            {"products", QJsonArray{}}};
+            {"products", QJsonArray{}},
+            {"refs", "service"}};
 }
 
 QList<qint64> ids(const QList<GameModel> &games)
@@ -102,6 +104,7 @@ private slots:
         QVERIFY(m_fake->isListening());
         m_fake->useAsService();
         ConnectivityService::instance().setOverrideForTesting(true);
+        localrows::sameIdsAsService();
     }
     void cleanup()
     {

@@ -11,6 +11,7 @@
 #include "database/dao/GameDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
+#include "fixtures/LocalRows.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/TestEnv.h"
 
@@ -184,6 +185,7 @@ private slots:
         connect(m_fake.get(), &FakeHttpServer::requestReceived, this,
                 [this](const FakeRequest &request) { m_fake->enqueue(m_store.answer(request)); });
         ConnectivityService::instance().setOverrideForTesting(true);
+        localrows::sameIdsAsService();
     }
     void cleanup()
     {

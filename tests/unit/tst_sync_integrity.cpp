@@ -312,6 +312,7 @@ private slots:
 
     void gameSendCarriesItsKeyAndAResendDoesNot()
     {
+        localrows::sameIdsAsService();
         const qint64 fresh = localGame(std::nullopt, 0);
         const qint64 resent = localGame(51, 0);
         m_fake->on("POST", "/api/gameend/2", FakeResponse::json(201, {{"data", QJsonObject{{"id", 60}}}}));
@@ -329,6 +330,7 @@ private slots:
     // second local game, no running ghost.
     void gamePullMapsAnOwnGameOntoItsRow()
     {
+        localrows::sameIdsAsService();
         const qint64 running = localGame(std::nullopt, 0, std::nullopt);
         QJsonObject stored = serviceGame(77);
         stored.insert("end_time", QJsonValue());
@@ -356,6 +358,7 @@ private slots:
     // a deletion already done. A game still running here stays and is sent afresh.
     void gameGoneFromTheServiceIsRemovedHere()
     {
+        localrows::sameIdsAsService();
         const qint64 finished = localGame(51, 0);
         const qint64 running = localGame(52, 0, std::nullopt);
         m_fake->on("POST", "/api/gameend/2", FakeResponse::json(404, {{"message", "Game not found."}}));
@@ -391,8 +394,11 @@ private slots:
 
     void tableHistoryKeepsASettlementSentMeanwhile()
     {
+        localrows::sameIdsAsService();
         const qint64 id = localGame(51, 1);
-        m_fake->on("GET", "/api/table-history/2", listOf({serviceGame(51, QStringLiteral("unpaid"))}).after(300));
+        QJsonObject unpaid = serviceGame(51, QStringLiteral("unpaid"));
+        unpaid.insert("refs", "service");
+        m_fake->on("GET", "/api/table-history/2", listOf({unpaid}).after(300));
 
         QCoro::Task<QList<GameModel>> history = GameRepository::instance().getTableHistory(2);
         QVERIFY(m_fake->waitForRequests(1));

@@ -36,6 +36,7 @@ struct G
     std::optional<qint64> ticket;
     std::optional<qint64> serverId;
     QString products;
+    std::optional<QString> paymentMode;
 };
 
 qint64 store(const G &g)
@@ -55,6 +56,7 @@ qint64 store(const G &g)
                    .createdAt = created,
                    .isSynced = g.serverId ? 1 : 0,
                    .status = g.status,
+                   .paymentMode = g.paymentMode,
                    .ticketId = g.ticket}));
 }
 
@@ -425,6 +427,37 @@ private slots:
         QTRY_COMPARE(rows(), 3);
         for (const GameModel &game : bed->games->games())
             QVERIFY(game.ticketId() != 1741370000000);
+    }
+
+    // A ticket settled on khata holds the member's debit: the tab says so and asks no
+    // question; nothing reaches the service and the row stays.
+    void khataTicketIsNotDeleted()
+    {
+        storeClub();
+        store({.table = 2,
+               .start = u"2025-03-07 18:00:00"_s,
+               .end = u"2025-03-07 18:40:00"_s,
+               .total = 300,
+               .status = u"paid"_s,
+               .ticket = 1741360000000,
+               .serverId = 61,
+               .paymentMode = u"khata"_s});
+        openTab();
+        QTRY_COMPARE(rows(), 5);
+        QCOMPARE(rowAt(0).paymentMode(), std::optional<QString>(u"khata"_s));
+        pressRowButton(0, 1);
+        auto *refused = waitForDialog<ConfirmDialog>();
+        QVERIFY(refused);
+        QVERIFY(dialogText(refused).contains(u"Cannot Delete Session"_s));
+        QVERIFY(dialogText(refused).contains(u"correct the member's balance first"_s));
+        QVERIFY(!refused->findChild<QAbstractButton *>(u"confirmCancel"_s)
+                 || !refused->findChild<QAbstractButton *>(u"confirmCancel"_s)->isVisible());
+        saveShot(window.get(), u"history/khata_delete_refused_1440.png"_s);
+        answer(refused, true);
+        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
+        QCOMPARE(rows(), 5);
+        for (const FakeRequest &r : bed->fake->requests())
+            QVERIFY2(r.method != "DELETE", r.path.constData());
     }
 
     // A demo history of a few hundred games, for the pictures.

@@ -1,5 +1,7 @@
 #include "widgets/MonitoringTestBed.h"
 
+#include "database/dao/TableDao.h"
+
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
 #include "fixtures/Screenshot.h"
@@ -262,6 +264,34 @@ private slots:
         QTRY_COMPARE(asked, 1);
         QTest::qWait(20);
         QCOMPARE(navigator->currentRoute(), passed ? AppRoutes::dashboard : AppRoutes::monitoring);
+    }
+
+    // A table deleted at another counter while a game of ours runs on it is kept:
+    // off the lists, its card stays until the game has been stopped here.
+    void keptTableKeepsItsCardUntilItsGameEnds()
+    {
+        bed->addTable(QStringLiteral("Table 01"));
+        const TableModel gone = bed->addTable(QStringLiteral("Table 02"));
+        bed->addRule(QStringLiteral("Frame"), 200);
+        open(1440);
+        TableCard *card = nullptr;
+        QTRY_VERIFY((card = screen->cardFor(*gone.id())) && card->selectedPricelist());
+        card->startGame();
+        QVERIFY(card->isRunning());
+
+        // What a pull does when the service no longer has the table.
+        TableDao::instance().hardDelete(*gone.id());
+        QCoro::waitFor(bed->tables->loadTables());
+        QCOMPARE(bed->tables->tables().size(), 1);
+        QCOMPARE(screen->grid()->cards().size(), 2);
+        QCOMPARE(screen->cardFor(*gone.id()), card);
+        QVERIFY(card->isRunning());
+        QVERIFY(saveShot(window.get(), kShots + QStringLiteral("kept_table_running.png")));
+
+        card->stopGame();
+        QTRY_COMPARE(screen->grid()->cards().size(), 1);
+        QVERIFY(!screen->cardFor(*gone.id()));
+        QVERIFY(TableDao::instance().getById(*gone.id())); // still names the game's table
     }
 
     void tapOnTheBackgroundClearsTheSelection()

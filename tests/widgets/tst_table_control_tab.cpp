@@ -1,4 +1,6 @@
 #include "widgets/MonitoringTestBed.h"
+#include "database/dao/TableDao.h"
+#include "core/network/ConnectivityService.h"
 
 #include "fixtures/Screenshot.h"
 #include "fixtures/TabHost.h"
@@ -255,6 +257,35 @@ private slots:
         QCOMPARE(gamesOn(*t2.id(), true), 4);
         QCOMPARE(bed->tables->tables().first().id(), t2.id());
         Q_UNUSED(t3);
+    }
+
+    // The service keeps a table while a game runs on it at any counter: asked first,
+    // its refusal leaves the games where they are and the table listed, and says why.
+    void deleteRefusedByTheService()
+    {
+        const TableModel t1 = bed->addTable(u"Table 01"_s);
+        const TableModel t2 = bed->addTable(u"Table 02"_s);
+        GameModel g = GameRepository::instance().createGame(game(*t1.id(), false));
+        GameRepository::instance().endGame(u"2025-03-07 20:00:00"_s, *g.id(), u"[]"_s, u"[]"_s, 200);
+        QSqlQuery q(DatabaseHelper::instance().database());
+        QVERIFY(q.exec(u"UPDATE tables SET server_id = 41, is_synced = 1 WHERE id = %1"_s.arg(*t1.id())));
+        bed->fake->on("DELETE", "/api/tables/41",
+                      FakeResponse::json(409, {{u"status"_s, false}, {u"message"_s, u"This table has a running game."_s}}));
+        ConnectivityService::instance().setOverrideForTesting(true);
+        openTab();
+
+        pressRowButton(0, 1);
+        auto *dialog = waitForDialog<MigrateDeleteDialog>();
+        QVERIFY(dialog);
+        click(dialog->chips()[0]);
+        click(dialog->migrateButton());
+        QTRY_COMPARE(Toast::currentText(), u"Cannot delete Table 01: a game is running on it at another counter"_s);
+        saveShot(window.get(), u"table_control/delete_refused_1440.png"_s);
+        QCOMPARE(bed->tables->tables().size(), 2);
+        QCOMPARE(gamesOn(*t1.id()), 1);
+        QCOMPARE(gamesOn(*t2.id()), 0);
+        QVERIFY(TableDao::instance().getLiveById(*t1.id()));
+        ConnectivityService::instance().setOverrideForTesting(false);
     }
 
     // Cancel or close: nothing moves, nothing is removed.

@@ -457,3 +457,17 @@ void GameDao::deleteByServerId(qint64 serverId) const
 {
     daosql::run(QStringLiteral("DELETE FROM games WHERE server_id = ?"), {serverId});
 }
+
+std::optional<QString> GameDao::refsOf(qint64 id) const
+{
+    QSqlQuery query = daosql::run(QStringLiteral("SELECT refs FROM games WHERE id = ?"), {id});
+    if (!query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+void GameDao::setRefs(qint64 id, const std::optional<QString> &refs) const
+{
+    daosql::run(QStringLiteral("UPDATE games SET refs = ? WHERE id = ?"),
+                {refs ? QVariant(*refs) : QVariant(QMetaType::fromType<QString>()), id});
+}

@@ -56,6 +56,13 @@ public:
     // Replaces the row with the service's copy, marked synced.
     void updateFromServer(qint64 id, const GameModel &serverGame) const;
     QSet<qint64> getAllServerIds() const;
+
+    // How the game names its table, members and products (the "refs" column): kOwnRefs,
+    // kElsewhereRefs, or none for an older counter's game kept as it came.
+    static inline const QString kOwnRefs = QStringLiteral("service");
+    static inline const QString kElsewhereRefs = QStringLiteral("elsewhere");
+    std::optional<QString> refsOf(qint64 id) const;
+    void setRefs(qint64 id, const std::optional<QString> &refs) const;
     void deleteByServerId(qint64 serverId) const;
 
 private:

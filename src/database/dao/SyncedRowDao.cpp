@@ -61,6 +61,17 @@ std::optional<Model> SyncedRowDao<Model>::getLiveById(qint64 id) const
 }
 
 template <typename Model>
+std::optional<qint64> SyncedRowDao<Model>::localIdOf(qint64 serverId) const
+{
+    QSqlQuery query = daosql::run(
+        QStringLiteral("SELECT id FROM %1 WHERE server_id = ? ORDER BY is_deleted ASC, id ASC LIMIT 1").arg(m_table),
+        {serverId});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+template <typename Model>
 qint64 SyncedRowDao<Model>::insert(const Model &record) const
 {
     if (record.serverId()) {

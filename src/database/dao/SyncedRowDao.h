@@ -28,6 +28,9 @@ public:
     std::optional<Model> getById(qint64 id) const;
     // The row only while it is not deleted.
     std::optional<Model> getLiveById(qint64 id) const;
+    // The local id of the row that holds a service id, whatever its state (a live row
+    // first): what a record of the service naming that id names here.
+    std::optional<qint64> localIdOf(qint64 serverId) const;
     // A record that carries a server id already held by a live row updates that
     // row; anything else becomes a new row. Returns the row id.
     qint64 insert(const Model &record) const;

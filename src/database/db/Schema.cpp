@@ -194,6 +194,12 @@ const QList<QStringList> &upgradeSteps()
                            "unit_cost REAL NOT NULL, "
                            "created_at TEXT)"),
             QStringLiteral("CREATE INDEX game_lines_game ON game_lines(game_id)"),
+            // How a game names its table, members and canteen products on the wire:
+            // 'service' for a game started here and 'elsewhere' for one pulled from
+            // another counter, both held here by local ids and sent by the service's;
+            // NULL for an older counter's game, kept with the ids it came with. Games
+            // stored before this column was added were started here.
+            QStringLiteral("ALTER TABLE games ADD COLUMN refs TEXT DEFAULT 'service'"),
             // A ticket settled here, to be told to the service once: its games go
             // from unpaid to paid there exactly once, with the khata debit if any.
             QStringLiteral("CREATE TABLE settlements ("

@@ -12,9 +12,15 @@
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberChangeDao.h"
 #include "database/dao/MemberDao.h"
+#include "database/dao/ProductDao.h"
 #include "database/dao/SettlementDao.h"
+#include "database/dao/TableDao.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/DatabaseHelper.h"
+#include "database/repositories/MemberRepository.h"
+#include "database/repositories/ProductRepository.h"
+#include "database/repositories/ServerItem.h"
+#include "database/repositories/TableRepository.h"
 #include "services/GameService.h"
 #include "services/GameUpload.h"
 #include "services/ServicePage.h"
@@ -30,24 +36,45 @@
 
 namespace {
 
-GameUpload uploadOf(const GameModel &game)
+const QString kServiceRefs = QStringLiteral("service");
+
+bool namesServiceIds(const QVariantMap &item)
 {
-    GameUpload upload;
-    upload.tableId = game.tableId();
-    upload.startTime = game.startTime();
-    upload.totalPrice = game.totalPrice();
-    for (const GameProduct &line : game.productsList())
-        upload.products.append({line.productId(), line.name(), line.quantity(), line.unitCost(), line.totalCost()});
-    upload.memberIds = game.memberIdsList();
-    upload.gameType = game.gameType();
-    upload.playerMode = game.playerMode();
-    upload.pricePerMinute = game.pricePerMinute();
-    upload.endTime = game.endTime();
-    upload.status = game.status();
-    upload.paymentMode = game.paymentMode();
-    upload.ticketId = game.ticketId();
-    upload.serverId = game.serverId();
-    return upload;
+    return item.value(QStringLiteral("refs")).toString() == kServiceRefs;
+}
+
+// The local rows holding service ids, looked up once per list: a long history names
+// the same few tables, members and products over and over.
+class LocalIds
+{
+public:
+    std::optional<qint64> table(qint64 serverId) { return find(m_tables, TableDao::instance(), serverId); }
+    std::optional<qint64> member(qint64 serverId) { return find(m_members, MemberDao::instance(), serverId); }
+    std::optional<qint64> product(qint64 serverId) { return find(m_products, ProductDao::instance(), serverId); }
+    void keptTable(qint64 serverId, qint64 localId) { m_tables.insert(serverId, localId); }
+
+private:
+    template <typename Dao>
+    static std::optional<qint64> find(QHash<qint64, std::optional<qint64>> &known, const Dao &dao, qint64 serverId)
+    {
+        const auto it = known.constFind(serverId);
+        if (it != known.cend())
+            return *it;
+        const std::optional<qint64> id = dao.localIdOf(serverId);
+        known.insert(serverId, id);
+        return id;
+    }
+    QHash<qint64, std::optional<qint64>> m_tables, m_members, m_products;
+};
+
+// An id in a service list: a JSON number (or its text), none otherwise.
+std::optional<qint64> idIn(const QVariant &value)
+{
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return qint64(d);
 }
 
 QString describe(const std::exception &e)
@@ -360,18 +387,179 @@ int GameRepository::getPendingSyncCount()
     return m_dao.getPendingSyncCount();
 }
 
+std::optional<GameUpload> GameRepository::uploadOf(const GameModel &game, QString *waiting) const
+{
+    GameUpload upload;
+    upload.tableId = game.tableId();
+    upload.startTime = game.startTime();
+    upload.totalPrice = game.totalPrice();
+    for (const GameProduct &line : game.productsList())
+        upload.products.append({line.productId(), line.name(), line.quantity(), line.unitCost(), line.totalCost()});
+    upload.memberIds = game.memberIdsList();
+    upload.gameType = game.gameType();
+    upload.playerMode = game.playerMode();
+    upload.pricePerMinute = game.pricePerMinute();
+    upload.endTime = game.endTime();
+    upload.status = game.status();
+    upload.paymentMode = game.paymentMode();
+    upload.ticketId = game.ticketId();
+    upload.serverId = game.serverId();
+    if (!game.id() || !m_dao.refsOf(*game.id()))
+        return upload; // an older counter's game, as it came
+
+    // Local ids mean nothing to another counter, nor to this one after a reinstall.
+    upload.refs = kServiceRefs;
+    const auto table = TableDao::instance().getById(game.tableId());
+    if (!table || !table->serverId()) {
+        *waiting = QStringLiteral("table %1 is not on the service yet").arg(game.tableId());
+        return std::nullopt;
+    }
+    upload.tableId = *table->serverId();
+    upload.memberIds.clear();
+    for (const qint64 id : game.memberIdsList()) {
+        const auto member = MemberDao::instance().getById(id);
+        if (!member) {
+            // Removed here, so removed from the service too: nobody to name.
+            qDebug().noquote() << QStringLiteral("[SYNC] game %1 names member %2, who is gone; sent without them")
+                                      .arg(*game.id())
+                                      .arg(id);
+            continue;
+        }
+        if (!member->serverId()) {
+            *waiting = QStringLiteral("member %1 is not on the service yet").arg(id);
+            return std::nullopt;
+        }
+        upload.memberIds.append(*member->serverId());
+    }
+    for (GameUpload::Product &line : upload.products) {
+        if (line.productId == 0)
+            continue;
+        const auto product = ProductDao::instance().getById(line.productId);
+        if (!product) {
+            line.productId = 0; // gone: the line keeps its name and price
+            continue;
+        }
+        if (!product->serverId()) {
+            *waiting = QStringLiteral("product %1 is not on the service yet").arg(line.productId);
+            return std::nullopt;
+        }
+        line.productId = *product->serverId();
+    }
+    return upload;
+}
+
+bool GameRepository::namesUnknownRecords(const QList<QVariantMap> &items) const
+{
+    LocalIds ids;
+    for (const QVariantMap &item : items) {
+        if (!namesServiceIds(item))
+            continue;
+        if (!ids.table(GameModel::fromJson(item).tableId()))
+            return true;
+        for (const QVariant &id : item.value(QStringLiteral("member_ids")).toList())
+            if (const auto serverId = idIn(id); serverId && !ids.member(*serverId))
+                return true;
+        for (const QVariant &line : item.value(QStringLiteral("products")).toList()) {
+            const auto serverId = idIn(line.toMap().value(QStringLiteral("productId")));
+            if (serverId && *serverId != 0 && !ids.product(*serverId))
+                return true;
+        }
+    }
+    return false;
+}
+
+QList<QVariantMap> GameRepository::mapToLocal(const QList<QVariantMap> &items) const
+{
+    LocalIds ids;
+    QList<QVariantMap> mapped;
+    mapped.reserve(items.size());
+    for (QVariantMap item : items) {
+        if (!namesServiceIds(item)) {
+            mapped.append(std::move(item));
+            continue;
+        }
+        const qint64 serviceTable = GameModel::fromJson(item).tableId();
+        std::optional<qint64> table = ids.table(serviceTable);
+        if (!table) {
+            table = TableDao::instance().insertKept(serviceTable, serveritem::clubId());
+            ids.keptTable(serviceTable, *table);
+        }
+        item.insert(QStringLiteral("table_id"), *table);
+
+        QVariantList members;
+        for (const QVariant &id : item.value(QStringLiteral("member_ids")).toList()) {
+            const auto serverId = idIn(id);
+            const auto local = serverId ? ids.member(*serverId) : std::nullopt;
+            if (local)
+                members.append(*local);
+            else
+                qDebug().noquote() << QStringLiteral("[SYNC] a game names member %1 of the service, not known here; "
+                                                     "left out")
+                                          .arg(id.toString());
+        }
+        item.insert(QStringLiteral("member_ids"), members);
+
+        QVariantList lines;
+        for (const QVariant &value : item.value(QStringLiteral("products")).toList()) {
+            QVariantMap line = value.toMap();
+            const auto serverId = idIn(line.value(QStringLiteral("productId")));
+            const auto local = serverId && *serverId != 0 ? ids.product(*serverId) : std::nullopt;
+            line.insert(QStringLiteral("productId"), local.value_or(0));
+            lines.append(line);
+        }
+        item.insert(QStringLiteral("products"), lines);
+        mapped.append(std::move(item));
+    }
+    return mapped;
+}
+
+QCoro::Task<> GameRepository::pullReferencedLists()
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] games name tables, members or products not here yet; pulling those "
+                                         "first");
+    co_await TableRepository::instance().syncWithServer();
+    co_await MemberRepository::instance().syncWithServer();
+    co_await ProductRepository::instance().syncWithServer();
+}
+
+void GameRepository::followRefs(qint64 localId, const QVariantMap &item, bool inserted) const
+{
+    if (!namesServiceIds(item)) {
+        m_dao.setRefs(localId, std::nullopt);
+        return;
+    }
+    if (inserted || !m_dao.refsOf(localId))
+        m_dao.setRefs(localId, GameDao::kElsewhereRefs);
+}
+
+bool GameRepository::isStartedElsewhere(qint64 id) const
+{
+    const auto game = m_dao.getById(id);
+    return game && !game->endTime() && m_dao.refsOf(id) == GameDao::kElsewhereRefs;
+}
+
 QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
 {
     if (!co_await m_connectivity.isConnected())
         co_return m_dao.getByTableId(tableId);
+    const auto table = TableDao::instance().getById(tableId);
+    if (!table || !table->serverId())
+        co_return m_dao.getByTableId(tableId); // the service has no history of it yet
     try {
+
         // The table's games as they were when the history was asked for: one
         // changed or sent meanwhile is newer than the history and keeps its state.
         QHash<qint64, GameModel> before;
         for (const GameModel &game : m_dao.getByTableId(tableId))
             before.insert(*game.id(), game);
 
-        const QList<QVariantMap> items = co_await m_service.fetchTableHistory(tableId);
+        QList<QVariantMap> fetched = co_await m_service.fetchTableHistory(*table->serverId());
+        // An older counter's games there name some counter's own table ids, which only
+        // look like this table's: they come with the whole list instead.
+        fetched.removeIf([](const QVariantMap &item) { return !namesServiceIds(item); });
+        if (namesUnknownRecords(fetched))
+            co_await pullReferencedLists();
+        const QList<QVariantMap> items = mapToLocal(fetched);
         for (const QVariantMap &item : items) {
             const GameModel serverGame = GameModel::fromJson(item);
             if (!serverGame.serverId())
@@ -380,11 +568,13 @@ QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
             const auto local = m_dao.getByServerId(*serverGame.serverId());
             if (!local) {
                 if (!mapByKey(item, *serverGame.serverId()))
-                    m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+                    followRefs(m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1})), item, true);
             } else if (local->isSynced() == 1) {
                 const auto was = before.constFind(*local->id());
-                if (was != before.cend() && *was == *local)
+                if (was != before.cend() && *was == *local) {
                     m_dao.updateFromServer(*local->id(), serverGame);
+                    followRefs(*local->id(), item, false);
+                }
             }
             // A local game with unsent changes (ended, settled, moved here) is
             // newer than the service's copy and keeps its state until it is sent.
@@ -408,6 +598,10 @@ QCoro::Task<bool> GameRepository::deleteGame(const GameModel &game)
         co_return true;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC] Game delete failed: %1").arg(describe(e));
+        // The service refused, and says why (a game settled on khata there): that
+        // reaches the staff rather than a word about the connection.
+        if (const auto *api = dynamic_cast<const ApiException *>(&e); api && api->status() == 409)
+            throw;
         co_return false;
     }
 }
@@ -428,7 +622,14 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
 {
     const qint64 id = *game.id();
     try {
-        GameUpload upload = uploadOf(game);
+        QString waiting;
+        std::optional<GameUpload> prepared = uploadOf(game, &waiting);
+        if (!prepared) {
+            // It names a table, a member or a product the service does not have yet.
+            qDebug().noquote() << QStringLiteral("[SYNC] Game %1 waits: %2").arg(id).arg(waiting);
+            co_return false;
+        }
+        GameUpload upload = std::move(*prepared);
         // While its ticket's settlement waits to be sent, the game goes up unpaid: the
         // settlement reaches the service once, through the settlement itself.
         if (game.ticketId()) {
@@ -586,8 +787,9 @@ QCoro::Task<> GameRepository::pullChanges(QString cursor)
 {
     std::optional<QString> since = cursor;
     int merged = 0, removed = 0, pages = 0;
+    bool listsPulled = false;
     for (;;) {
-        const ServicePage page = co_await fetchPageQuietly(since);
+        ServicePage page = co_await fetchPageQuietly(since);
         if (!page.isPaged()) {
             // The service no longer pages (an older one took its place): the answer is
             // the whole list, read again the way it was always read.
@@ -596,6 +798,13 @@ QCoro::Task<> GameRepository::pullChanges(QString cursor)
             co_await pullEverything();
             co_return;
         }
+        if (!listsPulled && namesUnknownRecords(page.items)) {
+            // The page is asked for again afterwards: games may have changed here meanwhile.
+            co_await pullReferencedLists();
+            listsPulled = true;
+            continue;
+        }
+        page.items = mapToLocal(page.items);
         const QList<GameModel> games = readGames(page.items);
         // The page and the cursor that stands for it: a crash in between leaves the old
         // cursor, and the page is merely asked for again.
@@ -619,34 +828,54 @@ QCoro::Task<> GameRepository::pullEverything()
     // be missing from a list the service made before it arrived), and only
     // one still as it was may take the list's copy (a game settled and sent
     // meanwhile is newer than the list, which would make it unpaid again).
-    QHash<qint64, GameModel> syncedBefore;
-    for (const GameModel &game : m_dao.getAll()) {
-        if (game.isSynced() == 1 && game.serverId())
-            syncedBefore.insert(*game.id(), game);
-    }
+    const auto syncedNow = [this] {
+        QHash<qint64, GameModel> synced;
+        for (const GameModel &game : m_dao.getAll()) {
+            if (game.isSynced() == 1 && game.serverId())
+                synced.insert(*game.id(), game);
+        }
+        return synced;
+    };
+    QHash<qint64, GameModel> syncedBefore = syncedNow();
 
     // Asking for the first page costs a service that does not page nothing: it answers
     // the whole list as it always did.
     const daosql::ChangeStamp before = daosql::changeStamp();
     ServicePage page = co_await m_service.fetchGamesPage(std::nullopt, kPageSize);
+    bool listsPulled = false;
+    if (namesUnknownRecords(page.items)) {
+        co_await pullReferencedLists();
+        listsPulled = true;
+        syncedBefore = syncedNow();
+        page = co_await fetchPageQuietly(std::nullopt);
+    }
     if (!page.isPaged()) {
-        mergeWholeList(page.items, syncedBefore);
+        mergeWholeList(mapToLocal(page.items), syncedBefore);
         co_return;
     }
-    if (daosql::changeStamp() != before)
+    if (!listsPulled && daosql::changeStamp() != before)
         page = co_await fetchPageQuietly(std::nullopt);
 
     QSet<qint64> seen;
     int merged = 0, removed = 0, pages = 0;
+    std::optional<QString> since;
     for (;;) {
         if (!page.isPaged())
             throw std::runtime_error("the service stopped paging the game list half-way");
+        if (!listsPulled && namesUnknownRecords(page.items)) {
+            co_await pullReferencedLists();
+            listsPulled = true;
+            page = co_await fetchPageQuietly(since);
+            continue;
+        }
+        page.items = mapToLocal(page.items);
         const QList<GameModel> games = readGames(page.items);
         daosql::inTransaction([&] { applyPage(page.items, games, page.deleted, &seen, &merged, &removed); });
         ++pages;
         if (!page.hasMore)
             break;
-        page = co_await fetchPageQuietly(page.next);
+        since = page.next;
+        page = co_await fetchPageQuietly(since);
     }
 
     // Only a whole list tells which games the service no longer has; an empty one is
@@ -683,10 +912,11 @@ void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<Game
         const auto local = m_dao.getByServerId(*serverGame.serverId());
         if (!local) {
             if (!mapByKey(items.at(i), *serverGame.serverId()))
-                m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+                followRefs(m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1})), items.at(i), true);
             ++*merged;
         } else if (local->isSynced() == 1) {
             m_dao.updateFromServer(*local->id(), keepingSettlement(items.at(i), *local));
+            followRefs(*local->id(), items.at(i), false);
             ++*merged;
         } else {
             // Ended, settled or moved here and not sent yet: newer than the
@@ -745,7 +975,7 @@ void GameRepository::mergeWholeList(const QList<QVariantMap> &items, const QHash
         const auto local = m_dao.getByServerId(*serverGame.serverId());
         if (!local) {
             if (!mapByKey(items.at(i), *serverGame.serverId()))
-                m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+                followRefs(m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1})), items.at(i), true);
             ++merged;
         } else if (local->isSynced() == 1) {
             const auto was = syncedBefore.constFind(*local->id());
@@ -756,6 +986,7 @@ void GameRepository::mergeWholeList(const QList<QVariantMap> &items, const QHash
                 continue;
             }
             m_dao.updateFromServer(*local->id(), keepingSettlement(items.at(i), *local));
+            followRefs(*local->id(), items.at(i), false);
             ++merged;
         } else {
             qDebug().noquote()

@@ -4,6 +4,7 @@
 
 #include "core/models/GameModel.h"
 #include "core/models/MemberModel.h"
+#include "services/GameUpload.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -70,13 +71,18 @@ public:
     // database is opened): equal stamps mean a reload would read the same games.
     daosql::ChangeStamp changeStamp() const;
 
-    // The table's games, newest first. Online, the service's history is merged
+    // The table's games (its local id), newest first. Online, the service's history of
+    // the table (asked for by its service id) is merged
     // in first: a game it has that we lack is added, a synced local copy is
     // replaced; a local game with unsent changes is left as it is. A failing
     // fetch or an unusable answer ends the merge; what was merged stays.
     QCoro::Task<QList<GameModel>> getTableHistory(qint64 tableId);
+    // True for a running game pulled from another counter: only that counter holds its
+    // added games and canteen lines, so it is stopped there.
+    bool isStartedElsewhere(qint64 id) const;
     // Deletes the game on the service and then here. False when offline, when
-    // the service never had it, or on any failure.
+    // the service never had it, or on any failure but one: the service's refusal
+    // (409, a game settled on khata there) is thrown with its message.
     QCoro::Task<bool> deleteGame(const GameModel &game);
     // Sends every unsent game, oldest first, and marks each sent. A failing game
     // is logged and left for the next run. Returns how many were sent.
@@ -96,6 +102,26 @@ public:
 
 private:
     GameRepository();
+
+    // What the service is told about the game. A game started here or pulled from
+    // another counter names its table, members and canteen products by the service's
+    // ids; an older counter's game goes back with the ids it came with. None, with the
+    // reason in *waiting, while one of those records is not on the service yet: the
+    // game waits for it.
+    std::optional<GameUpload> uploadOf(const GameModel &game, QString *waiting) const;
+    // The service's games as this counter keeps them: a game that names the service's
+    // ids gets the local rows holding them. A table this counter has never had is kept
+    // as a hidden row (TableDao); a member it does not have is left out; a canteen line
+    // whose product it does not have keeps its name and price with product 0.
+    QList<QVariantMap> mapToLocal(const QList<QVariantMap> &items) const;
+    // True when a game among the items names a table, member or product that no local
+    // row holds yet.
+    bool namesUnknownRecords(const QList<QVariantMap> &items) const;
+    // The lists a game may name, pulled before games that name records not here yet.
+    QCoro::Task<> pullReferencedLists();
+    // After a service game was stored in the row: the row names its records as the
+    // service's copy does. A new row of a game with service ids is another counter's.
+    void followRefs(qint64 localId, const QVariantMap &item, bool inserted) const;
 
     // A service game this device sent whose answer was lost, recognised by its
     // key: the local row takes its id. True when the item was dealt with so.

@@ -2,12 +2,15 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
+#include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
 #include "database/sync/EntitySync.h"
 #include "database/dao/TableDao.h"
 #include "database/repositories/ServerItem.h"
 #include "services/TableService.h"
 #include "services/ServicePage.h"
+
+#include <QtDebug>
 
 TableRepository &TableRepository::instance()
 {
@@ -84,6 +87,44 @@ void TableRepository::deleteTable(const TableModel &table)
                        QStringLiteral("Table delete"));
 }
 
+QCoro::Task<std::optional<QString>> TableRepository::refusalToDelete(const TableModel &table)
+{
+    if (!table.serverId() || !co_await m_connectivity.isConnected())
+        co_return std::nullopt;
+    try {
+        co_await m_service.deleteTable(*table.serverId());
+    } catch (const ApiException &e) {
+        if (e.status() == 409)
+            co_return e.message();
+        qDebug().noquote() << QStringLiteral("[SYNC] table %1: the service's deletion failed (%2); it goes with the "
+                                             "next run")
+                                  .arg(table.id().value_or(0))
+                                  .arg(e.message());
+    }
+    co_return std::nullopt;
+}
+
+QList<TableModel> TableRepository::getKeptTables()
+{
+    return m_dao.getKeptWithRunningGame();
+}
+
+QCoro::Task<> TableRepository::removeOnService(qint64 serverId)
+{
+    try {
+        co_await m_service.deleteTable(serverId);
+    } catch (const ApiException &e) {
+        if (e.status() == 409) {
+            // A game runs on it at another counter: the table is still the club's.
+            if (const auto id = m_dao.localIdOf(serverId)) {
+                m_dao.revive(*id);
+                qDebug().noquote() << QStringLiteral("[SYNC] table %1 not deleted: %2").arg(*id).arg(e.message());
+            }
+        }
+        throw;
+    }
+}
+
 QCoro::Task<> TableRepository::syncWithServer()
 {
     co_await entitysync::run(m_dao, m_connectivity, steps());
@@ -105,7 +146,7 @@ entitysync::Steps<TableModel> TableRepository::steps()
             [this](qint64 serverId, const TableModel &t) {
                 return m_service.updateTable(serverId, t.tableName(), t.defaultMinutes());
             },
-        .remove = [this](qint64 serverId) { return m_service.deleteTable(serverId); },
+        .remove = [this](qint64 serverId) { return removeOnService(serverId); },
         .fetch = [this] { return m_service.fetchTables(); },
         .fetchPage = [this](std::optional<QString> since,
                             int limit) { return m_service.fetchTablesPage(std::move(since), limit); },

@@ -30,6 +30,14 @@ public:
     TableModel createTable(const QString &tableName, std::optional<int> defaultMinutes);
     TableModel updateTable(const TableModel &table);
     void deleteTable(const TableModel &table);
+    // Asks the service to delete the table before anything changes here. Its refusal
+    // (a game runs on the table at some counter) as the service's message; none when
+    // it was deleted there or could not be asked (offline, no answer, never sent):
+    // deleteTable then deletes it the usual way.
+    QCoro::Task<std::optional<QString>> refusalToDelete(const TableModel &table);
+    // Tables gone from the service that stay here while a game runs on them: in no
+    // list, but their cards stay until the game has ended.
+    QList<TableModel> getKeptTables();
     // The full synchronisation of tables with the service.
     QCoro::Task<> syncWithServer();
 
@@ -47,6 +55,8 @@ private:
     TableRepository();
 
     QCoro::Task<> fetchFromServerAndSave();
+    // The service's deletion of a table; a refusal brings the row deleted here back.
+    QCoro::Task<> removeOnService(qint64 serverId);
     entitysync::Steps<TableModel> steps();
 
     TableDao &m_dao;

@@ -43,8 +43,16 @@ std::vector<SyncService::Run> SyncService::runs() const
         [] { return ExpenseRepository::instance().syncWithServer(); },
         [] { return MemberRepository::instance().syncWithServer(); },
         [] { return ProductRepository::instance().syncWithServer(); },
-        [] { return GameRepository::instance().syncWithServer(); },
     };
+}
+
+QCoro::Task<> SyncService::syncGames()
+{
+    // After the lists: a game goes out naming its table, members and products by the
+    // service's ids, so those are created there first, and the pull finds here the
+    // rows the service's games name.
+    co_await GameRepository::instance().syncPending();
+    co_await GameRepository::instance().syncWithServer();
 }
 
 QCoro::Task<bool> SyncService::syncAll()
@@ -63,6 +71,8 @@ QCoro::Task<bool> SyncService::syncAll()
         started.push_back(capture(run, &firstError));
     for (QCoro::Task<> &task : started)
         co_await std::move(task);
+    if (!m_testRuns)
+        co_await capture([this] { return syncGames(); }, &firstError);
 
     m_busy = false;
     if (firstError) {

@@ -7,22 +7,25 @@
 #include <vector>
 
 // Brings every store and the service together in one go: tables, price lists,
-// expenses, members and products are synchronised and games pulled, all six side
-// by side. One run at a time; a second request while one runs is refused.
+// expenses, members and products are synchronised side by side, then games are sent
+// and pulled (they name tables, members and products). One run at a time; a second
+// request while one runs is refused.
 class SyncService
 {
 public:
     static SyncService &instance();
 
-    // False at once while a run is busy. Otherwise runs the six synchronisations
-    // at the same time and returns true once all have ended. Should one of them
+    // False at once while a run is busy. Otherwise runs the five list
+    // synchronisations at the same time, then the games', and returns true once all
+    // have ended. Should one of them
     // raise, the others are still waited for, then busy is cleared and the first
     // error reaches the caller.
     QCoro::Task<bool> syncAll();
     bool isBusy() const { return m_busy; }
 
     using Run = std::function<QCoro::Task<>()>;
-    // Tests put their own runs in place of the six stores'; nullopt restores them.
+    // Tests put their own runs in place of the stores' (games included, all side by
+    // side); nullopt restores them.
     void setRunsForTesting(std::optional<std::vector<Run>> runs) { m_testRuns = std::move(runs); }
 
     SyncService(const SyncService &) = delete;
@@ -32,6 +35,7 @@ private:
     SyncService() = default;
 
     std::vector<Run> runs() const;
+    QCoro::Task<> syncGames();
 
     bool m_busy = false;
     std::optional<std::vector<Run>> m_testRuns;

@@ -1,5 +1,6 @@
 #include "screens/monitoring/TableGrid.h"
 
+#include "providers/GameProvider.h"
 #include "providers/TableProvider.h"
 #include "widgets/monitoring/CreateTableCard.h"
 #include "widgets/monitoring/Spinner.h"
@@ -56,6 +57,12 @@ TableGrid::TableGrid(Mode mode, const MonitoringProviders &providers, TableCardM
     m_spinner->hide();
 
     connect(m_providers.tables, &TableProvider::changed, this, &TableGrid::sync);
+    // A table kept for its running game goes when the game has ended.
+    if (m_providers.games)
+        connect(m_providers.games, &GameProvider::changed, this, [this] {
+            if (!m_providers.tables->keptTables().isEmpty())
+                sync();
+        });
     sync();
 }
 
@@ -74,8 +81,13 @@ bool TableGrid::isShowingSpinner() const
 
 void TableGrid::sync()
 {
-    const QList<TableModel> tables = m_providers.tables->tables();
+    QList<TableModel> tables = m_providers.tables->tables();
     const bool waiting = m_providers.tables->isLoading() && tables.isEmpty();
+    // Deleted at another counter while a game of ours ran on it: its card stays until
+    // the game has ended, so that the game can be stopped and billed.
+    for (const TableModel &kept : m_providers.tables->keptTables())
+        if (kept.id() && m_providers.games && m_providers.games->isTableActive(*kept.id()))
+            tables.append(kept);
     m_spinner->setVisible(waiting);
     m_canvas->setVisible(!waiting);
 

@@ -343,6 +343,15 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameHistoryIndex::TicketPtr ticket)
         co_await stillRunning();
         co_return;
     }
+    for (const GameModel &game : ticket->games) {
+        if (GameProvider::deleteRefusal(game)) {
+            co_await ConfirmDialog::alert(this, tr("Cannot Delete Session"),
+                                          tr("A game settled on khata cannot be deleted; correct the member's "
+                                             "balance first."),
+                                          tr("Got it"), AppIcons::Name::Block);
+            co_return;
+        }
+    }
     const qsizetype count = ticket->games.size();
     QString question = tr("Delete \"%1\" session?").arg(ticket->first().gameType());
     if (count > 1)
@@ -358,6 +367,13 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameHistoryIndex::TicketPtr ticket)
     for (const GameModel &game : games) {
         if (!game.endTime()) {
             co_await stillRunning();
+            co_return;
+        }
+    }
+    // A ticket settled on khata while the question was open stays as well.
+    for (const GameModel &game : games) {
+        if (const auto refusal = GameProvider::deleteRefusal(game)) {
+            Toast::show(this, *refusal, Toast::Kind::Error, 4000);
             co_return;
         }
     }

@@ -172,6 +172,19 @@ QCoro::Task<> TableControlTab::handleDeleteTable(TableModel table)
     if (!target || !self || !m_tables || !table.id() || !target->id())
         co_return;
 
+    // The service first: while a game runs on the table at any counter, the table
+    // stays, and nothing here is moved or deleted.
+    const QPointer<TableProvider> tables = m_tables;
+    const std::optional<QString> refused = co_await tables->refusalToRemove(table);
+    if (!self || !m_tables)
+        co_return;
+    if (refused) {
+        qWarning().noquote() << QStringLiteral("[TABLES] %1 not deleted: %2").arg(table.tableName(), *refused);
+        Toast::show(this, tr("Cannot delete %1: a game is running on it at another counter").arg(table.tableName()),
+                    Toast::Kind::Error, 4000);
+        co_return;
+    }
+
     // Moving the games and removing the table are one step for the operator. The
     // games move first, so a removal that fails leaves them safe on the target.
     try {
