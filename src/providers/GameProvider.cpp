@@ -109,6 +109,41 @@ std::optional<GameProvider::RunningExtras> GameProvider::runningExtras(qint64 ta
     return m_sessions.extras(tableId, gameId);
 }
 
+QList<GameProduct> GameProvider::canteenLines(qint64 gameId) const
+{
+    try {
+        return repository().canteenLines(gameId);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[GAME] Canteen lines of game %1 not read: %2")
+                                    .arg(gameId)
+                                    .arg(QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+void GameProvider::adoptKeptCanteen(qint64 tableId, const RunningExtras &kept)
+{
+    if (kept.canteenItems.isEmpty())
+        return;
+    QList<GameProduct> lines;
+    for (const SelectedCanteenItem &item : kept.canteenItems)
+        lines.append(GameProduct({.productId = item.product.id().value_or(0),
+                                  .name = item.product.name(),
+                                  .quantity = item.quantity,
+                                  .unitCost = item.product.cost(),
+                                  .totalCost = item.lineTotal()}));
+    try {
+        repository().adoptKeptLines(kept.gameId, lines);
+    } catch (const std::exception &e) {
+        // Kept where they were: the next restore tries again.
+        qWarning().noquote() << QStringLiteral("[GAME] Kept items of table %1 not stored: %2")
+                                    .arg(tableId)
+                                    .arg(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_sessions.keepExtras(tableId, {.gameId = kept.gameId, .member = kept.member, .canteenItems = {}});
+}
+
 std::optional<TableSession> GameProvider::session(qint64 tableId) const
 {
     const TableSession *found = m_sessions.find(tableId);

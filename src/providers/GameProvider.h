@@ -95,6 +95,12 @@ public:
     // The extras kept for the table, only when they belong to that game.
     std::optional<RunningExtras> runningExtras(qint64 tableId, qint64 gameId) const;
     static QString extrasKey(qint64 tableId);
+    // The canteen lines sold into a running game, as the store holds them (they were
+    // written with the stock they took out); empty when the store cannot be read.
+    QList<GameProduct> canteenLines(qint64 gameId) const;
+    // Canteen items an older version kept in the preferences for the table's running
+    // game become that game's lines in the store, once, and leave the preferences.
+    void adoptKeptCanteen(qint64 tableId, const RunningExtras &kept);
 
     // A framed block in the debug log: rule, "🔥 " title, "👉 key: value" lines, rule.
     static void log(const QString &title, const LogValues &values);

@@ -34,6 +34,8 @@ public:
     bool endGame(qint64 id, const QString &endTime, const QString &memberIdsJson, const QString &productsJson,
                  double totalPrice) const;
     void updateMemberIds(qint64 id, const QList<qint64> &memberIds) const;
+    // A game's canteen lines and total after lines joined its bill; unsent again.
+    void setBill(qint64 id, const QString &productsJson, double totalPrice) const;
     void markTicketPaid(const QString &paymentMode, qint64 ticketId) const;
     // An empty list changes nothing.
     void assignTicket(const QList<qint64> &gameIds, qint64 ticketId) const;
