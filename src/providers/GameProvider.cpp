@@ -1,5 +1,7 @@
 #include "providers/GameProvider.h"
 
+#include "core/format/Money.h"
+
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "core/network/ConnectivityService.h"
@@ -131,7 +133,7 @@ void GameProvider::adoptKeptCanteen(qint64 tableId, const RunningExtras &kept)
                                   .name = item.product.name(),
                                   .quantity = item.quantity,
                                   .unitCost = item.product.cost(),
-                                  .totalCost = item.lineTotal()}));
+                                  .totalCost = money::toRupees(money::linePaisa(item.product.cost(), item.quantity))}));
     try {
         repository().adoptKeptLines(kept.gameId, lines);
     } catch (const std::exception &e) {
@@ -207,10 +209,11 @@ double GameProvider::gameRate(double priceListCost, PlayerMode mode)
 
 double GameProvider::chargeAtStop(qint64 tableId, const QList<GameProduct> &canteenLines) const
 {
-    double canteen = 0;
+    // Added in paisa: a bill of 0.01 + 2.01 + 0.48 is 2.50, not 2.4999999999999996.
+    qint64 paisa = money::toPaisa(getTotalCost(tableId));
     for (const GameProduct &line : canteenLines)
-        canteen += line.unitCost() * line.quantity();
-    return getTotalCost(tableId) + canteen;
+        paisa += money::linePaisa(line.unitCost(), line.quantity());
+    return money::toRupees(paisa);
 }
 
 // ── Game records ───────────────────────────────────────────────────────────────

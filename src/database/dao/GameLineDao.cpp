@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
+#include "core/format/Money.h"
 #include "database/dao/DaoSql.h"
 
 GameLineDao &GameLineDao::instance()
@@ -31,7 +32,7 @@ QList<GameProduct> GameLineDao::forGame(qint64 gameId) const
                                   .name = query.value(1).toString(),
                                   .quantity = quantity,
                                   .unitCost = unitCost,
-                                  .totalCost = unitCost * quantity}));
+                                  .totalCost = money::toRupees(money::linePaisa(unitCost, quantity))}));
     }
     return lines;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
+#include "core/format/Money.h"
 #include "core/models/RecordReadError.h"
 #include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
@@ -137,12 +138,12 @@ int GameRepository::billLinesOfEndedGames()
         daosql::inTransaction([&] {
             const QList<GameProduct> lines = m_lines.forGame(gameId);
             QList<GameProduct> products = game->productsList();
-            double total = game->totalPrice().value_or(0);
+            qint64 total = money::toPaisa(game->totalPrice().value_or(0));
             for (const GameProduct &line : lines) {
                 products.append(line);
-                total += line.totalCost();
+                total += money::linePaisa(line.unitCost(), line.quantity());
             }
-            m_dao.setBill(gameId, GameModel::encodeProducts(products), total);
+            m_dao.setBill(gameId, GameModel::encodeProducts(products), money::toRupees(total));
             m_lines.removeForGame(gameId);
         });
         qDebug().noquote() << QStringLiteral("[GAME] Canteen lines of game %1 joined its bill after it ended elsewhere")

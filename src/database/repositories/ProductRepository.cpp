@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
+#include "core/format/Money.h"
 #include "core/models/FieldReaders.h"
 #include "core/network/ConnectivityService.h"
 #include "database/sync/EntitySync.h"
@@ -161,7 +162,7 @@ QList<GameProduct> ProductRepository::sellToGame(qint64 gameId, const QList<Sele
                                     .name = row->name(),
                                     .quantity = item.quantity,
                                     .unitCost = row->cost(),
-                                    .totalCost = row->cost() * item.quantity});
+                                    .totalCost = money::toRupees(money::linePaisa(row->cost(), item.quantity))});
             m_lines.add(gameId, line);
             lines.append(line);
         }

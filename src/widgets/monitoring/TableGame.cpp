@@ -1,6 +1,7 @@
 #include "widgets/monitoring/TableGame.h"
 
 #include "core/Clock.h"
+#include "core/format/Money.h"
 #include "core/format/Format.h"
 #include "providers/GameProvider.h"
 #include "providers/MemberProvider.h"
@@ -268,11 +269,12 @@ bool TableGame::stop()
     // The bill takes the lines the store holds for the game: every sale into it was
     // written there with its stock, whatever this card has seen.
     const QList<GameProduct> products = m_currentGameId ? games->canteenLines(*m_currentGameId) : QList<GameProduct>();
-    double canteen = 0;
+    qint64 canteenPaisa = 0;
     for (const GameProduct &line : products)
-        canteen += line.totalCost();
+        canteenPaisa += money::linePaisa(line.unitCost(), line.quantity());
+    const double canteen = money::toRupees(canteenPaisa);
     const double sessionCost = games->getTotalCost(id);
-    const double total = sessionCost + canteen;
+    const double total = games->chargeAtStop(id, products);
     const QString endStamp = GameProvider::formatTime(Clock::now());
     const QString gameIdText = m_currentGameId ? QString::number(*m_currentGameId) : QStringLiteral("null");
     qDebug().noquote() << QStringLiteral("[GAME STOP] Table=%1 localId=%2 endTime=%3 totalPrice=%4")
