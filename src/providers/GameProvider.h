@@ -87,9 +87,10 @@ public:
     // "yyyy-MM-dd HH:mm:ss", local.
     static QString formatTime(const QDateTime &dateTime);
     // What a running game has gathered that its record receives only at the stop:
-    // the member and the canteen items (already taken out of stock). Kept with the
-    // table's session, in memory and in the preference "table_session_<id>_items",
-    // so that a restart still bills them.
+    // the member. Kept with the table's session, in memory and in the preference
+    // "table_session_<id>_items", so that a restart still has it. The canteen lines
+    // live in the store (canteenLines); canteen items found here were kept by an
+    // older version and move to the store once (adoptKeptCanteen).
     using RunningExtras = TableSessions::RunningExtras;
     void keepRunningExtras(qint64 tableId, const RunningExtras &extras);
     // The extras kept for the table, only when they belong to that game.
