@@ -8,6 +8,7 @@
 #include "database/dao/StockChangeDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/ProductRepository.h"
+#include "database/sync/PendingChanges.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
@@ -122,6 +123,7 @@ private slots:
         QCOMPARE(stored(id).quantity(), 19);
         QCOMPARE(StockChangeDao::instance().pendingSum(id), -2);
         QCOMPARE(stored(id).isSynced(), 1); // the stock is no field of the row
+        QCOMPARE(pendingChanges::count(), 1); // the sync control still has the sale to send
 
         const QByteArray key = stockPosts().last().header("Idempotency-Key");
         QVERIFY(key.endsWith(":stock_change:1"));
@@ -134,6 +136,7 @@ private slots:
         QCOMPARE(stockPosts().first().json(), (QJsonObject{{"kind", "correction"}, {"quantity", -2}}));
         QCOMPARE(stored(id).quantity(), 19);
         QCOMPARE(statesOf(id), QStringList{QStringLiteral("sent")});
+        QCOMPARE(pendingChanges::count(), 0);
     }
 
     // Oldest first, each once; one the service refuses is marked so and leaves the
