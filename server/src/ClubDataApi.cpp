@@ -10,9 +10,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = ClubDataApi::Kind;
+
+// The largest count a stock or one move of it may hold, either way.
+constexpr qint64 kMaxStock = 1000000000;
 
 QString columnList(const ClubDataApi::Entity &e)
 {
@@ -92,7 +97,7 @@ const QList<ClubDataApi::Entity> &ClubDataApi::entities()
          {{QStringLiteral("name"), Kind::Text, true, 0, 255, {}, {}},
           {QStringLiteral("cost"), Kind::Number, true, 0, kMaxMoney, {}, {}},
           {QStringLiteral("category"), Kind::Text, true, 0, 100, {}, {}},
-          {QStringLiteral("quantity"), Kind::Integer, true, 0, 1000000000, {}, {}}}},
+          {QStringLiteral("quantity"), Kind::Integer, true, 0, 1000000000, {}, {}, true}}},
         {QStringLiteral("expenses"),
          QStringLiteral("Expense"),
          QStringLiteral("/api/allexpenses"),
@@ -126,14 +131,23 @@ void ClubDataApi::registerRoutes(Router &router)
                    [this, entity](Request &r) { return update(*entity, r); });
         router.add(QStringLiteral("DELETE"), e.deletePath, Access::Account, Body::None,
                    [this, entity](Request &r) { return remove(*entity, r); });
+        if (std::any_of(e.fields.begin(), e.fields.end(), [](const Field &f) { return f.keptAsChanges; }))
+            router.add(QStringLiteral("POST"), e.itemPath + QStringLiteral("/stock-changes"), Access::Account,
+                       Body::Json, [this, entity](Request &r) { return stockChange(*entity, r); });
     }
 }
 
-QVariantList ClubDataApi::readBody(const Entity &e, const QJsonObject &body) const
+QVariantList ClubDataApi::readBody(const Entity &e, const QJsonObject &body, bool forUpdate) const
 {
     const JsonInput in(body);
     QVariantList values;
     for (const Field &f : e.fields) {
+        if (forUpdate && f.keptAsChanges) {
+            const auto min = static_cast<qint64>(f.min), max = static_cast<qint64>(f.max);
+            const std::optional<qint64> n = in.optionalInteger(f.key, min, max);
+            values << (n ? QVariant(*n) : QVariant());
+            continue;
+        }
         switch (f.kind) {
         case Kind::Text: {
             const std::optional<QString> text = f.required ? std::optional<QString>(
@@ -200,12 +214,17 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
     QVariantList values = readBody(e, r.json);
     // A repeat of a create whose answer was lost: the record made then, with what the
     // repeat says now (the client sends the row as it stands).
+    // The stock is left alone: moves may have been booked on it since.
     const auto repeat = [&](qint64 made) {
         QStringList assignments;
-        for (const Field &f : e.fields)
-            assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
+        QVariantList bound;
+        for (int i = 0; i < e.fields.size(); ++i) {
+            if (e.fields.at(i).keptAsChanges)
+                continue;
+            assignments << QStringLiteral("\"%1\" = ?").arg(e.fields.at(i).key);
+            bound << values.at(i);
+        }
         assignments << QStringLiteral("updated_at = ?");
-        QVariantList bound = values;
         bound << m_ctx.timestamp() << made << r.accountId;
         Transaction tx(m_ctx.db);
         m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
@@ -220,6 +239,14 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
         if (const auto made = idempotency::recordWithKey(m_ctx.db, e.table, r.accountId, *key))
             return repeat(*made);
     }
+    // The stock a product starts with is its first logged move.
+    const auto logOpening = [&](qint64 made) {
+        for (int i = 0; i < e.fields.size(); ++i) {
+            const qint64 opening = values.at(i).toLongLong();
+            if (e.fields.at(i).keptAsChanges && opening != 0)
+                bookStock(r.accountId, made, QStringLiteral("opening"), opening, opening, std::nullopt);
+        }
+    };
     QStringList columns{QStringLiteral("club_id")};
     for (const Field &f : e.fields)
         columns << QStringLiteral("\"%1\"").arg(f.key);
@@ -239,6 +266,7 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
             Transaction tx(m_ctx.db);
             made = m_ctx.db.insertUnlessKeyTaken(insert, inserted);
             if (made) {
+                logOpening(*made);
                 changelog::touch(m_ctx.db, e.table, r.accountId, *made);
                 tx.commit();
             }
@@ -249,6 +277,7 @@ Reply ClubDataApi::create(const Entity &e, Request &r)
     } else {
         Transaction tx(m_ctx.db);
         id = m_ctx.db.insert(insert, inserted);
+        logOpening(id);
         changelog::touch(m_ctx.db, e.table, r.accountId, id);
         tx.commit();
     }
@@ -260,20 +289,115 @@ Reply ClubDataApi::update(const Entity &e, Request &r)
 {
     const qint64 id = r.idParam();
     fetch(e, r.accountId, id); // 404 before any check of the body says whether the id exists
-    QVariantList values = readBody(e, r.json);
+    const QVariantList values = readBody(e, r.json, true);
     QStringList assignments;
-    for (const Field &f : e.fields)
+    QVariantList bound;
+    std::optional<QPair<QString, qint64>> stock; // a stock field and the count the body gives
+    for (int i = 0; i < e.fields.size(); ++i) {
+        const Field &f = e.fields.at(i);
+        if (f.keptAsChanges) {
+            if (values.at(i).isValid())
+                stock = qMakePair(f.key, values.at(i).toLongLong());
+            continue;
+        }
         assignments << QStringLiteral("\"%1\" = ?").arg(f.key);
+        bound << values.at(i);
+    }
     assignments << QStringLiteral("updated_at = ?");
-    values << m_ctx.timestamp() << id << r.accountId;
+    bound << m_ctx.timestamp() << id << r.accountId;
     Transaction tx(m_ctx.db);
+    if (stock) {
+        // An older counter sends the stock as it sees it: the difference from the stock
+        // stored now (read under the row's lock, so a move booked meanwhile by another
+        // process is part of it) is booked as a correction.
+        const QVariant stored = m_ctx.db.scalar(QStringLiteral("SELECT \"%1\" FROM %2 WHERE id = ? AND club_id = ?")
+                                                        .arg(stock->first, e.table)
+                                                    + m_ctx.db.dialect().lockRows(),
+                                                {id, r.accountId});
+        if (!stored.isValid())
+            throw ApiError(404, QStringLiteral("%1 not found.").arg(e.noun));
+        const qint64 difference = stock->second - stored.toLongLong();
+        if (difference != 0)
+            bookStock(r.accountId, id, QStringLiteral("correction"), difference, stock->second, std::nullopt);
+    }
     m_ctx.db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND club_id = ?")
                       .arg(e.table, assignments.join(QStringLiteral(", "))),
-                  values);
+                  bound);
     changelog::touch(m_ctx.db, e.table, r.accountId, id);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("%1 updated").arg(e.noun)},
                      {QStringLiteral("data"), fetch(e, r.accountId, id)}});
+}
+
+qint64 ClubDataApi::bookStock(qint64 clubId, qint64 productId, const QString &kind, qint64 quantity, qint64 after,
+                              const std::optional<QString> &key) const
+{
+    m_ctx.db.exec(QStringLiteral("UPDATE products SET quantity = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
+                  {after, m_ctx.timestamp(), productId, clubId});
+    return m_ctx.db.insert(QStringLiteral("INSERT INTO stock_log (club_id, product_id, kind, quantity, quantity_after, "
+                                          "created_at, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {clubId, productId, kind, quantity, after, m_ctx.timestamp(),
+                            key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())});
+}
+
+Reply ClubDataApi::stockChange(const Entity &e, Request &r)
+{
+    const qint64 id = r.idParam();
+    const std::optional<QString> key = idempotency::keyOf(r);
+    if (!key)
+        throw ApiError(422, QStringLiteral("The Idempotency-Key header is required."));
+    const auto answer = [&](qint64 after) {
+        return http::ok({{QStringLiteral("message"), QStringLiteral("Stock recorded")},
+                         {QStringLiteral("new_quantity"), after},
+                         {QStringLiteral("data"), fetch(e, r.accountId, id)}});
+    };
+    // The product's row stays ours until the move is booked: moves sent at once, through
+    // one service process or several, each start from the stock the one before left.
+    Transaction tx(m_ctx.db);
+    const QVariant stored = m_ctx.db.scalar(
+        QStringLiteral("SELECT quantity FROM products WHERE id = ? AND club_id = ?") + m_ctx.db.dialect().lockRows(),
+        {id, r.accountId});
+    if (!stored.isValid())
+        throw ApiError(404, QStringLiteral("%1 not found.").arg(e.noun));
+    // A repeat of a move whose answer was lost: booked once, answered as then.
+    QSqlQuery booked = m_ctx.db.exec(
+        QStringLiteral("SELECT product_id, quantity_after FROM stock_log WHERE club_id = ? AND idempotency_key = ?"),
+        {r.accountId, *key});
+    if (booked.next()) {
+        if (booked.value(0).toLongLong() != id)
+            throw ApiError(422, QStringLiteral("The idempotency key belongs to another stock change."));
+        const qint64 after = booked.value(1).toLongLong();
+        tx.commit();
+        return answer(after);
+    }
+    const JsonInput in(r.json);
+    const QString kind = in.requiredText(QStringLiteral("kind"), 20);
+    const qint64 quantity = in.requiredInteger(QStringLiteral("quantity"), -kMaxStock, kMaxStock);
+    if (kind == QLatin1String("sale")) {
+        if (quantity >= 0)
+            throw ApiError(422, QStringLiteral("A sale takes stock out: the quantity must be below 0."),
+                           QStringLiteral("quantity"));
+    } else if (kind == QLatin1String("receipt")) {
+        if (quantity <= 0)
+            throw ApiError(422, QStringLiteral("A receipt adds stock: the quantity must be above 0."),
+                           QStringLiteral("quantity"));
+    } else if (kind == QLatin1String("correction")) {
+        if (quantity == 0)
+            throw ApiError(422, QStringLiteral("A correction must change the stock."), QStringLiteral("quantity"));
+    } else {
+        throw ApiError(422, QStringLiteral("The kind field must be one of: sale, receipt, correction."),
+                       QStringLiteral("kind"));
+    }
+    // Stock may go below 0: two counters may each have sold the last bottle while
+    // offline, and both sales happened.
+    const qint64 after = stored.toLongLong() + quantity;
+    if (after < -kMaxStock || after > kMaxStock)
+        throw ApiError(422, QStringLiteral("The stock would leave the range a count may hold."),
+                       QStringLiteral("quantity"));
+    bookStock(r.accountId, id, kind, quantity, after, key);
+    changelog::touch(m_ctx.db, e.table, r.accountId, id);
+    tx.commit();
+    return answer(after);
 }
 
 Reply ClubDataApi::remove(const Entity &e, Request &r)

@@ -3,8 +3,11 @@
 #include "Http.h"
 
 #include <QList>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class Router;
 class ServiceContext;
@@ -25,6 +28,10 @@ public:
         double max = 0;
         QStringList choices; // texts only: the allowed values, when limited
         QJsonValue fallback; // stored when an optional field is left out
+        // A product's stock: set by a create, then moved only by booked changes. An update
+        // may leave it out; when given (an older counter sends the whole record), the
+        // difference from what is stored is booked as a correction.
+        bool keptAsChanges = false;
     };
 
     struct Entity
@@ -48,7 +55,15 @@ private:
     Reply update(const Entity &e, Request &r);
     Reply remove(const Entity &e, Request &r);
 
-    QVariantList readBody(const Entity &e, const QJsonObject &body) const;
+    // A move of a product's stock (POST /api/products/{id}/stock-changes).
+    Reply stockChange(const Entity &e, Request &r);
+    // Moves the stock of a product locked by the caller's transaction and logs the move.
+    qint64 bookStock(qint64 clubId, qint64 productId, const QString &kind, qint64 quantity, qint64 after,
+                     const std::optional<QString> &key) const;
+
+    // The body's values in field order; on an update a field kept as changes may be
+    // absent (an invalid QVariant).
+    QVariantList readBody(const Entity &e, const QJsonObject &body, bool forUpdate = false) const;
     QJsonObject fetch(const Entity &e, qint64 clubId, qint64 id) const;
 
     ServiceContext &m_ctx;

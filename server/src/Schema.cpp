@@ -129,6 +129,18 @@ QList<Table> build()
           {QStringLiteral("game_ids"), Type::Text, kNotNull, 6},
           {QStringLiteral("idempotency_key"), Type::Text, kNotNull, 6},
           {QStringLiteral("created_at"), Type::Text, kNotNull, 6}}},
+        // Version 6: every move of a product's stock, so that the stock is the sum of them. A
+        // move sent by a counter carries its key: sent twice, it is booked once.
+        {QStringLiteral("stock_log"),
+         {{QStringLiteral("id"), Type::Id, {}, 6},
+          {QStringLiteral("club_id"), Type::Integer, kClub, 6},
+          {QStringLiteral("product_id"), Type::Integer,
+           QStringLiteral("NOT NULL REFERENCES products(id) ON DELETE CASCADE"), 6},
+          {QStringLiteral("kind"), Type::Text, kNotNull, 6},
+          {QStringLiteral("quantity"), Type::Integer, kNotNull, 6},
+          {QStringLiteral("quantity_after"), Type::Integer, kNotNull, 6},
+          {QStringLiteral("created_at"), Type::Text, kNotNull, 6},
+          {QStringLiteral("idempotency_key"), Type::Text, {}, 6}}},
         {QStringLiteral("attempts"),
          {text("scope"), text("key"), integer("failures"), integer("last_failure"), integer("blocked_until")},
          QStringLiteral("PRIMARY KEY (scope, key)")},
@@ -171,6 +183,11 @@ QList<Index> buildIndexes()
                                  QStringLiteral("expenses"), QStringLiteral("members"), QStringLiteral("games")})
         list.append(
             {table + QStringLiteral("_club_change"), table, QStringLiteral("club_id, change_seq, id"), false, 4});
+    // Version 6: a product's moves in order; one key, one move per club.
+    list.append({QStringLiteral("stock_log_product"), QStringLiteral("stock_log"), QStringLiteral("product_id, id"),
+                 false, 6});
+    list.append({QStringLiteral("stock_log_club_key"), QStringLiteral("stock_log"),
+                 QStringLiteral("club_id, idempotency_key"), true, 6});
     // NULLs never collide in a unique index: records made without a key are free.
     for (const QString &table : keyedTables())
         list.append({table + QStringLiteral("_club_key"), table, QStringLiteral("club_id, idempotency_key"), true, 3});

@@ -1,10 +1,13 @@
 // Club data on the service: every endpoint family's round trip, isolation between clubs, bad
 // input, the members' ledger, games sent again by their id, and the update feed.
 
+#include "Database.h"
 #include "TestService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -499,6 +502,190 @@ private slots:
         // The list carries the same history.
         const QJsonObject listed = list(QStringLiteral("/api/allmembers"), m_a).at(0).toObject();
         QCOMPARE(listed.value(QStringLiteral("history_log")).toArray().size(), 4);
+    }
+
+    // A product's stock moves by booked changes: each once, whatever is sent twice, and
+    // the stock is always the sum of its log.
+    ApiResult moveStock(qint64 product, const QString &kind, qint64 quantity, const QByteArray &key,
+                        const QByteArray &token)
+    {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!key.isEmpty())
+            headers.append({"Idempotency-Key", key});
+        return m_svc->raw("POST", QStringLiteral("/api/products/%1/stock-changes").arg(product),
+                          QJsonDocument(obj({{QStringLiteral("kind"), kind}, {QStringLiteral("quantity"), quantity}}))
+                              .toJson(QJsonDocument::Compact),
+                          "application/json", token, headers);
+    }
+    qint64 stockOf(qint64 product)
+    {
+        return m_svc->call("GET", QStringLiteral("/api/products/%1").arg(product), {}, m_a)
+            .json.value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("quantity"))
+            .toInteger(-999);
+    }
+    qint64 loggedStockOf(qint64 product)
+    {
+        return m_svc->service()
+            .database()
+            .scalar(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM stock_log WHERE product_id = ?"), {product})
+            .toLongLong();
+    }
+
+    void stockChangesAreBookedOnceAndAddUp()
+    {
+        const qint64 cola = m_ids.value(QStringLiteral("product"));
+        QCOMPARE(loggedStockOf(cola), 24); // the opening stock is the first move
+
+        ApiResult sold = moveStock(cola, QStringLiteral("sale"), -2, "counter-a-sale-1", m_a);
+        QCOMPARE(sold.status, 200);
+        QCOMPARE(sold.message(), QStringLiteral("Stock recorded"));
+        QCOMPARE(sold.json.value(QStringLiteral("status")), QJsonValue(true));
+        QCOMPARE(sold.json.value(QStringLiteral("new_quantity")).toInteger(), 22);
+        QCOMPARE(sold.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("quantity")).toInteger(), 22);
+
+        // Sent again (its answer was lost): answered as then, booked once.
+        QCOMPARE(moveStock(cola, QStringLiteral("receipt"), 5, "counter-b-receipt-1", m_a).status, 200);
+        sold = moveStock(cola, QStringLiteral("sale"), -2, "counter-a-sale-1", m_a);
+        QCOMPARE(sold.status, 200);
+        QCOMPARE(sold.json.value(QStringLiteral("new_quantity")).toInteger(), 22);
+        QCOMPARE(stockOf(cola), 27);
+
+        // Two counters sold the last bottles while offline: both sales happened.
+        QCOMPARE(moveStock(cola, QStringLiteral("sale"), -30, "counter-a-sale-2", m_a)
+                     .json.value(QStringLiteral("new_quantity"))
+                     .toInteger(),
+                 -3);
+        QCOMPARE(moveStock(cola, QStringLiteral("correction"), 13, "counter-b-correction-1", m_a).status, 200);
+        QCOMPARE(stockOf(cola), 10);
+        QCOMPARE(loggedStockOf(cola), 10);
+
+        // An edit from a newer counter leaves the stock out and does not touch it.
+        const QJsonObject renamed = obj({{QStringLiteral("name"), QStringLiteral("Cola 300ml")},
+                                         {QStringLiteral("cost"), 130},
+                                         {QStringLiteral("category"), QStringLiteral("Drinks")}});
+        QCOMPARE(m_svc->call("PUT", QStringLiteral("/api/products/%1").arg(cola), renamed, m_a).status, 200);
+        QCOMPARE(stockOf(cola), 10);
+
+        // An older counter sends the stock it sees: the difference is booked as a correction.
+        QJsonObject older = renamed;
+        older.insert(QStringLiteral("quantity"), 7);
+        QCOMPARE(m_svc->call("PUT", QStringLiteral("/api/products/%1").arg(cola), older, m_a).status, 200);
+        QCOMPARE(stockOf(cola), 7);
+        QCOMPARE(loggedStockOf(cola), 7);
+        QCOMPARE(m_svc->service()
+                     .database()
+                     .scalar(QStringLiteral("SELECT kind FROM stock_log WHERE product_id = ? ORDER BY id DESC"), {cola})
+                     .toString(),
+                 QStringLiteral("correction"));
+        // The same count again books nothing.
+        QCOMPARE(m_svc->call("PUT", QStringLiteral("/api/products/%1").arg(cola), older, m_a).status, 200);
+        QCOMPARE(m_svc->service()
+                     .database()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM stock_log WHERE product_id = ?"), {cola})
+                     .toInt(),
+                 6);
+
+        // A create repeated with the same key keeps the stock moved since.
+        const QJsonObject chips = obj({{QStringLiteral("name"), QStringLiteral("Chips")},
+                                       {QStringLiteral("cost"), 50},
+                                       {QStringLiteral("category"), QStringLiteral("Snacks")},
+                                       {QStringLiteral("quantity"), 10}});
+        const QList<QPair<QByteArray, QByteArray>> key{{"Idempotency-Key", "dev-product-9"}};
+        const QByteArray body = QJsonDocument(chips).toJson(QJsonDocument::Compact);
+        const ApiResult made = m_svc->raw("POST", QStringLiteral("/api/products"), body, "application/json", m_a, key);
+        QCOMPARE(made.status, 201);
+        const qint64 chipsId = made.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
+        QCOMPARE(moveStock(chipsId, QStringLiteral("sale"), -4, "counter-b-sale-9", m_a).status, 200);
+        QCOMPARE(m_svc->raw("POST", QStringLiteral("/api/products"), body, "application/json", m_a, key).status, 201);
+        QCOMPARE(stockOf(chipsId), 6);
+        QCOMPARE(loggedStockOf(chipsId), 6);
+    }
+
+    void stockChangesRefused_data()
+    {
+        QTest::addColumn<QString>("product"); // "cola", "other club", "missing"
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no key") << "cola" << "sale" << -1 << QByteArray() << 422
+                                << "The Idempotency-Key header is required.";
+        QTest::newRow("unknown kind") << "cola" << "theft" << -1 << QByteArray("k-1") << 422
+                                      << "The kind field must be one of: sale, receipt, correction.";
+        QTest::newRow("sale that adds") << "cola" << "sale" << 2 << QByteArray("k-2") << 422
+                                        << "A sale takes stock out: the quantity must be below 0.";
+        QTest::newRow("receipt that takes") << "cola" << "receipt" << -2 << QByteArray("k-3") << 422
+                                            << "A receipt adds stock: the quantity must be above 0.";
+        QTest::newRow("correction of nothing") << "cola" << "correction" << 0 << QByteArray("k-4") << 422
+                                               << "A correction must change the stock.";
+        QTest::newRow("beyond any count") << "cola" << "receipt" << 1000000000 << QByteArray("k-5") << 422
+                                          << "The stock would leave the range a count may hold.";
+        QTest::newRow("key of another product's move") << "chips" << "sale" << -1 << QByteArray("used-key") << 422
+                                                       << "The idempotency key belongs to another stock change.";
+        QTest::newRow("another club's product") << "other club" << "sale" << -1 << QByteArray("k-6") << 404
+                                                << "Product not found.";
+        QTest::newRow("no such product") << "missing" << "sale" << -1 << QByteArray("k-7") << 404
+                                         << "Product not found.";
+    }
+
+    void stockChangesRefused()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, kind);
+        QFETCH(int, quantity);
+        QFETCH(QByteArray, key);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const qint64 cola = m_ids.value(QStringLiteral("product"));
+        const QJsonObject chips = obj({{QStringLiteral("name"), QStringLiteral("Chips")},
+                                       {QStringLiteral("cost"), 50},
+                                       {QStringLiteral("category"), QStringLiteral("Snacks")},
+                                       {QStringLiteral("quantity"), 10}});
+        const qint64 chipsId = create(QStringLiteral("/api/products"), chips, m_a);
+        QCOMPARE(moveStock(cola, QStringLiteral("sale"), -1, "used-key", m_a).status, 200);
+        const qint64 theirs = create(QStringLiteral("/api/products"), chips, m_b);
+        const QByteArray before = snapshot();
+
+        const qint64 id = product == QLatin1String("cola")    ? cola
+                          : product == QLatin1String("chips") ? chipsId
+                          : product == QLatin1String("other club") ? theirs
+                                                                   : 999999;
+        const ApiResult r = moveStock(id, kind, quantity, key, m_a);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.message(), message);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(stockOf(cola), 23);
+        QCOMPARE(stockOf(chipsId), 10);
+    }
+
+    void concurrentSalesOfOneProductAreAllCounted()
+    {
+        // Forty sales sent at once over several connections, as counters selling the same
+        // bottle would: none is lost, and each saw the stock the one before left.
+        const qint64 cola = m_ids.value(QStringLiteral("product"));
+        QList<std::shared_ptr<QNetworkAccessManager>> counters;
+        for (int i = 0; i < 4; ++i)
+            counters.append(std::make_shared<QNetworkAccessManager>());
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < 40; ++i)
+            replies << m_svc->send("POST", QStringLiteral("/api/products/%1/stock-changes").arg(cola),
+                                   obj({{QStringLiteral("kind"), QStringLiteral("sale")},
+                                        {QStringLiteral("quantity"), -1}}),
+                                   m_a, {{"Idempotency-Key", QByteArray("sale-") + QByteArray::number(i)}},
+                                   counters.at(i % counters.size()).get());
+        QSet<qint64> seen;
+        for (QNetworkReply *reply : replies) {
+            QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
+            const ApiResult r = TestService::result(reply);
+            QCOMPARE(r.status, 200);
+            seen.insert(r.json.value(QStringLiteral("new_quantity")).toInteger());
+        }
+        QCOMPARE(seen.size(), 40);
+        QCOMPARE(stockOf(cola), -16);
+        QCOMPARE(loggedStockOf(cola), -16);
     }
 
     void gamesAreUpdatedByTheirServerId()

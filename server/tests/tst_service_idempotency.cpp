@@ -78,7 +78,8 @@ private slots:
             << "/api/products"
             << "/api/products"
             << QJsonObject{{"name", "Cola"}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}}
-            << QJsonObject{{"name", "Cola"}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 22}} << "quantity";
+            // The stock is moved only by booked changes: the repeat's count is not taken.
+            << QJsonObject{{"name", "Cola"}, {"cost", 85.0}, {"category", "Drinks"}, {"quantity", 22}} << "cost";
         QTest::newRow("expenses") << "/api/expenses"
                                   << "/api/allexpenses"
                                   << QJsonObject{{"name", "Bulbs"}, {"cost", 1200.0}, {"date", "2025-03-07"}}

@@ -516,6 +516,35 @@ private slots:
                                    .toDouble();
         QVERIFY2(charged == 800.0 || charged == 1100.0, qPrintable(QString::number(charged)));
 
+        // Twenty sales of one product sent at once, half to each process: the stock
+        // falls by every one of them, and each saw the stock the one before left.
+        const Answer cola = request(nam, "POST", baseA + QStringLiteral("/api/products"),
+                                    {{QStringLiteral("name"), QStringLiteral("Cola")},
+                                     {QStringLiteral("cost"), 120},
+                                     {QStringLiteral("category"), QStringLiteral("Drinks")},
+                                     {QStringLiteral("quantity"), 24}},
+                                    token);
+        QCOMPARE(cola.status, 201);
+        const qint64 product = cola.data().value(QStringLiteral("id")).toInteger();
+        replies.clear();
+        for (int i = 0; i < 20; ++i)
+            replies << send(nam, "POST",
+                            (i % 2 ? baseB : baseA) + QStringLiteral("/api/products/%1/stock-changes").arg(product),
+                            {{QStringLiteral("kind"), QStringLiteral("sale")}, {QStringLiteral("quantity"), -1}},
+                            token, QByteArray("sale-") + QByteArray::number(i));
+        QSet<qint64> stockAfter;
+        for (QNetworkReply *reply : replies) {
+            const Answer sold = finish(reply);
+            QCOMPARE(sold.status, 200);
+            stockAfter.insert(sold.json.value(QStringLiteral("new_quantity")).toInteger());
+        }
+        QCOMPARE(stockAfter.size(), 20);
+        QCOMPARE(request(nam, "GET", baseB + QStringLiteral("/api/products/%1").arg(product), {}, token)
+                     .data()
+                     .value(QStringLiteral("quantity"))
+                     .toInteger(),
+                 4);
+
         // Signing out through one process ends the token on the other.
         QCOMPARE(request(nam, "POST", baseB + QStringLiteral("/api/logout"), {}, token).status, 200);
         QCOMPARE(request(nam, "GET", baseA + QStringLiteral("/api/user-data"), {}, token).status, 401);

@@ -1,5 +1,7 @@
 #include "providers/GameProvider.h"
 
+#include "core/format/Money.h"
+
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "core/network/ConnectivityService.h"
@@ -109,6 +111,41 @@ std::optional<GameProvider::RunningExtras> GameProvider::runningExtras(qint64 ta
     return m_sessions.extras(tableId, gameId);
 }
 
+QList<GameProduct> GameProvider::canteenLines(qint64 gameId) const
+{
+    try {
+        return repository().canteenLines(gameId);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[GAME] Canteen lines of game %1 not read: %2")
+                                    .arg(gameId)
+                                    .arg(QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+void GameProvider::adoptKeptCanteen(qint64 tableId, const RunningExtras &kept)
+{
+    if (kept.canteenItems.isEmpty())
+        return;
+    QList<GameProduct> lines;
+    for (const SelectedCanteenItem &item : kept.canteenItems)
+        lines.append(GameProduct({.productId = item.product.id().value_or(0),
+                                  .name = item.product.name(),
+                                  .quantity = item.quantity,
+                                  .unitCost = item.product.cost(),
+                                  .totalCost = money::toRupees(money::linePaisa(item.product.cost(), item.quantity))}));
+    try {
+        repository().adoptKeptLines(kept.gameId, lines);
+    } catch (const std::exception &e) {
+        // Kept where they were: the next restore tries again.
+        qWarning().noquote() << QStringLiteral("[GAME] Kept items of table %1 not stored: %2")
+                                    .arg(tableId)
+                                    .arg(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_sessions.keepExtras(tableId, {.gameId = kept.gameId, .member = kept.member, .canteenItems = {}});
+}
+
 std::optional<TableSession> GameProvider::session(qint64 tableId) const
 {
     const TableSession *found = m_sessions.find(tableId);
@@ -172,10 +209,11 @@ double GameProvider::gameRate(double priceListCost, PlayerMode mode)
 
 double GameProvider::chargeAtStop(qint64 tableId, const QList<GameProduct> &canteenLines) const
 {
-    double canteen = 0;
+    // Added in paisa: a bill of 0.01 + 2.01 + 0.48 is 2.50, not 2.4999999999999996.
+    qint64 paisa = money::toPaisa(getTotalCost(tableId));
     for (const GameProduct &line : canteenLines)
-        canteen += line.unitCost() * line.quantity();
-    return getTotalCost(tableId) + canteen;
+        paisa += money::linePaisa(line.unitCost(), line.quantity());
+    return money::toRupees(paisa);
 }
 
 // ── Game records ───────────────────────────────────────────────────────────────

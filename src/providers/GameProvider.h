@@ -87,14 +87,21 @@ public:
     // "yyyy-MM-dd HH:mm:ss", local.
     static QString formatTime(const QDateTime &dateTime);
     // What a running game has gathered that its record receives only at the stop:
-    // the member and the canteen items (already taken out of stock). Kept with the
-    // table's session, in memory and in the preference "table_session_<id>_items",
-    // so that a restart still bills them.
+    // the member. Kept with the table's session, in memory and in the preference
+    // "table_session_<id>_items", so that a restart still has it. The canteen lines
+    // live in the store (canteenLines); canteen items found here were kept by an
+    // older version and move to the store once (adoptKeptCanteen).
     using RunningExtras = TableSessions::RunningExtras;
     void keepRunningExtras(qint64 tableId, const RunningExtras &extras);
     // The extras kept for the table, only when they belong to that game.
     std::optional<RunningExtras> runningExtras(qint64 tableId, qint64 gameId) const;
     static QString extrasKey(qint64 tableId);
+    // The canteen lines sold into a running game, as the store holds them (they were
+    // written with the stock they took out); empty when the store cannot be read.
+    QList<GameProduct> canteenLines(qint64 gameId) const;
+    // Canteen items an older version kept in the preferences for the table's running
+    // game become that game's lines in the store, once, and leave the preferences.
+    void adoptKeptCanteen(qint64 tableId, const RunningExtras &kept);
 
     // A framed block in the debug log: rule, "🔥 " title, "👉 key: value" lines, rule.
     static void log(const QString &title, const LogValues &values);

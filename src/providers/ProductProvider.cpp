@@ -71,6 +71,25 @@ std::optional<ProductModel> ProductProvider::editProduct(const ProductModel &edi
         &m_error);
 }
 
+bool ProductProvider::sellToGame(qint64 gameId, const QList<SelectedCanteenItem> &items)
+{
+    try {
+        repository().sellToGame(gameId, items);
+    } catch (...) {
+        const QString why = failureText(std::current_exception());
+        qWarning().noquote() << QStringLiteral("[PRODUCTS] Sale into game %1 failed: %2").arg(gameId).arg(why);
+        fail(why);
+        return false;
+    }
+    // The list shows the stock as the store now holds it.
+    for (const SelectedCanteenItem &item : items)
+        if (item.product.id())
+            if (const auto stored = repository().productById(*item.product.id()))
+                m_list.replaceById(*stored);
+    emit changed();
+    return true;
+}
+
 QCoro::Task<bool> ProductProvider::removeProduct(ProductModel product)
 {
     // Off the list first, so the inventory does not show it while the store works.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/ProductModel.h"
+#include "core/models/SelectedCanteenItem.h"
 #include "providers/CatalogueProvider.h"
 
 #include <QCoroTask>
@@ -27,6 +28,10 @@ public:
     // An edit of a copy taken when the dialog opened: the stock stored at the
     // moment of saving is kept unless the operator changed it.
     std::optional<ProductModel> editProduct(const ProductModel &edited, const ProductModel &opened);
+    // Sells the items into the running game `gameId` (the stock change, the product's
+    // stock and the game's line, in one write of the store). False, with error() saying
+    // why, when the store refused: then nothing was sold and nothing is billed.
+    bool sellToGame(qint64 gameId, const QList<SelectedCanteenItem> &items);
     // Takes the product off the list at once; when the store refuses, the list is
     // reloaded, error() says why, and the answer is false.
     QCoro::Task<bool> removeProduct(ProductModel product);

@@ -21,7 +21,8 @@ class TableSessions
 {
 public:
     // What a running game has gathered that its record receives only at the stop:
-    // the member and the canteen items (already taken out of stock).
+    // the member. Canteen items are read here only as an older version kept them
+    // (their stock already out); the lines of a running game now live in the store.
     struct RunningExtras
     {
         qint64 gameId = 0;

@@ -2,6 +2,7 @@
 
 #include "core/network/ApiClient.h"
 #include "core/network/ApiConstants.h"
+#include "core/network/ApiException.h"
 #include "services/ServiceAnswers.h"
 #include "services/ServicePage.h"
 
@@ -11,13 +12,15 @@ ProductService &ProductService::instance()
     return service;
 }
 
-JsonBody ProductService::productBody(const QString &name, double cost, const QString &category, int quantity)
+JsonBody ProductService::productBody(const QString &name, double cost, const QString &category,
+                                     std::optional<int> quantity)
 {
     JsonBody body;
     body.add(QStringLiteral("name"), name);
     body.add(QStringLiteral("cost"), cost);
     body.add(QStringLiteral("category"), category);
-    body.add(QStringLiteral("quantity"), quantity);
+    if (quantity)
+        body.add(QStringLiteral("quantity"), *quantity);
     return body;
 }
 
@@ -35,10 +38,27 @@ QCoro::Task<qint64> ProductService::createProduct(QString name, double cost, QSt
     co_return ServiceAnswers::createdId(answer, QStringLiteral("create product"));
 }
 
-QCoro::Task<> ProductService::updateProduct(qint64 serverId, QString name, double cost, QString category, int quantity)
+QCoro::Task<> ProductService::updateProduct(qint64 serverId, QString name, double cost, QString category)
 {
     co_await ApiClient::instance().put(ApiConstants::productById(serverId),
-                                       productBody(name, cost, category, quantity));
+                                       productBody(name, cost, category, std::nullopt));
+}
+
+QCoro::Task<qint64> ProductService::recordStockChange(qint64 serverId, QString kind, int quantity,
+                                                      QString idempotencyKey)
+{
+    JsonBody body;
+    body.add(QStringLiteral("kind"), kind);
+    body.add(QStringLiteral("quantity"), quantity);
+    const QVariantMap answer = co_await ApiClient::instance().post(
+        ApiConstants::productById(serverId) + QStringLiteral("/stock-changes"), std::move(body),
+        std::move(idempotencyKey));
+    const QVariant stock = answer.value(QStringLiteral("new_quantity"));
+    bool ok = false;
+    const qint64 value = stock.toLongLong(&ok);
+    if (!ok)
+        throw ApiException::unknown(QStringLiteral("stock change answer without \"new_quantity\""));
+    co_return value;
 }
 
 QCoro::Task<> ProductService::deleteProduct(qint64 serverId)

@@ -97,7 +97,7 @@ private slots:
             auto &s = ProductService::instance();
             create = [&s] { return s.createProduct(QStringLiteral("Tea"), 50, QStringLiteral("Drinks"), 24); };
             update = [&s](qint64 id) {
-                return s.updateProduct(id, QStringLiteral("Tea"), 60, QStringLiteral("Drinks"), 20);
+                return s.updateProduct(id, QStringLiteral("Tea"), 60, QStringLiteral("Drinks"));
             };
             remove = [&s](qint64 id) { return s.deleteProduct(id); };
             list = [&s] { return s.fetchProducts(); };
@@ -105,7 +105,8 @@ private slots:
                 QCOMPARE(r.value(QStringLiteral("name")).toString(), QStringLiteral("Tea"));
                 QCOMPARE(r.value(QStringLiteral("cost")).toDouble(), updated ? 60.0 : 50.0);
                 QCOMPARE(r.value(QStringLiteral("category")).toString(), QStringLiteral("Drinks"));
-                QCOMPARE(r.value(QStringLiteral("quantity")).toInt(), updated ? 20 : 24);
+                // An update leaves the stock alone: it moves by stock changes.
+                QCOMPARE(r.value(QStringLiteral("quantity")).toInt(), 24);
             };
         } else {
             auto &s = ExpenseService::instance();

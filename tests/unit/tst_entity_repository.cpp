@@ -141,11 +141,13 @@ Entity entityNamed(const QString &name)
                 "/api/products/%1",
                 "/api/products/%1",
                 "/api/products",
+                // The stock moves by its own changes: an update carries the other fields.
                 {"name", "cost", "category", "quantity"},
-                {"name", "cost", "category", "quantity"},
+                {"name", "cost", "category"},
                 [&repo] { return *repo.createProduct(QStringLiteral("Drinks"), QStringLiteral("Cola"), 24, 80).id(); },
                 [&repo](qint64 id, bool stale) {
-                    repo.updateProduct(copyOf(ProductDao::instance().getById(id)->copyWith({.quantity = 23}), stale));
+                    repo.updateProduct(copyOf(
+                        ProductDao::instance().getById(id)->copyWith({.name = QStringLiteral("Cola Zero")}), stale));
                 },
                 [&repo](qint64 id) { repo.deleteProduct(*ProductDao::instance().getById(id)); },
                 [&repo] { return countOf(repo.getProducts()); },

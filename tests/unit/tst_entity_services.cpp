@@ -132,11 +132,18 @@ QList<EndpointCase> endpointCases()
          answer(kCreated), "31"},
         {"products: update",
          [] {
-             return result(ProductService::instance().updateProduct(9, QStringLiteral("Cola"), 85.25,
-                                                                    QStringLiteral("Drinks"), 0));
+             return result(
+                 ProductService::instance().updateProduct(9, QStringLiteral("Cola"), 85.25, QStringLiteral("Drinks")));
          },
-         "PUT", "/api/products/9", "{\"name\":\"Cola\",\"cost\":85.25,\"category\":\"Drinks\",\"quantity\":0}",
-         answer(kDone), "null"},
+         "PUT", "/api/products/9", "{\"name\":\"Cola\",\"cost\":85.25,\"category\":\"Drinks\"}", answer(kDone),
+         "null"},
+        {"products: stock change",
+         [] {
+             return result(ProductService::instance().recordStockChange(9, QStringLiteral("sale"), -2,
+                                                                        QStringLiteral("dev:stock_change:4")));
+         },
+         "POST", "/api/products/9/stock-changes", "{\"kind\":\"sale\",\"quantity\":-2}",
+         answer("{\"status\":true,\"message\":\"Stock recorded\",\"new_quantity\":-1}"), "-1"},
         {"products: delete", [] { return result(ProductService::instance().deleteProduct(9)); }, "DELETE",
          "/api/products/9", "", answer(kDone), "null"},
 

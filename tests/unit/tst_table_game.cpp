@@ -200,6 +200,66 @@ private slots:
         }
     }
 
+    // A sale the store refuses (one of the items left the canteen meanwhile) sells
+    // nothing at all: no stock moves, no line joins the bill, and the staff are told.
+    void aSaleTheStoreRefusesBillsNothing()
+    {
+        bed->addRule(QStringLiteral("Frame"), 200);
+        const ProductModel cola = bed->addProduct(QStringLiteral("Cola"), 50, 10);
+        const ProductModel chips = bed->addProduct(QStringLiteral("Chips"), 30, 5);
+        TableGame *game = makeGame(table);
+        QVERIFY(game->start());
+        QVERIFY(QCoro::waitFor(bed->products->removeProduct(chips)));
+        QSignalSpy failed(game, &TableGame::failed);
+
+        QVERIFY(!game->attachCanteenItems({{cola, 2}, {chips, 1}}));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("Items not added: Chips is no longer in the canteen"));
+        QVERIFY(game->canteenItems().isEmpty());
+        QCOMPARE(bed->products->getById(*cola.id())->quantity(), 10);
+        QSqlQuery moves(DatabaseHelper::instance().database());
+        QVERIFY(moves.exec(QStringLiteral("SELECT COUNT(*) FROM stock_changes")) && moves.next());
+        QCOMPARE(moves.value(0).toInt(), 0);
+
+        // The same sale without the missing item goes through, and the stop bills it.
+        QVERIFY(game->attachCanteenItems({{cola, 2}}));
+        QCOMPARE(bed->products->getById(*cola.id())->quantity(), 8);
+        const qint64 gameId = *game->currentGameId();
+        QVERIFY(game->stop());
+        QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(300));
+    }
+
+    // An older version kept the running game's canteen items in the preferences (their
+    // stock already out): after the upgrade they move to the store once, stay on the
+    // bill through further restarts, and are billed once.
+    void itemsAnOlderVersionKeptAreBilledOnce()
+    {
+        bed->addRule(QStringLiteral("Frame"), 200);
+        const ProductModel cola = bed->addProduct(QStringLiteral("Cola"), 50, 8); // 2 sold already
+        TableGame *game = makeGame(table);
+        QVERIFY(game->start());
+        const qint64 gameId = *game->currentGameId();
+        bed->games->keepRunningExtras(id(), {.gameId = gameId, .member = std::nullopt, .canteenItems = {{cola, 2}}});
+
+        for (int restart = 0; restart < 2; ++restart) {
+            made.clear();
+            bed->dropProviders();
+            bed->makeProviders();
+            QCoro::waitFor(bed->games->loadGames());
+            game = makeGame(table);
+            game->restoreOnCreation();
+            QVERIFY(game->isRunning());
+            QCOMPARE(game->canteenItems().size(), 1);
+            QCOMPARE(game->canteenItems().first().quantity, 2);
+            QVERIFY(bed->games->runningExtras(id(), gameId)->canteenItems.isEmpty());
+        }
+        QVERIFY(game->stop());
+        QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(300));
+        QCOMPARE(storedGame(gameId).productsList().size(), 1);
+        QCoro::waitFor(bed->products->loadProducts());
+        QCOMPARE(bed->products->getById(*cola.id()).value_or(ProductModel()).quantity(), 8); // not taken again
+    }
+
     // A stop that went through is never repeated: no second bill, no second
     // "[GAME STOP]", and the unpaid list holds the game once.
     void aSecondStopIsRefused()

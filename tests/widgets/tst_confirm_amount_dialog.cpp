@@ -69,6 +69,8 @@ private slots:
         QTest::addColumn<bool>("khataFirst");
         QTest::newRow("member, fraction up") << 799.6 << true << u"800"_s << true;
         QTest::newRow("walk-in, fraction down") << 1234.4 << false << u"1234"_s << false;
+        // A bill of 0.01 + 2.01 + 0.48 added in doubles is 2.4999999999999996: 2.50, so Rs 3.
+        QTest::newRow("a drifted half rounds up") << (0.01 + 2.01 + 0.48) << false << u"3"_s << false;
     }
 
     void startsFromTheRoundedBill()

@@ -111,7 +111,8 @@ private slots:
         QTRY_VERIFY(screen->findChild<QWidget *>(QStringLiteral("MonitoringMobile")));
         QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("unpaidColumn")));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("shortcutsChip")));
-        QTRY_COMPARE(screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"))->text(), QStringLiteral("4"));
+        // The running game and the sale of two colas (a stock change of its own) wait too.
+        QTRY_COMPARE(screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"))->text(), QStringLiteral("5"));
         QTRY_COMPARE(screen->grid()->cards().size(), 1);
         card = screen->grid()->cards().first();
         QTRY_VERIFY(card->isRunning());

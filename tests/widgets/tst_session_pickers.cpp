@@ -122,7 +122,9 @@ private slots:
         QVERIFY(answer->value().has_value());
         QCOMPARE(answer->value()->size(), 1);
         QCOMPARE(answer->value()->first().quantity, 2);
-        QCOMPARE(bed->products->getById(cola.id().value())->quantity(), 10);
+        // The picker answers the choice; the card sells it into its game, the stock
+        // and the game's lines in one write.
+        QCOMPARE(bed->products->getById(cola.id().value())->quantity(), 12);
         QCOMPARE(bed->products->getById(chips.id().value())->quantity(), 2);
     }
 
@@ -174,7 +176,7 @@ private slots:
         QCOMPARE(bed->products->products().first().quantity(), 12);
     }
 
-    void stockNeverFallsBelowZero()
+    void whatIsChosenFollowsTheStock()
     {
         const ProductModel cola = bed->addProduct(QStringLiteral("Cola"), 50, 3);
         InventoryDialog dialog(window.get(), bed->products.get());
@@ -186,7 +188,9 @@ private slots:
         bed->products->editProduct(bed->products->getById(cola.id().value())->copyWith({.quantity = 1}));
         QCOMPARE(dialog.countOf(cola.id().value()), 1); // what is chosen follows the stock
         QCoro::waitFor(dialog.addToBill());
-        QCOMPARE(bed->products->getById(cola.id().value())->quantity(), 0);
+        QCOMPARE(dialog.answer().size(), 1);
+        QCOMPARE(dialog.answer().first().quantity, 1);
+        QCOMPARE(bed->products->getById(cola.id().value())->quantity(), 1);
     }
 
     void emptyCatalogueSaysWhereToAddItems()

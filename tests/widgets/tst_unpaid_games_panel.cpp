@@ -8,6 +8,7 @@
 #include "widgets/monitoring/TicketDetailsDialog.h"
 #include "widgets/monitoring/UnpaidGamesPanel.h"
 #include "widgets/monitoring/UnpaidTickets.h"
+#include "services/printing/ReceiptFormat.h"
 #include "widgets/CheckboxCustom.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
@@ -434,6 +435,28 @@ private slots:
         QCOMPARE(receipt.canteenItems.size(), 3);
         QCOMPARE(receipt.canteenItems[1].product.name(), u"Chips"_s);
         QCOMPARE(receipt.canteenItems[2].quantity, 2);
+    }
+
+    // Money adds up in paisa: three games of 0.01, 2.01 and 0.48 are a bill of 2.50,
+    // shown and offered as Rs 3 where whole rupees are shown, and charged exactly.
+    void aBillAddsUpToThePaisa()
+    {
+        const qint64 ticket = 1741363200000;
+        for (const double total : {0.01, 2.01, 0.48})
+            addGame({.tableId = *t1.id(), .total = total, .ticketId = ticket});
+        showPanel();
+        QString shown, offered;
+        settle(0, [&](ConfirmAmountDialog *dialog) {
+            shown = dialog->findChild<QLabel *>(u"systemBill"_s)->text();
+            offered = dialog->amountField()->text();
+            QTest::mouseClick(dialog->cashButton(), Qt::LeftButton);
+            dialog->amountField()->clear(); // the exact bill
+            QTest::mouseClick(dialog->proceedButton(), Qt::LeftButton);
+        });
+        QCOMPARE(shown, u"PKR 3"_s);
+        QCOMPARE(offered, u"3"_s);
+        QCOMPARE(panel->lastReceipt()->chargedAmount, 2.5);
+        QCOMPARE(ReceiptFormat::amount(panel->lastReceipt()->chargedAmount), u"2.50 PKR"_s);
     }
 
     void cashForAMemberLeavesTheKhataAlone()

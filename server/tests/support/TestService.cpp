@@ -95,18 +95,31 @@ ApiResult TestService::result(QNetworkReply *reply)
 }
 
 QNetworkReply *TestService::send(const QByteArray &method, const QString &path, const QJsonObject &body,
-                                 const QByteArray &token, const QByteArray &idempotencyKey)
+                                 const QByteArray &token, const QList<QPair<QByteArray, QByteArray>> &headers,
+                                 QNetworkAccessManager *nam)
 {
     QNetworkRequest request(QUrl(baseUrl() + path));
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token);
-    if (!idempotencyKey.isEmpty())
-        request.setRawHeader("Idempotency-Key", idempotencyKey);
+    for (const auto &h : headers)
+        request.setRawHeader(h.first, h.second);
+    if (nam)
+        return method == "GET" ? nam->get(request)
+                               : nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
     return method == "GET"
                ? m_nam->get(request)
                : m_nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+QNetworkReply *TestService::send(const QByteArray &method, const QString &path, const QJsonObject &body,
+                                 const QByteArray &token, const QByteArray &idempotencyKey)
+{
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!idempotencyKey.isEmpty())
+        headers.append({"Idempotency-Key", idempotencyKey});
+    return send(method, path, body, token, headers);
 }
 
 ApiResult TestService::raw(const QByteArray &method, const QString &path, const QByteArray &body,

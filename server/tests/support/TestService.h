@@ -67,8 +67,13 @@ public:
     ApiResult raw(const QByteArray &method, const QString &path, const QByteArray &body, const QByteArray &contentType,
                   const QByteArray &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
     // Sends without waiting; the caller waits for the reply's finished() and reads it with result().
+    // Through `nam` when given (a connection pool of its own), else the service's own client.
     QNetworkReply *send(const QByteArray &method, const QString &path, const QJsonObject &body = {},
-                        const QByteArray &token = {}, const QByteArray &idempotencyKey = {});
+                        const QByteArray &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {},
+                        QNetworkAccessManager *nam = nullptr);
+    // The same with an "Idempotency-Key" header (none when the key is empty).
+    QNetworkReply *send(const QByteArray &method, const QString &path, const QJsonObject &body,
+                        const QByteArray &token, const QByteArray &idempotencyKey);
     static ApiResult result(QNetworkReply *reply);
     // A multipart form like the program's club update: text fields and an optional "logo" file.
     ApiResult multipart(const QString &path, const QList<QPair<QString, QString>> &fields, const QByteArray &logo,

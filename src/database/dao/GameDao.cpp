@@ -352,6 +352,13 @@ void GameDao::updateMemberIds(qint64 id, const QList<qint64> &memberIds) const
                 {GameModel::encodeMemberIds(memberIds), id});
 }
 
+void GameDao::setBill(qint64 id, const QString &productsJson, double totalPrice) const
+{
+    m_pendingCount.reset();
+    daosql::run(QStringLiteral("UPDATE games SET products = ?, total_price = ?, is_synced = 0 WHERE id = ?"),
+                {productsJson, totalPrice, id});
+}
+
 void GameDao::markTicketPaid(const QString &paymentMode, qint64 ticketId) const
 {
     daosql::run(QStringLiteral("UPDATE games SET status = 'paid', payment_mode = ?, is_synced = 0 "

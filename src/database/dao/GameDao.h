@@ -34,6 +34,8 @@ public:
     bool endGame(qint64 id, const QString &endTime, const QString &memberIdsJson, const QString &productsJson,
                  double totalPrice) const;
     void updateMemberIds(qint64 id, const QList<qint64> &memberIds) const;
+    // A game's canteen lines and total after lines joined its bill; unsent again.
+    void setBill(qint64 id, const QString &productsJson, double totalPrice) const;
     void markTicketPaid(const QString &paymentMode, qint64 ticketId) const;
     // The game's settlement as the service has it (status, mode, ticket); the row
     // counts as sent.

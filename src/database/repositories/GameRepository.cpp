@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/format/Format.h"
+#include "core/format/Money.h"
 #include "core/models/RecordReadError.h"
 #include "core/network/ApiException.h"
 #include "core/network/ConnectivityService.h"
@@ -10,6 +11,7 @@
 #include "database/sync/EntitySync.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
+#include "database/dao/GameLineDao.h"
 #include "database/dao/MemberChangeDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/dao/ProductDao.h"
@@ -94,6 +96,7 @@ GameRepository &GameRepository::instance()
 
 GameRepository::GameRepository()
     : m_dao(GameDao::instance())
+    , m_lines(GameLineDao::instance())
     , m_service(GameService::instance())
     , m_connectivity(ConnectivityService::instance())
 {}
@@ -124,7 +127,63 @@ QList<GameModel> GameRepository::getUnpaidGames()
 bool GameRepository::endGame(const QString &endTime, qint64 id, const QString &memberIdsJson,
                              const QString &productsJson, double totalPrice)
 {
-    return m_dao.endGame(id, endTime, memberIdsJson, productsJson, totalPrice);
+    // The caller billed the game's lines (productsJson): they leave game_lines in the
+    // same write. A game that had ended already keeps its lines for its own bill.
+    bool ended = false;
+    daosql::inTransaction([&] {
+        ended = m_dao.endGame(id, endTime, memberIdsJson, productsJson, totalPrice);
+        if (ended)
+            m_lines.removeForGame(id);
+    });
+    if (!ended)
+        billLinesOfEndedGames();
+    return ended;
+}
+
+QList<GameProduct> GameRepository::canteenLines(qint64 gameId)
+{
+    return m_lines.forGame(gameId);
+}
+
+void GameRepository::adoptKeptLines(qint64 gameId, const QList<GameProduct> &lines)
+{
+    daosql::inTransaction([&] {
+        const auto game = m_dao.getById(gameId);
+        if (!game || (game->endTime() && !game->endTime()->trimmed().isEmpty()) || !m_lines.forGame(gameId).isEmpty())
+            return;
+        for (const GameProduct &line : lines)
+            m_lines.add(gameId, line);
+    });
+}
+
+int GameRepository::billLinesOfEndedGames()
+{
+    int billed = 0;
+    for (const qint64 gameId : m_lines.gamesWithLines()) {
+        const auto game = m_dao.getById(gameId);
+        if (!game) {
+            // Deleted (here or on the service) while it ran: its lines stay, so the sold
+            // goods remain on record.
+            continue;
+        }
+        if (!game->endTime() || game->endTime()->trimmed().isEmpty())
+            continue;
+        daosql::inTransaction([&] {
+            const QList<GameProduct> lines = m_lines.forGame(gameId);
+            QList<GameProduct> products = game->productsList();
+            qint64 total = money::toPaisa(game->totalPrice().value_or(0));
+            for (const GameProduct &line : lines) {
+                products.append(line);
+                total += money::linePaisa(line.unitCost(), line.quantity());
+            }
+            m_dao.setBill(gameId, GameModel::encodeProducts(products), money::toRupees(total));
+            m_lines.removeForGame(gameId);
+        });
+        qDebug().noquote() << QStringLiteral("[GAME] Canteen lines of game %1 joined its bill after it ended elsewhere")
+                                  .arg(gameId);
+        ++billed;
+    }
+    return billed;
 }
 
 void GameRepository::updateMemberIds(qint64 id, const QList<qint64> &memberIds)
@@ -764,6 +823,12 @@ QCoro::Task<> GameRepository::syncWithServer()
         }
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC ERROR] game pull ended: %1").arg(describe(e));
+    }
+    // A game the pull ended (stopped at another counter) still bills what was sold into it here.
+    try {
+        billLinesOfEndedGames();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[SYNC ERROR] canteen lines of ended games: %1").arg(describe(e));
     }
 }
 

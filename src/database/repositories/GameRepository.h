@@ -15,6 +15,7 @@
 
 class ConnectivityService;
 class GameDao;
+class GameLineDao;
 class GameService;
 struct ServicePage;
 template <typename K, typename V>
@@ -94,6 +95,16 @@ public:
     // service that does not page answers the whole list, merged as it always was.
     QCoro::Task<> syncWithServer();
 
+    // The canteen lines of a running game, in the order they were sold.
+    QList<GameProduct> canteenLines(qint64 gameId);
+    // Lines an older version kept in the preferences for a running game (their stock is
+    // out already): stored as the game's lines, once; a game with lines keeps its own.
+    void adoptKeptLines(qint64 gameId, const QList<GameProduct> &lines);
+    // Lines of games that ended without them (stopped at another counter and pulled,
+    // or ended before this card could stop them) join those games' bills, and the
+    // games go to the service again. Answers how many games took lines.
+    int billLinesOfEndedGames();
+
     // Games asked for per page.
     static constexpr int kPageSize = 500;
 
@@ -147,6 +158,7 @@ private:
     void applySettled(qint64 ticketId, const QVariantMap &answer);
 
     GameDao &m_dao;
+    GameLineDao &m_lines;
     GameService &m_service;
     ConnectivityService &m_connectivity;
 };

@@ -30,6 +30,8 @@ int count()
                       QStringLiteral("(SELECT COUNT(*) FROM settlements WHERE state = 'pending')")};
     for (const char *table : {"members", "products", "tables", "pricelists", "expenses"})
         parts.append(softDeleted.arg(QLatin1String(table)));
+    // A sale or correction of stock goes to the service as a change of its own.
+    parts.append(QStringLiteral("(SELECT COUNT(*) FROM stock_changes WHERE state = 'pending')"));
     QSqlQuery query = daosql::run(QStringLiteral("SELECT ") + parts.join(QStringLiteral(" + ")));
     const int n = query.next() ? query.value(0).toInt() : 0;
     g_last = Counted{stamp, n};

@@ -375,12 +375,15 @@ QCoro::Task<> MonitoringScreen::addProductByKey()
     // The picked items go straight to the chosen table's card, as its own canteen
     // button would hand them over.
     TableCard *card = cardFor(*chosen);
-    if (!card || !card->attachCanteenItems(*items)) {
+    if (!card || !card->isRunning()) {
         qWarning().noquote() << QStringLiteral("[GAME] Table %1 stopped before its canteen items arrived").arg(*chosen);
         Toast::show(this, QStringLiteral("The game on that table has ended; items not added"), Toast::Kind::Error,
                     3000);
         co_return;
     }
+    // A sale the store refuses is told by the card; nothing is billed then.
+    if (!card->attachCanteenItems(*items))
+        co_return;
     qDebug().noquote() << QStringLiteral("Product added to table %1").arg(*chosen);
 }
 

@@ -1,6 +1,7 @@
 #include "services/printing/ReceiptFormat.h"
 
 #include "core/format/Format.h"
+#include "core/format/Money.h"
 
 #include <QLocale>
 
@@ -10,16 +11,12 @@ namespace ReceiptFormat {
 
 QString amount(double value)
 {
-    double cents = std::round(value * 100.0) / 100.0;
-    if (cents == 0.0 || !std::isfinite(cents))
-        cents = 0.0;
-    return QString::number(cents, 'f', 2) + QStringLiteral(" PKR");
+    return money::decimalsText(money::toPaisa(value)) + QStringLiteral(" PKR");
 }
 
 QString wholeRupees(double value)
 {
-    const long long whole = std::isfinite(value) ? std::llround(value) : 0;
-    return QStringLiteral("PKR ") + QString::number(whole);
+    return QStringLiteral("PKR ") + money::wholeText(value);
 }
 
 QString clockTime(const QDateTime &time)

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kMaxStock = 999999;
-
 QToolButton *stepButton(const QString &name, const QString &glyph, bool enabled, bool green, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -237,23 +235,11 @@ QCoro::Task<> InventoryDialog::addToBill()
     if (m_adding)
         co_return;
     m_adding = true;
-    const QPointer<InventoryDialog> self(this);
-    const QList<SelectedCanteenItem> items = chosenItems();
-    for (const SelectedCanteenItem &item : items) {
-        if (!m_products)
-            break;
-        // Read the stock afresh: another table may have sold some meanwhile.
-        const ProductModel current = item.product.id() ? m_products->getById(*item.product.id()).value_or(item.product)
-                                                       : item.product;
-        const int stock = std::clamp(current.quantity() - item.quantity, 0, kMaxStock);
-        // A failure is kept by the provider as its error; the rest still go.
-        m_products->editProduct(current.copyWith({.quantity = stock}));
-        if (!self)
-            co_return;
-    }
-    m_answer = items;
+    // The choice only: the caller sells it into its game, the stock and the game's
+    // lines in one write, so that nothing is taken out of stock without being billed.
+    m_answer = chosenItems();
     m_adding = false;
-    if (self && isVisible())
+    if (isVisible())
         accept();
 }
 

@@ -12,8 +12,8 @@ class DialogPrimaryButton;
 class ProductProvider;
 
 // "Canteen Inventory": the canteen products with a stepper each. "Add to Bill"
-// takes the chosen counts out of stock, one product after the other, and answers
-// the chosen items; the caller attaches them to its game.
+// answers the chosen items; the caller sells them into its game (the stock and the
+// game's lines in one write of the store).
 class InventoryDialog : public ListPickerDialog
 {
     Q_OBJECT

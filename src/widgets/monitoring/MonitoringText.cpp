@@ -1,5 +1,7 @@
 #include "widgets/monitoring/MonitoringText.h"
 
+#include "core/format/Money.h"
+
 #include "core/Clock.h"
 #include "core/format/Format.h"
 
@@ -48,7 +50,7 @@ QString decimal(double value)
 
 QString whole(double value)
 {
-    return QString::number(qRound64(value));
+    return money::wholeText(value);
 }
 
 QString storedTime(const std::optional<QString> &text)

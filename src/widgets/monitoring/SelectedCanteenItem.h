@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/format/Money.h"
 #include "core/models/SelectedCanteenItem.h"
 
 #include <QList>
 
-// The sum of the lines, as the card bills them: unit cost × quantity each.
+// The sum of the lines, as the card bills them: unit cost × quantity each, in paisa.
 inline double canteenTotal(const QList<SelectedCanteenItem> &items)
 {
-    double sum = 0;
+    qint64 paisa = 0;
     for (const SelectedCanteenItem &item : items)
-        sum += item.lineTotal();
-    return sum;
+        paisa += money::linePaisa(item.product.cost(), item.quantity);
+    return money::toRupees(paisa);
 }

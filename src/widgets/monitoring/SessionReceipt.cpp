@@ -1,13 +1,14 @@
 #include "widgets/monitoring/SessionReceipt.h"
 
 #include "core/AppConfig.h"
+#include "core/format/Money.h"
 
 double SessionReceipt::canteenTotal() const
 {
-    double total = 0;
+    qint64 paisa = 0;
     for (const SelectedCanteenItem &item : canteenItems)
-        total += item.lineTotal();
-    return total;
+        paisa += money::linePaisa(item.product.cost(), item.quantity);
+    return money::toRupees(paisa);
 }
 
 QString SessionReceipt::customerName() const

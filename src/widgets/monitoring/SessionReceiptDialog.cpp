@@ -1,5 +1,7 @@
 #include "widgets/monitoring/SessionReceiptDialog.h"
 
+#include "core/format/Money.h"
+
 #include "core/models/ParseHelpers.h"
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
@@ -230,7 +232,7 @@ QWidget *SessionReceiptDialog::buildContent()
                            gameText(game, QStringLiteral("mode"), QStringLiteral("Single")),
                            ReceiptFormat::wholeRupees(parseDouble(game.value(QStringLiteral("cost"))))});
         }
-        games->addTotal(QStringLiteral("Session Total"), ReceiptFormat::wholeRupees(m_receipt.chargedAmount - canteen),
+        games->addTotal(QStringLiteral("Session Total"), ReceiptFormat::wholeRupees(money::toRupees(money::toPaisa(m_receipt.chargedAmount) - money::toPaisa(canteen))),
                         QStringLiteral("receiptSessionTotal"));
         layout->addWidget(games);
         layout->addSpacing(6);

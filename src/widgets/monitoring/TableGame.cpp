@@ -1,10 +1,12 @@
 #include "widgets/monitoring/TableGame.h"
 
 #include "core/Clock.h"
+#include "core/format/Money.h"
 #include "core/format/Format.h"
 #include "providers/GameProvider.h"
 #include "providers/MemberProvider.h"
 #include "providers/PricelistProvider.h"
+#include "providers/ProductProvider.h"
 #include "providers/TableTriggers.h"
 #include "widgets/monitoring/SelectedCanteenItem.h"
 #include "widgets/monitoring/TableCardMemory.h"
@@ -150,21 +152,22 @@ void TableGame::restore()
         return;
 
     beginRunning(*start, oldest->gameType(), oldest->playerMode(), oldest->pricePerMinute(), oldest->id());
-    // The member and canteen items of the running game come back with it: from
-    // the card this one replaces, or from the store of the running session after
-    // a restart.
+    // The member of the running game comes back with it: from the card this one
+    // replaces, or from the running session's preferences after a restart. Its
+    // canteen lines are in the store, written with the stock they took out.
     if (m_memory && m_currentGameId) {
-        if (const auto kept = m_memory->take(tableId(), *m_currentGameId)) {
+        if (const auto kept = m_memory->take(tableId(), *m_currentGameId))
             m_member = kept->member;
-            m_canteen = kept->canteenItems;
-        }
     }
-    if (m_currentGameId && !m_member && m_canteen.isEmpty()) {
+    if (m_currentGameId) {
         if (const auto kept = m_providers.games->runningExtras(tableId(), *m_currentGameId)) {
-            m_member = kept->member;
-            m_canteen = kept->canteenItems;
+            if (!m_member)
+                m_member = kept->member;
+            // An older version kept the lines with the member: they move to the store once.
+            m_providers.games->adoptKeptCanteen(tableId(), *kept);
         }
     }
+    reloadCanteen();
     if (m_providers.games->getGameCount(tableId()) == 0)
         m_providers.games->startSession(tableId(), m_gameType, m_rate, m_modeLabel);
     emit runningChanged();
@@ -263,9 +266,15 @@ bool TableGame::stop()
         return false;
     GameProvider *games = m_providers.games;
     const qint64 id = tableId();
-    const double canteen = canteenTotal(m_canteen);
+    // The bill takes the lines the store holds for the game: every sale into it was
+    // written there with its stock, whatever this card has seen.
+    const QList<GameProduct> products = m_currentGameId ? games->canteenLines(*m_currentGameId) : QList<GameProduct>();
+    qint64 canteenPaisa = 0;
+    for (const GameProduct &line : products)
+        canteenPaisa += money::linePaisa(line.unitCost(), line.quantity());
+    const double canteen = money::toRupees(canteenPaisa);
     const double sessionCost = games->getTotalCost(id);
-    const double total = sessionCost + canteen;
+    const double total = games->chargeAtStop(id, products);
     const QString endStamp = GameProvider::formatTime(Clock::now());
     const QString gameIdText = m_currentGameId ? QString::number(*m_currentGameId) : QStringLiteral("null");
     qDebug().noquote() << QStringLiteral("[GAME STOP] Table=%1 localId=%2 endTime=%3 totalPrice=%4")
@@ -276,13 +285,6 @@ bool TableGame::stop()
     QList<qint64> memberIds;
     if (m_member && m_member->id())
         memberIds.append(*m_member->id());
-    QList<GameProduct> products;
-    for (const SelectedCanteenItem &item : std::as_const(m_canteen))
-        products.append(GameProduct({.productId = item.product.id().value_or(0),
-                                     .name = item.product.name(),
-                                     .quantity = item.quantity,
-                                     .unitCost = item.product.cost(),
-                                     .totalCost = item.lineTotal()}));
 
     const QPointer<TableGame> self(this);
     if (!m_currentGameId) {
@@ -357,12 +359,35 @@ void TableGame::addGame(const PriceListModel &rule, PlayerMode mode)
 
 bool TableGame::attachCanteenItems(const QList<SelectedCanteenItem> &items)
 {
-    if (!m_running)
+    if (!m_running || !m_currentGameId)
         return false;
-    m_canteen.append(items);
-    remember();
+    if (items.isEmpty())
+        return true;
+    // One write: the stock goes out and the lines join this game, or neither.
+    if (!m_providers.products || !m_providers.products->sellToGame(*m_currentGameId, items)) {
+        const QString why = m_providers.products
+                                ? m_providers.products->error().value_or(QStringLiteral("the sale could not be saved"))
+                                : QStringLiteral("the canteen is not available");
+        qWarning().noquote() << QStringLiteral("[GAME] Canteen items for table %1 not added: %2").arg(tableId()).arg(why);
+        emit failed(QStringLiteral("Items not added: %1").arg(why));
+        return false;
+    }
+    reloadCanteen();
     emit billChanged();
     return true;
+}
+
+void TableGame::reloadCanteen()
+{
+    m_canteen.clear();
+    if (!m_currentGameId)
+        return;
+    for (const GameProduct &line : m_providers.games->canteenLines(*m_currentGameId))
+        m_canteen.append({ProductModel({.id = line.productId(),
+                                        .snookerClubId = m_table.snookerClubId(),
+                                        .name = line.name(),
+                                        .cost = line.unitCost()}),
+                          line.quantity()});
 }
 
 bool TableGame::attachMember(const MemberModel &member)
@@ -393,11 +418,10 @@ void TableGame::remember()
 {
     if (!m_running || !m_currentGameId)
         return;
+    // The canteen lines are in the store already; only the member is kept here.
     if (m_memory)
-        m_memory->put(tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = m_canteen});
-    // Sold goods are out of stock already: they are kept where a restart finds them.
-    m_providers.games->keepRunningExtras(tableId(),
-                                         {.gameId = *m_currentGameId, .member = m_member, .canteenItems = m_canteen});
+        m_memory->put(tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = {}});
+    m_providers.games->keepRunningExtras(tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = {}});
 }
 
 // ── Tick ─────────────────────────────────────────────────────────────────────

@@ -61,8 +61,9 @@ public:
     // A further game in the running session; the record keeps the first game's
     // type, mode and rate.
     void addGame(const PriceListModel &rule, PlayerMode mode);
-    // Items already taken out of stock join the running game's bill; false (and
-    // nothing changes) when no game runs here.
+    // Sells the items into the running game: their stock goes out and they join its
+    // bill in one write of the store. False (nothing sold, failed() says why) when no
+    // game runs here or the store refused.
     bool attachCanteenItems(const QList<SelectedCanteenItem> &items);
     bool attachMember(const MemberModel &member);
     // Once, when the table is first shown: its saved session comes back, and the
@@ -93,6 +94,8 @@ private:
     void onAssignMemberRequested();
     void restore();
     void remember();
+    // The running game's canteen lines, as the store holds them.
+    void reloadCanteen();
     // Back to idle, nothing written: what was held of the game is dropped.
     void resetToIdle();
     void beginRunning(const QDateTime &startedAt, const QString &gameType, const QString &modeLabel, double rate,

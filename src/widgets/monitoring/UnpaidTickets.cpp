@@ -1,5 +1,7 @@
 #include "widgets/monitoring/UnpaidTickets.h"
 
+#include "core/format/Money.h"
+
 #include "core/Clock.h"
 #include "providers/MemberProvider.h"
 #include "providers/ProductProvider.h"
@@ -54,23 +56,23 @@ QList<qint64> gameIds(const QList<GameModel> &group)
 }
 
 namespace {
-// The canteen sold into a game, at the prices it was sold for.
-double canteenOf(const GameModel &game)
+// The canteen sold into a game, at the prices it was sold for, in paisa.
+qint64 canteenOf(const GameModel &game)
 {
-    double canteen = 0;
+    qint64 canteen = 0;
     for (const GameProduct &line : game.productsList())
-        canteen += line.unitCost() * line.quantity();
+        canteen += money::linePaisa(line.unitCost(), line.quantity());
     return canteen;
 }
 
-// What a game charged for play. Its stored total also holds the canteen sold
-// into it, which the receipt lists on lines of its own; the game's line shows the
-// rest, so the game lines add up to the receipt's session total.
-double playCost(const GameModel &game)
+// What a game charged for play, in paisa. Its stored total also holds the canteen
+// sold into it, which the receipt lists on lines of its own; the game's line shows
+// the rest, so the game lines add up to the receipt's session total.
+qint64 playCost(const GameModel &game)
 {
     if (!game.totalPrice())
         return 0;
-    return qMax(0.0, *game.totalPrice() - canteenOf(game));
+    return qMax<qint64>(0, money::toPaisa(*game.totalPrice()) - canteenOf(game));
 }
 } // namespace
 
@@ -80,11 +82,11 @@ double groupTotal(const QList<GameModel> &group)
     // for every game written by a stop. A record whose total left out the goods
     // sold into it still bills them, so that the summary, the receipt and the
     // amount charged always add up.
-    double sum = 0;
+    qint64 paisa = 0;
     for (const GameModel &game : group)
         if (game.totalPrice())
-            sum += playCost(game) + canteenOf(game);
-    return sum;
+            paisa += playCost(game) + canteenOf(game);
+    return money::toRupees(paisa);
 }
 
 bool mergeAllowed(const QList<QList<GameModel>> &groups, const QSet<qint64> &selected)
@@ -152,7 +154,7 @@ TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members,
         t.breakdown.append(QVariantMap{
             {QStringLiteral("type"), game.gameType()},
             {QStringLiteral("mode"), game.playerMode()},
-            {QStringLiteral("cost"), playCost(game)},
+            {QStringLiteral("cost"), money::toRupees(playCost(game))},
             {QStringLiteral("start"), game.startTime() ? QVariant(*game.startTime()) : QVariant()},
             {QStringLiteral("end"), game.endTime() ? QVariant(*game.endTime()) : QVariant()},
         });

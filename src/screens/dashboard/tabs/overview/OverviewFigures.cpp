@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/overview/OverviewFigures.h"
 
 #include "core/format/Format.h"
+#include "core/format/Money.h"
 
 #include <QLocale>
 #include <QtMath>
@@ -9,7 +10,7 @@ namespace overviewFigures {
 
 QString fmt(double amount)
 {
-    const qint64 whole = qRound64(amount);
+    const qint64 whole = ::money::wholeRupees(::money::toPaisa(amount));
     QString digits = QString::number(whole);
     if (whole < 1000)
         return digits;
