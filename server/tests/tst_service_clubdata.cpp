@@ -732,16 +732,31 @@ private slots:
         QCOMPARE(list(QStringLiteral("/api/table-history/4"), m_a).size(), 0);
         QCOMPARE(list(QStringLiteral("/api/table-history/3"), m_a).size(), 1);
 
-        // Settled on khata, it stays until the member's balance is corrected; once it is
-        // sent back as paid in cash, it may go.
+        // Settled on khata, it stays (its debit is on the member's balance), and a paid
+        // game's settlement cannot be rewritten to cash to get round that.
         QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(id), {}, m_a).status, 409);
         QCOMPARE(list(QStringLiteral("/api/table-history/3"), m_a).size(), 1);
         body.insert(QStringLiteral("server_id"), id);
         body.insert(QStringLiteral("payment_mode"), QStringLiteral("cash"));
-        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/3"), body, m_a).status, 200);
-        QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(id), {}, m_a).status, 200);
-        QCOMPARE(list(QStringLiteral("/api/table-history/3"), m_a).size(), 0);
-        QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(id), {}, m_a).status, 404);
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/3"), body, m_a).status, 409);
+        QCOMPARE(list(QStringLiteral("/api/all"), m_a).at(0).toObject().value(QStringLiteral("payment_mode")).toString(),
+                 QStringLiteral("khata"));
+
+        // A game paid in cash may go, once.
+        QJsonObject cash = gameBody();
+        cash.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 11:05:00"));
+        cash.insert(QStringLiteral("status"), QStringLiteral("paid"));
+        cash.insert(QStringLiteral("payment_mode"), QStringLiteral("cash"));
+        cash.insert(QStringLiteral("ticket_id"), 1741345500000.0);
+        const qint64 cashId = m_svc->call("POST", QStringLiteral("/api/gameend/3"), cash, m_a)
+                                  .json.value(QStringLiteral("data"))
+                                  .toObject()
+                                  .value(QStringLiteral("id"))
+                                  .toInteger();
+        QVERIFY(cashId > 0);
+        QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(cashId), {}, m_a).status, 200);
+        QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/delete/") + QString::number(cashId), {}, m_a).status, 404);
+        QCOMPARE(list(QStringLiteral("/api/table-history/3"), m_a).size(), 1);
     }
 
     void gamesKeepTheFlagOfTheirReferences()

@@ -19,7 +19,9 @@ QJsonObject gameBody(const QString &end, const QJsonArray &members = {})
                   {QStringLiteral("game_type"), QStringLiteral("Century")},
                   {QStringLiteral("player_mode"), QStringLiteral("Single")},
                   {QStringLiteral("price_per_minute"), 300.0},
-                  {QStringLiteral("member_ids"), members}};
+                  {QStringLiteral("member_ids"), members},
+                  // as counters send them: the member ids are the service's
+                  {QStringLiteral("refs"), QStringLiteral("service")}};
     if (!end.isEmpty())
         o.insert(QStringLiteral("end_time"), end);
     return o;

@@ -5,8 +5,10 @@
 #include "core/network/ConnectivityService.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
+#include "database/dao/TableDao.h"
 #include "database/repositories/GameRepository.h"
 #include "database/repositories/MemberRepository.h"
+#include "database/repositories/TableRepository.h"
 #include "fixtures/LiveClub.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/SlowProxy.h"
@@ -152,7 +154,12 @@ class TestCountersMoneyE2E : public QObject
         QJsonArray ids;
         for (const qint64 id : memberIds)
             ids.append(id);
-        GameModel game({.tableId = 1,
+        // A game names its table by the row here; the table must be on the service too.
+        QCoro::waitFor(TableRepository::instance().syncWithServer());
+        const QList<TableModel> tables = TableDao::instance().getAll();
+        if (tables.isEmpty())
+            qFatal("the demo club has no tables");
+        GameModel game({.tableId = *tables.first().id(),
                         .memberIdsRaw = QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)),
                         .gameType = QStringLiteral("Frame"),
                         .playerMode = QStringLiteral("Single"),

@@ -448,7 +448,6 @@ private slots:
         const qint64 ticket = 1741341900000;
         GameRepository::instance().assignTicket({*game.id()}, ticket);
         GameRepository::instance().settleTicket(ticket, u"khata"_s, *bilal.id(), 300);
-        QCOMPARE(QCoro::waitFor(GameRepository::instance().syncPending()), 1);
         QVERIFY(syncAll());
         game = *GameDao::instance().getById(*game.id());
         QVERIFY(game.serverId());

@@ -233,8 +233,10 @@ private slots:
         QCOMPARE(ProductDao::instance().getById(*opened.id())->cost(), 90.0);
         QCOMPARE(products.getById(*opened.id())->quantity(), 8);
 
-        products.editProduct(opened.copyWith({.quantity = 30}), opened); // restocked
-        QCOMPARE(ProductDao::instance().getById(*opened.id())->quantity(), 30);
+        // Restocked in the dialog opened on 10: the 20 added count on top of what the
+        // store holds now, not in place of the two sold meanwhile.
+        products.editProduct(opened.copyWith({.quantity = 30}), opened);
+        QCOMPARE(ProductDao::instance().getById(*opened.id())->quantity(), 28);
     }
 };
 

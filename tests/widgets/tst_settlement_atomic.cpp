@@ -6,6 +6,7 @@
 
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
+#include "database/dao/TableDao.h"
 #include "database/repositories/MemberRepository.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
@@ -156,6 +157,8 @@ private slots:
         const MemberModel ali = bed->addMember(u"Ali Raza"_s, u"03001234567"_s, 100);
         MemberDao::instance().markSynced(*ali.id(), 61);
         const GameModel game = addGame(*ali.id(), 42);
+        // The game names its table by the service's id: the table is on the service.
+        TableDao::instance().markSynced(*table.id(), *table.id());
         ConnectivityService::instance().setOverrideForTesting(true);
         QJsonObject uploaded{{"id", 501},
                              {"server_id", 501},

@@ -52,6 +52,8 @@ QCoro::Task<> SyncService::syncGames()
     // service's ids, so those are created there first, and the pull finds here the
     // rows the service's games name.
     co_await GameRepository::instance().syncPending();
+    // Then the tickets settled here: their games are on the service now.
+    co_await GameRepository::instance().sendSettlements();
     co_await GameRepository::instance().syncWithServer();
 }
 
