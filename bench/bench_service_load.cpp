@@ -352,8 +352,8 @@ double peakMemoryMiB(qint64 pid)
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB"))
+                                          .match(QString::fromLatin1(status.readAll()));
     return m.hasMatch() ? m.captured(1).toDouble() / 1024 : 0;
 }
 
@@ -410,8 +410,8 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
 
     std::vector<std::unique_ptr<Counter>> counters;
     for (int i = 0; i < kClubs * kCountersPerClub; ++i)
-        counters.push_back(std::make_unique<Counter>(clubs.at(i / kCountersPerClub),
-                                                     services.at(i % processes)->base(), i, rounds));
+        counters.push_back(
+            std::make_unique<Counter>(clubs.at(i / kCountersPerClub), services.at(i % processes)->base(), i, rounds));
     Phase signIns, pulls, pushes, pushesInBurst;
     bool complete = runPhase(counters, signIns, [](Counter &c, Phase *p, auto done) { c.signIn(p, done); });
     complete = complete && runPhase(counters, pulls, [](Counter &c, Phase *p, auto done) { c.pullAll(p, done); });
@@ -422,9 +422,10 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     const auto burst = [&] {
         for (int i = 0; i < 100; ++i) {
             const Club &club = clubs.at(i % clubs.size());
-            QNetworkReply *reply = send(burstNam, "POST", services.at(i % processes)->base() + QStringLiteral("/api/login"),
-                                        {{QStringLiteral("email"), club.email}, {QStringLiteral("password"), club.password}},
-                                        {}, QStringLiteral("10.2.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1());
+            QNetworkReply *reply = send(
+                burstNam, "POST", services.at(i % processes)->base() + QStringLiteral("/api/login"),
+                {{QStringLiteral("email"), club.email}, {QStringLiteral("password"), club.password}}, {},
+                QStringLiteral("10.2.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1());
             QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 (status == 200 ? burstOk : status == 503 ? burstBusy : burstOther)++;
@@ -434,7 +435,8 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     };
     complete = complete && runPhase(counters, pushes, [](Counter &c, Phase *p, auto done) { c.pushAll(p, done); });
     complete = complete
-               && runPhase(counters, pushesInBurst, [](Counter &c, Phase *p, auto done) { c.pushAll(p, done); }, burst);
+               && runPhase(
+                   counters, pushesInBurst, [](Counter &c, Phase *p, auto done) { c.pushAll(p, done); }, burst);
     QElapsedTimer burstWait;
     burstWait.start();
     while (burstOk + burstBusy + burstOther < 100 && burstWait.elapsed() < kScenarioLimitMs)

@@ -163,10 +163,11 @@ QByteArray AccountStore::issueToken(qint64 accountId, const QString &client)
     m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {now});
     const QByteArray token = crypto::randomToken();
     const qint64 expires = m_ctx.now().addDays(m_ctx.config.tokenLifetimeDays).toSecsSinceEpoch();
-    m_ctx.db.exec(QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at, last_used, client) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)"),
-                  {accountId, crypto::tokenDigest(token), m_ctx.timestamp(), expires, now,
-                   client.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(client)});
+    m_ctx.db.exec(
+        QStringLiteral("INSERT INTO tokens (account_id, token_hash, created_at, expires_at, last_used, client) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {accountId, crypto::tokenDigest(token), m_ctx.timestamp(), expires, now,
+         client.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(client)});
     return token;
 }
 
@@ -201,9 +202,10 @@ qint64 AccountStore::authenticate(const QByteArray &token)
 QJsonArray AccountStore::sessions(qint64 accountId, const QByteArray &current) const
 {
     const QString currentDigest = crypto::tokenDigest(current);
-    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT id, created_at, last_used, client, token_hash FROM tokens "
-                                               "WHERE account_id = ? AND expires_at > ? ORDER BY last_used DESC, id DESC"),
-                                {accountId, m_ctx.now().toSecsSinceEpoch()});
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("SELECT id, created_at, last_used, client, token_hash FROM tokens "
+                       "WHERE account_id = ? AND expires_at > ? ORDER BY last_used DESC, id DESC"),
+        {accountId, m_ctx.now().toSecsSinceEpoch()});
     QJsonArray list;
     while (q.next()) {
         const qint64 lastUsed = q.value(2).toLongLong();
@@ -213,7 +215,8 @@ QJsonArray AccountStore::sessions(qint64 accountId, const QByteArray &current) c
             {QStringLiteral("last_used_at"),
              lastUsed > 0 ? QJsonValue(QDateTime::fromSecsSinceEpoch(lastUsed, Qt::UTC).toString(Qt::ISODate))
                           : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("client"), q.value(3).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(3).toString())},
+            {QStringLiteral("client"),
+             q.value(3).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(3).toString())},
             {QStringLiteral("current"), q.value(4).toString() == currentDigest}});
     }
     return list;

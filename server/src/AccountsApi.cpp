@@ -360,10 +360,10 @@ Reply AccountsApi::userData(Request &r)
     // counter that has just proved the password (it asks right after signing in); any other
     // token holder learns only that there is a PIN.
     const bool hasPin = !q.value(5).isNull();
-    const QString issued =
-        m_ctx.db.scalar(QStringLiteral("SELECT created_at FROM tokens WHERE token_hash = ?"),
-                        {crypto::tokenDigest(r.bearerToken)})
-            .toString();
+    const QString issued = m_ctx.db
+                               .scalar(QStringLiteral("SELECT created_at FROM tokens WHERE token_hash = ?"),
+                                       {crypto::tokenDigest(r.bearerToken)})
+                               .toString();
     const QDateTime issuedAt = QDateTime::fromString(issued, Qt::ISODateWithMs);
     const bool freshSignIn = issuedAt.isValid() && issuedAt.secsTo(m_ctx.now()) < kPinHandoutMinutes * 60;
     const QJsonValue pin = hasPin && freshSignIn ? QJsonValue(q.value(5).toString()) : QJsonValue(QJsonValue::Null);
@@ -372,19 +372,19 @@ Reply AccountsApi::userData(Request &r)
         {QStringLiteral("name"), q.value(6).toString()},
         {QStringLiteral("address"), q.value(7).toString()},
         {QStringLiteral("logo"), q.value(8).isNull() ? QJsonValue() : QJsonValue(q.value(8).toString())}};
-    const QJsonObject data{{QStringLiteral("id"), r.accountId},
-                           {QStringLiteral("username"), q.value(0).toString()},
-                           {QStringLiteral("email"), q.value(1).toString()},
-                           {QStringLiteral("phone"), q.value(2).toString()},
-                           {QStringLiteral("role"), q.value(3).toString()},
-                           {QStringLiteral("status"), q.value(4).toString()},
-                           {QStringLiteral("pin"), pin},
-                           {QStringLiteral("has_pin"), hasPin},
-                           // Sent with the hash; PINs set before lengths were kept have 4 digits.
-                           {QStringLiteral("pin_length"),
-                            pin.isNull() ? QJsonValue(QJsonValue::Null)
-                                         : QJsonValue(q.value(9).isNull() ? 4 : q.value(9).toInt())},
-                           {QStringLiteral("snooker_club"), club}};
+    const QJsonObject data{
+        {QStringLiteral("id"), r.accountId},
+        {QStringLiteral("username"), q.value(0).toString()},
+        {QStringLiteral("email"), q.value(1).toString()},
+        {QStringLiteral("phone"), q.value(2).toString()},
+        {QStringLiteral("role"), q.value(3).toString()},
+        {QStringLiteral("status"), q.value(4).toString()},
+        {QStringLiteral("pin"), pin},
+        {QStringLiteral("has_pin"), hasPin},
+        // Sent with the hash; PINs set before lengths were kept have 4 digits.
+        {QStringLiteral("pin_length"),
+         pin.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(9).isNull() ? 4 : q.value(9).toInt())},
+        {QStringLiteral("snooker_club"), club}};
     return http::ok({{QStringLiteral("message"), QStringLiteral("OK")}, {QStringLiteral("data"), data}});
 }
 

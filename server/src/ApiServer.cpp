@@ -498,8 +498,8 @@ void ApiServer::incomingConnection(qintptr descriptor)
     const bool overall = m_open >= m_config.maxConnections;
     const bool perAddress = !isTrustedProxy(peer) && m_perAddress.value(peer) >= m_config.maxConnectionsPerAddress;
     if (overall || perAddress) {
-        const ApiError busy =
-            ApiError(503, QStringLiteral("Too many connections. Please try again in a moment.")).withRetryAfter(2);
+        const ApiError busy = ApiError(503, QStringLiteral("Too many connections. Please try again in a moment."))
+                                  .withRetryAfter(2);
         socket->write(answerBytes(http::fromError(busy), true));
         socket->disconnectFromHost();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

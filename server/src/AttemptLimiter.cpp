@@ -53,8 +53,9 @@ void AttemptLimiter::reset(const QString &scope, const QString &key)
 
 void AttemptLimiter::forgive(const QString &scope, const QString &key)
 {
-    m_ctx.db.exec(QStringLiteral("UPDATE attempts SET failures = failures - 1 WHERE scope = ? AND key = ? AND failures > 0"),
-                  {scope, key});
+    m_ctx.db.exec(
+        QStringLiteral("UPDATE attempts SET failures = failures - 1 WHERE scope = ? AND key = ? AND failures > 0"),
+        {scope, key});
 }
 
 QString AttemptLimiter::waitText(int seconds)

@@ -310,10 +310,10 @@ Reply ClubDataApi::update(const Entity &e, Request &r)
         // An older counter sends the stock as it sees it: the difference from the stock
         // stored now (read under the row's lock, so a move booked meanwhile by another
         // process is part of it) is booked as a correction.
-        const QVariant stored = m_ctx.db.scalar(QStringLiteral("SELECT \"%1\" FROM %2 WHERE id = ? AND club_id = ?")
-                                                        .arg(stock->first, e.table)
-                                                    + m_ctx.db.dialect().lockRows(),
-                                                {id, r.accountId});
+        const QVariant stored = m_ctx.db.scalar(
+            QStringLiteral("SELECT \"%1\" FROM %2 WHERE id = ? AND club_id = ?").arg(stock->first, e.table)
+                + m_ctx.db.dialect().lockRows(),
+            {id, r.accountId});
         if (!stored.isValid())
             throw ApiError(404, QStringLiteral("%1 not found.").arg(e.noun));
         const qint64 difference = stock->second - stored.toLongLong();
@@ -354,9 +354,9 @@ Reply ClubDataApi::stockChange(const Entity &e, Request &r)
     // The product's row stays ours until the move is booked: moves sent at once, through
     // one service process or several, each start from the stock the one before left.
     Transaction tx(m_ctx.db);
-    const QVariant stored = m_ctx.db.scalar(
-        QStringLiteral("SELECT quantity FROM products WHERE id = ? AND club_id = ?") + m_ctx.db.dialect().lockRows(),
-        {id, r.accountId});
+    const QVariant stored = m_ctx.db.scalar(QStringLiteral("SELECT quantity FROM products WHERE id = ? AND club_id = ?")
+                                                + m_ctx.db.dialect().lockRows(),
+                                            {id, r.accountId});
     if (!stored.isValid())
         throw ApiError(404, QStringLiteral("%1 not found.").arg(e.noun));
     // A repeat of a move whose answer was lost: booked once, answered as then.

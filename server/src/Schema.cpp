@@ -49,20 +49,31 @@ QList<Table> build()
 {
     return {
         {QStringLiteral("accounts"),
-         {id(), text("email"),
+         {id(),
+          text("email"),
           // The address in lower case: e-mail is compared without regard to case on both databases.
-          text("email_key", QStringLiteral("NOT NULL UNIQUE")), text("username"),
+          text("email_key", QStringLiteral("NOT NULL UNIQUE")),
+          text("username"),
           text("phone", QStringLiteral("NOT NULL DEFAULT ''")),
           text("role", QStringLiteral("NOT NULL DEFAULT 'owner'")),
-          text("status", QStringLiteral("NOT NULL DEFAULT 'active'")), text("password_hash"), text("pin_box", {}),
+          text("status", QStringLiteral("NOT NULL DEFAULT 'active'")),
+          text("password_hash"),
+          text("pin_box", {}),
           // Version 2: PINs kept as hashes.
           text("pin_hash", {}, 2),
           // Version 6: how many digits the PIN has, so a counter asks for that many.
-          {QStringLiteral("pin_digits"), Type::Integer, {}, 6}, text("club_name"), text("club_address", QStringLiteral("NOT NULL DEFAULT ''")),
-          text("logo_path", {}), stamps("created_at"), stamps("updated_at")}},
+          {QStringLiteral("pin_digits"), Type::Integer, {}, 6},
+          text("club_name"),
+          text("club_address", QStringLiteral("NOT NULL DEFAULT ''")),
+          text("logo_path", {}),
+          stamps("created_at"),
+          stamps("updated_at")}},
         {QStringLiteral("tokens"),
-         {id(), integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
-          text("token_hash", QStringLiteral("NOT NULL UNIQUE")), stamps("created_at"), integer("expires_at"),
+         {id(),
+          integer("account_id", QStringLiteral("NOT NULL REFERENCES accounts(id) ON DELETE CASCADE")),
+          text("token_hash", QStringLiteral("NOT NULL UNIQUE")),
+          stamps("created_at"),
+          integer("expires_at"),
           // Version 6: when the token was last presented (seconds since the epoch, written at most
           // every few minutes), for the idle expiry, and the address it was issued to.
           {QStringLiteral("last_used"), Type::Integer, QStringLiteral("NOT NULL DEFAULT 0"), 6},
@@ -184,8 +195,8 @@ QList<Index> buildIndexes()
         list.append(
             {table + QStringLiteral("_club_change"), table, QStringLiteral("club_id, change_seq, id"), false, 4});
     // Version 6: a product's moves in order; one key, one move per club.
-    list.append({QStringLiteral("stock_log_product"), QStringLiteral("stock_log"), QStringLiteral("product_id, id"),
-                 false, 6});
+    list.append(
+        {QStringLiteral("stock_log_product"), QStringLiteral("stock_log"), QStringLiteral("product_id, id"), false, 6});
     list.append({QStringLiteral("stock_log_club_key"), QStringLiteral("stock_log"),
                  QStringLiteral("club_id, idempotency_key"), true, 6});
     // NULLs never collide in a unique index: records made without a key are free.

@@ -167,30 +167,12 @@ int main(int argc, char *argv[])
                                       QStringLiteral("name"));
     const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("create-account: the phone number."),
                                    QStringLiteral("phone"));
-    parser.addOptions({host,
-                       port,
-                       tokenIdleDays,
-                       dataDir,
-                       db,
-                       dbPasswordFile,
-                       storage,
-                       keyFile,
-                       outbox,
-                       publicUrl,
-                       tokenDays,
-                       deletionMarkDays,
-                       demoClub,
-                       demoEmail,
-                       demoPasswordFile,
-                       updateVersion,
-                       updateUrl,
-                       updateNotes,
-                       updateForce,
-                       trustedProxy,
-                       email,
-                       clubName,
-                       username,
-                       phone});
+    parser.addOptions({host,      port,           tokenIdleDays,    dataDir,
+                       db,        dbPasswordFile, storage,          keyFile,
+                       outbox,    publicUrl,      tokenDays,        deletionMarkDays,
+                       demoClub,  demoEmail,      demoPasswordFile, updateVersion,
+                       updateUrl, updateNotes,    updateForce,      trustedProxy,
+                       email,     clubName,       username,         phone});
     parser.process(app);
 
     ServiceConfig config;

@@ -66,8 +66,8 @@ private slots:
                                         << "Invalid email or password.";
         QTest::newRow("password in other case") << body(QStringLiteral("owner@club.pk"), QStringLiteral("SECRET123456"))
                                                 << 401 << "Invalid email or password.";
-        QTest::newRow("unknown address") << body(QStringLiteral("nobody@club.pk"), QStringLiteral("secret123456")) << 401
-                                         << "Invalid email or password.";
+        QTest::newRow("unknown address") << body(QStringLiteral("nobody@club.pk"), QStringLiteral("secret123456"))
+                                         << 401 << "Invalid email or password.";
         QTest::newRow("no password") << body(QStringLiteral("owner@club.pk"), QJsonValue::Undefined) << 422
                                      << "The password field is required.";
         QTest::newRow("no email") << body(QJsonValue::Undefined, QStringLiteral("secret123456")) << 422
@@ -181,10 +181,11 @@ private slots:
 
         // A stolen token guessing the password through the password change: the same.
         for (int i = 0; i < 15; ++i) {
-            const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("old_password"), QStringLiteral("g-%1").arg(i)},
-                                                              {QStringLiteral("password"), QStringLiteral("Baize-and-chalk-7")},
-                                                              {QStringLiteral("password_confirmation"),
-                                                               QStringLiteral("Baize-and-chalk-7")}})
+            const QByteArray body = QJsonDocument(
+                                        QJsonObject{{QStringLiteral("old_password"), QStringLiteral("g-%1").arg(i)},
+                                                    {QStringLiteral("password"), QStringLiteral("Baize-and-chalk-7")},
+                                                    {QStringLiteral("password_confirmation"),
+                                                     QStringLiteral("Baize-and-chalk-7")}})
                                         .toJson(QJsonDocument::Compact);
             svc.raw("POST", QStringLiteral("/api/update-password"), body, "application/json", token,
                     {{"X-Forwarded-For", "203.0.113.9"}});
@@ -254,7 +255,7 @@ private slots:
         QTest::newRow("common digits") << "112233445566"
                                        << "This password is too common. Choose one that is harder to guess.";
         QTest::newRow("twelve good characters") << "Green-147!ab"
-                                             << "Password updated successfully";
+                                                << "Password updated successfully";
     }
     void newPasswordRules()
     {
@@ -624,8 +625,12 @@ private slots:
         QVERIFY(secondId > 0);
         // Another club's session is not this club's to end.
         const qint64 foreignId = m_svc->call("GET", QStringLiteral("/api/sessions"), {}, foreign)
-                                     .json.value(QStringLiteral("data")).toArray().first().toObject()
-                                     .value(QStringLiteral("id")).toInteger();
+                                     .json.value(QStringLiteral("data"))
+                                     .toArray()
+                                     .first()
+                                     .toObject()
+                                     .value(QStringLiteral("id"))
+                                     .toInteger();
         QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/sessions/%1").arg(foreignId), {}, m_token).status, 404);
         QCOMPARE(m_svc->call("GET", QStringLiteral("/api/tables"), {}, foreign).status, 200);
         QCOMPARE(m_svc->call("DELETE", QStringLiteral("/api/sessions/%1").arg(secondId), {}, m_token).status, 200);
@@ -853,7 +858,9 @@ private slots:
                      .status,
                  200);
         const auto userData = [this](const QByteArray &token) {
-            return m_svc->call("GET", QStringLiteral("/api/user-data"), {}, token).json.value(QStringLiteral("data")).toObject();
+            return m_svc->call("GET", QStringLiteral("/api/user-data"), {}, token)
+                .json.value(QStringLiteral("data"))
+                .toObject();
         };
         // Right after signing in the counter learns the PIN, to check it offline...
         QVERIFY(crypto::verifyPassword(userData(m_token).value(QStringLiteral("pin")).toString(),

@@ -596,7 +596,8 @@ private slots:
         const QByteArray body = QJsonDocument(chips).toJson(QJsonDocument::Compact);
         const ApiResult made = m_svc->raw("POST", QStringLiteral("/api/products"), body, "application/json", m_a, key);
         QCOMPARE(made.status, 201);
-        const qint64 chipsId = made.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
+        const qint64 chipsId =
+            made.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
         QCOMPARE(moveStock(chipsId, QStringLiteral("sale"), -4, "counter-b-sale-9", m_a).status, 200);
         QCOMPARE(m_svc->raw("POST", QStringLiteral("/api/products"), body, "application/json", m_a, key).status, 201);
         QCOMPARE(stockOf(chipsId), 6);
@@ -611,24 +612,30 @@ private slots:
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no key") << "cola" << "sale" << -1 << QByteArray() << 422
-                                << "The Idempotency-Key header is required.";
-        QTest::newRow("unknown kind") << "cola" << "theft" << -1 << QByteArray("k-1") << 422
+        QTest::newRow("no key") << "cola"
+                                << "sale" << -1 << QByteArray() << 422 << "The Idempotency-Key header is required.";
+        QTest::newRow("unknown kind") << "cola"
+                                      << "theft" << -1 << QByteArray("k-1") << 422
                                       << "The kind field must be one of: sale, receipt, correction.";
-        QTest::newRow("sale that adds") << "cola" << "sale" << 2 << QByteArray("k-2") << 422
+        QTest::newRow("sale that adds") << "cola"
+                                        << "sale" << 2 << QByteArray("k-2") << 422
                                         << "A sale takes stock out: the quantity must be below 0.";
-        QTest::newRow("receipt that takes") << "cola" << "receipt" << -2 << QByteArray("k-3") << 422
-                                            << "A receipt adds stock: the quantity must be above 0.";
-        QTest::newRow("correction of nothing") << "cola" << "correction" << 0 << QByteArray("k-4") << 422
-                                               << "A correction must change the stock.";
-        QTest::newRow("beyond any count") << "cola" << "receipt" << 1000000000 << QByteArray("k-5") << 422
+        QTest::newRow("receipt that takes")
+            << "cola"
+            << "receipt" << -2 << QByteArray("k-3") << 422 << "A receipt adds stock: the quantity must be above 0.";
+        QTest::newRow("correction of nothing")
+            << "cola"
+            << "correction" << 0 << QByteArray("k-4") << 422 << "A correction must change the stock.";
+        QTest::newRow("beyond any count") << "cola"
+                                          << "receipt" << 1000000000 << QByteArray("k-5") << 422
                                           << "The stock would leave the range a count may hold.";
-        QTest::newRow("key of another product's move") << "chips" << "sale" << -1 << QByteArray("used-key") << 422
-                                                       << "The idempotency key belongs to another stock change.";
-        QTest::newRow("another club's product") << "other club" << "sale" << -1 << QByteArray("k-6") << 404
-                                                << "Product not found.";
-        QTest::newRow("no such product") << "missing" << "sale" << -1 << QByteArray("k-7") << 404
-                                         << "Product not found.";
+        QTest::newRow("key of another product's move")
+            << "chips"
+            << "sale" << -1 << QByteArray("used-key") << 422 << "The idempotency key belongs to another stock change.";
+        QTest::newRow("another club's product") << "other club"
+                                                << "sale" << -1 << QByteArray("k-6") << 404 << "Product not found.";
+        QTest::newRow("no such product") << "missing"
+                                         << "sale" << -1 << QByteArray("k-7") << 404 << "Product not found.";
     }
 
     void stockChangesRefused()
@@ -649,8 +656,8 @@ private slots:
         const qint64 theirs = create(QStringLiteral("/api/products"), chips, m_b);
         const QByteArray before = snapshot();
 
-        const qint64 id = product == QLatin1String("cola")    ? cola
-                          : product == QLatin1String("chips") ? chipsId
+        const qint64 id = product == QLatin1String("cola")         ? cola
+                          : product == QLatin1String("chips")      ? chipsId
                           : product == QLatin1String("other club") ? theirs
                                                                    : 999999;
         const ApiResult r = moveStock(id, kind, quantity, key, m_a);
@@ -671,11 +678,11 @@ private slots:
             counters.append(std::make_shared<QNetworkAccessManager>());
         QList<QNetworkReply *> replies;
         for (int i = 0; i < 40; ++i)
-            replies << m_svc->send("POST", QStringLiteral("/api/products/%1/stock-changes").arg(cola),
-                                   obj({{QStringLiteral("kind"), QStringLiteral("sale")},
-                                        {QStringLiteral("quantity"), -1}}),
-                                   m_a, {{"Idempotency-Key", QByteArray("sale-") + QByteArray::number(i)}},
-                                   counters.at(i % counters.size()).get());
+            replies << m_svc->send(
+                "POST", QStringLiteral("/api/products/%1/stock-changes").arg(cola),
+                obj({{QStringLiteral("kind"), QStringLiteral("sale")}, {QStringLiteral("quantity"), -1}}), m_a,
+                {{"Idempotency-Key", QByteArray("sale-") + QByteArray::number(i)}},
+                counters.at(i % counters.size()).get());
         QSet<qint64> seen;
         for (QNetworkReply *reply : replies) {
             QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
@@ -739,8 +746,9 @@ private slots:
         body.insert(QStringLiteral("server_id"), id);
         body.insert(QStringLiteral("payment_mode"), QStringLiteral("cash"));
         QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/3"), body, m_a).status, 409);
-        QCOMPARE(list(QStringLiteral("/api/all"), m_a).at(0).toObject().value(QStringLiteral("payment_mode")).toString(),
-                 QStringLiteral("khata"));
+        QCOMPARE(
+            list(QStringLiteral("/api/all"), m_a).at(0).toObject().value(QStringLiteral("payment_mode")).toString(),
+            QStringLiteral("khata"));
 
         // A game paid in cash may go, once.
         QJsonObject cash = gameBody();

@@ -232,9 +232,9 @@ private slots:
         QVERIFY(extra.readUntilClosed(3000));
         QVERIFY2(extra.received.startsWith("HTTP/1.1 503 "), extra.received.constData());
         // With the headers of every other answer.
-        for (const QByteArray header : {"\r\nDate: ", "\r\nCache-Control: no-store\r\n",
-                                        "\r\nX-Content-Type-Options: nosniff\r\n", "\r\nRetry-After: 2\r\n",
-                                        "\r\nConnection: close\r\n"})
+        for (const QByteArray header :
+             {"\r\nDate: ", "\r\nCache-Control: no-store\r\n", "\r\nX-Content-Type-Options: nosniff\r\n",
+              "\r\nRetry-After: 2\r\n", "\r\nConnection: close\r\n"})
             QVERIFY2(extra.received.contains(header), extra.received.constData());
         // A closed connection makes room again.
         held.front()->socket.disconnectFromHost();
@@ -266,8 +266,9 @@ private slots:
         s_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         const auto answered = [] {
-            return std::count_if(s_log.cbegin(), s_log.cend(),
-                                 [](const QString &line) { return line.contains(QStringLiteral("GET /api/tables 200")); });
+            return std::count_if(s_log.cbegin(), s_log.cend(), [](const QString &line) {
+                return line.contains(QStringLiteral("GET /api/tables 200"));
+            });
         };
 
         // Three hundred requests at once, and nothing read: Qt keeps at most a kilobyte here.
@@ -297,7 +298,8 @@ private slots:
         // And cut off once its answer has waited the idle time: the rest is never answered.
         raw.socket.setReadBufferSize(0);
         QVERIFY(raw.readUntilClosed(20000));
-        QVERIFY2(raw.received.count("HTTP/1.1 200 ") < 300, qPrintable(QString::number(raw.received.count("HTTP/1.1 200 "))));
+        QVERIFY2(raw.received.count("HTTP/1.1 200 ") < 300,
+                 qPrintable(QString::number(raw.received.count("HTTP/1.1 200 "))));
         QCOMPARE(answered(), held);
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=false"));

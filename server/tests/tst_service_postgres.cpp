@@ -320,11 +320,13 @@ private slots:
         QString error;
         Database db;
         QVERIFY2(db.open(target, &error), qPrintable(error));
-        db.exec(QStringLiteral("INSERT INTO accounts (email, email_key, username, password_hash, club_name, "
-                               "created_at, updated_at) VALUES ('a@club.pk', 'a@club.pk', 'a', 'x', 'A', 'now', 'now')"));
+        db.exec(
+            QStringLiteral("INSERT INTO accounts (email, email_key, username, password_hash, club_name, "
+                           "created_at, updated_at) VALUES ('a@club.pk', 'a@club.pk', 'a', 'x', 'A', 'now', 'now')"));
         const qint64 club = db.scalar(QStringLiteral("SELECT id FROM accounts")).toLongLong();
         for (int i = 0; i < 6; ++i)
-            db.exec(QStringLiteral("INSERT INTO tables (club_id, table_name, created_at, updated_at) VALUES (?, ?, 'now', 'now')"),
+            db.exec(QStringLiteral(
+                        "INSERT INTO tables (club_id, table_name, created_at, updated_at) VALUES (?, ?, 'now', 'now')"),
                     {club, QStringLiteral("T%1").arg(i)});
         const QString byName = QStringLiteral("SELECT table_name FROM tables WHERE club_id = ? AND table_name >= ? "
                                               "ORDER BY table_name");
@@ -359,9 +361,10 @@ private slots:
         }
         QCOMPARE(db.keptStatements(), kept + 1);
         // A failing statement leaves the kept ones usable.
-        QVERIFY_THROWS_EXCEPTION(ApiError, db.exec(QStringLiteral("INSERT INTO tables (club_id, table_name, "
-                                                                   "created_at, updated_at) VALUES (?, NULL, 'now', 'now')"),
-                                                   {club}));
+        QVERIFY_THROWS_EXCEPTION(ApiError,
+                                 db.exec(QStringLiteral("INSERT INTO tables (club_id, table_name, "
+                                                        "created_at, updated_at) VALUES (?, NULL, 'now', 'now')"),
+                                         {club}));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM tables WHERE club_id = ? AND table_name <> ?"),
                            {club, QStringLiteral("none")})
                      .toInt(),
@@ -530,8 +533,8 @@ private slots:
         for (int i = 0; i < 20; ++i)
             replies << send(nam, "POST",
                             (i % 2 ? baseB : baseA) + QStringLiteral("/api/products/%1/stock-changes").arg(product),
-                            {{QStringLiteral("kind"), QStringLiteral("sale")}, {QStringLiteral("quantity"), -1}},
-                            token, QByteArray("sale-") + QByteArray::number(i));
+                            {{QStringLiteral("kind"), QStringLiteral("sale")}, {QStringLiteral("quantity"), -1}}, token,
+                            QByteArray("sale-") + QByteArray::number(i));
         QSet<qint64> stockAfter;
         for (QNetworkReply *reply : replies) {
             const Answer sold = finish(reply);

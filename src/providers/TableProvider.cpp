@@ -20,7 +20,8 @@ QString TableProvider::logName() const
 
 QCoro::Task<> TableProvider::loadTables()
 {
-    co_await loadList<TableModel>(m_list, [] { return repository().getTables(); }, [this] { loadKept(); });
+    co_await loadList<TableModel>(
+        m_list, [] { return repository().getTables(); }, [this] { loadKept(); });
 }
 
 void TableProvider::loadKept()
@@ -28,8 +29,8 @@ void TableProvider::loadKept()
     try {
         m_kept = repository().getKeptTables();
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[TABLES] Kept tables not read: %1")
-                                    .arg(failureText(std::current_exception()));
+        qWarning().noquote()
+            << QStringLiteral("[TABLES] Kept tables not read: %1").arg(failureText(std::current_exception()));
     }
 }
 

@@ -50,9 +50,9 @@ QCoro::Task<qint64> ProductService::recordStockChange(qint64 serverId, QString k
     JsonBody body;
     body.add(QStringLiteral("kind"), kind);
     body.add(QStringLiteral("quantity"), quantity);
-    const QVariantMap answer = co_await ApiClient::instance().post(
-        ApiConstants::productById(serverId) + QStringLiteral("/stock-changes"), std::move(body),
-        std::move(idempotencyKey));
+    const QVariantMap answer = co_await ApiClient::instance().post(ApiConstants::productById(serverId)
+                                                                       + QStringLiteral("/stock-changes"),
+                                                                   std::move(body), std::move(idempotencyKey));
     const QVariant stock = answer.value(QStringLiteral("new_quantity"));
     bool ok = false;
     const qint64 value = stock.toLongLong(&ok);

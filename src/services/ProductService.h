@@ -30,8 +30,7 @@ public:
     QCoro::Task<> deleteProduct(qint64 serverId);
 
     // "name", "cost" (real), "category" and, when given, "quantity" (integer).
-    static JsonBody productBody(const QString &name, double cost, const QString &category,
-                                std::optional<int> quantity);
+    static JsonBody productBody(const QString &name, double cost, const QString &category, std::optional<int> quantity);
 
 private:
     ProductService() = default;

@@ -56,9 +56,9 @@ public:
         request.setRawHeader("Accept", "application/json");
         if (!m_token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + m_token);
-        std::unique_ptr<QNetworkReply> reply(method == "GET"
-                                                 ? m_nam.get(request)
-                                                 : m_nam.sendCustomRequest(request, method, QJsonDocument(body).toJson()));
+        std::unique_ptr<QNetworkReply> reply(
+            method == "GET" ? m_nam.get(request)
+                            : m_nam.sendCustomRequest(request, method, QJsonDocument(body).toJson()));
         if (!reply->isFinished()) {
             QEventLoop loop;
             QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -167,8 +167,8 @@ QString namesHere(const GameModel &game)
     }
     const auto table = TableDao::instance().getById(game.tableId());
     return QStringLiteral("%1|%2|%3")
-        .arg(table ? table->tableName() : QStringLiteral("(no table %1)").arg(game.tableId()),
-             members.join(u','), products.join(u','));
+        .arg(table ? table->tableName() : QStringLiteral("(no table %1)").arg(game.tableId()), members.join(u','),
+             products.join(u','));
 }
 
 QString namesOnService(const QVariantMap &game)
@@ -180,8 +180,8 @@ QString namesOnService(const QVariantMap &game)
     for (const QVariant &line : game.value(u"products"_s).toList())
         products << serviceName(u"/api/products"_s, u"name"_s, line.toMap().value(u"productId"_s).toLongLong());
     return QStringLiteral("%1|%2|%3")
-        .arg(serviceName(u"/api/tables"_s, u"table_name"_s, game.value(u"table_id"_s).toLongLong()),
-             members.join(u','), products.join(u','));
+        .arg(serviceName(u"/api/tables"_s, u"table_name"_s, game.value(u"table_id"_s).toLongLong()), members.join(u','),
+             products.join(u','));
 }
 
 // Another counter starts a game on a table, naming it by the service's id.
@@ -243,9 +243,8 @@ private slots:
         QVERIFY(table.serverId() != table.id()); // the setting this is about
 
         GameModel game = startHere(table);
-        QVERIFY(GameRepository::instance().endGame(nowText(), *game.id(),
-                                                   GameModel::encodeMemberIds({*bilal.id()}), productsOf(cola, 2),
-                                                   300 + 2 * cola.cost()));
+        QVERIFY(GameRepository::instance().endGame(nowText(), *game.id(), GameModel::encodeMemberIds({*bilal.id()}),
+                                                   productsOf(cola, 2), 300 + 2 * cola.cost()));
         QCOMPARE(QCoro::waitFor(GameRepository::instance().syncPending()), 1);
         game = *GameDao::instance().getById(*game.id());
         QVERIFY(game.serverId());
@@ -254,8 +253,8 @@ private slots:
         QCOMPARE(namesOnService(sent), u"Table 2|Bilal Ahmed|Cola"_s);
 
         // A member registered here whose create has not gone yet: the game waits.
-        const qint64 newcomer = MemberDao::instance().insert(MemberModel::fromJson(
-            {{u"name"_s, u"Zain Newcomer"_s}, {u"current_balance"_s, 0}, {u"is_synced"_s, 0}}));
+        const qint64 newcomer = MemberDao::instance().insert(
+            MemberModel::fromJson({{u"name"_s, u"Zain Newcomer"_s}, {u"current_balance"_s, 0}, {u"is_synced"_s, 0}}));
         GameModel second = startHere(table);
         QVERIFY(GameRepository::instance().endGame(nowText(), *second.id(), GameModel::encodeMemberIds({newcomer}),
                                                    u"[]"_s, 300));

@@ -28,9 +28,9 @@ public:
     explicit OtherCounter(LiveService &service)
         : m_base(service.baseUrl())
     {
-        const QJsonObject login = call("POST", QStringLiteral("/api/login"),
-                                       {{QStringLiteral("email"), service.demoEmail()},
-                                        {QStringLiteral("password"), service.demoPassword()}});
+        const QJsonObject login = call(
+            "POST", QStringLiteral("/api/login"),
+            {{QStringLiteral("email"), service.demoEmail()}, {QStringLiteral("password"), service.demoPassword()}});
         m_token = login.value(QStringLiteral("token")).toString().toLatin1();
     }
     bool signedIn() const { return !m_token.isEmpty(); }
@@ -46,9 +46,9 @@ public:
             request.setRawHeader("Authorization", "Bearer " + m_token);
         if (!key.isEmpty())
             request.setRawHeader("Idempotency-Key", key);
-        std::unique_ptr<QNetworkReply> reply(method == "GET"
-                                                 ? m_nam.get(request)
-                                                 : m_nam.sendCustomRequest(request, method, QJsonDocument(body).toJson()));
+        std::unique_ptr<QNetworkReply> reply(
+            method == "GET" ? m_nam.get(request)
+                            : m_nam.sendCustomRequest(request, method, QJsonDocument(body).toJson()));
         if (!reply->isFinished()) {
             QEventLoop loop;
             QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -153,12 +153,22 @@ QString required(const QString &name, const QString &type)
 }
 
 const QStringList kTables = {
-    QStringLiteral("users"),         QStringLiteral("snooker_clubs"), QStringLiteral("tables"),
-    QStringLiteral("pricelists"),    QStringLiteral("members"),       QStringLiteral("products"),
-    QStringLiteral("games"),         QStringLiteral("expenses"),      QStringLiteral("receipts"),
-    QStringLiteral("club_settings"), QStringLiteral("pin"),           QStringLiteral("locked_account"),
+    QStringLiteral("users"),
+    QStringLiteral("snooker_clubs"),
+    QStringLiteral("tables"),
+    QStringLiteral("pricelists"),
+    QStringLiteral("members"),
+    QStringLiteral("products"),
+    QStringLiteral("games"),
+    QStringLiteral("expenses"),
+    QStringLiteral("receipts"),
+    QStringLiteral("club_settings"),
+    QStringLiteral("pin"),
+    QStringLiteral("locked_account"),
     // Version 2: the counter's own money and stock moves, canteen lines, settlements.
-    QStringLiteral("member_changes"), QStringLiteral("stock_changes"), QStringLiteral("game_lines"),
+    QStringLiteral("member_changes"),
+    QStringLiteral("stock_changes"),
+    QStringLiteral("game_lines"),
     QStringLiteral("settlements"),
 };
 

@@ -135,8 +135,7 @@ QList<EndpointCase> endpointCases()
              return result(
                  ProductService::instance().updateProduct(9, QStringLiteral("Cola"), 85.25, QStringLiteral("Drinks")));
          },
-         "PUT", "/api/products/9", "{\"name\":\"Cola\",\"cost\":85.25,\"category\":\"Drinks\"}", answer(kDone),
-         "null"},
+         "PUT", "/api/products/9", "{\"name\":\"Cola\",\"cost\":85.25,\"category\":\"Drinks\"}", answer(kDone), "null"},
         {"products: stock change",
          [] {
              return result(ProductService::instance().recordStockChange(9, QStringLiteral("sale"), -2,

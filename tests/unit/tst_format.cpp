@@ -17,17 +17,28 @@ private slots:
         QTest::addColumn<qint64>("paisa");
         QTest::addColumn<QString>("whole");
         QTest::addColumn<QString>("decimals");
-        QTest::newRow("a drifted sum of 0.01 + 2.01 + 0.48") << (0.01 + 2.01 + 0.48) << qint64(250) << "3" << "2.50";
-        QTest::newRow("half a rupee up") << 0.5 << qint64(50) << "1" << "0.50";
-        QTest::newRow("just under a half") << 0.49 << qint64(49) << "0" << "0.49";
-        QTest::newRow("a negative half away from zero") << -2.5 << qint64(-250) << "-3" << "-2.50";
-        QTest::newRow("a negative under half") << -0.4 << qint64(-40) << "0" << "-0.40";
-        QTest::newRow("half a paisa away from zero") << 0.125 << qint64(13) << "0" << "0.13";
-        QTest::newRow("minus half a paisa away from zero") << -0.125 << qint64(-13) << "0" << "-0.13";
-        QTest::newRow("0.1 + 0.2") << (0.1 + 0.2) << qint64(30) << "0" << "0.30";
-        QTest::newRow("a large bill") << 12345678.9 << qint64(1234567890) << "12345679" << "12345678.90";
-        QTest::newRow("not a number") << std::nan("") << qint64(0) << "0" << "0.00";
-        QTest::newRow("infinite") << HUGE_VAL << qint64(0) << "0" << "0.00";
+        QTest::newRow("a drifted sum of 0.01 + 2.01 + 0.48") << (0.01 + 2.01 + 0.48) << qint64(250) << "3"
+                                                             << "2.50";
+        QTest::newRow("half a rupee up") << 0.5 << qint64(50) << "1"
+                                         << "0.50";
+        QTest::newRow("just under a half") << 0.49 << qint64(49) << "0"
+                                           << "0.49";
+        QTest::newRow("a negative half away from zero") << -2.5 << qint64(-250) << "-3"
+                                                        << "-2.50";
+        QTest::newRow("a negative under half") << -0.4 << qint64(-40) << "0"
+                                               << "-0.40";
+        QTest::newRow("half a paisa away from zero") << 0.125 << qint64(13) << "0"
+                                                     << "0.13";
+        QTest::newRow("minus half a paisa away from zero") << -0.125 << qint64(-13) << "0"
+                                                           << "-0.13";
+        QTest::newRow("0.1 + 0.2") << (0.1 + 0.2) << qint64(30) << "0"
+                                   << "0.30";
+        QTest::newRow("a large bill") << 12345678.9 << qint64(1234567890) << "12345679"
+                                      << "12345678.90";
+        QTest::newRow("not a number") << std::nan("") << qint64(0) << "0"
+                                      << "0.00";
+        QTest::newRow("infinite") << HUGE_VAL << qint64(0) << "0"
+                                  << "0.00";
     }
     void money()
     {

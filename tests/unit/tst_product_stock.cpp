@@ -23,8 +23,8 @@ namespace {
 
 QJsonObject serviceProduct(qint64 id, int quantity)
 {
-    return {{"id", id},           {"snooker_club_id", 7},  {"name", "Cola"},
-            {"cost", 120},        {"category", "Drinks"}, {"quantity", quantity},
+    return {{"id", id},          {"snooker_club_id", 7}, {"name", "Cola"},
+            {"cost", 120},       {"category", "Drinks"}, {"quantity", quantity},
             {"created_at", "x"}, {"updated_at", "x"}};
 }
 
@@ -74,7 +74,10 @@ class TestProductStock : public QObject
         return id;
     }
     // The stock 'n' lower than the store holds, as an edit writes it.
-    static void sell(qint64 id, int n) { repo().updateProduct(stored(id).copyWith({.quantity = stored(id).quantity() - n})); }
+    static void sell(qint64 id, int n)
+    {
+        repo().updateProduct(stored(id).copyWith({.quantity = stored(id).quantity() - n}));
+    }
     QList<FakeRequest> stockPosts() const
     {
         QList<FakeRequest> posts;

@@ -214,7 +214,8 @@ private slots:
 
         QVERIFY(!game->attachCanteenItems({{cola, 2}, {chips, 1}}));
         QCOMPARE(failed.size(), 1);
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("Items not added: Chips is no longer in the canteen"));
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("Items not added: Chips is no longer in the canteen"));
         QVERIFY(game->canteenItems().isEmpty());
         QCOMPARE(bed->products->getById(*cola.id())->quantity(), 10);
         QSqlQuery moves(DatabaseHelper::instance().database());

@@ -250,8 +250,7 @@ private slots:
         checkDeleteQuestion(
             window.get(), [this] { pressRowButton(0, 1); },
             {u"Delete Expense?"_s, u"Delete \"Tea\"?\nThis action cannot be undone."_s, u"DELETE"_s},
-            u"expenses/dialog_delete.png"_s,
-            [this] { return expenses->expenses().size(); });
+            u"expenses/dialog_delete.png"_s, [this] { return expenses->expenses().size(); });
         QVERIFY(expenses->expenses().isEmpty());
         QTRY_VERIFY(tab->desktopTable()->isShowingEmptyState());
     }

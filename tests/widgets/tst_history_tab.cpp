@@ -451,7 +451,7 @@ private slots:
         QVERIFY(dialogText(refused).contains(u"Cannot Delete Session"_s));
         QVERIFY(dialogText(refused).contains(u"correct the member's balance first"_s));
         QVERIFY(!refused->findChild<QAbstractButton *>(u"confirmCancel"_s)
-                 || !refused->findChild<QAbstractButton *>(u"confirmCancel"_s)->isVisible());
+                || !refused->findChild<QAbstractButton *>(u"confirmCancel"_s)->isVisible());
         saveShot(window.get(), u"history/khata_delete_refused_1440.png"_s);
         answer(refused, true);
         QTRY_VERIFY(!shownDialog<ConfirmDialog>());

@@ -269,8 +269,9 @@ private slots:
         GameRepository::instance().endGame(u"2025-03-07 20:00:00"_s, *g.id(), u"[]"_s, u"[]"_s, 200);
         QSqlQuery q(DatabaseHelper::instance().database());
         QVERIFY(q.exec(u"UPDATE tables SET server_id = 41, is_synced = 1 WHERE id = %1"_s.arg(*t1.id())));
-        bed->fake->on("DELETE", "/api/tables/41",
-                      FakeResponse::json(409, {{u"status"_s, false}, {u"message"_s, u"This table has a running game."_s}}));
+        bed->fake->on(
+            "DELETE", "/api/tables/41",
+            FakeResponse::json(409, {{u"status"_s, false}, {u"message"_s, u"This table has a running game."_s}}));
         ConnectivityService::instance().setOverrideForTesting(true);
         openTab();
 

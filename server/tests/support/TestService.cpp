@@ -106,8 +106,9 @@ QNetworkReply *TestService::send(const QByteArray &method, const QString &path, 
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
     if (nam)
-        return method == "GET" ? nam->get(request)
-                               : nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        return method == "GET"
+                   ? nam->get(request)
+                   : nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
     return method == "GET"
                ? m_nam->get(request)
                : m_nam->sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));

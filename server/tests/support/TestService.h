@@ -72,8 +72,8 @@ public:
                         const QByteArray &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {},
                         QNetworkAccessManager *nam = nullptr);
     // The same with an "Idempotency-Key" header (none when the key is empty).
-    QNetworkReply *send(const QByteArray &method, const QString &path, const QJsonObject &body,
-                        const QByteArray &token, const QByteArray &idempotencyKey);
+    QNetworkReply *send(const QByteArray &method, const QString &path, const QJsonObject &body, const QByteArray &token,
+                        const QByteArray &idempotencyKey);
     static ApiResult result(QNetworkReply *reply);
     // A multipart form like the program's club update: text fields and an optional "logo" file.
     ApiResult multipart(const QString &path, const QList<QPair<QString, QString>> &fields, const QByteArray &logo,

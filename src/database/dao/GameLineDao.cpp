@@ -13,10 +13,10 @@ GameLineDao &GameLineDao::instance()
 
 void GameLineDao::add(qint64 gameId, const GameProduct &line) const
 {
-    daosql::run(QStringLiteral("INSERT INTO game_lines (game_id, product_id, name, quantity, unit_cost, created_at) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"),
-                {gameId, line.productId(), line.name(), line.quantity(), line.unitCost(),
-                 format::isoTimestamp(Clock::now())});
+    daosql::run(
+        QStringLiteral("INSERT INTO game_lines (game_id, product_id, name, quantity, unit_cost, created_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {gameId, line.productId(), line.name(), line.quantity(), line.unitCost(), format::isoTimestamp(Clock::now())});
 }
 
 QList<GameProduct> GameLineDao::forGame(qint64 gameId) const

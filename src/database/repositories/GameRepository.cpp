@@ -179,8 +179,8 @@ int GameRepository::billLinesOfEndedGames()
             m_dao.setBill(gameId, GameModel::encodeProducts(products), money::toRupees(total));
             m_lines.removeForGame(gameId);
         });
-        qDebug().noquote() << QStringLiteral("[GAME] Canteen lines of game %1 joined its bill after it ended elsewhere")
-                                  .arg(gameId);
+        qDebug().noquote()
+            << QStringLiteral("[GAME] Canteen lines of game %1 joined its bill after it ended elsewhere").arg(gameId);
         ++billed;
     }
     return billed;
@@ -605,7 +605,6 @@ QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
     if (!table || !table->serverId())
         co_return m_dao.getByTableId(tableId); // the service has no history of it yet
     try {
-
         // The table's games as they were when the history was asked for: one
         // changed or sent meanwhile is newer than the history and keeps its state.
         QHash<qint64, GameModel> before;

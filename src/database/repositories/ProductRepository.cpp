@@ -134,7 +134,8 @@ ProductModel ProductRepository::applyEdit(const ProductModel &edited, qint64 sto
             m_changes.add(id, QStringLiteral("correction"), delta);
     });
     if (fieldsChanged)
-        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), id), QStringLiteral("Product update"));
+        m_background.start(entitysync::sendUpdate(m_dao, m_connectivity, steps(), id),
+                           QStringLiteral("Product update"));
     if (delta != 0)
         sendStockInBackground();
     return result;
@@ -156,7 +157,8 @@ QList<GameProduct> ProductRepository::sellToGame(qint64 gameId, const QList<Sele
             const qint64 productId = *row->id();
             // The sale happened whatever the count says: two counters may both have sold
             // the last bottle, and the stock then shows below 0 until it is corrected.
-            m_dao.update(row->copyWith({.quantity = fieldreaders::clampToInt(qint64(row->quantity()) - item.quantity)}));
+            m_dao.update(
+                row->copyWith({.quantity = fieldreaders::clampToInt(qint64(row->quantity()) - item.quantity)}));
             m_changes.add(productId, QStringLiteral("sale"), -item.quantity, gameId);
             const GameProduct line({.productId = productId,
                                     .name = row->name(),
@@ -281,7 +283,7 @@ QCoro::Task<int> ProductRepository::sendPendingStock()
 }
 
 std::optional<StockChangeDao::Change> ProductRepository::nextToSend(const QSet<qint64> &tried,
-                                                                   const QSet<qint64> &waiting) const
+                                                                    const QSet<qint64> &waiting) const
 {
     for (const StockChangeDao::Change &c : m_changes.pending())
         if (!tried.contains(c.id) && !waiting.contains(c.productId))

@@ -158,9 +158,8 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     title->setObjectName(QStringLiteral("pinTitle"));
     col->addWidget(title);
     col->addSpacing(8);
-    col->addWidget(
-        label(QStringLiteral("Enter your %1-digit PIN to access").arg(m_length), AppTextStyles::font(14),
-              c.textSecondary, column));
+    col->addWidget(label(QStringLiteral("Enter your %1-digit PIN to access").arg(m_length), AppTextStyles::font(14),
+                         c.textSecondary, column));
     col->addSpacing(32);
 
     auto *slotRow = new QHBoxLayout;

@@ -232,7 +232,9 @@ QWidget *SessionReceiptDialog::buildContent()
                            gameText(game, QStringLiteral("mode"), QStringLiteral("Single")),
                            ReceiptFormat::wholeRupees(parseDouble(game.value(QStringLiteral("cost"))))});
         }
-        games->addTotal(QStringLiteral("Session Total"), ReceiptFormat::wholeRupees(money::toRupees(money::toPaisa(m_receipt.chargedAmount) - money::toPaisa(canteen))),
+        games->addTotal(QStringLiteral("Session Total"),
+                        ReceiptFormat::wholeRupees(
+                            money::toRupees(money::toPaisa(m_receipt.chargedAmount) - money::toPaisa(canteen))),
                         QStringLiteral("receiptSessionTotal"));
         layout->addWidget(games);
         layout->addSpacing(6);

@@ -368,7 +368,8 @@ bool TableGame::attachCanteenItems(const QList<SelectedCanteenItem> &items)
         const QString why = m_providers.products
                                 ? m_providers.products->error().value_or(QStringLiteral("the sale could not be saved"))
                                 : QStringLiteral("the canteen is not available");
-        qWarning().noquote() << QStringLiteral("[GAME] Canteen items for table %1 not added: %2").arg(tableId()).arg(why);
+        qWarning().noquote()
+            << QStringLiteral("[GAME] Canteen items for table %1 not added: %2").arg(tableId()).arg(why);
         emit failed(QStringLiteral("Items not added: %1").arg(why));
         return false;
     }
@@ -421,7 +422,8 @@ void TableGame::remember()
     // The canteen lines are in the store already; only the member is kept here.
     if (m_memory)
         m_memory->put(tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = {}});
-    m_providers.games->keepRunningExtras(tableId(), {.gameId = *m_currentGameId, .member = m_member, .canteenItems = {}});
+    m_providers.games->keepRunningExtras(tableId(),
+                                         {.gameId = *m_currentGameId, .member = m_member, .canteenItems = {}});
 }
 
 // ── Tick ─────────────────────────────────────────────────────────────────────

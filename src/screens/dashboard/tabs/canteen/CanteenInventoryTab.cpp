@@ -156,8 +156,8 @@ QCoro::Task<> CanteenInventoryTab::confirmDelete(ProductModel product)
     const bool confirmed = co_await askAfterSearch([this, &product] {
         // The question names the product: the staff see which one goes.
         return ConfirmDialog::ask(this, tr("Delete Product?"),
-                                  tr("Are you sure you want to delete \"%1\"?").arg(product.name())
-                                      + QLatin1Char('\n') + tr("This action cannot be undone."),
+                                  tr("Are you sure you want to delete \"%1\"?").arg(product.name()) + QLatin1Char('\n')
+                                      + tr("This action cannot be undone."),
                                   tr("YES, DELETE"), tr("CANCEL"), true, AppIcons::Name::Warning);
     });
     if (confirmed && m_provider)

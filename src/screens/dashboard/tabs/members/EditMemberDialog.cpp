@@ -130,11 +130,11 @@ QCoro::Task<> EditMemberDialog::submit()
                                ? m_member.currentBalance()
                                : balanceFrom(balanceText, m_member.currentBalance());
     // Saved in one form whatever the country (an emptied field is no number).
-    const MemberModel edited = m_member.copyWith({.name = m_name->text().trimmed(),
-                                                  .number = PhoneCountry::normalForm(m_phone->regionCode(),
-                                                                                     m_phone->nationalNumber()),
-                                                  .currentBalance = balance,
-                                                  .isSynced = 0});
+    const MemberModel edited = m_member.copyWith(
+        {.name = m_name->text().trimmed(),
+         .number = PhoneCountry::normalForm(m_phone->regionCode(), m_phone->nationalNumber()),
+         .currentBalance = balance,
+         .isSynced = 0});
     if (m_provider)
         m_provider->editMember(edited, m_member);
     accept();
