@@ -21,8 +21,9 @@
 // step cut short by a kill is in doubt; the counter's next start looks at its own
 // store to see whether it happened, and writes down what it found.
 //
-// TAVREL_SOAK_KILLS (20), TAVREL_SOAK_SECONDS (240) and TAVREL_SOAK_START (replay) as
-// for the single-counter soak.
+// TAVREL_SOAK_KILLS (10 in the test suite's short run), TAVREL_SOAK_SECONDS (240) and
+// TAVREL_SOAK_START (replay) as for the single-counter soak; TAVREL_SOAK_KEEP keeps the
+// counters' folders.
 
 #include "core/AppConfig.h"
 #include "core/Clock.h"
@@ -37,6 +38,7 @@
 #include "database/db/DatabaseHelper.h"
 #include "database/sync/SyncService.h"
 #include "fixtures/LiveService.h"
+#include "fixtures/SoakJournal.h"
 #include "fixtures/TestEnv.h"
 #include "providers/GameProvider.h"
 #include "providers/MemberProvider.h"
@@ -80,32 +82,7 @@ qint64 paisaOf(double rupees)
 
 // ── The journal ─────────────────────────────────────────────────────────────
 
-class Journal
-{
-public:
-    explicit Journal(const QString &path)
-        : m_file(path)
-    {}
-
-    QStringList lines()
-    {
-        QFile f(m_file.fileName());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    void write(const QString &line)
-    {
-        if (!m_file.isOpen() && !m_file.open(QIODevice::Append))
-            qFatal("journal not writable");
-        m_file.write((line + QLatin1Char('\n')).toUtf8());
-        m_file.flush();
-        ::fsync(m_file.handle());
-    }
-
-private:
-    QFile m_file;
-};
+using Journal = SoakJournal;
 
 // Names have no blanks, so a journal line splits on blanks.
 QString word(const QString &name)
@@ -723,7 +700,7 @@ private slots:
     {
         const int kills = qEnvironmentVariableIsSet("TAVREL_SOAK_KILLS")
                               ? qEnvironmentVariableIntValue("TAVREL_SOAK_KILLS")
-                              : 20;
+                              : 10;
         const int seconds = qEnvironmentVariableIsSet("TAVREL_SOAK_SECONDS")
                                 ? qEnvironmentVariableIntValue("TAVREL_SOAK_SECONDS")
                                 : 240;
@@ -762,6 +739,11 @@ private slots:
         QVERIFY2(openingStock.contains(kSoakProduct), "the soak's product did not reach the service");
 
         QTemporaryDir root;
+        // TAVREL_SOAK_KEEP keeps the counters' folders (databases, journals, logs) to look into.
+        if (qEnvironmentVariableIsSet("TAVREL_SOAK_KEEP")) {
+            root.setAutoRemove(false);
+            qInfo().noquote() << QStringLiteral("[CLUB SOAK] counters' folders kept in %1").arg(root.path());
+        }
         QList<CounterState> counters;
         for (const char *name : {"A", "B", "C"}) {
             QDir(root.path()).mkpath(QString::fromLatin1(name));

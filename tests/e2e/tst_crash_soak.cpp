@@ -37,6 +37,7 @@
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
 #include "fixtures/LiveService.h"
+#include "fixtures/SoakJournal.h"
 #include "fixtures/TestEnv.h"
 #include "providers/GameProvider.h"
 #include "providers/MemberProvider.h"
@@ -70,33 +71,7 @@ constexpr double kPayment = 100;
 
 // ── The journal ─────────────────────────────────────────────────────────────
 
-class Journal
-{
-public:
-    explicit Journal(const QString &path)
-        : m_file(path)
-    {}
-
-    QStringList lines()
-    {
-        QFile f(m_file.fileName());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    // Written through to the disk before the step goes on.
-    void write(const QString &line)
-    {
-        if (!m_file.isOpen() && !m_file.open(QIODevice::Append))
-            qFatal("journal not writable");
-        m_file.write((line + QLatin1Char('\n')).toUtf8());
-        m_file.flush();
-        ::fsync(m_file.handle());
-    }
-
-private:
-    QFile m_file;
-};
+using Journal = SoakJournal;
 
 // What the journal says the day did so far.
 struct Ledger
