@@ -283,6 +283,13 @@ QCoro::Task<GameRepository::SettlementsSent> GameRepository::sendSettlements(std
             // The service settles games it has, as they ended: those not sent yet (or
             // changed since) go first, as unpaid while this settlement waits.
             const QList<GameModel> ticketGames = m_dao.getByTicketId(s.ticketId);
+            if (ticketGames.isEmpty()) {
+                // Its games took another counter's settlement before this run (a pull or
+                // an earlier upload did): ours can never be sent, and its debit goes.
+                applySettledElsewhere(s.ticketId, {});
+                result.settledElsewhere.append(s.ticketId);
+                continue;
+            }
             for (const GameModel &game : ticketGames) {
                 if (!game.serverId() || game.isSynced() == 0)
                     co_await uploadGame(game);
