@@ -336,10 +336,10 @@ int main(int argc, char **argv)
     const double programPeak = peakMb();
     const double servicePeakPaged = peakMb(service.pid());
     int pageCount = 0;
-    const Fetched wirePaged = pages(nam, base, gamesPath, token, std::nullopt, GameRepository::kPageSize, &pageCount);
+    const Fetched wirePaged = pages(nam, base, gamesPath, token, std::nullopt, entitysync::kPageSize, &pageCount);
     print(QStringLiteral("(a) first pull, in pages of %1: %2 games stored, %3 pages, %4 on the wire, %5 s; "
                          "program peak %6 MB (%7 MB before the pull); service peak %8 MB")
-              .arg(GameRepository::kPageSize)
+              .arg(entitysync::kPageSize)
               .arg(GameDao::instance().getAll().size())
               .arg(pageCount)
               .arg(sizeText(wirePaged.bytes))
@@ -367,7 +367,7 @@ int main(int argc, char **argv)
             upload.totalPrice = 350; // the next rounds have nothing new
     }
     int stopPages = 0;
-    const Fetched wireStop = pages(nam, base, gamesPath, token, cursor, GameRepository::kPageSize, &stopPages);
+    const Fetched wireStop = pages(nam, base, gamesPath, token, cursor, entitysync::kPageSize, &stopPages);
     print(QStringLiteral("(b) pull after one stop: %1 on the wire, %2 ms (one new game); %3 ms with nothing new")
               .arg(sizeText(wireStop.bytes))
               .arg(stopMs.first(), 0, 'f', 1)

@@ -1,6 +1,7 @@
 #include "ChangeLog.h"
 
 #include "Database.h"
+#include "Schema.h"
 
 #include <QJsonDocument>
 #include <QSqlError>
@@ -58,10 +59,7 @@ qint64 nextChange(const Database &db, qint64 clubId)
 
 const QStringList &trackedTables()
 {
-    static const QStringList tables = {QStringLiteral("tables"),   QStringLiteral("pricelists"),
-                                       QStringLiteral("products"), QStringLiteral("expenses"),
-                                       QStringLiteral("members"),  QStringLiteral("games")};
-    return tables;
+    return schema::syncedTables();
 }
 
 void touch(const Database &db, const QString &table, qint64 clubId, qint64 id)

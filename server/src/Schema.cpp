@@ -190,8 +190,7 @@ QList<Index> buildIndexes()
     list.append({QStringLiteral("attempts_last_failure"), QStringLiteral("attempts"), QStringLiteral("last_failure"),
                  false, 6});
     // A page of changes is read in this order.
-    for (const QString &table : {QStringLiteral("tables"), QStringLiteral("pricelists"), QStringLiteral("products"),
-                                 QStringLiteral("expenses"), QStringLiteral("members"), QStringLiteral("games")})
+    for (const QString &table : syncedTables())
         list.append(
             {table + QStringLiteral("_club_change"), table, QStringLiteral("club_id, change_seq, id"), false, 4});
     // Version 6: a product's moves in order; one key, one move per club.
@@ -219,12 +218,17 @@ const QList<Index> &indexes()
     return list;
 }
 
-const QStringList &keyedTables()
+const QStringList &syncedTables()
 {
     static const QStringList list = {QStringLiteral("tables"),   QStringLiteral("pricelists"),
                                      QStringLiteral("products"), QStringLiteral("expenses"),
-                                     QStringLiteral("members"),  QStringLiteral("member_ledger"),
-                                     QStringLiteral("games")};
+                                     QStringLiteral("members"),  QStringLiteral("games")};
+    return list;
+}
+
+const QStringList &keyedTables()
+{
+    static const QStringList list = syncedTables() + QStringList{QStringLiteral("member_ledger")};
     return list;
 }
 

@@ -48,6 +48,10 @@ struct Index
 const QList<Table> &tables();
 const QList<Index> &indexes();
 
+// The club's records the counters keep in step: each carries a change number, and a
+// page of changes reads them in this order.
+const QStringList &syncedTables();
+
 // Tables whose records carry the key of the create that made them ("idempotency_key",
 // unique per club).
 const QStringList &keyedTables();

@@ -200,7 +200,7 @@ private slots:
     // what changed since.
     void secondDeviceGetsEveryGame()
     {
-        const int count = 2 * GameRepository::kPageSize + 137;
+        const int count = 2 * entitysync::kPageSize + 137;
         QList<qint64> ids;
         for (int i = 0; i < count; ++i) {
             GameUpload upload;

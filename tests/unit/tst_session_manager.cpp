@@ -1,6 +1,7 @@
 #include "core/session/MemorySecretStore.h"
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
+#include "core/session/SyncCursors.h"
 #include "fixtures/TestEnv.h"
 
 #include <QCoroTimer>
@@ -116,7 +117,13 @@ private slots:
         QCoro::waitFor(sm().init());
         QCoro::waitFor(sm().saveSession(QStringLiteral("a@b.pk"), QStringLiteral("user"), QStringLiteral("tok"), 7,
                                         QStringLiteral("A")));
+        // Every store's cursor goes, whichever stores there are: the next sign-in (maybe
+        // to another club) pulls everything afresh.
+        for (const QString &store : {QStringLiteral("games"), QStringLiteral("stock_changes")})
+            syncCursors::store(store, QStringLiteral("c12"));
+        prefs().setString(QStringLiteral("sync_cursor_kept_by_an_older_version"), QStringLiteral("7 c3"));
         QCoro::waitFor(sm().clearSession());
+        QVERIFY(prefs().keysStartingWith(QStringLiteral("sync_cursor_")).isEmpty());
         QVERIFY(!sm().isLoggedIn());
         QVERIFY(sm().token().isEmpty());
         QVERIFY(!sm().userId().has_value());

@@ -351,6 +351,28 @@ private slots:
         QCOMPARE(cursor(), std::optional<QString>(QStringLiteral("c2")));
     }
 
+    // A whole pull that finds the list empty removes nothing (more likely a fault than a
+    // club with nothing) and keeps no cursor: a cursor would move past the deletion of
+    // the rows it still has, and they would stay for good. The next pull reads the
+    // whole list again, and once it lists something the rows it lacks go.
+    void aWholePullThatFindsNothingKeepsNoCursor_data() { entitiesColumn(); }
+    void aWholePullThatFindsNothingKeepsNoCursor()
+    {
+        const qint64 gone = addRow(QStringLiteral("Deleted while the list emptied"), 60, 1);
+        m_fake->on("GET", pagePath(), page({}, {}, QStringLiteral("c1"), false));
+
+        sync();
+        QVERIFY(labelOf(gone));
+        QCOMPARE(cursor(), std::nullopt);
+
+        m_fake->on("GET", pagePath(), page({item(51, "Added later")}, {}, QStringLiteral("c2"), false));
+        m_fake->on("GET", pagePath("c1"), page({item(51, "Added later")}, {}, QStringLiteral("c2"), false));
+        sync();
+        QCOMPARE(listPaths(), (QList<QByteArray>{pagePath(), pagePath()}));
+        QCOMPARE(labelOf(gone), std::nullopt);
+        QCOMPARE(liveByServerId(), (QMap<qint64, QString>{{51, "Added later"}}));
+    }
+
     // A page that crossed a write to the store (a khata debit while it was on its way)
     // may be older than that write: it is asked for again before anything is merged.
     void aPageThatCrossedALocalWriteIsAskedAgain()

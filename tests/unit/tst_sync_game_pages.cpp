@@ -8,6 +8,7 @@
 #include "database/dao/GameDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
+#include "database/sync/PagedPull.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/TestEnv.h"
 
@@ -75,7 +76,7 @@ FakeResponse page(const QList<QJsonObject> &games, const QList<qint64> &deleted,
 
 QByteArray pagePath(const char *since = nullptr)
 {
-    QByteArray path = "/api/all?limit=" + QByteArray::number(GameRepository::kPageSize);
+    QByteArray path = "/api/all?limit=" + QByteArray::number(entitysync::kPageSize);
     if (since)
         path += QByteArray("&since=") + since;
     return path;

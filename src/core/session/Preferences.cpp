@@ -120,6 +120,13 @@ void Preferences::remove(const QString &key)
     settings()->remove(key);
 }
 
+QStringList Preferences::keysStartingWith(const QString &prefix) const
+{
+    QStringList keys = settings()->childKeys();
+    keys.removeIf([&prefix](const QString &key) { return !key.startsWith(prefix); });
+    return keys;
+}
+
 void Preferences::sync()
 {
     settings()->sync();

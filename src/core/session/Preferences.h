@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -29,6 +30,8 @@ public:
     void setInt(const QString &key, qint64 value);
     void setBool(const QString &key, bool value);
     void remove(const QString &key);
+    // The keys at the top level whose names begin with `prefix`.
+    QStringList keysStartingWith(const QString &prefix) const;
     // Writes pending changes to disk now (they are otherwise written shortly after).
     void sync();
 

@@ -3,24 +3,16 @@
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
 
-#include <QStringList>
 
 namespace syncCursors {
 
 namespace {
 
-// The entities that keep a cursor; forgetAll() removes each.
-const QStringList &entities()
-{
-    static const QStringList all = {QStringLiteral("games"),    QStringLiteral("members"),
-                                    QStringLiteral("tables"),   QStringLiteral("pricelists"),
-                                    QStringLiteral("products"), QStringLiteral("expenses")};
-    return all;
-}
+const QString kKeyPrefix = QStringLiteral("sync_cursor_");
 
 QString keyOf(const QString &entity)
 {
-    return QStringLiteral("sync_cursor_") + entity;
+    return kKeyPrefix + entity;
 }
 
 } // namespace
@@ -57,8 +49,10 @@ void forget(const QString &entity)
 
 void forgetAll()
 {
-    for (const QString &entity : entities())
-        forget(entity);
+    // Whatever stores keep one: the list of stores is the synchronisation's own.
+    Preferences &preferences = Preferences::instance();
+    for (const QString &key : preferences.keysStartingWith(kKeyPrefix))
+        preferences.remove(key);
     Preferences::instance().sync();
 }
 

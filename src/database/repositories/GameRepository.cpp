@@ -802,31 +802,77 @@ QList<GameModel> readGames(const QList<QVariantMap> &items)
 
 } // namespace
 
+namespace {
+
+// What the games pull notes of the games before a page is asked for: whether anything
+// was written since (the store's change stamp), and for a whole pull the games synced
+// then, as they were. Only those can be judged by their absence from the list (a game
+// sent meanwhile may be missing from a list the service made before it arrived), and
+// only one still as it was may take the list's copy (a game settled and sent meanwhile
+// is newer than the list, which would make it unpaid again).
+struct GameRows
+{
+    daosql::ChangeStamp stamp;
+    QHash<qint64, GameModel> synced;
+
+    bool operator==(const GameRows &other) const { return stamp == other.stamp; }
+};
+
+} // namespace
+
 QCoro::Task<> GameRepository::syncWithServer()
 {
     try {
         if (!co_await m_connectivity.isConnected())
             co_return;
-        bool cursorExpired = false;
-        if (const auto cursor = syncCursors::load(kCursorEntity)) {
-            try {
-                co_await pullChanges(*cursor);
-            } catch (const std::exception &e) {
-                if (!entitysync::isCursorExpired(e))
-                    throw;
-                cursorExpired = true;
-            }
-        } else {
-            co_await pullEverything();
-        }
-        if (cursorExpired) {
-            // The service no longer keeps every deletion since that cursor: only a whole
-            // pull can tell which games it no longer has.
-            qDebug().noquote() << QStringLiteral("[SYNC] the game cursor is older than the service's deletion "
-                                                 "marks; pulling everything");
-            syncCursors::forget(kCursorEntity);
-            co_await pullEverything();
-        }
+        int merged = 0, removed = 0;
+        entitysync::PagedPull<GameRows> pull(entitysync::PullSteps<GameRows>{
+            .noun = QStringLiteral("game"),
+            .cursorEntity = kCursorEntity,
+            .fetchPage = [this](std::optional<QString> since,
+                                int limit) { return m_service.fetchGamesPage(std::move(since), limit); },
+            .note =
+                [this](bool whole) {
+                    GameRows rows{daosql::changeStamp(), {}};
+                    if (whole) {
+                        for (const GameModel &game : m_dao.getAll()) {
+                            if (game.isSynced() == 1 && game.serverId())
+                                rows.synced.insert(*game.id(), game);
+                        }
+                    }
+                    return rows;
+                },
+            // Games name tables, members and products: those not here yet are pulled
+            // first, and the page is asked for again.
+            .prepare = [this](const QList<QVariantMap> &items) -> QCoro::Task<bool> {
+                if (!namesUnknownRecords(items))
+                    co_return false;
+                co_await pullReferencedLists();
+                co_return true;
+            },
+            .applyPage =
+                [this, &merged, &removed](ServicePage &page, const GameRows &, QSet<qint64> *seen) {
+                    page.items = mapToLocal(page.items);
+                    const QList<GameModel> games = readGames(page.items);
+                    applyPage(page.items, games, page.deleted, seen, &merged, &removed);
+                },
+            .removeAbsent =
+                [this, &removed](const GameRows &first, const QSet<qint64> &seen) {
+                    for (auto it = first.synced.cbegin(); it != first.synced.cend(); ++it) {
+                        if (seen.contains(*it->serverId()))
+                            continue;
+                        const auto now = m_dao.getById(it.key());
+                        if (now && now->isSynced() == 1 && now->serverId() == it->serverId()) {
+                            m_dao.deleteGame(it.key());
+                            ++removed;
+                        }
+                    }
+                },
+            .mergeWholeList = [this](const QList<QVariantMap> &items,
+                                     const GameRows &before) { mergeWholeList(mapToLocal(items), before.synced); },
+        });
+        co_await pull.run();
+        qDebug().noquote() << QStringLiteral("[SYNC] game pull: %1 merged, %2 removed").arg(merged).arg(removed);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC ERROR] game pull ended: %1").arg(describe(e));
     }
@@ -836,141 +882,6 @@ QCoro::Task<> GameRepository::syncWithServer()
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC ERROR] canteen lines of ended games: %1").arg(describe(e));
     }
-}
-
-QCoro::Task<ServicePage> GameRepository::fetchPageQuietly(std::optional<QString> since)
-{
-    // A page may only be merged into rows as they were when it was asked for: a game
-    // settled or sent while it was on its way is newer than the page. Asking the
-    // store whether anything was written meanwhile costs nothing; a page that crossed
-    // a write is asked for again (the cursor has not moved).
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const daosql::ChangeStamp before = daosql::changeStamp();
-        ServicePage page = co_await m_service.fetchGamesPage(since, kPageSize);
-        if (daosql::changeStamp() == before)
-            co_return page;
-        qDebug().noquote() << QStringLiteral("[SYNC] games changed here while a page was on its way; asking again");
-    }
-    throw std::runtime_error("the games kept changing here while their pages were on their way");
-}
-
-QCoro::Task<> GameRepository::pullChanges(QString cursor)
-{
-    std::optional<QString> since = cursor;
-    int merged = 0, removed = 0, pages = 0;
-    bool listsPulled = false;
-    for (;;) {
-        ServicePage page = co_await fetchPageQuietly(since);
-        if (!page.isPaged()) {
-            // The service no longer pages (an older one took its place): the answer is
-            // the whole list, read again the way it was always read.
-            qDebug().noquote() << QStringLiteral("[SYNC] the service answered the whole game list; pulling it all");
-            syncCursors::forget(kCursorEntity);
-            co_await pullEverything();
-            co_return;
-        }
-        if (!listsPulled && namesUnknownRecords(page.items)) {
-            // The page is asked for again afterwards: games may have changed here meanwhile.
-            co_await pullReferencedLists();
-            listsPulled = true;
-            continue;
-        }
-        page.items = mapToLocal(page.items);
-        const QList<GameModel> games = readGames(page.items);
-        // The page and the cursor that stands for it: a crash in between leaves the old
-        // cursor, and the page is merely asked for again.
-        daosql::inTransaction([&] { applyPage(page.items, games, page.deleted, nullptr, &merged, &removed); });
-        syncCursors::store(kCursorEntity, *page.next);
-        ++pages;
-        if (!page.hasMore)
-            break;
-        since = page.next;
-    }
-    qDebug().noquote() << QStringLiteral("[SYNC] game changes pulled: %1 merged, %2 removed, %3 page(s)")
-                              .arg(merged)
-                              .arg(removed)
-                              .arg(pages);
-}
-
-QCoro::Task<> GameRepository::pullEverything()
-{
-    // Games that were synced before the list was asked for, as they were: only
-    // those can be judged by their absence from it (a game sent meanwhile may
-    // be missing from a list the service made before it arrived), and only
-    // one still as it was may take the list's copy (a game settled and sent
-    // meanwhile is newer than the list, which would make it unpaid again).
-    const auto syncedNow = [this] {
-        QHash<qint64, GameModel> synced;
-        for (const GameModel &game : m_dao.getAll()) {
-            if (game.isSynced() == 1 && game.serverId())
-                synced.insert(*game.id(), game);
-        }
-        return synced;
-    };
-    QHash<qint64, GameModel> syncedBefore = syncedNow();
-
-    // Asking for the first page costs a service that does not page nothing: it answers
-    // the whole list as it always did.
-    const daosql::ChangeStamp before = daosql::changeStamp();
-    ServicePage page = co_await m_service.fetchGamesPage(std::nullopt, kPageSize);
-    bool listsPulled = false;
-    if (namesUnknownRecords(page.items)) {
-        co_await pullReferencedLists();
-        listsPulled = true;
-        syncedBefore = syncedNow();
-        page = co_await fetchPageQuietly(std::nullopt);
-    }
-    if (!page.isPaged()) {
-        mergeWholeList(mapToLocal(page.items), syncedBefore);
-        co_return;
-    }
-    if (!listsPulled && daosql::changeStamp() != before)
-        page = co_await fetchPageQuietly(std::nullopt);
-
-    QSet<qint64> seen;
-    int merged = 0, removed = 0, pages = 0;
-    std::optional<QString> since;
-    for (;;) {
-        if (!page.isPaged())
-            throw std::runtime_error("the service stopped paging the game list half-way");
-        if (!listsPulled && namesUnknownRecords(page.items)) {
-            co_await pullReferencedLists();
-            listsPulled = true;
-            page = co_await fetchPageQuietly(since);
-            continue;
-        }
-        page.items = mapToLocal(page.items);
-        const QList<GameModel> games = readGames(page.items);
-        daosql::inTransaction([&] { applyPage(page.items, games, page.deleted, &seen, &merged, &removed); });
-        ++pages;
-        if (!page.hasMore)
-            break;
-        since = page.next;
-        page = co_await fetchPageQuietly(since);
-    }
-
-    // Only a whole list tells which games the service no longer has; an empty one is
-    // more likely a service fault than a club without games.
-    if (!seen.isEmpty()) {
-        daosql::inTransaction([&] {
-            for (auto it = syncedBefore.cbegin(); it != syncedBefore.cend(); ++it) {
-                if (seen.contains(*it->serverId()))
-                    continue;
-                const auto now = m_dao.getById(it.key());
-                if (now && now->isSynced() == 1 && now->serverId() == it->serverId()) {
-                    m_dao.deleteGame(it.key());
-                    ++removed;
-                }
-            }
-        });
-    }
-    // Stored only now: a full pull cut short starts again from the beginning next time,
-    // so the games it would have found missing are still looked for.
-    syncCursors::store(kCursorEntity, *page.next);
-    qDebug().noquote() << QStringLiteral("[SYNC] game pull done: %1 merged, %2 removed, %3 page(s)")
-                              .arg(merged)
-                              .arg(removed)
-                              .arg(pages);
 }
 
 void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<GameModel> &games,

@@ -105,9 +105,6 @@ public:
     // games go to the service again. Answers how many games took lines.
     int billLinesOfEndedGames();
 
-    // Games asked for per page.
-    static constexpr int kPageSize = 500;
-
     GameRepository(const GameRepository &) = delete;
     GameRepository &operator=(const GameRepository &) = delete;
 
@@ -140,10 +137,6 @@ private:
     // The service answered 404 to a resend: the game was deleted there.
     void goneFromService(qint64 id, qint64 serverId);
 
-    QCoro::Task<> pullChanges(QString cursor);
-    QCoro::Task<> pullEverything();
-    // A page asked for while nothing was written here; asked again when something was.
-    QCoro::Task<ServicePage> fetchPageQuietly(std::optional<QString> since);
     // Merges one page: its games (a local game with unsent changes keeps them) and the
     // games deleted on the service (unless they have unsent changes here). `seen`
     // collects the service ids of a full pull.

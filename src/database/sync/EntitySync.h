@@ -2,9 +2,8 @@
 
 #include "core/network/ConnectivityService.h"
 #include "core/network/IdempotencyKey.h"
-#include "core/session/SyncCursors.h"
 #include "database/dao/DaoSql.h"
-#include "services/ServicePage.h"
+#include "database/sync/PagedPull.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -26,13 +25,9 @@
 //   3. the service's list is merged in, and synced rows it no longer has are
 //      removed (only when it sent at least one row).
 //
-// Where the service pages its lists, step 3 asks only for what changed since the
-// cursor of the last page applied (kept per club and store): each page is merged in
-// one transaction and its cursor kept only after that commits, and the records the
-// service deleted since are removed here unless they carry unsent changes. Without a
-// cursor the whole list is read in pages, and only then are synced rows it lacks
-// removed. A service that answers without a cursor gets the whole-list pull; one
-// that no longer keeps the deletions since our cursor (410) gets a whole pull.
+// Where the service pages its lists, step 3 is the paged pull every store shares
+// (PagedPull.h); the records the service deleted since the cursor are removed here
+// unless they carry unsent changes.
 //
 // A failing row in 1 or 2 is logged and stays for the next run. Anything else
 // that fails (the list fetch, an item that does not read as a record) ends the
@@ -93,12 +88,6 @@ bool isTransportFailure(const std::exception &e);
 // nothing left to do.
 bool isGoneFromService(const std::exception &e);
 QString describe(const std::exception &e);
-// The service no longer keeps every deletion since the cursor asked with (410): only
-// a whole pull can tell what it no longer has.
-bool isCursorExpired(const std::exception &e);
-
-// Records per page asked of the service (it may cap it lower).
-inline constexpr int kPageSize = 500;
 
 void logRowFailure(const QString &noun, qint64 localId, const char *step, const std::exception &e);
 void logRunEnded(const QString &noun, const std::exception &e);
@@ -111,11 +100,7 @@ void logSummary(const QString &noun, int sent, int failed, int merged, int remov
 void logChangedDuringFetch(const QString &noun, qint64 localId);
 void logUnreadable(const QString &noun, qint64 serverId, const std::exception &e);
 void logMappedByKey(const QString &noun, qint64 localId, qint64 serverId);
-void logPagesDone(const QString &noun, bool whole, int pages);
-void logCursorExpired(const QString &noun);
-void logWholeListAnswered(const QString &noun);
 void logKeptDeletedOnService(const QString &noun, qint64 localId);
-void logCrossedWrite(const QString &noun);
 
 // The row as it was sent in a create and as it stands now are the same but for
 // the service id, which a pull may have given it meanwhile (idempotency key).
@@ -256,13 +241,6 @@ private:
         return s;
     }
 
-    // A page with the rows as they stood when it was asked for.
-    struct Fetched
-    {
-        ServicePage page;
-        Snapshot before;
-    };
-
     QCoro::Task<> pull()
     {
         if (!m_steps.fetchPage || m_steps.cursorEntity.isEmpty()) {
@@ -271,101 +249,22 @@ private:
             mergeWholeList(items, before);
             co_return;
         }
-        bool cursorExpired = false;
-        if (const auto cursor = syncCursors::load(m_steps.cursorEntity)) {
-            try {
-                co_await pullChanges(*cursor);
-            } catch (const std::exception &e) {
-                if (!isCursorExpired(e))
-                    throw;
-                cursorExpired = true;
-            }
-        } else {
-            co_await pullEverything();
-        }
-        if (cursorExpired) {
-            logCursorExpired(m_steps.noun);
-            syncCursors::forget(m_steps.cursorEntity);
-            co_await pullEverything();
-        }
-    }
-
-    // Asks for one page. Only a page that crossed no write to this store may be merged
-    // as it is: a row changed, sent or deleted here while it was on its way is newer
-    // than the page, and the page's cursor would move past the change for good. Such
-    // a page is asked for again (the cursor has not moved).
-    QCoro::Task<Fetched> fetchQuietly(std::optional<QString> since)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            Snapshot before = snapshot();
-            ServicePage page = co_await m_steps.fetchPage(since, kPageSize);
-            if (!page.isPaged() || snapshot() == before)
-                co_return Fetched{std::move(page), std::move(before)};
-            logCrossedWrite(m_steps.noun);
-        }
-        throw std::runtime_error("the rows kept changing here while their pages were on their way");
-    }
-
-    QCoro::Task<> pullChanges(QString cursor)
-    {
-        std::optional<QString> since = cursor;
-        int pages = 0;
-        for (;;) {
-            const Fetched f = co_await fetchQuietly(since);
-            if (!f.page.isPaged()) {
-                // The service no longer pages (an older one took its place): the answer
-                // is the whole list, read the way it always was.
-                logWholeListAnswered(m_steps.noun);
-                syncCursors::forget(m_steps.cursorEntity);
-                mergeWholeList(f.page.items, f.before);
-                co_return;
-            }
-            // The page and the cursor that stands for it: a failure in between leaves
-            // the old cursor, and the page is merely asked for again.
-            daosql::inTransaction([&] {
-                mergeItems(f.page.items, f.before, nullptr);
-                applyDeleted(f.page.deleted, f.before);
-            });
-            syncCursors::store(m_steps.cursorEntity, *f.page.next);
-            ++pages;
-            if (!f.page.hasMore)
-                break;
-            since = f.page.next;
-        }
-        logPagesDone(m_steps.noun, false, pages);
-    }
-
-    QCoro::Task<> pullEverything()
-    {
-        // Rows synced before the pull began, as they were: only those can be judged by
-        // their absence from the whole list, and only while still as they were then.
-        Fetched f = co_await fetchQuietly(std::nullopt);
-        if (!f.page.isPaged()) {
-            mergeWholeList(f.page.items, f.before);
-            co_return;
-        }
-        const Snapshot first = f.before;
-        QSet<qint64> seen;
-        int pages = 0;
-        for (;;) {
-            if (!f.page.isPaged())
-                throw std::runtime_error("the service stopped paging the list half-way");
-            daosql::inTransaction([&] {
-                mergeItems(f.page.items, f.before, &seen);
-                applyDeleted(f.page.deleted, f.before);
-            });
-            ++pages;
-            if (!f.page.hasMore)
-                break;
-            f = co_await fetchQuietly(f.page.next);
-        }
-        // An empty list is more likely a service fault than a club with nothing.
-        if (!seen.isEmpty())
-            daosql::inTransaction([&] { removeAbsent(first, seen); });
-        // Kept only now: a whole pull cut short starts again from the beginning, so the
-        // rows it would have found missing are still looked for.
-        syncCursors::store(m_steps.cursorEntity, *f.page.next);
-        logPagesDone(m_steps.noun, true, pages);
+        PagedPull<Snapshot> pages(PullSteps<Snapshot>{
+            .noun = m_steps.noun,
+            .cursorEntity = m_steps.cursorEntity,
+            .fetchPage = m_steps.fetchPage,
+            .note = [this](bool) { return snapshot(); },
+            .prepare = {},
+            .applyPage =
+                [this](ServicePage &page, const Snapshot &before, QSet<qint64> *seen) {
+                    mergeItems(page.items, before, seen);
+                    applyDeleted(page.deleted, before);
+                },
+            .removeAbsent = [this](const Snapshot &first, const QSet<qint64> &seen) { removeAbsent(first, seen); },
+            .mergeWholeList = [this](const QList<QVariantMap> &items,
+                                     const Snapshot &before) { mergeWholeList(items, before); },
+        });
+        co_await pages.run();
     }
 
     // The whole list in one answer (a service that does not page).

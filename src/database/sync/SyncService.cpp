@@ -1,12 +1,6 @@
 #include "database/sync/SyncService.h"
 
 #include "database/sync/EntitySync.h"
-#include "database/repositories/ExpenseRepository.h"
-#include "database/repositories/GameRepository.h"
-#include "database/repositories/MemberRepository.h"
-#include "database/repositories/PricelistRepository.h"
-#include "database/repositories/ProductRepository.h"
-#include "database/repositories/TableRepository.h"
 
 #include <QtDebug>
 
@@ -33,28 +27,19 @@ SyncService &SyncService::instance()
     return service;
 }
 
-std::vector<SyncService::Run> SyncService::runs() const
+std::vector<SyncService::Run> SyncService::runs(syncedStores::Phase phase) const
 {
-    if (m_testRuns)
-        return *m_testRuns;
-    return {
-        [] { return TableRepository::instance().syncWithServer(); },
-        [] { return PricelistRepository::instance().syncWithServer(); },
-        [] { return ExpenseRepository::instance().syncWithServer(); },
-        [] { return MemberRepository::instance().syncWithServer(); },
-        [] { return ProductRepository::instance().syncWithServer(); },
-    };
-}
-
-QCoro::Task<> SyncService::syncGames()
-{
-    // After the lists: a game goes out naming its table, members and products by the
-    // service's ids, so those are created there first, and the pull finds here the
-    // rows the service's games name.
-    co_await GameRepository::instance().syncPending();
-    // Then the tickets settled here: their games are on the service now.
-    co_await GameRepository::instance().sendSettlements();
-    co_await GameRepository::instance().syncWithServer();
+    std::vector<Run> runs;
+    if (m_testRuns) {
+        if (phase == syncedStores::Phase::Lists)
+            runs = *m_testRuns;
+        return runs;
+    }
+    for (const syncedStores::Store &store : syncedStores::all()) {
+        if (store.phase == phase)
+            runs.push_back(store.run);
+    }
+    return runs;
 }
 
 QCoro::Task<bool> SyncService::syncAll()
@@ -69,12 +54,12 @@ QCoro::Task<bool> SyncService::syncAll()
     // Tasks start at once, so all six are under way before the first is awaited.
     std::exception_ptr firstError;
     std::vector<QCoro::Task<>> started;
-    for (const Run &run : runs())
+    for (const Run &run : runs(syncedStores::Phase::Lists))
         started.push_back(capture(run, &firstError));
     for (QCoro::Task<> &task : started)
         co_await std::move(task);
-    if (!m_testRuns)
-        co_await capture([this] { return syncGames(); }, &firstError);
+    for (const Run &run : runs(syncedStores::Phase::AfterLists))
+        co_await capture(run, &firstError);
 
     m_busy = false;
     if (firstError) {

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "database/sync/SyncedStores.h"
+
 #include <QCoroTask>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
-// Brings every store and the service together in one go: tables, price lists,
-// expenses, members and products are synchronised side by side, then games are sent
-// and pulled (they name tables, members and products). One run at a time; a second
-// request while one runs is refused.
+// Brings every store and the service together in one go, as the table of synced
+// stores says: the lists (tables, price lists, expenses, members, products) side by
+// side, then the games, sent and pulled (they name tables, members and products). One
+// run at a time; a second request while one runs is refused.
 class SyncService
 {
 public:
@@ -34,8 +36,8 @@ public:
 private:
     SyncService() = default;
 
-    std::vector<Run> runs() const;
-    QCoro::Task<> syncGames();
+    // The stores' runs of one phase (the test's runs stand for the lists).
+    std::vector<Run> runs(syncedStores::Phase phase) const;
 
     bool m_busy = false;
     std::optional<std::vector<Run>> m_testRuns;
