@@ -588,6 +588,14 @@ QCoro::Task<> GameRepository::pullReferencedLists()
     co_await ProductRepository::instance().syncWithServer();
 }
 
+QCoro::Task<bool> GameRepository::pullListsNamedBy(QList<QVariantMap> items)
+{
+    if (!namesUnknownRecords(items))
+        co_return false;
+    co_await pullReferencedLists();
+    co_return true;
+}
+
 void GameRepository::followRefs(qint64 localId, const QVariantMap &item, bool inserted) const
 {
     if (!namesServiceIds(item)) {
@@ -844,12 +852,7 @@ QCoro::Task<> GameRepository::syncWithServer()
                 },
             // Games name tables, members and products: those not here yet are pulled
             // first, and the page is asked for again.
-            .prepare = [this](const QList<QVariantMap> &items) -> QCoro::Task<bool> {
-                if (!namesUnknownRecords(items))
-                    co_return false;
-                co_await pullReferencedLists();
-                co_return true;
-            },
+            .prepare = [this](const QList<QVariantMap> &items) { return pullListsNamedBy(items); },
             .applyPage =
                 [this, &merged, &removed](ServicePage &page, const GameRows &, QSet<qint64> *seen) {
                     page.items = mapToLocal(page.items);

@@ -127,6 +127,8 @@ private:
     bool namesUnknownRecords(const QList<QVariantMap> &items) const;
     // The lists a game may name, pulled before games that name records not here yet.
     QCoro::Task<> pullReferencedLists();
+    // Pulls those lists when the items name a record not here yet; true when it did.
+    QCoro::Task<bool> pullListsNamedBy(QList<QVariantMap> items);
     // After a service game was stored in the row: the row names its records as the
     // service's copy does. A new row of a game with service ids is another counter's.
     void followRefs(qint64 localId, const QVariantMap &item, bool inserted) const;

@@ -119,7 +119,8 @@ private:
     {
         if (m_prepared || !m_steps.prepare)
             co_return false;
-        if (!co_await m_steps.prepare(items))
+        const bool did = co_await m_steps.prepare(items);
+        if (!did)
             co_return false;
         m_prepared = true;
         co_return true;
@@ -140,7 +141,8 @@ private:
                 m_steps.mergeWholeList(f.page.items, m_steps.note(true));
                 co_return;
             }
-            if (co_await prepared(f.page.items))
+            const bool askAgain = co_await prepared(f.page.items);
+            if (askAgain)
                 continue;
             daosql::inTransaction([&] { m_steps.applyPage(f.page, f.before, nullptr); });
             syncCursors::store(m_steps.cursorEntity, *f.page.next);
@@ -155,7 +157,8 @@ private:
     QCoro::Task<> pullEverything()
     {
         Fetched f = co_await fetchQuietly(std::nullopt, true);
-        if (co_await prepared(f.page.items))
+        const bool askAgain = co_await prepared(f.page.items);
+        if (askAgain)
             f = co_await fetchQuietly(std::nullopt, true);
         if (!f.page.isPaged()) {
             m_steps.mergeWholeList(f.page.items, f.before);
@@ -171,7 +174,10 @@ private:
                 break;
             const QString since = *f.page.next;
             f = co_await fetchQuietly(since, false);
-            if (f.page.isPaged() && co_await prepared(f.page.items))
+            bool pageAgain = false;
+            if (f.page.isPaged())
+                pageAgain = co_await prepared(f.page.items);
+            if (pageAgain)
                 f = co_await fetchQuietly(since, false);
             if (!f.page.isPaged())
                 throw std::runtime_error("the service stopped paging the list half-way");
