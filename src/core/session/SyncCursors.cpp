@@ -3,7 +3,6 @@
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
 
-
 namespace syncCursors {
 
 namespace {

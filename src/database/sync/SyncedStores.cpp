@@ -51,8 +51,8 @@ QList<Store> build()
          [] { return ProductRepository::instance().syncWithServer(); }},
         // Sales, receipts and corrections of stock.
         {QStringLiteral("stock_changes"), statePending("stock_changes"), Phase::WithOwner, {}},
-        {QStringLiteral("games"), QStringLiteral("SELECT COUNT(*) FROM games WHERE is_synced = 0"),
-         Phase::AfterLists, syncGames},
+        {QStringLiteral("games"), QStringLiteral("SELECT COUNT(*) FROM games WHERE is_synced = 0"), Phase::AfterLists,
+         syncGames},
         // Tickets settled here, sent with the games.
         {QStringLiteral("settlements"), statePending("settlements"), Phase::WithOwner, {}},
     };
