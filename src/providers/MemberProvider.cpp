@@ -41,41 +41,29 @@ QCoro::Task<> MemberProvider::loadMembers(bool force)
 
 std::optional<MemberModel> MemberProvider::addMember(const QString &name, const QString &number)
 {
-    std::optional<MemberModel> stored;
-    try {
-        stored = repository().createMember(name, number);
-        m_list.append(*stored);
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Create failed: %1").arg(failureText(std::current_exception()));
-    }
-    emit changed();
-    return stored;
+    return storeChange<MemberModel>(QStringLiteral("Create"), [&] {
+        MemberModel stored = repository().createMember(name, number);
+        m_list.append(stored);
+        return stored;
+    });
 }
 
 std::optional<MemberModel> MemberProvider::editMember(const MemberModel &member)
 {
-    std::optional<MemberModel> stored;
-    try {
-        stored = repository().updateMember(member);
-        m_list.replaceById(*stored);
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Update failed: %1").arg(failureText(std::current_exception()));
-    }
-    emit changed();
-    return stored;
+    return storeChange<MemberModel>(QStringLiteral("Update"), [&] {
+        MemberModel stored = repository().updateMember(member);
+        m_list.replaceById(stored);
+        return stored;
+    });
 }
 
 std::optional<MemberModel> MemberProvider::editMember(const MemberModel &edited, const MemberModel &opened)
 {
-    std::optional<MemberModel> stored;
-    try {
-        stored = repository().updateMember(edited, opened);
-        m_list.replaceById(*stored);
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Update failed: %1").arg(failureText(std::current_exception()));
-    }
-    emit changed();
-    return stored;
+    return storeChange<MemberModel>(QStringLiteral("Update"), [&] {
+        MemberModel stored = repository().updateMember(edited, opened);
+        m_list.replaceById(stored);
+        return stored;
+    });
 }
 
 void MemberProvider::applyStored(const MemberModel &member)

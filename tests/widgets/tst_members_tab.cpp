@@ -22,13 +22,14 @@
 
 #include <QJsonArray>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -391,6 +392,62 @@ private slots:
         QCOMPARE(dialog->nameField()->text(), u"Ali"_s);
         QCOMPARE(dialog->phoneField()->nationalNumber(), u"3001234567"_s);
         QCOMPARE(dialog->balanceField()->text(), u"500.00"_s);
+    // A member the store did not take keeps the dialog open with what was typed
+    // and the reason; once the store takes it, the same dialog saves and closes.
+    void registerNotStoredKeepsTheDialog()
+    {
+        openTab();
+        click(tab->header()->addButton());
+        QPointer<RegisterMemberDialog> dialog = waitForDialog<RegisterMemberDialog>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u"Sara Khan"_s);
+        QTest::keyClicks(dialog->phoneField()->numberEdit(), u"3219876543"_s);
+
+        StoreRefusal refusal(u"members"_s);
+        click(dialog->submitButton());
+        QTRY_COMPARE(shownSaveFailure(dialog), u"Not saved: this computer's database refused it (disk full)"_s);
+        QCOMPARE(shownDialog<RegisterMemberDialog>(), dialog.data());
+        QCOMPARE(dialog->nameField()->text(), u"Sara Khan"_s);
+        QCOMPARE(dialog->phoneField()->nationalNumber(), u"3219876543"_s);
+        QVERIFY(dialog->submitButton()->isEnabled());
+        QVERIFY(bed->members->members().isEmpty());
+        saveShot(window.get(), u"members/dialog_register_not_saved.png"_s);
+
+        refusal.lift();
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<RegisterMemberDialog>());
+        QCOMPARE(bed->members->members().size(), 1);
+        QCOMPARE(bed->members->members().first().number(), u"+923219876543"_s);
+    }
+
+    void editNotStoredKeepsTheDialog()
+    {
+        const MemberModel ali = bed->addMember(u"Ali"_s, u"+923001234567"_s, 500);
+        openTab();
+        pressRowButton(0, 1);
+        QPointer<EditMemberDialog> dialog = waitForDialog<EditMemberDialog>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u" Raza"_s);
+        retype(dialog->balanceField(), u"350"_s);
+
+        StoreRefusal refusal(u"members"_s);
+        click(dialog->submitButton());
+        QTRY_COMPARE(shownSaveFailure(dialog), u"Not saved: this computer's database refused it (disk full)"_s);
+        QCOMPARE(shownDialog<EditMemberDialog>(), dialog.data());
+        QCOMPARE(dialog->nameField()->text(), u"Ali Raza"_s);
+        QCOMPARE(dialog->balanceField()->text(), u"350"_s);
+        QCOMPARE(MemberDao::instance().getLiveById(*ali.id())->name(), u"Ali"_s);
+        QCOMPARE(MemberDao::instance().getLiveById(*ali.id())->currentBalance(), 500.0);
+        saveShot(window.get(), u"members/dialog_edit_not_saved.png"_s);
+
+        refusal.lift();
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<EditMemberDialog>());
+        const MemberModel saved = *bed->members->getById(*ali.id());
+        QCOMPARE(saved.name(), u"Ali Raza"_s);
+        QCOMPARE(saved.currentBalance(), 350.0);
+    }
+
         saveShot(window.get(), u"members/dialog_edit.png"_s);
 
         // Letters and a second minus are not admitted in the balance.

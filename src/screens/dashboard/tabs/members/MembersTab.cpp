@@ -89,10 +89,12 @@ QCoro::Task<> MembersTab::openRegister()
 {
     // Named before the wait: a temporary built inside a co_await expression is
     // destroyed twice by the compiler we build with.
-    RegisterMemberDialog::Submit submit = [provider = m_provider](QString name, QString phone) -> QCoro::Task<> {
-        if (provider)
-            provider->addMember(name, phone.isEmpty() ? QString() : phone);
-        co_return;
+    RegisterMemberDialog::Submit submit = [provider = m_provider](QString name, QString phone) {
+        if (!provider)
+            return AppDialog::answered(tr("the member could not be stored"));
+        if (provider->addMember(name, phone.isEmpty() ? QString() : phone))
+            return AppDialog::answered(std::nullopt);
+        return AppDialog::answered(provider->saveError().value_or(tr("the member could not be stored")));
     };
     co_await RegisterMemberDialog::present(this, std::move(submit));
 }
