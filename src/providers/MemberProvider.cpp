@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "database/repositories/MemberRepository.h"
+#include "database/sync/SyncService.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -24,7 +25,14 @@ constexpr std::chrono::milliseconds kRemovePause{300};
 
 MemberProvider::MemberProvider(QObject *parent)
     : CatalogueProvider(parent)
-{}
+{
+    // A full synchronisation may have pulled members (new ones, balances booked at
+    // other counters, deletions): the list follows the store again.
+    connect(&SyncService::instance(), &SyncService::finished, this, [this] {
+        if (m_hasLoaded)
+            loadMembers(true);
+    });
+}
 
 QString MemberProvider::logName() const
 {
@@ -70,6 +78,26 @@ void MemberProvider::applyStored(const MemberModel &member)
 {
     m_list.replaceById(member);
     emit changed();
+}
+
+std::optional<MemberModel> MemberProvider::storedMember(const MemberModel &member)
+{
+    if (!member.id())
+        return std::nullopt;
+    std::optional<MemberModel> stored;
+    try {
+        stored = repository().getMember(*member.id());
+    } catch (...) {
+        qWarning().noquote()
+            << QStringLiteral("[MEMBERS] Could not read the member: %1").arg(failureText(std::current_exception()));
+        return std::nullopt;
+    }
+    if (stored) {
+        const std::optional<MemberModel> listed = m_list.findById(*stored->id());
+        if (listed && *listed != *stored && m_list.replaceById(*stored))
+            emit changed();
+    }
+    return stored;
 }
 
 QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)

@@ -77,6 +77,7 @@ QCoro::Task<bool> SyncService::syncAll()
         co_await capture([this] { return syncGames(); }, &firstError);
 
     m_busy = false;
+    emit finished();
     if (firstError) {
         try {
             std::rethrow_exception(firstError);

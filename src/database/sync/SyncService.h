@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QObject>
 
 #include <functional>
 #include <optional>
@@ -10,8 +11,9 @@
 // expenses, members and products are synchronised side by side, then games are sent
 // and pulled (they name tables, members and products). One run at a time; a second
 // request while one runs is refused.
-class SyncService
+class SyncService : public QObject
 {
+    Q_OBJECT
 public:
     static SyncService &instance();
 
@@ -28,8 +30,10 @@ public:
     // side); nullopt restores them.
     void setRunsForTesting(std::optional<std::vector<Run>> runs) { m_testRuns = std::move(runs); }
 
-    SyncService(const SyncService &) = delete;
-    SyncService &operator=(const SyncService &) = delete;
+signals:
+    // A run has ended, whether or not all of it went through: the stores may now
+    // hold what it pulled, and whoever shows them reads them again.
+    void finished();
 
 private:
     SyncService() = default;
