@@ -23,6 +23,9 @@ class CatalogueProvider : public QObject
 public:
     bool isLoading() const { return m_isLoading; }
     bool isSyncing() const { return m_isSyncing; }
+    // Why the last add or edit was not stored, in words for the dialog that asked
+    // for it; none once one was.
+    std::optional<QString> saveError() const { return m_saveError; }
 
 signals:
     void changed();
@@ -56,9 +59,13 @@ protected:
                                                  std::function<void(const QString &)> onFailed = {});
 
     // Runs a store change under isLoading; the stored record, or none (with the
-    // failure's text in *failure when given).
+    // failure's text in *failure when given, and its reason in saveError()).
     template <typename Model, typename Change>
     std::optional<Model> changeUnderLoading(Change change, std::optional<QString> *failure = nullptr);
+    // Runs an add or edit without the busy flag: the stored record, or none with
+    // saveError() saying why. `what` names the change in the log ("Create").
+    template <typename Model, typename Change>
+    std::optional<Model> storeChange(const QString &what, Change change);
 
     // Names the catalogue in the debug log.
     virtual QString logName() const = 0;
@@ -66,6 +73,7 @@ protected:
 private:
     bool m_isLoading = false;
     bool m_isSyncing = false;
+    std::optional<QString> m_saveError;
 };
 
 // A list of records held in memory by a catalogue state object. Records are
@@ -193,15 +201,33 @@ template <typename Model, typename Change>
 std::optional<Model> CatalogueProvider::changeUnderLoading(Change change, std::optional<QString> *failure)
 {
     setLoading(true);
+    m_saveError.reset();
     std::optional<Model> stored;
     try {
         stored = change();
     } catch (...) {
         const QString text = failureText(std::current_exception());
         qWarning().noquote() << QStringLiteral("[%1] Change failed: %2").arg(logName(), text);
+        m_saveError = saveFailureText(std::current_exception());
         if (failure)
             *failure = text;
     }
     setLoading(false);
+    return stored;
+}
+
+template <typename Model, typename Change>
+std::optional<Model> CatalogueProvider::storeChange(const QString &what, Change change)
+{
+    m_saveError.reset();
+    std::optional<Model> stored;
+    try {
+        stored = change();
+    } catch (...) {
+        qWarning().noquote()
+            << QStringLiteral("[%1] %2 failed: %3").arg(logName(), what, failureText(std::current_exception()));
+        m_saveError = saveFailureText(std::current_exception());
+    }
+    emit changed();
     return stored;
 }

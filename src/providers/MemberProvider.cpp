@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/format/Format.h"
 #include "database/repositories/MemberRepository.h"
+#include "database/sync/SyncService.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -24,7 +25,14 @@ constexpr std::chrono::milliseconds kRemovePause{300};
 
 MemberProvider::MemberProvider(QObject *parent)
     : CatalogueProvider(parent)
-{}
+{
+    // A full synchronisation may have pulled members (new ones, balances booked at
+    // other counters, deletions): the list follows the store again.
+    connect(&SyncService::instance(), &SyncService::finished, this, [this] {
+        if (m_hasLoaded)
+            loadMembers(true);
+    });
+}
 
 QString MemberProvider::logName() const
 {
@@ -41,47 +49,55 @@ QCoro::Task<> MemberProvider::loadMembers(bool force)
 
 std::optional<MemberModel> MemberProvider::addMember(const QString &name, const QString &number)
 {
-    std::optional<MemberModel> stored;
-    try {
-        stored = repository().createMember(name, number);
-        m_list.append(*stored);
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Create failed: %1").arg(failureText(std::current_exception()));
-    }
-    emit changed();
-    return stored;
+    return storeChange<MemberModel>(QStringLiteral("Create"), [&] {
+        MemberModel stored = repository().createMember(name, number);
+        m_list.append(stored);
+        return stored;
+    });
 }
 
 std::optional<MemberModel> MemberProvider::editMember(const MemberModel &member)
 {
-    std::optional<MemberModel> stored;
-    try {
-        stored = repository().updateMember(member);
-        m_list.replaceById(*stored);
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Update failed: %1").arg(failureText(std::current_exception()));
-    }
-    emit changed();
-    return stored;
+    return storeChange<MemberModel>(QStringLiteral("Update"), [&] {
+        MemberModel stored = repository().updateMember(member);
+        m_list.replaceById(stored);
+        return stored;
+    });
 }
 
 std::optional<MemberModel> MemberProvider::editMember(const MemberModel &edited, const MemberModel &opened)
 {
-    std::optional<MemberModel> stored;
-    try {
-        stored = repository().updateMember(edited, opened);
-        m_list.replaceById(*stored);
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("[MEMBERS] Update failed: %1").arg(failureText(std::current_exception()));
-    }
-    emit changed();
-    return stored;
+    return storeChange<MemberModel>(QStringLiteral("Update"), [&] {
+        MemberModel stored = repository().updateMember(edited, opened);
+        m_list.replaceById(stored);
+        return stored;
+    });
 }
 
 void MemberProvider::applyStored(const MemberModel &member)
 {
     m_list.replaceById(member);
     emit changed();
+}
+
+std::optional<MemberModel> MemberProvider::storedMember(const MemberModel &member)
+{
+    if (!member.id())
+        return std::nullopt;
+    std::optional<MemberModel> stored;
+    try {
+        stored = repository().getMember(*member.id());
+    } catch (...) {
+        qWarning().noquote()
+            << QStringLiteral("[MEMBERS] Could not read the member: %1").arg(failureText(std::current_exception()));
+        return std::nullopt;
+    }
+    if (stored) {
+        const std::optional<MemberModel> listed = m_list.findById(*stored->id());
+        if (listed && *listed != *stored && m_list.replaceById(*stored))
+            emit changed();
+    }
+    return stored;
 }
 
 QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)

@@ -11,7 +11,8 @@
 #include <optional>
 
 // The club's members and their khata balances, loaded once per run from
-// MemberRepository (again when forced). Nothing is thrown.
+// MemberRepository (again when forced, and after every full synchronisation
+// once loaded). Nothing is thrown.
 class MemberProvider : public CatalogueProvider
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ public:
     // Shows a member as the store now holds it after a change made elsewhere (a
     // settlement on khata); notifies.
     void applyStored(const MemberModel &member);
+    // The member as the store holds it now: the list may be older than a
+    // synchronisation, a payment or a settlement. The list shows it too
+    // (notifying when it changed). None when the store no longer has it.
+    std::optional<MemberModel> storedMember(const MemberModel &member);
     // Takes the member off the list at once; true after a short pause once the
     // store has deleted it; false (and the list reloaded) when the store refused.
     QCoro::Task<bool> removeMember(MemberModel member);

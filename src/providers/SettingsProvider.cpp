@@ -1,5 +1,6 @@
 #include "providers/SettingsProvider.h"
 
+#include "core/Clock.h"
 #include "core/network/ApiException.h"
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
@@ -16,6 +17,18 @@ namespace {
 
 const QString kPinLockKey = QStringLiteral("pin_lock_enabled");
 const QString kPinLengthKey = QStringLiteral("pin_length");
+// Wrong PINs in a row, and until when (milliseconds since the epoch) the lock waits.
+const QString kPinFailuresKey = QStringLiteral("pin_failed_attempts");
+const QString kPinRetryAtKey = QStringLiteral("pin_retry_at");
+
+constexpr qint64 kFirstPinWaitMs = 30'000;
+constexpr qint64 kLongestPinWaitMs = 15 * 60'000;
+
+int storedPinFailures()
+{
+    const qint64 stored = Preferences::instance().getInt(kPinFailuresKey).value_or(0);
+    return int(qBound(qint64(0), stored, qint64(1000)));
+}
 
 void savePinLength(qint64 length)
 {
@@ -213,13 +226,58 @@ int SettingsProvider::pinLength() const
     return length >= 4 && length <= 8 ? int(length) : 4;
 }
 
-bool SettingsProvider::verifyPin(const QString &pin) const
+qint64 SettingsProvider::pinWaitAfter(int failures)
+{
+    if (failures <= kFreePinTries)
+        return 0;
+    qint64 wait = kFirstPinWaitMs;
+    for (int n = kFreePinTries + 1; n < failures && wait < kLongestPinWaitMs; ++n)
+        wait *= 2;
+    return qMin(wait, kLongestPinWaitMs);
+}
+
+qint64 SettingsProvider::pinWaitMs() const
+{
+    const Preferences &prefs = Preferences::instance();
+    const qint64 retryAt = prefs.getInt(kPinRetryAtKey).value_or(0);
+    const qint64 left = retryAt - Clock::currentMSecsSinceEpoch();
+    if (left <= 0)
+        return 0;
+    // A clock put back must not stretch the wait beyond what the failures earned.
+    return qMin(left, qMax(pinWaitAfter(storedPinFailures()), kFirstPinWaitMs));
+}
+
+bool SettingsProvider::verifyPin(const QString &pin)
 {
     const QString digits = pin.trimmed();
     if (digits.isEmpty())
         return false;
     const std::optional<QString> stored = getLocalPin();
-    return stored && PinHash::verify(digits, *stored);
+    if (!stored)
+        return false;
+    if (pinWaitMs() > 0) {
+        qWarning().noquote() << "[PIN] A PIN was tried while the lock waits; not checked";
+        return false;
+    }
+    Preferences &prefs = Preferences::instance();
+    if (PinHash::verify(digits, *stored)) {
+        if (prefs.contains(kPinFailuresKey) || prefs.contains(kPinRetryAtKey)) {
+            prefs.remove(kPinFailuresKey);
+            prefs.remove(kPinRetryAtKey);
+            prefs.sync();
+        }
+        return true;
+    }
+    const int failures = storedPinFailures() + 1;
+    prefs.setInt(kPinFailuresKey, failures);
+    if (const qint64 wait = pinWaitAfter(failures); wait > 0) {
+        prefs.setInt(kPinRetryAtKey, Clock::currentMSecsSinceEpoch() + wait);
+        qWarning().noquote()
+            << QStringLiteral("[PIN] %1 wrong PINs in a row; the lock waits %2 s").arg(failures).arg(wait / 1000);
+    }
+    // Written now: a restart right after must not forget the wait.
+    prefs.sync();
+    return false;
 }
 
 void SettingsProvider::setPinLockEnabled(bool enabled)

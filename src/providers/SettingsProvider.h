@@ -50,8 +50,20 @@ public:
     bool hasPin() const;
     // How many digits the PIN has (4 to 8; 4 when not known), so the lock asks for that many.
     int pinLength() const;
-    // False whenever no PIN is stored.
-    bool verifyPin(const QString &pin) const;
+    // False whenever no PIN is stored. Wrong PINs are counted: from the fifth in a
+    // row on, each makes the lock wait before the next try (pinWaitMs), and while
+    // it waits every PIN is refused unchecked. The right PIN clears the count.
+    bool verifyPin(const QString &pin);
+    // How long the lock still waits before a PIN may be tried, in milliseconds;
+    // 0 when one may. The count and the wait are kept in the preferences, so a
+    // restart does not end them.
+    qint64 pinWaitMs() const;
+
+    // Wrong PINs in a row that cost nothing; each one after makes the lock wait.
+    static constexpr int kFreePinTries = 4;
+    // The wait after `failures` wrong PINs in a row: none for the first four, 30
+    // seconds after the fifth, doubling with each further one, at most 15 minutes.
+    static qint64 pinWaitAfter(int failures);
 
     void setPinLockEnabled(bool enabled);
     void loadPinLockSetting();

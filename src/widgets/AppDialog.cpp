@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 #if defined(TAVREL_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
@@ -70,6 +71,8 @@ AppDialog::AppDialog(QWidget *parent)
     , m_close(new QToolButton(m_header))
     , m_headerDivider(divider(m_frame))
     , m_scroll(new QScrollArea(m_frame))
+    , m_saveFailure(new QWidget(m_frame))
+    , m_saveFailureText(new QLabel)
     , m_footerDivider(divider(m_frame))
     , m_footer(new QWidget(m_frame))
     , m_footerLayout(new QHBoxLayout(m_footer))
@@ -119,6 +122,32 @@ AppDialog::AppDialog(QWidget *parent)
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
 
+    // Why the last save failed: a pale red box over the buttons, outside the
+    // scrolling content so it is in view whatever was scrolled.
+    m_saveFailure->setObjectName(QStringLiteral("dialogSaveFailure"));
+    auto *failureLayout = new QVBoxLayout(m_saveFailure);
+    failureLayout->setContentsMargins(contentMargin, 0, contentMargin, 14);
+    auto *failureBox = new QFrame(m_saveFailure);
+    failureBox->setObjectName(QStringLiteral("dialogSaveFailureBox"));
+    failureBox->setStyleSheet(QStringLiteral("QFrame#dialogSaveFailureBox { background: #FEF2F2;"
+                                             " border: 1px solid #FECACA; border-radius: 10px; }"));
+    auto *failureRow = new QHBoxLayout(failureBox);
+    failureRow->setContentsMargins(12, 10, 12, 10);
+    failureRow->setSpacing(8);
+    auto *failureIcon = new QLabel(failureBox);
+    failureIcon->setPixmap(AppIcons::pixmap(AppIcons::Name::AlertCircle, QColor(0xEF4444), 16));
+    failureIcon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    failureRow->addWidget(failureIcon, 0, Qt::AlignTop);
+    m_saveFailureText->setParent(failureBox);
+    m_saveFailureText->setObjectName(QStringLiteral("dialogSaveFailureText"));
+    m_saveFailureText->setFont(AppTextStyles::font(13, QFont::Medium));
+    m_saveFailureText->setStyleSheet(QStringLiteral("color: #B91C1C; background: transparent; border: none;"));
+    m_saveFailureText->setWordWrap(true);
+    m_saveFailureText->setTextFormat(Qt::PlainText);
+    failureRow->addWidget(m_saveFailureText, 1);
+    failureLayout->addWidget(failureBox);
+    m_saveFailure->hide();
+
     m_footer->setObjectName(QStringLiteral("dialogFooter"));
     m_footerLayout->setContentsMargins(contentMargin, 14, contentMargin, 18);
     m_footerLayout->setSpacing(8);
@@ -132,6 +161,7 @@ AppDialog::AppDialog(QWidget *parent)
     frameLayout->addWidget(m_header);
     frameLayout->addWidget(m_headerDivider);
     frameLayout->addWidget(m_scroll, 1);
+    frameLayout->addWidget(m_saveFailure);
     frameLayout->addWidget(m_footerDivider);
     frameLayout->addWidget(m_footer);
 
@@ -254,6 +284,75 @@ QCoro::Task<int> AppDialog::openAndWait()
     co_return result;
 }
 
+QCoro::Task<AppDialog::SaveOutcome> AppDialog::answered(SaveOutcome outcome)
+{
+    co_return outcome;
+}
+
+QString AppDialog::saveFailure() const
+{
+    return m_saveFailure->isHidden() ? QString() : m_saveFailureText->text();
+}
+
+void AppDialog::setSaveFailure(const QString &text)
+{
+    m_saveFailureText->setText(text);
+    m_saveFailure->setVisible(!text.isEmpty());
+    if (m_saveFailure->layout())
+        m_saveFailure->layout()->activate();
+    placeFrame();
+}
+
+QCoro::Task<bool> AppDialog::saveAndClose(DialogPrimaryButton *button, Save save)
+{
+    if (m_saving)
+        co_return false;
+    m_saving = true;
+    setSaveFailure(QString());
+    const QPointer<AppDialog> self(this);
+    const QPointer<DialogPrimaryButton> spinning(button);
+    QList<QPointer<QAbstractButton>> shut;
+    for (QAbstractButton *other : m_footer->findChildren<QAbstractButton *>()) {
+        if (other != button && other->isEnabled()) {
+            other->setEnabled(false);
+            shut.append(other);
+        }
+    }
+    const bool closeWasEnabled = m_close->isEnabled();
+    const bool dismissible = m_dismissible;
+    m_close->setEnabled(false);
+    m_dismissible = false;
+    if (button)
+        button->setLoading(true);
+
+    SaveOutcome failure;
+    try {
+        if (save)
+            failure = co_await save();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = tr("unknown error");
+    }
+    if (!self)
+        co_return !failure;
+    m_saving = false;
+    if (!failure) {
+        accept();
+        co_return true;
+    }
+    qWarning().noquote() << QStringLiteral("[DIALOG] %1: not saved: %2").arg(objectName(), *failure);
+    for (const QPointer<QAbstractButton> &other : shut)
+        if (other)
+            other->setEnabled(true);
+    m_close->setEnabled(closeWasEnabled);
+    m_dismissible = dismissible;
+    if (spinning)
+        spinning->setLoading(false);
+    setSaveFailure(tr("Not saved: %1").arg(*failure));
+    co_return false;
+}
+
 void AppDialog::refreshHeader()
 {
     const bool any = !m_title->text().isEmpty() || !m_subtitle->text().isEmpty() || !m_close->isHidden();
@@ -282,7 +381,7 @@ void AppDialog::placeFrame()
     const int available = qMax(0, width() - 2 * sideGap);
     const int w = qMin(m_maxWidth, available);
     int h = wantedHeight(m_header, w) + wantedHeight(m_headerDivider, w) + wantedHeight(m_scroll->widget(), w)
-            + wantedHeight(m_footerDivider, w) + wantedHeight(m_footer, w);
+            + wantedHeight(m_saveFailure, w) + wantedHeight(m_footerDivider, w) + wantedHeight(m_footer, w);
     const int room = qMax(0, height() - 2 * verticalGap);
     m_scroll->setVerticalScrollBarPolicy(h > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     h = qMin(h, room);

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class DialogPrimaryButton;
@@ -80,11 +81,31 @@ public:
     // The card itself (object name "dialogFrame").
     QFrame *frame() const { return m_frame; }
 
+    // What a save answers: nothing once the change is stored; otherwise why it
+    // was not, in words for the staff.
+    using SaveOutcome = std::optional<QString>;
+    using Save = std::function<QCoro::Task<SaveOutcome>()>;
+
+    // A save that answers at once (the store said yes or no right away).
+    static QCoro::Task<SaveOutcome> answered(SaveOutcome outcome);
+    // Whether a save runs (see saveAndClose).
+    bool isSaving() const { return m_saving; }
+    // The message of the last save that failed, as shown over the buttons;
+    // empty when none is shown.
+    QString saveFailure() const;
+
     // Tests decide whether the window system shows through translucent windows
     // (nothing: ask it, as the program does).
     static void setCompositingForTesting(std::optional<bool> composites);
 
 protected:
+    // Saves, then closes. While `save` runs, `button` spins and every other way
+    // out is shut (the footer's other buttons, the cross, the backdrop, Escape).
+    // Stored: the dialog is accepted. Not stored: it stays open with whatever was
+    // typed, its buttons work again, and "Not saved: " and the reason stand over
+    // them. True once stored; false otherwise, and at once while a save runs.
+    QCoro::Task<bool> saveAndClose(DialogPrimaryButton *button, Save save);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -98,6 +119,7 @@ protected:
     void paintBackdrop(QPainter &painter, int alpha);
 
 private:
+    void setSaveFailure(const QString &text);
     void coverParentWindow();
     void takeBackdropPicture();
     void placeFrame();
@@ -113,10 +135,13 @@ private:
     QFrame *m_headerDivider;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
+    QWidget *m_saveFailure;
+    QLabel *m_saveFailureText;
     QFrame *m_footerDivider;
     QWidget *m_footer;
     QHBoxLayout *m_footerLayout;
     int m_maxWidth = 480;
     bool m_dismissible = true;
+    bool m_saving = false;
     QPixmap m_backdrop;
 };

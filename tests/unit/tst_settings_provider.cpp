@@ -1,3 +1,4 @@
+#include "core/Clock.h"
 #include "core/network/ApiClient.h"
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
@@ -212,6 +213,65 @@ private slots:
         QCOMPARE(userRow(7).count, 1);
         QVERIFY(provider().verifyPin(QStringLiteral("9999")));
         QVERIFY(!provider().verifyPin(QStringLiteral("4321")));
+    }
+
+    // Five wrong PINs in a row make the lock wait before the next try: 30 s,
+    // then twice as long after each further wrong PIN. While it waits even the
+    // right PIN is refused unchecked; the right PIN afterwards clears the count.
+    void wrongPinsMakeTheLockWait()
+    {
+        storePin(QStringLiteral("4321"));
+        Clock::set(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(!provider().verifyPin(QStringLiteral("1111")));
+            QCOMPARE(provider().pinWaitMs(), qint64(0));
+        }
+        QVERIFY(!provider().verifyPin(QStringLiteral("1111")));
+        QCOMPARE(provider().pinWaitMs(), qint64(30'000));
+        QVERIFY(!provider().verifyPin(QStringLiteral("4321"))); // not even checked
+        Clock::advance(29'000);
+        QCOMPARE(provider().pinWaitMs(), qint64(1'000));
+        QVERIFY(!provider().verifyPin(QStringLiteral("4321")));
+
+        // The wait and the count survive a restart (a new state object on the same preferences).
+        m_provider = std::make_unique<SettingsProvider>();
+        QCOMPARE(provider().pinWaitMs(), qint64(1'000));
+        Clock::advance(1'000);
+        QCOMPARE(provider().pinWaitMs(), qint64(0));
+        QVERIFY(!provider().verifyPin(QStringLiteral("2222")));
+        QCOMPARE(provider().pinWaitMs(), qint64(60'000));
+        Clock::advance(60'000);
+        QVERIFY(!provider().verifyPin(QStringLiteral("3333")));
+        QCOMPARE(provider().pinWaitMs(), qint64(120'000));
+
+        // A clock put back a day does not stretch the wait beyond what was earned.
+        Clock::set(QDateTime(QDate(2025, 3, 4), QTime(10, 2)));
+        QCOMPARE(provider().pinWaitMs(), qint64(120'000));
+
+        Clock::set(QDateTime(QDate(2025, 3, 5), QTime(11, 0)));
+        QVERIFY(provider().verifyPin(QStringLiteral("4321")));
+        // Counted afresh: four wrong PINs cost nothing again.
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!provider().verifyPin(QStringLiteral("1111")));
+        QCOMPARE(provider().pinWaitMs(), qint64(0));
+    }
+
+    void pinWaitGrows_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<qint64>("wait");
+        QTest::newRow("four") << 4 << qint64(0);
+        QTest::newRow("five") << 5 << qint64(30'000);
+        QTest::newRow("six") << 6 << qint64(60'000);
+        QTest::newRow("nine") << 9 << qint64(480'000);
+        QTest::newRow("ten, at most 15 minutes") << 10 << qint64(900'000);
+        QTest::newRow("a thousand") << 1000 << qint64(900'000);
+    }
+    void pinWaitGrows()
+    {
+        QFETCH(int, failures);
+        QFETCH(qint64, wait);
+        QCOMPARE(SettingsProvider::pinWaitAfter(failures), wait);
     }
 
     // A service that keeps the PIN as an argon2id hash sends that hash: it is kept as it is.

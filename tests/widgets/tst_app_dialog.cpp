@@ -8,6 +8,7 @@
 #include "widgets/DialogSecondaryButton.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -50,6 +51,49 @@ D *shownDialog()
     }
     return nullptr;
 }
+
+// Answers a save when the test says so: an empty text is "stored".
+class SaveGate : public QObject
+{
+    Q_OBJECT
+signals:
+    void answer(QString failure);
+};
+
+// A form whose primary button saves through AppDialog::saveAndClose, the store
+// answering through a SaveGate.
+class SavingDialog : public AppDialog
+{
+    Q_OBJECT
+public:
+    SavingDialog(QWidget *parent, SaveGate *gate)
+        : AppDialog(parent)
+    {
+        setTitle(QStringLiteral("Log New Expense"));
+        setCloseButtonVisible(true);
+        m_field = new AppTextField;
+        m_field->setLabel(QStringLiteral("Expense Detail"));
+        setContent(m_field);
+        auto *cancel = addSecondaryButton(QStringLiteral("Cancel"));
+        cancel->setObjectName(QStringLiteral("cancelAction"));
+        connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+        m_save = addPrimaryButton(QStringLiteral("SAVE RECORD"));
+        connect(m_save, &QAbstractButton::clicked, this, [this, gate] {
+            ++saves;
+            saveAndClose(m_save, [gate]() -> QCoro::Task<SaveOutcome> {
+                const QString failure = co_await qCoro(gate, &SaveGate::answer);
+                co_return failure.isEmpty() ? SaveOutcome() : SaveOutcome(failure);
+            });
+        });
+    }
+    AppTextField *field() const { return m_field; }
+    DialogPrimaryButton *saveButton() const { return m_save; }
+    int saves = 0;
+
+private:
+    AppTextField *m_field;
+    DialogPrimaryButton *m_save;
+};
 
 } // namespace
 
@@ -234,6 +278,59 @@ private slots:
         window.reset(); // takes the dialog with it
         QTRY_VERIFY(answer->has_value());
         QCOMPARE(**answer, int(QDialog::Rejected));
+    }
+
+    // While a save runs there is no way out of the dialog but its answer; a save
+    // the store refused keeps the dialog open with what was typed and says why
+    // over the buttons; the next save that is stored closes it.
+    void aFailedSaveKeepsTheDialogOpenAndSaysWhy()
+    {
+        SaveGate gate;
+        QPointer<SavingDialog> dialog = new SavingDialog(window.get(), &gate);
+        auto answer = start(dialog->openAndWait());
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->field()->setText(QStringLiteral("Electricity Bill"));
+        auto *cancel = dialog->findChild<QAbstractButton *>(QStringLiteral("cancelAction"));
+
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QVERIFY(dialog->isSaving());
+        QVERIFY(dialog->saveButton()->isLoading());
+        QVERIFY(!cancel->isEnabled());
+        QVERIFY(!dialog->closeButton()->isEnabled());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); // the backdrop
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QCOMPARE(dialog->saves, 1);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!answer->has_value());
+
+        emit gate.answer(QStringLiteral("this computer's database refused it (disk full)"));
+        QTRY_VERIFY(!dialog->isSaving());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!answer->has_value());
+        QCOMPARE(dialog->saveFailure(), QStringLiteral("Not saved: this computer's database refused it (disk full)"));
+        auto *shown = dialog->findChild<QLabel *>(QStringLiteral("dialogSaveFailureText"));
+        QVERIFY(shown && shown->isVisible());
+        // The card grew to the message: it is whole, over the buttons.
+        const QRect inFrame(shown->mapTo(dialog->frame(), QPoint(0, 0)), shown->size());
+        QVERIFY(dialog->frame()->rect().contains(inFrame));
+        QCOMPARE(dialog->field()->text(), QStringLiteral("Electricity Bill"));
+        QVERIFY(!dialog->saveButton()->isLoading());
+        QVERIFY(dialog->saveButton()->isEnabled());
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(dialog->closeButton()->isEnabled());
+        QVERIFY(dialog->isDismissible());
+        QTest::qWait(50);
+        QVERIFY(saveShot(window.get(), QStringLiteral("theme/app-dialog-save-failed.png")));
+
+        // Tried again: the message goes while it saves; stored, the dialog closes.
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QCOMPARE(dialog->saveFailure(), QString());
+        emit gate.answer(QString());
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, int(QDialog::Accepted));
+        QCOMPARE(dialog->saves, 2);
+        delete dialog;
     }
 
     void loadingPrimaryButtonIsDisabledThenRestored()

@@ -353,33 +353,40 @@ private slots:
         QTRY_COMPARE(tab->currentLogoState(), u"broken"_s);
     }
 
-    // The PIN checks run in this order, each its own alert.
+    // The PIN checks run in this order, each its own alert; the current PIN is
+    // required only when a PIN is set.
     void pinAlerts_data()
     {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QString>("confirm");
+        QTest::addColumn<bool>("pinSet");
         QTest::addColumn<QString>("title");
-        QTest::newRow("mismatch first") << QString() << u"123"_s << u"1234"_s << u"PIN Mismatch"_s;
-        QTest::newRow("three digits") << u"1111"_s << u"123"_s << u"123"_s << u"Invalid PIN"_s;
-        QTest::newRow("nine digits") << u"1111"_s << u"123456789"_s << u"123456789"_s << u"Invalid PIN"_s;
-        QTest::newRow("eight digits") << u"1111"_s << u"12345678"_s << u"12345678"_s << QString();
-        QTest::newRow("empty new") << QString() << QString() << QString() << u"Invalid PIN"_s;
-        QTest::newRow("missing current") << QString() << u"4321"_s << u"4321"_s << u"Missing Current PIN"_s;
-        QTest::newRow("fine") << u"1111"_s << u"4321"_s << u"4321"_s << QString();
+        QTest::newRow("mismatch first") << QString() << u"123"_s << u"1234"_s << true << u"PIN Mismatch"_s;
+        QTest::newRow("three digits") << u"1111"_s << u"123"_s << u"123"_s << true << u"Invalid PIN"_s;
+        QTest::newRow("nine digits") << u"1111"_s << u"123456789"_s << u"123456789"_s << true << u"Invalid PIN"_s;
+        QTest::newRow("eight digits") << u"1111"_s << u"12345678"_s << u"12345678"_s << true << QString();
+        QTest::newRow("empty new") << QString() << QString() << QString() << true << u"Invalid PIN"_s;
+        QTest::newRow("missing current") << QString() << u"4321"_s << u"4321"_s << true << u"Missing Current PIN"_s;
+        QTest::newRow("fine") << u"1111"_s << u"4321"_s << u"4321"_s << true << QString();
+        QTest::newRow("first PIN") << QString() << u"4321"_s << u"4321"_s << false << QString();
+        QTest::newRow("first PIN, three digits") << QString() << u"432"_s << u"432"_s << false << u"Invalid PIN"_s;
     }
     void pinAlerts()
     {
         QFETCH(QString, current);
         QFETCH(QString, pin);
         QFETCH(QString, confirm);
+        QFETCH(bool, pinSet);
         QFETCH(QString, title);
-        const auto alert = PinRules::check(current, pin, confirm);
+        const auto alert = PinRules::check(current, pin, confirm, pinSet);
         QCOMPARE(alert ? alert->title : QString(), title);
     }
 
-    // The PIN dialog: letters never enter, the alerts show and send nothing,
-    // a good PIN is sent and kept locally; the switch appears once a PIN is known.
+    // The PIN dialog: letters never enter, the alerts show and send nothing, a
+    // good PIN is sent and kept locally; the switch appears once a PIN is known.
+    // A first PIN has no current one: that field is left out and nothing is
+    // asked for it. Once a PIN is set the current one is required.
     void pinDialogAndSwitch()
     {
         openTab();
@@ -388,16 +395,40 @@ private slots:
         click(tab->pinButton());
         auto *dialog = waitForDialog<UpdatePinDialog>();
         QVERIFY(dialog);
+        QVERIFY(!dialog->currentField()->isVisible());
         // Digits only, at most eight of them.
         QTest::keyClicks(dialog->newField()->lineEdit(), u"12a34b56789"_s);
         QCOMPARE(dialog->newField()->text(), u"12345678"_s);
-        QTest::keyClicks(dialog->confirmField()->lineEdit(), u"12345678"_s);
-        saveShot(window.get(), u"settings/pin_dialog_1440.png"_s);
+        QTest::keyClicks(dialog->confirmField()->lineEdit(), u"1234567"_s);
+        saveShot(window.get(), u"settings/pin_dialog_first_1440.png"_s);
         click(dialog->saveButton());
-        QCOMPARE(alertTitle(), u"Missing Current PIN"_s);
+        QCOMPARE(alertTitle(), u"PIN Mismatch"_s);
         saveShot(window.get(), u"settings/pin_alert_1440.png"_s);
         closeAlert();
         QCOMPARE(requestsTo("/api/update-pin").size(), 0);
+
+        bed->fake->on("POST", "/api/update-pin", FakeResponse::json(200, {{"status", true}}));
+        QTest::keyClicks(dialog->confirmField()->lineEdit(), u"8"_s);
+        click(dialog->saveButton());
+        QTRY_VERIFY(!shownDialog<UpdatePinDialog>());
+        QTRY_COMPARE(Toast::currentText(), u"✅ PIN updated successfully"_s);
+        QVERIFY(!requestsTo("/api/update-pin").last().json().contains("current_pin"));
+        QVERIFY(settings->verifyPin(u"12345678"_s));
+        QCOMPARE(settings->pinLength(), 8);
+        Toast::dismiss();
+
+        // A PIN is set now: the current one is asked for, and required.
+        click(tab->pinButton());
+        dialog = waitForDialog<UpdatePinDialog>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->currentField()->isVisible());
+        QTest::keyClicks(dialog->newField()->lineEdit(), u"2468"_s);
+        QTest::keyClicks(dialog->confirmField()->lineEdit(), u"2468"_s);
+        saveShot(window.get(), u"settings/pin_dialog_1440.png"_s);
+        click(dialog->saveButton());
+        QCOMPARE(alertTitle(), u"Missing Current PIN"_s);
+        closeAlert();
+        QCOMPARE(requestsTo("/api/update-pin").size(), 1);
 
         bed->fake->on("POST", "/api/update-pin",
                       FakeResponse::json(422, {{"message", "The current PIN is incorrect."}}));
@@ -407,15 +438,11 @@ private slots:
         QVERIFY(shownDialog<ConfirmDialog>()->findChildren<QLabel *>().size() > 0);
         closeAlert();
         QVERIFY(dialog->isVisible());
-        QVERIFY(!settings->hasPin());
-
-        bed->fake->on("POST", "/api/update-pin", FakeResponse::json(200, {{"status", true}}));
-        click(dialog->saveButton());
-        QTRY_VERIFY(!shownDialog<UpdatePinDialog>());
-        QTRY_COMPARE(Toast::currentText(), u"✅ PIN updated successfully"_s);
         QCOMPARE(requestsTo("/api/update-pin").last().json().value("current_pin").toString(), u"0000"_s);
         QVERIFY(settings->verifyPin(u"12345678"_s));
-        QCOMPARE(settings->pinLength(), 8);
+        click(dialog->findChild<QAbstractButton *>(u"cancelButton"_s));
+        QTRY_VERIFY(!shownDialog<UpdatePinDialog>());
+
         // The row shows on the next redraw, off at first.
         settings->loadPinLockSetting();
         QTRY_VERIFY(tab->pinLockRow()->isVisible());

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -241,6 +242,49 @@ private slots:
         QCOMPARE(saved.name(), u"Gas Bill"_s);
         QCOMPARE(saved.cost(), 1800.5);
         QCOMPARE(saved.date(), u"2025-03-07"_s);
+    }
+
+    // A save the store refused keeps the dialog open with what was typed and
+    // says why; once the store takes it again, the same dialog saves and closes.
+    void aSaveNotStoredKeepsTheDialog_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("add") << false;
+        QTest::newRow("edit") << true;
+    }
+    void aSaveNotStoredKeepsTheDialog()
+    {
+        QFETCH(bool, edit);
+        if (edit)
+            expenses->addExpense(u"2025-03-07"_s, u"Tea"_s, 30);
+        openTab();
+        if (edit)
+            pressRowButton(0, 0);
+        else
+            click(tab->header()->addButton());
+        QPointer<ExpenseDialog> dialog = waitForDialog<ExpenseDialog>();
+        QVERIFY(dialog);
+        retype(dialog->nameField(), u"Electricity Bill"_s);
+        retype(dialog->amountField(), u"2500"_s);
+
+        StoreRefusal refusal(u"expenses"_s);
+        click(dialog->submitButton());
+        QTRY_COMPARE(shownSaveFailure(dialog), u"Not saved: this computer's database refused it (disk full)"_s);
+        QCOMPARE(shownDialog<ExpenseDialog>(), dialog.data());
+        QCOMPARE(dialog->nameField()->text(), u"Electricity Bill"_s);
+        QCOMPARE(dialog->amountField()->text(), u"2500"_s);
+        QVERIFY(dialog->submitButton()->isEnabled());
+        QCOMPARE(expenses->expenses().size(), edit ? 1 : 0);
+        if (edit)
+            QCOMPARE(expenses->expenses().first().name(), u"Tea"_s);
+        saveShot(window.get(), edit ? u"expenses/dialog_edit_not_saved.png"_s : u"expenses/dialog_add_not_saved.png"_s);
+
+        refusal.lift();
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<ExpenseDialog>());
+        QCOMPARE(expenses->expenses().size(), 1);
+        QCOMPARE(expenses->expenses().first().name(), u"Electricity Bill"_s);
+        QCOMPARE(expenses->expenses().first().cost(), 2500.0);
     }
 
     void deleteConfirmation()

@@ -1,5 +1,6 @@
 #include "widgets/MonitoringTestBed.h"
 
+#include "database/sync/SyncService.h"
 #include "fixtures/Screenshot.h"
 #include "fixtures/TabHost.h"
 #include "screens/dashboard/tabs/members/EditMemberDialog.h"
@@ -22,12 +23,13 @@
 
 #include <QJsonArray>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -238,6 +240,100 @@ private slots:
         QVERIFY(!shownDialog<LedgerDialog>());
     }
 
+    // The list can be older than the store (a debit or a payment booked behind
+    // its back, a synchronisation): the delete guard goes by the stored balance.
+    void deleteGuardReadsTheStoredMember_data()
+    {
+        QTest::addColumn<double>("listed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("owes since the list was read") << 0.0 << 500.0 << true;
+        QTest::newRow("paid since the list was read") << 300.0 << 0.0 << false;
+    }
+    void deleteGuardReadsTheStoredMember()
+    {
+        QFETCH(double, listed);
+        QFETCH(double, stored);
+        QFETCH(bool, pending);
+        const MemberModel ali = bed->addMember(u"Ali"_s, QString(), listed);
+        openTab();
+        MemberDao::instance().update(ali.copyWith({.currentBalance = stored}));
+        QCOMPARE(bed->members->members().first().currentBalance(), listed);
+
+        if (pending) {
+            pressRowButton(0, 2);
+            auto *dialog = waitForDialog<PendingKhataDialog>();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->findChild<QLabel *>(u"outstandingAmount"_s)->text(), u"PKR 500"_s);
+            click(dialog->findChild<QAbstractButton *>(u"clearKhataButton"_s));
+            auto *ledger = waitForDialog<LedgerDialog>();
+            QVERIFY(ledger);
+            QCOMPARE(ledger->member().currentBalance(), stored);
+            click(ledger->closeButton());
+            QTRY_VERIFY(!shownDialog<LedgerDialog>());
+        } else {
+            checkDeleteQuestion(
+                window.get(), [this] { pressRowButton(0, 2); },
+                {u"Delete Member?"_s, u"Remove \"Ali\" from the directory?\nThis action cannot be undone."_s,
+                 u"Delete"_s},
+                u"members/dialog_delete_stored.png"_s, [this] { return bed->members->members().size(); });
+        }
+        QCOMPARE(MemberDao::instance().getLiveById(*ali.id()).has_value(), pending);
+        // The row shows the stored balance now.
+        if (pending)
+            QCOMPARE(bed->members->members().first().currentBalance(), stored);
+    }
+
+    // Refresh and F5 read the store every time, not only the first time: a member
+    // stored behind the list's back (a pull, another window) appears.
+    void refreshReadsTheStoreAgain_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("refresh button") << false;
+    }
+    void refreshReadsTheStoreAgain()
+    {
+        QFETCH(bool, byKey);
+        bed->addMember(u"Ali"_s, QString());
+        openTab();
+        QCOMPARE(tab->desktopTable()->view()->model()->rowCount(), 1);
+        for (const QString &name : {u"Sara"_s, u"Bilal"_s}) {
+            MemberDao::instance().insert(
+                MemberModel({.snookerClubId = 1, .name = name, .currentBalance = 0, .isSynced = 1, .isDeleted = 0}));
+            const int before = int(tab->desktopTable()->view()->model()->rowCount());
+            if (byKey)
+                QTest::keyClick(window.get(), Qt::Key_F5);
+            else
+                click(tab->header()->refreshButton());
+            QTRY_COMPARE(tab->desktopTable()->view()->model()->rowCount(), before + 1);
+        }
+        QCOMPARE(tab->desktopTable()->footer(), u"Showing 1 to 3 of 3 members"_s);
+    }
+
+    // A full synchronisation that stored members shows them on the tab, with no
+    // refresh by hand.
+    void aFullSyncRefreshesTheList()
+    {
+        bed->addMember(u"Ali"_s, QString());
+        openTab();
+        SyncService::instance().setRunsForTesting(std::vector<SyncService::Run>{[]() -> QCoro::Task<> {
+            // What a pull stores: a member made at another counter.
+            MemberDao::instance().insert(MemberModel({.serverId = 44,
+                                                      .snookerClubId = 1,
+                                                      .name = u"Sara"_s,
+                                                      .currentBalance = 250,
+                                                      .isSynced = 1,
+                                                      .isDeleted = 0}));
+            co_return;
+        }});
+        QVERIFY(QCoro::waitFor(SyncService::instance().syncAll()));
+        SyncService::instance().setRunsForTesting(std::nullopt);
+        QTRY_COMPARE(tab->desktopTable()->view()->model()->rowCount(), 2);
+        QCOMPARE(bed->members->members().last().name(), u"Sara"_s);
+        QCOMPARE(bed->members->members().last().currentBalance(), 250.0);
+    }
+
     // In credit: deleting would lose the money the club holds for the member; the
     // tab says so and keeps the member. Cleared: the plain question; "Cancel" keeps,
     // "Delete" removes.
@@ -294,6 +390,62 @@ private slots:
         QCOMPARE(bed->members->members().first().name(), u"Ali Ahmed"_s);
         QCOMPARE(bed->members->members().first().number(), u"+923001234567"_s);
         QTRY_COMPARE(tab->desktopTable()->footer(), u"Showing 1 to 1 of 1 members"_s);
+    }
+
+    // A member the store did not take keeps the dialog open with what was typed
+    // and the reason; once the store takes it, the same dialog saves and closes.
+    void registerNotStoredKeepsTheDialog()
+    {
+        openTab();
+        click(tab->header()->addButton());
+        QPointer<RegisterMemberDialog> dialog = waitForDialog<RegisterMemberDialog>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u"Sara Khan"_s);
+        QTest::keyClicks(dialog->phoneField()->numberEdit(), u"3219876543"_s);
+
+        StoreRefusal refusal(u"members"_s);
+        click(dialog->submitButton());
+        QTRY_COMPARE(shownSaveFailure(dialog), u"Not saved: this computer's database refused it (disk full)"_s);
+        QCOMPARE(shownDialog<RegisterMemberDialog>(), dialog.data());
+        QCOMPARE(dialog->nameField()->text(), u"Sara Khan"_s);
+        QCOMPARE(dialog->phoneField()->nationalNumber(), u"3219876543"_s);
+        QVERIFY(dialog->submitButton()->isEnabled());
+        QVERIFY(bed->members->members().isEmpty());
+        saveShot(window.get(), u"members/dialog_register_not_saved.png"_s);
+
+        refusal.lift();
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<RegisterMemberDialog>());
+        QCOMPARE(bed->members->members().size(), 1);
+        QCOMPARE(bed->members->members().first().number(), u"+923219876543"_s);
+    }
+
+    void editNotStoredKeepsTheDialog()
+    {
+        const MemberModel ali = bed->addMember(u"Ali"_s, u"+923001234567"_s, 500);
+        openTab();
+        pressRowButton(0, 1);
+        QPointer<EditMemberDialog> dialog = waitForDialog<EditMemberDialog>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->nameField()->lineEdit(), u" Raza"_s);
+        retype(dialog->balanceField(), u"350"_s);
+
+        StoreRefusal refusal(u"members"_s);
+        click(dialog->submitButton());
+        QTRY_COMPARE(shownSaveFailure(dialog), u"Not saved: this computer's database refused it (disk full)"_s);
+        QCOMPARE(shownDialog<EditMemberDialog>(), dialog.data());
+        QCOMPARE(dialog->nameField()->text(), u"Ali Raza"_s);
+        QCOMPARE(dialog->balanceField()->text(), u"350"_s);
+        QCOMPARE(MemberDao::instance().getLiveById(*ali.id())->name(), u"Ali"_s);
+        QCOMPARE(MemberDao::instance().getLiveById(*ali.id())->currentBalance(), 500.0);
+        saveShot(window.get(), u"members/dialog_edit_not_saved.png"_s);
+
+        refusal.lift();
+        click(dialog->submitButton());
+        QTRY_VERIFY(!shownDialog<EditMemberDialog>());
+        const MemberModel saved = *bed->members->getById(*ali.id());
+        QCOMPARE(saved.name(), u"Ali Raza"_s);
+        QCOMPARE(saved.currentBalance(), 350.0);
     }
 
     // The stored number is read as what it is and saved back in one form: a

@@ -1,5 +1,6 @@
 #include "app/AppRouteTable.h"
 #include "app/MainWindow.h"
+#include "core/Clock.h"
 #include "core/Resources.h"
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
@@ -256,9 +257,49 @@ private slots:
         press(screen, QStringLiteral("4"));
         QCOMPARE(shownError(screen), QString());
 
-        // No limit on attempts: the right PIN still opens.
+        // One wrong PIN costs no wait: the right PIN opens at once.
         QSignalSpy finished(screen, &PinVerificationScreen::finished);
         press(screen, QStringLiteral("821"));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+    }
+
+    // After five wrong PINs in a row the keypad is shut and a countdown says how
+    // long; the wait holds on the next opening and after a restart (a new state
+    // object over the same preferences); when it has run out the right PIN opens.
+    void fiveWrongPinsMakeTheLockWait()
+    {
+        storePin(kPin);
+        Clock::set(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        PinVerificationScreen *screen = openScreen();
+        for (int i = 0; i < 4; ++i) {
+            press(screen, QStringLiteral("1111"));
+            QTRY_VERIFY(!screen->isVerifying());
+            QCOMPARE(shownError(screen), QStringLiteral("Incorrect PIN. Try again."));
+        }
+        press(screen, QStringLiteral("1111"));
+        QTRY_COMPARE(shownError(screen), QStringLiteral("Too many wrong PINs. Try again in 30s."));
+        QTRY_VERIFY(!screen->isVerifying());
+        press(screen, kPin); // the keypad is shut
+        QCOMPARE(screen->enteredDigits(), QString());
+        QVERIFY(!slotStates(screen).contains(PinSlot::State::Next));
+        QVERIFY(saveShot(window.get(), QStringLiteral("shell/pin_waiting_1440.png")));
+        Clock::advance(10'000);
+        QTRY_COMPARE(shownError(screen), QStringLiteral("Too many wrong PINs. Try again in 20s."));
+
+        window.reset();
+        settings = std::make_unique<SettingsProvider>();
+        screen = openScreen(800);
+        QCOMPARE(shownError(screen), QStringLiteral("Too many wrong PINs. Try again in 20s."));
+        QVERIFY(saveShot(window.get(), QStringLiteral("shell/pin_waiting_800.png")));
+        press(screen, kPin);
+        QCOMPARE(screen->enteredDigits(), QString());
+
+        Clock::advance(20'000);
+        QTRY_COMPARE(shownError(screen), QString());
+        QCOMPARE(slotStates(screen)[0], PinSlot::State::Next);
+        QSignalSpy finished(screen, &PinVerificationScreen::finished);
+        press(screen, kPin);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), true);
     }

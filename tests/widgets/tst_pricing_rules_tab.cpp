@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTimer>
@@ -231,6 +232,54 @@ private slots:
         QCOMPARE(stored.cost(), 175.5);
         QCOMPARE(stored.rateType(), u"fixed"_s);
         QCOMPARE(stored.gameType(), u"8 Ball"_s);
+    }
+
+    // A rule the store did not take keeps the dialog open with what was chosen
+    // and the reason; once the store takes it, the same dialog saves and closes.
+    void aSaveNotStoredKeepsTheDialog_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("add") << false;
+        QTest::newRow("edit") << true;
+    }
+    void aSaveNotStoredKeepsTheDialog()
+    {
+        QFETCH(bool, edit);
+        if (edit)
+            bed->addRule(u"Century"_s, 100);
+        openTab();
+        if (edit)
+            pressRowButton(0, 0);
+        else
+            click(tab->header()->addButton());
+        QPointer<PricingFormDialog> dialog = waitForDialog<PricingFormDialog>();
+        QVERIFY(dialog);
+        if (!edit)
+            choose(dialog->gameTypeField(), u"Century"_s);
+        retype(dialog->priceField(), u"250"_s);
+        choose(dialog->rateField(), u"Per Minute"_s);
+
+        StoreRefusal refusal(u"pricelists"_s);
+        click(dialog->saveButton());
+        QTRY_COMPARE(shownSaveFailure(dialog), u"Not saved: this computer's database refused it (disk full)"_s);
+        QCOMPARE(shownDialog<PricingFormDialog>(), dialog.data());
+        QCOMPARE(dialog->gameTypeField()->value().toString(), u"Century"_s);
+        QCOMPARE(dialog->priceField()->text(), u"250"_s);
+        QCOMPARE(dialog->rateField()->value().toString(), u"Per Minute"_s);
+        QVERIFY(dialog->saveButton()->isEnabled());
+        QVERIFY(dialog->cancelButton()->isEnabled());
+        QCOMPARE(bed->pricelists->pricelists().size(), edit ? 1 : 0);
+        if (edit)
+            QCOMPARE(bed->pricelists->pricelists().first().cost(), 100.0);
+        saveShot(window.get(),
+                 edit ? u"pricing/form_edit_not_saved_1440.png"_s : u"pricing/form_add_not_saved_1440.png"_s);
+
+        refusal.lift();
+        click(dialog->saveButton());
+        QTRY_VERIFY(!shownDialog<PricingFormDialog>());
+        QCOMPARE(bed->pricelists->pricelists().size(), 1);
+        QCOMPARE(bed->pricelists->pricelists().first().cost(), 250.0);
+        QCOMPARE(bed->pricelists->pricelists().first().rateType(), u"per_minute"_s);
     }
 
     // All seven used: a new rule cannot be saved.

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTimer>
@@ -203,6 +204,44 @@ private slots:
         QTRY_VERIFY(!shownDialog<AddTableDialog>());
         QCOMPARE(Toast::currentText(), u"'TABLE 02 already exists'"_s);
         QCOMPARE(bed->tables->tables().first().tableName(), u"TABLE 01"_s);
+    }
+
+    // A table the store did not take keeps the dialog open with what was typed
+    // and the reason; once the store takes it, the same dialog saves and closes.
+    void aSaveNotStoredKeepsTheDialog_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("add") << false;
+        QTest::newRow("edit") << true;
+    }
+    void aSaveNotStoredKeepsTheDialog()
+    {
+        QFETCH(bool, edit);
+        bed->addTable(u"Table 01"_s, 20);
+        openTab();
+        if (edit)
+            pressRowButton(0, 0);
+        else
+            click(tab->header()->addButton());
+        QPointer<AddTableDialog> dialog = waitForDialog<AddTableDialog>();
+        QVERIFY(dialog);
+        StoreRefusal refusal(u"tables"_s);
+        fillAndSave(dialog, u"Table 07"_s, u"35"_s);
+        QTRY_COMPARE(shownSaveFailure(dialog), u"Not saved: this computer's database refused it (disk full)"_s);
+        QCOMPARE(shownDialog<AddTableDialog>(), dialog.data());
+        QCOMPARE(dialog->nameField()->text(), u"Table 07"_s);
+        QCOMPARE(dialog->minutesField()->text(), u"35"_s);
+        QVERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(bed->tables->tables().size(), 1);
+        QCOMPARE(bed->tables->tables().first().tableName(), u"Table 01"_s);
+        saveShot(window.get(), edit ? u"tables/dialog_edit_not_saved.png"_s : u"tables/dialog_add_not_saved.png"_s);
+
+        refusal.lift();
+        click(dialog->saveButton());
+        QTRY_VERIFY(!shownDialog<AddTableDialog>());
+        QCOMPARE(bed->tables->tables().size(), edit ? 1 : 2);
+        QCOMPARE(bed->tables->tables().last().tableName(), u"Table 07"_s);
+        QCOMPARE(bed->tables->tables().last().defaultMinutes(), std::optional<int>(35));
     }
 
     // A table without a duration: the edit dialog offers 30, the chip "- mins".

@@ -20,7 +20,8 @@ QSqlQuery run(const QString &sql, const QVariantList &args)
     for (const QVariant &arg : args)
         query.addBindValue(arg);
     if (!query.exec())
-        throw DatabaseError(QStringLiteral("[DB] \"%1\" failed: %2").arg(sql, query.lastError().text()));
+        throw DatabaseError(QStringLiteral("[DB] \"%1\" failed: %2").arg(sql, query.lastError().text()),
+                            query.lastError().databaseText());
     return query;
 }
 

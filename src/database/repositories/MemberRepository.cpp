@@ -46,6 +46,11 @@ QCoro::Task<QList<MemberModel>> MemberRepository::getMembers()
     co_return m_dao.getAll();
 }
 
+std::optional<MemberModel> MemberRepository::getMember(qint64 id) const
+{
+    return m_dao.getLiveById(id);
+}
+
 MemberModel MemberRepository::memberFromServer(const QVariantMap &item, std::optional<qint64> existingLocalId)
 {
     const QVariant history = item.value(QStringLiteral("history_log"));

@@ -31,6 +31,8 @@ public:
     // The local members; when there are none, the service's list is fetched and
     // stored first. Overlapping calls share one fetch.
     QCoro::Task<QList<MemberModel>> getMembers();
+    // The member as stored now, or none when it is gone (deleted, or never here).
+    std::optional<MemberModel> getMember(qint64 id) const;
     MemberModel createMember(const QString &name, const QString &number);
     // An edit whose balance is taken as meant relative to the stored one (see below,
     // with the stored row as the opened copy).

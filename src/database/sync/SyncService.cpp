@@ -62,6 +62,7 @@ QCoro::Task<bool> SyncService::syncAll()
         co_await capture(run, &firstError);
 
     m_busy = false;
+    emit finished();
     if (firstError) {
         try {
             std::rethrow_exception(firstError);

@@ -3,6 +3,7 @@
 #include "database/sync/SyncedStores.h"
 
 #include <QCoroTask>
+#include <QObject>
 
 #include <functional>
 #include <optional>
@@ -12,8 +13,9 @@
 // stores says: the lists (tables, price lists, expenses, members, products) side by
 // side, then the games, sent and pulled (they name tables, members and products). One
 // run at a time; a second request while one runs is refused.
-class SyncService
+class SyncService : public QObject
 {
+    Q_OBJECT
 public:
     static SyncService &instance();
 
@@ -30,8 +32,10 @@ public:
     // side); nullopt restores them.
     void setRunsForTesting(std::optional<std::vector<Run>> runs) { m_testRuns = std::move(runs); }
 
-    SyncService(const SyncService &) = delete;
-    SyncService &operator=(const SyncService &) = delete;
+signals:
+    // A run has ended, whether or not all of it went through: the stores may now
+    // hold what it pulled, and whoever shows them reads them again.
+    void finished();
 
 private:
     SyncService() = default;

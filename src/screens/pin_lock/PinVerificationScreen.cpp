@@ -1,5 +1,6 @@
 #include "screens/pin_lock/PinVerificationScreen.h"
 
+#include "core/format/Format.h"
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
 #include "core/theme/AppColorScheme.h"
@@ -54,6 +55,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+        // A shut keypad (the lock waits) is drawn faded.
+        if (!isEnabled())
+            p.setOpacity(0.4);
         if (m_key == kDelete) {
             p.setPen(Qt::NoPen);
             p.setBrush(isDown() ? QColor(0xFEE2E2) : AppColors::errorFill);
@@ -64,7 +68,7 @@ protected:
             return;
         }
         p.setPen(QPen(QColor(0xE2E8F0), 1));
-        p.setBrush(isDown() ? QColor(0xECFDF5) : (m_hover ? QColor(0xF8FAFC) : QColor(Qt::white)));
+        p.setBrush(isDown() ? QColor(0xECFDF5) : (m_hover && isEnabled() ? QColor(0xF8FAFC) : QColor(Qt::white)));
         p.drawEllipse(circle);
         p.setPen(AppColors::darkSlate);
         p.setFont(AppTextStyles::font(22, QFont::DemiBold));
@@ -112,6 +116,7 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     : QWidget(parent)
     , m_settings(settings)
     , m_length(settings ? settings->pinLength() : 4)
+    , m_waitTimer(new QTimer(this))
     , m_errorBox(new QWidget)
     , m_errorText(new QLabel)
 {
@@ -211,6 +216,7 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
         button->setObjectName(key == kDelete ? QStringLiteral("pinKeyDelete") : QStringLiteral("pinKey") + key);
         connect(button, &QAbstractButton::clicked, this, [this, key] { onKeyPress(key); });
         keypad->addWidget(button, i / 3, i % 3, Qt::AlignCenter);
+        m_keys.append(button);
     }
     auto *keypadRow = new QHBoxLayout;
     keypadRow->addStretch(1);
@@ -234,6 +240,39 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
         m_check = [settings = QPointer<SettingsProvider>(m_settings)](const QString &pin) {
             return settings && settings->verifyPin(pin);
         };
+    // The countdown follows the clock the wait was set by; a few times a second so
+    // the seconds shown never lag behind.
+    m_waitTimer->setInterval(250);
+    connect(m_waitTimer, &QTimer::timeout, this, &PinVerificationScreen::updateWait);
+    // A wait begun before a restart, or on an earlier opening, still holds.
+    updateWait();
+    refresh();
+}
+
+void PinVerificationScreen::updateWait()
+{
+    qint64 left = 0;
+    try {
+        left = m_settings ? m_settings->pinWaitMs() : 0;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[PIN] Wait not read:" << e.what();
+    }
+    const bool waiting = left > 0;
+    if (waiting) {
+        const qint64 seconds = (left + 999) / 1000;
+        m_error = tr("Too many wrong PINs. Try again in %1.").arg(format::durationDisplay(seconds));
+        if (!m_waitTimer->isActive())
+            m_waitTimer->start();
+    } else {
+        m_waitTimer->stop();
+        if (m_waiting)
+            m_error.reset();
+    }
+    if (waiting != m_waiting) {
+        m_waiting = waiting;
+        for (QAbstractButton *key : m_keys)
+            key->setEnabled(!waiting);
+    }
     refresh();
 }
 
@@ -270,7 +309,7 @@ void PinVerificationScreen::keyPressEvent(QKeyEvent *event)
 
 void PinVerificationScreen::onKeyPress(const QString &key)
 {
-    if (m_verifying || m_closed)
+    if (m_verifying || m_closed || m_waiting)
         return;
     if (key == kDelete) {
         if (m_digits.isEmpty())
@@ -320,6 +359,8 @@ QCoro::Task<> PinVerificationScreen::verifyPin(QString pin)
     m_error = accepted ? QStringLiteral("Incorrect PIN. Try again.")
                        : QStringLiteral("Something went wrong. Try again.");
     m_digits.clear();
+    // That may have been one wrong PIN too many: then the countdown replaces the message.
+    updateWait();
     // Taps that queued up while the hash ran belong to the finished attempt.
     QTimer::singleShot(0, this, [this] {
         m_verifying = false;
@@ -336,7 +377,7 @@ void PinVerificationScreen::refresh()
             state = PinSlot::State::Verifying;
         else if (i < m_digits.size())
             state = PinSlot::State::Filled;
-        else if (i == m_digits.size() && !m_verifying)
+        else if (i == m_digits.size() && !m_verifying && !m_waiting)
             state = PinSlot::State::Next;
         m_slots.at(i)->setState(state);
     }

@@ -11,12 +11,16 @@
 class PinSlot;
 class QAbstractButton;
 class QLabel;
+class QTimer;
 class SettingsProvider;
 
 // The full-screen lock in front of the owner's dashboard: one slot per digit of the PIN
 // (4 to 8) and an on-screen keypad. The last digit starts the check at once; a wrong PIN
-// empties the slots and says so. It closes with true when the PIN is accepted, or
-// with false through "Back to Monitoring"; there is no other way out.
+// empties the slots and says so. After five wrong PINs in a row the lock waits before
+// the next try, longer after each further one (SettingsProvider keeps the count, also
+// across a restart): the keypad is shut and a countdown says how long. It closes with
+// true when the PIN is accepted, or with false through "Back to Monitoring"; there is
+// no other way out.
 class PinVerificationScreen : public QWidget
 {
     Q_OBJECT
@@ -39,6 +43,8 @@ public:
 
     QString enteredDigits() const { return m_digits; }
     bool isVerifying() const { return m_verifying; }
+    // Whether the lock waits before the next try (the keypad is shut meanwhile).
+    bool isWaiting() const { return m_waiting; }
     std::optional<QString> error() const { return m_error; }
     bool isClosed() const { return m_closed; }
 
@@ -56,6 +62,9 @@ private:
     QCoro::Task<> verifyPin(QString pin);
     void closeWith(bool accepted);
     void refresh();
+    // Reads the wait from SettingsProvider: the countdown while it runs, the
+    // keypad back once it has ended.
+    void updateWait();
 
     SettingsProvider *m_settings;
     int m_length;
@@ -65,8 +74,11 @@ private:
     std::optional<QString> m_error;
     bool m_closed = false;
     bool m_fadeIn = false;
+    bool m_waiting = false;
+    QTimer *m_waitTimer;
 
     QList<PinSlot *> m_slots;
+    QList<QAbstractButton *> m_keys;
     QWidget *m_errorBox;
     QLabel *m_errorText;
 };

@@ -75,8 +75,13 @@ void RecordTab::setBody(QWidget *lists, QWidget *above)
 
 void RecordTab::onLoadWanted(const std::function<void()> &load)
 {
-    connect(m_page, &RecordTabPage::firstShown, this, load);
-    connect(m_page, &RecordTabPage::refreshRequested, this, load);
+    onLoadWanted(load, load);
+}
+
+void RecordTab::onLoadWanted(const std::function<void()> &first, const std::function<void()> &again)
+{
+    connect(m_page, &RecordTabPage::firstShown, this, first);
+    connect(m_page, &RecordTabPage::refreshRequested, this, again);
 }
 
 void RecordTab::setListsLoading(bool loading)

@@ -72,6 +72,9 @@ protected:
     void setBody(QWidget *lists, QWidget *above = nullptr);
     // `load` runs right after the first frame, on F5 and on the refresh button.
     void onLoadWanted(const std::function<void()> &load);
+    // `first` runs right after the first frame; `again` on F5 and on the refresh
+    // button (for a provider whose plain load is done once per run).
+    void onLoadWanted(const std::function<void()> &first, const std::function<void()> &again);
     void setListsLoading(bool loading);
     void setListsEmptyText(const QString &text);
     // The empty lists' text: `noMatch` (its %1 the trimmed search) while a search

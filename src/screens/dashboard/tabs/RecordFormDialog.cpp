@@ -98,6 +98,11 @@ bool RecordFormDialog::passes(std::initializer_list<std::pair<AppFormField *, QS
     return !any;
 }
 
+void RecordFormDialog::saveResult()
+{
+    saveAndClose(m_submit, m_save);
+}
+
 void RecordFormDialog::refit()
 {
     QResizeEvent event(size(), size());

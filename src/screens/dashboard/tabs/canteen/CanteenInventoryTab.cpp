@@ -133,22 +133,41 @@ void CanteenInventoryTab::showVisible()
     m_count->setText(ProductCatalog::countText(int(m_catalog.visible().size())));
 }
 
+namespace {
+
+// The dialog's answer for a change the provider stored (or did not).
+AppDialog::SaveOutcome outcomeOf(bool stored, const ProductProvider *provider)
+{
+    if (stored)
+        return std::nullopt;
+    return provider ? provider->saveError().value_or(QObject::tr("the product could not be stored"))
+                    : QObject::tr("the product could not be stored");
+}
+
+} // namespace
+
 QCoro::Task<> CanteenInventoryTab::openAdd()
 {
-    const std::optional<ProductInput> input = co_await askAfterSearch([this] { return ProductDialog::showAdd(this); });
-    if (input && m_provider)
-        m_provider->addProduct(input->category, input->name, input->quantity, input->cost);
+    const QPointer<ProductProvider> provider = m_provider;
+    // Named before the wait: a closure made inside the awaited call's arguments is
+    // destroyed twice by the compiler we build with.
+    ProductDialog::SaveInput<ProductInput> save = [provider](ProductInput input) {
+        const bool stored = provider && provider->addProduct(input.category, input.name, input.quantity, input.cost);
+        return AppDialog::answered(outcomeOf(stored, provider));
+    };
+    co_await askAfterSearch([this, &save] { return ProductDialog::showAdd(this, save); });
 }
 
 QCoro::Task<> CanteenInventoryTab::openEdit(ProductModel product)
 {
-    const std::optional<ProductInput> input = co_await askAfterSearch(
-        [this, &product] { return ProductDialog::showEdit(this, product); });
-    if (!input || !m_provider)
-        co_return;
-    const ProductModel edited = product.copyWith(
-        {.name = input->name, .cost = input->cost, .category = input->category, .quantity = input->quantity});
-    m_provider->editProduct(edited, product);
+    const QPointer<ProductProvider> provider = m_provider;
+    ProductDialog::SaveInput<ProductInput> save = [provider, product](ProductInput input) {
+        const ProductModel edited = product.copyWith(
+            {.name = input.name, .cost = input.cost, .category = input.category, .quantity = input.quantity});
+        const bool stored = provider && provider->editProduct(edited, product);
+        return AppDialog::answered(outcomeOf(stored, provider));
+    };
+    co_await askAfterSearch([this, &product, &save] { return ProductDialog::showEdit(this, product, save); });
 }
 
 QCoro::Task<> CanteenInventoryTab::confirmDelete(ProductModel product)

@@ -97,6 +97,8 @@ ProductDialog::Errors ProductDialog::check(const QString &name, const QString &c
 
 void ProductDialog::submit()
 {
+    if (isSaving())
+        return;
     const Errors errors = check(m_name->text(), m_cost->text(), m_quantity->text());
     if (!passes({{m_name, errors.name}, {m_cost, errors.cost}, {m_quantity, errors.quantity}}))
         return;
@@ -104,15 +106,16 @@ void ProductDialog::submit()
                             .cost = costFrom(m_cost->text()),
                             .quantity = quantityFrom(m_quantity->text()),
                             .category = m_category->value().toString()};
-    accept();
+    saveResult();
 }
 
-QCoro::Task<std::optional<ProductInput>> ProductDialog::showAdd(QWidget *parent)
+QCoro::Task<std::optional<ProductInput>> ProductDialog::showAdd(QWidget *parent, SaveInput<ProductInput> save)
 {
-    return run(new ProductDialog(parent, Mode::Add));
+    return run(new ProductDialog(parent, Mode::Add), std::move(save));
 }
 
-QCoro::Task<std::optional<ProductInput>> ProductDialog::showEdit(QWidget *parent, ProductModel product)
+QCoro::Task<std::optional<ProductInput>> ProductDialog::showEdit(QWidget *parent, ProductModel product,
+                                                                 SaveInput<ProductInput> save)
 {
-    return run(new ProductDialog(parent, Mode::Edit, product));
+    return run(new ProductDialog(parent, Mode::Edit, product), std::move(save));
 }

@@ -20,7 +20,8 @@ struct ProductInput
 // Cost takes digits with at most one point and two decimals, stock digits only.
 // Both refuse an empty name ("Name is required"), a cost above 10,000,000 and a
 // stock above 999,999, each with its message under the field; an empty or
-// unreadable number is 0. Closing in any other way answers nothing.
+// unreadable number is 0. A form that passes is stored by the save handler and
+// closes once stored; closing in any other way answers nothing.
 class ProductDialog : public RecordFormDialog
 {
     Q_OBJECT
@@ -32,8 +33,12 @@ public:
 
     ProductDialog(QWidget *parent, Mode mode, const ProductModel &product = {});
 
-    static QCoro::Task<std::optional<ProductInput>> showAdd(QWidget *parent);
-    static QCoro::Task<std::optional<ProductInput>> showEdit(QWidget *parent, ProductModel product);
+    using Input = ProductInput;
+
+    // Answer the input once `save` has stored it; nothing when closed without.
+    static QCoro::Task<std::optional<ProductInput>> showAdd(QWidget *parent, SaveInput<ProductInput> save);
+    static QCoro::Task<std::optional<ProductInput>> showEdit(QWidget *parent, ProductModel product,
+                                                             SaveInput<ProductInput> save);
 
     struct Errors
     {

@@ -63,21 +63,24 @@ ExpenseDialog::Errors ExpenseDialog::check(const QString &name, const QString &a
 
 void ExpenseDialog::submit()
 {
+    if (isSaving())
+        return;
     const Errors errors = check(m_name->text(), m_amount->text());
     if (!passes({{m_name, errors.name}, {m_amount, errors.cost}}))
         return;
     m_result = ExpenseInput{.name = m_name->text().trimmed(),
                             .cost = amountFrom(m_amount->text()),
                             .date = m_date->date().toString(QStringLiteral("yyyy-MM-dd"))};
-    accept();
+    saveResult();
 }
 
-QCoro::Task<std::optional<ExpenseInput>> ExpenseDialog::showAdd(QWidget *parent)
+QCoro::Task<std::optional<ExpenseInput>> ExpenseDialog::showAdd(QWidget *parent, SaveInput<ExpenseInput> save)
 {
-    return run(new ExpenseDialog(parent, Mode::Add));
+    return run(new ExpenseDialog(parent, Mode::Add), std::move(save));
 }
 
-QCoro::Task<std::optional<ExpenseInput>> ExpenseDialog::showEdit(QWidget *parent, ExpenseModel expense)
+QCoro::Task<std::optional<ExpenseInput>> ExpenseDialog::showEdit(QWidget *parent, ExpenseModel expense,
+                                                                 SaveInput<ExpenseInput> save)
 {
-    return run(new ExpenseDialog(parent, Mode::Edit, expense));
+    return run(new ExpenseDialog(parent, Mode::Edit, expense), std::move(save));
 }

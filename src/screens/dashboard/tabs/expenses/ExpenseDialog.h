@@ -32,8 +32,12 @@ public:
 
     ExpenseDialog(QWidget *parent, Mode mode, const ExpenseModel &expense = {});
 
-    static QCoro::Task<std::optional<ExpenseInput>> showAdd(QWidget *parent);
-    static QCoro::Task<std::optional<ExpenseInput>> showEdit(QWidget *parent, ExpenseModel expense);
+    using Input = ExpenseInput;
+
+    // Answer the input once `save` has stored it; nothing when closed without.
+    static QCoro::Task<std::optional<ExpenseInput>> showAdd(QWidget *parent, SaveInput<ExpenseInput> save);
+    static QCoro::Task<std::optional<ExpenseInput>> showEdit(QWidget *parent, ExpenseModel expense,
+                                                             SaveInput<ExpenseInput> save);
 
     struct Errors
     {

@@ -133,19 +133,41 @@ void ExpenseTrackerTab::showVisible()
     m_cardsTotal->setText(total);
 }
 
+namespace {
+
+// The dialog's answer for a change the provider stored (or did not).
+AppDialog::SaveOutcome outcomeOf(bool stored, const ExpenseProvider *provider)
+{
+    if (stored)
+        return std::nullopt;
+    return provider ? provider->saveError().value_or(QObject::tr("the expense could not be stored"))
+                    : QObject::tr("the expense could not be stored");
+}
+
+} // namespace
+
 QCoro::Task<> ExpenseTrackerTab::openAdd()
 {
-    const std::optional<ExpenseInput> input = co_await askAfterSearch([this] { return ExpenseDialog::showAdd(this); });
-    if (input && m_provider)
-        m_provider->addExpense(input->date, input->name, input->cost);
+    const QPointer<ExpenseProvider> provider = m_provider;
+    // Named before the wait: a closure made inside the awaited call's arguments is
+    // destroyed twice by the compiler we build with.
+    ExpenseDialog::SaveInput<ExpenseInput> save = [provider](ExpenseInput input) {
+        const bool stored = provider && provider->addExpense(input.date, input.name, input.cost);
+        return AppDialog::answered(outcomeOf(stored, provider));
+    };
+    co_await askAfterSearch([this, &save] { return ExpenseDialog::showAdd(this, save); });
 }
 
 QCoro::Task<> ExpenseTrackerTab::openEdit(ExpenseModel expense)
 {
-    const std::optional<ExpenseInput> input = co_await askAfterSearch(
-        [this, &expense] { return ExpenseDialog::showEdit(this, expense); });
-    if (input && m_provider)
-        m_provider->editExpense(expense.copyWith({.name = input->name, .cost = input->cost, .date = input->date}));
+    const QPointer<ExpenseProvider> provider = m_provider;
+    ExpenseDialog::SaveInput<ExpenseInput> save = [provider, expense](ExpenseInput input) {
+        const bool stored = provider
+                            && provider->editExpense(
+                                expense.copyWith({.name = input.name, .cost = input.cost, .date = input.date}));
+        return AppDialog::answered(outcomeOf(stored, provider));
+    };
+    co_await askAfterSearch([this, &expense, &save] { return ExpenseDialog::showEdit(this, expense, save); });
 }
 
 QCoro::Task<> ExpenseTrackerTab::confirmDelete(ExpenseModel expense)

@@ -102,7 +102,7 @@ QString EditMemberDialog::balanceText(double balance)
 
 QCoro::Task<> EditMemberDialog::submit()
 {
-    if (m_saving)
+    if (isSaving())
         co_return;
     m_name->setErrorText(QString());
     m_phone->setErrorText(QString());
@@ -115,12 +115,6 @@ QCoro::Task<> EditMemberDialog::submit()
     }
     if (!m_name->errorText().isEmpty())
         co_return;
-
-    m_saving = true;
-    m_submit->setLoading(true);
-    m_cancel->setEnabled(false);
-    closeButton()->setEnabled(false);
-    setDismissible(false);
 
     // A balance field left as it opened asks for no change: the balance stored
     // when saving stays (the prefilled text is rounded to two decimals, and a
@@ -135,9 +129,16 @@ QCoro::Task<> EditMemberDialog::submit()
          .number = PhoneCountry::normalForm(m_phone->regionCode(), m_phone->nationalNumber()),
          .currentBalance = balance,
          .isSynced = 0});
-    if (m_provider)
-        m_provider->editMember(edited, m_member);
-    accept();
+    // Named before the wait: a temporary built inside a co_await expression is
+    // destroyed twice by the compiler we build with.
+    Save save = [provider = m_provider, edited, opened = m_member] {
+        if (!provider)
+            return answered(tr("the member could not be stored"));
+        if (provider->editMember(edited, opened))
+            return answered(std::nullopt);
+        return answered(provider->saveError().value_or(tr("the member could not be stored")));
+    };
+    co_await saveAndClose(m_submit, std::move(save));
 }
 
 QCoro::Task<> EditMemberDialog::present(QWidget *parent, MemberProvider *provider, MemberModel member)

@@ -17,7 +17,8 @@ class MemberProvider;
 // "Edit Member Profile": name, phone and a manual balance adjustment, saved
 // through MemberProvider.editMember. The phone is optional here; a balance field
 // left as it was keeps whatever balance is stored when saving (a khata debit
-// added meanwhile is not undone).
+// added meanwhile is not undone). It closes once the change is stored; one the
+// store refused keeps it open with its input and the reason.
 class EditMemberDialog : public AppDialog
 {
     Q_OBJECT
@@ -48,5 +49,4 @@ private:
     DialogSecondaryButton *m_cancel;
     DialogPrimaryButton *m_submit;
     QString m_balancePrefill;
-    bool m_saving = false;
 };

@@ -46,10 +46,16 @@ MembersTab::MembersTab(MemberProvider *provider, QWidget *parent)
                        .cardsName = QStringLiteral("membersCards")},
                       m_model, memberDelegates::row(), memberDelegates::card()));
 
-    onLoadWanted([this] {
-        if (m_provider)
-            m_provider->loadMembers();
-    });
+    // A refresh reads the store again: the list is loaded once per run otherwise.
+    onLoadWanted(
+        [this] {
+            if (m_provider)
+                m_provider->loadMembers();
+        },
+        [this] {
+            if (m_provider)
+                m_provider->loadMembers(true);
+        });
     connect(header(), &RecordHeader::searchChanged, this, &MembersTab::applySearch);
     connect(header(), &RecordHeader::addClicked, this, [this] { openRegister(); });
     onRowAction(m_model, &MembersListModel::member,
@@ -89,17 +95,29 @@ QCoro::Task<> MembersTab::openRegister()
 {
     // Named before the wait: a temporary built inside a co_await expression is
     // destroyed twice by the compiler we build with.
-    RegisterMemberDialog::Submit submit = [provider = m_provider](QString name, QString phone) -> QCoro::Task<> {
-        if (provider)
-            provider->addMember(name, phone.isEmpty() ? QString() : phone);
-        co_return;
+    RegisterMemberDialog::Submit submit = [provider = m_provider](QString name, QString phone) {
+        if (!provider)
+            return AppDialog::answered(tr("the member could not be stored"));
+        if (provider->addMember(name, phone.isEmpty() ? QString() : phone))
+            return AppDialog::answered(std::nullopt);
+        return AppDialog::answered(provider->saveError().value_or(tr("the member could not be stored")));
     };
     co_await RegisterMemberDialog::present(this, std::move(submit));
 }
 
-QCoro::Task<> MembersTab::confirmDelete(MemberModel member)
+QCoro::Task<> MembersTab::confirmDelete(MemberModel listed)
 {
     const QPointer<MembersTab> self(this);
+    // The row may be older than a synchronisation, a payment or a settlement: the
+    // question is answered by the member as stored.
+    const std::optional<MemberModel> stored = m_provider ? m_provider->storedMember(listed) : listed;
+    if (!stored) {
+        Toast::show(this, tr("This member is no longer in the directory."), Toast::Kind::Error, 4000);
+        if (m_provider)
+            m_provider->loadMembers(true);
+        co_return;
+    }
+    const MemberModel member = *stored;
     if (member.currentBalance() > 0) {
         const std::optional<bool> clear = co_await PendingKhataDialog::ask(this, member.name(),
                                                                            member.currentBalance());

@@ -76,7 +76,7 @@ RegisterMemberDialog::Errors RegisterMemberDialog::check(const QString &name, co
 
 QCoro::Task<> RegisterMemberDialog::submit()
 {
-    if (m_saving)
+    if (isSaving())
         co_return;
     m_name->setErrorText(QString());
     m_phone->setErrorText(QString());
@@ -88,17 +88,12 @@ QCoro::Task<> RegisterMemberDialog::submit()
     if (!errors.name.isEmpty() || !errors.phone.isEmpty())
         co_return;
 
-    m_saving = true;
-    m_submit->setLoading(true);
-    m_cancel->setEnabled(false);
-    closeButton()->setEnabled(false);
-    setDismissible(false);
-    const QPointer<RegisterMemberDialog> self(this);
-    if (m_onSubmit)
-        co_await m_onSubmit(m_name->text().trimmed(),
-                            PhoneCountry::normalForm(m_phone->regionCode(), m_phone->nationalNumber()));
-    if (self)
-        accept();
+    const QString name = m_name->text().trimmed();
+    const QString phone = PhoneCountry::normalForm(m_phone->regionCode(), m_phone->nationalNumber());
+    // Named before the wait: a temporary built inside a co_await expression is
+    // destroyed twice by the compiler we build with.
+    Save save = [submit = m_onSubmit, name, phone] { return submit ? submit(name, phone) : answered(std::nullopt); };
+    co_await saveAndClose(m_submit, std::move(save));
 }
 
 QCoro::Task<> RegisterMemberDialog::present(QWidget *parent, Submit onSubmit)

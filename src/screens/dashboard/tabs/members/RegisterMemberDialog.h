@@ -13,13 +13,14 @@ class DialogSecondaryButton;
 
 // "Register New Member": full name and phone (WhatsApp). "REGISTER MEMBER"
 // checks both fields, shows every error at once under its field, then hands the
-// trimmed name and the full phone text ("+92" and ten digits) to onSubmit,
-// waits for it in the saving state and closes.
+// trimmed name and the phone number in its one stored form to onSubmit, waits
+// for it in the saving state and closes once the member is stored; a member not
+// stored keeps the dialog open with its input and the reason.
 class RegisterMemberDialog : public AppDialog
 {
     Q_OBJECT
 public:
-    using Submit = std::function<QCoro::Task<>(QString name, QString phone)>;
+    using Submit = std::function<QCoro::Task<SaveOutcome>(QString name, QString phone)>;
 
     RegisterMemberDialog(QWidget *parent, Submit onSubmit);
 
@@ -47,5 +48,4 @@ private:
     DialogSecondaryButton *m_cancel;
     DialogPrimaryButton *m_submit;
     QString m_fullPhone;
-    bool m_saving = false;
 };

@@ -141,7 +141,7 @@ void PricingFormDialog::setError(const QString &error)
 
 QCoro::Task<> PricingFormDialog::submit()
 {
-    if (m_busy)
+    if (isSaving())
         co_return;
     const QString gameType = m_gameType->value().toString();
     if (!m_gameType->value().isValid() || gameType.isEmpty()) {
@@ -155,16 +155,12 @@ QCoro::Task<> PricingFormDialog::submit()
     setError(QString());
     const double price = *PricingRules::parsePrice(m_price->text());
     const QString rateType = PricingRules::toApiRateType(m_rate->value().toString());
-    m_busy = true;
-    m_save->setLoading(true);
-    m_cancel->setEnabled(false);
-    closeButton()->setEnabled(false);
-    setDismissible(false);
-    const QPointer<PricingFormDialog> self(this);
-    if (m_onSave)
-        co_await m_onSave(gameType, price, rateType);
-    if (self)
-        accept();
+    // Named before the wait: a temporary built inside a co_await expression is
+    // destroyed twice by the compiler we build with.
+    AppDialog::Save save = [onSave = m_onSave, gameType, price, rateType] {
+        return onSave ? onSave(gameType, price, rateType) : answered(std::nullopt);
+    };
+    co_await saveAndClose(m_save, std::move(save));
 }
 
 QCoro::Task<> PricingFormDialog::present(QWidget *parent, Save onSave, std::optional<PriceListModel> rule,

@@ -19,12 +19,14 @@ class QWidget;
 // "Define New Pricing" / "Edit Pricing Rule": the game type (one rule per
 // type: types other rules use are listed " (Already Added)" and cannot be
 // chosen), the price (digits, two decimals at most) and the billing type. The
-// save handler gets the game type, the price and the stored billing type.
+// save handler gets the game type, the price and the stored billing type; the
+// dialog closes once the rule is stored, and stays open with its input and the
+// reason when it was not.
 class PricingFormDialog : public AppDialog
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<>(QString gameType, double cost, QString rateType)>;
+    using Save = std::function<QCoro::Task<SaveOutcome>(QString gameType, double cost, QString rateType)>;
 
     PricingFormDialog(QWidget *parent, Save onSave, std::optional<PriceListModel> rule, QList<PriceListModel> rules);
 
@@ -52,7 +54,6 @@ private:
     QLabel *m_errorText;
     DialogSecondaryButton *m_cancel;
     DialogPrimaryButton *m_save;
-    bool m_busy = false;
 };
 
 // "Delete Pricelist?": true only for "YES, DELETE"; "CANCEL" and dismissal are false.

@@ -129,14 +129,19 @@ QCoro::Task<> PricingRulesTab::openForm(std::optional<PriceListModel> rule)
     const QList<PriceListModel> rules = provider ? provider->pricelists() : QList<PriceListModel>();
     // A named value, not a closure inside the awaited call's arguments (this
     // compiler destroys such a temporary twice).
-    PricingFormDialog::Save save = [provider, rule](QString gameType, double cost, QString rateType) -> QCoro::Task<> {
+    PricingFormDialog::Save save = [provider, rule](QString gameType, double cost, QString rateType) {
+        const QString notStored = tr("the price rule could not be stored");
         if (!provider)
-            co_return;
+            return AppDialog::answered(notStored);
+        std::optional<PriceListModel> stored;
         if (rule)
-            provider->editPricelist(rule->copyWith({.gameType = gameType, .cost = cost, .rateType = rateType}));
+            stored = provider->editPricelist(
+                rule->copyWith({.gameType = gameType, .cost = cost, .rateType = rateType}));
         else
-            provider->addPricelist(gameType, rateType, cost);
-        co_return;
+            stored = provider->addPricelist(gameType, rateType, cost);
+        if (stored)
+            return AppDialog::answered(std::nullopt);
+        return AppDialog::answered(provider->saveError().value_or(notStored));
     };
     co_await PricingFormDialog::present(this, std::move(save), rule, rules);
 }

@@ -125,6 +125,11 @@ UpdatePinDialog::UpdatePinDialog(QWidget *parent, SettingsProvider *settings)
           pinField(tr("NEW PIN (4 TO 8 DIGITS)"), tr("Enter new PIN"), QStringLiteral("newPinField"), nullptr),
           pinField(tr("CONFIRM PIN"), tr("Confirm new PIN"), QStringLiteral("confirmPinField"), nullptr),
           tr("Save PIN"), QStringLiteral("savePinButton"));
+    // A first PIN has no current one to give.
+    m_asksCurrent = settings && settings->hasPin();
+    m_current->setVisible(m_asksCurrent);
+    if (!m_asksCurrent)
+        setSubtitle(tr("No PIN is set yet: choose one."));
 }
 
 QCoro::Task<> UpdatePinDialog::save()
@@ -132,7 +137,8 @@ QCoro::Task<> UpdatePinDialog::save()
     if (m_busy)
         co_return;
     const QPointer<UpdatePinDialog> self(this);
-    if (const auto alert = PinRules::check(m_current->text(), m_new->text(), m_confirm->text())) {
+    const QString current = m_asksCurrent ? m_current->text() : QString();
+    if (const auto alert = PinRules::check(current, m_new->text(), m_confirm->text(), m_asksCurrent)) {
         QCoro::Task<> shown = ConfirmDialog::alert(this, alert->title, alert->message, tr("OK"),
                                                    AppIcons::Name::AlertCircle);
         co_await std::move(shown);
@@ -146,7 +152,7 @@ QCoro::Task<> UpdatePinDialog::save()
     bool ok = false;
     std::optional<QString> error;
     try {
-        QCoro::Task<bool> update = settings->updatePin(m_current->text(), m_new->text(), m_confirm->text());
+        QCoro::Task<bool> update = settings->updatePin(current, m_new->text(), m_confirm->text());
         ok = co_await std::move(update);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());

@@ -52,9 +52,10 @@ public:
     QCoro::Task<> save() override;
 };
 
-// "Update Security PIN": current PIN, new four-digit PIN and its confirmation,
-// digits only, four at most. The checks run in a fixed order and each failure
-// is an alert; then the service decides.
+// "Update Security PIN": current PIN, new PIN (4 to 8 digits) and its
+// confirmation, digits only. The checks run in a fixed order and each failure
+// is an alert; then the service decides. While no PIN is set there is no
+// current one to ask for: that field is left out.
 class UpdatePinDialog : public SecretUpdateDialog
 {
     Q_OBJECT
@@ -63,6 +64,10 @@ public:
     static QCoro::Task<> present(QWidget *parent, SettingsProvider *settings);
 
     QCoro::Task<> save() override;
+    bool asksCurrentPin() const { return m_asksCurrent; }
+
+private:
+    bool m_asksCurrent = true;
 };
 
 // Asks for the account password before the e-mail address is changed.

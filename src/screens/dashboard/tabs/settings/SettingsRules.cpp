@@ -63,14 +63,14 @@ std::optional<QString> problem(const QString &path)
 
 namespace PinRules {
 
-std::optional<Alert> check(const QString &currentPin, const QString &newPin, const QString &confirmation)
+std::optional<Alert> check(const QString &currentPin, const QString &newPin, const QString &confirmation, bool pinSet)
 {
     if (newPin != confirmation)
         return Alert{tr("PIN Mismatch"), tr("New PIN and confirmation PIN do not match.")};
     static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
     if (!digits.match(newPin).hasMatch())
         return Alert{tr("Invalid PIN"), tr("PIN must be 4 to 8 digits (0-9).")};
-    if (currentPin.isEmpty())
+    if (pinSet && currentPin.isEmpty())
         return Alert{tr("Missing Current PIN"), tr("Please enter your current PIN.")};
     return std::nullopt;
 }

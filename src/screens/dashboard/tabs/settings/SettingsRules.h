@@ -39,12 +39,14 @@ constexpr qint64 kMaxBytes = 2LL * 1024 * 1024;
 std::optional<QString> problem(const QString &path);
 } // namespace LogoCheck
 
-// The PIN dialog's checks, in their order; the first failure is the alert.
+// The PIN dialog's checks, in their order; the first failure is the alert. The
+// current PIN is asked for only when one is set (`pinSet`): a first PIN has none.
 namespace PinRules {
 struct Alert
 {
     QString title;
     QString message;
 };
-std::optional<Alert> check(const QString &currentPin, const QString &newPin, const QString &confirmation);
+std::optional<Alert> check(const QString &currentPin, const QString &newPin, const QString &confirmation,
+                           bool pinSet = true);
 } // namespace PinRules

@@ -79,7 +79,7 @@ AddTableDialog::AddTableDialog(QWidget *parent, Save onSave, std::optional<Table
 
 QCoro::Task<> AddTableDialog::submit()
 {
-    if (m_busy)
+    if (isSaving())
         co_return;
     m_name->setErrorText(QString());
     m_minutes->setErrorText(QString());
@@ -89,16 +89,14 @@ QCoro::Task<> AddTableDialog::submit()
     if (!errors.ok())
         co_return;
 
-    m_busy = true;
-    m_save->setLoading(true);
-    m_cancel->setEnabled(false);
-    closeButton()->setEnabled(false);
-    setDismissible(false);
-    const QPointer<AddTableDialog> self(this);
-    if (m_onSave)
-        co_await m_onSave(m_name->text().trimmed(), TableRules::minutesOf(m_minutes->text()), m_table);
-    if (self)
-        accept();
+    // Named before the wait: a temporary built inside a co_await expression is
+    // destroyed twice by the compiler we build with.
+    const QString name = m_name->text().trimmed();
+    const int minutes = TableRules::minutesOf(m_minutes->text());
+    AppDialog::Save save = [onSave = m_onSave, name, minutes, table = m_table] {
+        return onSave ? onSave(name, minutes, table) : answered(std::nullopt);
+    };
+    co_await saveAndClose(m_save, std::move(save));
 }
 
 QCoro::Task<> AddTableDialog::present(QWidget *parent, Save onSave, std::optional<TableModel> table)

@@ -15,12 +15,13 @@ class DialogSecondaryButton;
 // "Setup New Table" / "Edit Table": the name (1 to 10 characters) and the
 // default duration (5 to 45 minutes). Both fields are checked at once and show
 // their errors under them; when both are fine the save handler runs in the
-// busy state and the dialog closes.
+// busy state and the dialog closes, unless the table was not stored: then it
+// stays open with its input and says why.
 class AddTableDialog : public AppDialog
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<>(QString name, int minutes, std::optional<TableModel> existing)>;
+    using Save = std::function<QCoro::Task<SaveOutcome>(QString name, int minutes, std::optional<TableModel> existing)>;
 
     AddTableDialog(QWidget *parent, Save onSave, std::optional<TableModel> table);
 
@@ -40,5 +41,4 @@ private:
     AppFormField *m_minutes;
     DialogSecondaryButton *m_cancel;
     DialogPrimaryButton *m_save;
-    bool m_busy = false;
 };

@@ -113,9 +113,9 @@ QCoro::Task<> TableControlTab::openAdd()
 AddTableDialog::Save TableControlTab::saveHandler()
 {
     const QPointer<TableControlTab> self(this);
-    return [self](QString name, int minutes, std::optional<TableModel> existing) -> QCoro::Task<> {
-        if (self)
-            co_await self->addOrUpdateTable(name, minutes, existing);
+    return [self](QString name, int minutes, std::optional<TableModel> existing) {
+        return self ? self->addOrUpdateTable(name, minutes, existing)
+                    : AppDialog::answered(tr("the table could not be stored"));
     };
 }
 
@@ -129,18 +129,25 @@ QCoro::Task<> TableControlTab::openEdit(TableModel table)
     co_await AddTableDialog::present(this, std::move(save), std::move(table));
 }
 
-QCoro::Task<> TableControlTab::addOrUpdateTable(QString name, int minutes, std::optional<TableModel> existing)
+QCoro::Task<AppDialog::SaveOutcome> TableControlTab::addOrUpdateTable(QString name, int minutes,
+                                                                      std::optional<TableModel> existing)
 {
+    const QString notStored = tr("the table could not be stored");
     if (!m_tables)
-        co_return;
+        co_return notStored;
+    // A duplicate is told as a floating message and the dialog closes.
     if (TableRules::isDuplicate(m_tables->tables(), name, existing ? existing->id() : std::nullopt)) {
         Toast::show(this, QStringLiteral("'%1 already exists'").arg(name), Toast::Kind::Error);
-        co_return;
+        co_return std::nullopt;
     }
+    std::optional<TableModel> stored;
     if (existing)
-        m_tables->editTable(existing->copyWith({.tableName = name, .defaultMinutes = minutes}));
+        stored = m_tables->editTable(existing->copyWith({.tableName = name, .defaultMinutes = minutes}));
     else
-        m_tables->addTable(name, minutes);
+        stored = m_tables->addTable(name, minutes);
+    if (stored)
+        co_return std::nullopt;
+    co_return m_tables->saveError().value_or(notStored);
 }
 
 QCoro::Task<> TableControlTab::requestDelete(TableModel table)

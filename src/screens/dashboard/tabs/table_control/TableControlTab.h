@@ -34,7 +34,9 @@ public:
     QCoro::Task<> openEdit(TableModel table);
     QCoro::Task<> requestDelete(TableModel table);
     // The dialog's save handler: the duplicate-name rule, then add or edit.
-    QCoro::Task<> addOrUpdateTable(QString name, int minutes, std::optional<TableModel> existing);
+    // Nothing once stored (or refused as a duplicate, which is told apart);
+    // otherwise why the table was not stored.
+    QCoro::Task<AppDialog::SaveOutcome> addOrUpdateTable(QString name, int minutes, std::optional<TableModel> existing);
 
 private:
     void refresh();
