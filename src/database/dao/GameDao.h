@@ -52,6 +52,13 @@ public:
     void recordServerId(qint64 id, qint64 serverId) const;
     // A running game whose record the service no longer has: sent afresh next time.
     void forgetServerId(qint64 id) const;
+    // A game the service lost (restored from a backup): sent again as new, under its key.
+    void resendAsNew(qint64 id) const;
+    // The key the game's first send carries: the one it came with from another counter,
+    // or this device's own.
+    QString recordKeyOf(qint64 id, const QString &entity) const;
+    void setRecordKey(qint64 id, const QString &key) const;
+    std::optional<qint64> idWithRecordKey(const QString &key) const;
     QList<GameModel> getPendingSync() const; // oldest first
     int getPendingSyncCount() const;
     std::optional<GameModel> getByServerId(qint64 serverId) const;

@@ -10,6 +10,7 @@
 #include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberChangeDao.h"
+#include "database/dao/SyncNoticeDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/db/DatabaseError.h"
 #include "database/repositories/ServerItem.h"
@@ -269,7 +270,7 @@ QCoro::Task<qint64> MemberRepository::createOnService(MemberModel member)
 {
     const qint64 serverId = co_await m_service.createMember(
         member.name(), member.number().value_or(QString()),
-        idempotency::keyFor(QStringLiteral("member"), member.id().value_or(0)));
+        m_dao.recordKeyOf(member.id().value_or(0), QStringLiteral("member")));
     if (member.id())
         bookOpening(*member.id());
     co_return serverId;
@@ -325,6 +326,13 @@ QCoro::Task<int> MemberRepository::sendPendingChanges()
                     applyBooked(next->id, next->memberId, answer);
                     ++booked;
                 } catch (const std::exception &e) {
+                    if (entitysync::isGoneFromService(e)) {
+                        // Deleted at another counter: khata is never dropped. The member is
+                        // made on the service again, and the change follows it there.
+                        madeAgain(next->memberId, *row->serverId());
+                        waiting.insert(next->id);
+                        continue;
+                    }
                     if (!isRefusal(e))
                         throw;
                     applyRefused(next->id, next->memberId, next->amountPaisa, entitysync::describe(e));
@@ -363,6 +371,21 @@ void MemberRepository::applyBooked(qint64 changeId, qint64 memberId, const QVari
         map.insert(QStringLiteral("updated_at"), format::isoTimestamp(Clock::now()));
         m_dao.update(MemberModel::fromJson(map));
     });
+}
+
+void MemberRepository::madeAgain(qint64 memberId, qint64 goneServerId)
+{
+    daosql::inTransaction([&] {
+        const auto row = m_dao.getById(memberId);
+        if (!row || row->serverId() != goneServerId)
+            return;
+        m_dao.forgetServerId(memberId);
+        SyncNoticeDao::instance().add(entitysync::madeAgainNotice(QStringLiteral("member “%1”").arg(row->name())));
+    });
+    qDebug().noquote() << QStringLiteral("[SYNC] member %1 is gone from the service (%2); it is made there again for "
+                                         "its khata")
+                              .arg(memberId)
+                              .arg(goneServerId);
 }
 
 void MemberRepository::applyRefused(qint64 changeId, qint64 memberId, qint64 amountPaisa, const QString &reason)
@@ -418,7 +441,8 @@ entitysync::Steps<MemberModel> MemberRepository::steps()
     return entitysync::Steps<MemberModel>{
         .noun = QStringLiteral("member"),
         .keyEntity = QStringLiteral("member"),
-        .unsentRows = entitysync::UnsentRows::LocalWins,
+        .label = [](const MemberModel &m) { return QStringLiteral("member “%1”").arg(m.name()); },
+        .holdsUnsentMoney = [](qint64 id) { return MemberChangeDao::instance().hasPending(id); },
         .create = [this](const MemberModel &m) { return createOnService(m); },
         .update =
             [this](qint64 serverId, const MemberModel &m) {

@@ -318,7 +318,7 @@ entitysync::Steps<ProductModel> ProductRepository::steps()
     return entitysync::Steps<ProductModel>{
         .noun = QStringLiteral("product"),
         .keyEntity = QStringLiteral("product"),
-        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .label = [](const ProductModel &p) { return QStringLiteral("product “%1”").arg(p.name()); },
         .create =
             [this](const ProductModel &p) {
                 // The stock it starts with: what shows here, less the changes that
@@ -326,7 +326,7 @@ entitysync::Steps<ProductModel> ProductRepository::steps()
                 const qint64 pending = p.id() ? m_changes.pendingSum(*p.id()) : 0;
                 return m_service.createProduct(p.name(), p.cost(), p.category(),
                                                fieldreaders::clampToInt(qint64(p.quantity()) - pending),
-                                               idempotency::keyFor(QStringLiteral("product"), p.id().value_or(0)));
+                                               m_dao.recordKeyOf(p.id().value_or(0), QStringLiteral("product")));
             },
         .update =
             [this](qint64 serverId, const ProductModel &p) {
