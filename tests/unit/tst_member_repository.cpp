@@ -3,6 +3,7 @@
 // in order, each with a key of its own.
 #include "core/network/ApiClient.h"
 #include "core/network/ConnectivityService.h"
+#include "core/network/IdempotencyKey.h"
 #include "core/session/SessionManager.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/MemberChangeDao.h"
@@ -248,8 +249,8 @@ private slots:
     }
 
     // Another counter deleted the member while a debit made here was on its way. The
-    // khata is not dropped: the member is made on the service again, with the balance it
-    // had and the debit booked on it, and the staff are told.
+    // khata is not dropped: the member is made on the service again (under the key it was
+    // first made with) and the debit booked on it, and the staff are told.
     void khataOfAMemberDeletedElsewhereBringsTheMemberBack()
     {
         const qint64 id = syncedMember();
@@ -268,8 +269,13 @@ private slots:
 
         QCOMPARE(stored(id).serverId(), std::optional<qint64>(30));
         QCOMPARE(stored(id).isSynced(), 1);
-        QCOMPARE(changes(id), (QStringList{"debit 25000 sent", "opening 100000 sent"}));
-        QCOMPARE(stored(id).currentBalance(), 1250.0);
+        QCOMPARE(changes(id), QStringList{"debit 25000 sent"});
+        const QList<FakeRequest> sent = m_fake->requests();
+        const auto madeAgain = std::find_if(sent.cbegin(), sent.cend(),
+                                            [](const FakeRequest &r) { return r.path == "/api/memcreate"; });
+        QVERIFY(madeAgain != sent.cend());
+        QCOMPARE(madeAgain->header("Idempotency-Key"), idempotency::keyFor(QStringLiteral("member"), id).toUtf8());
+        QCOMPARE(sent.last().path, QByteArray("/api/members/30/changes"));
         QCOMPARE(repo().pendingChangeCount(), 0);
         const auto notices = SyncNoticeDao::instance().latest(5);
         QCOMPARE(notices.size(), 1);

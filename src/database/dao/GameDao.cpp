@@ -420,9 +420,18 @@ void GameDao::forgetServerId(qint64 id) const
     daosql::run(QStringLiteral("UPDATE games SET server_id = NULL WHERE id = ?"), {id});
 }
 
-void GameDao::resendAsNew(qint64 id) const
+void GameDao::resendAsNew(qint64 id, const QString &entity) const
 {
-    daosql::run(QStringLiteral("UPDATE games SET server_id = NULL, is_synced = 0 WHERE id = ?"), {id});
+    // The key it was first sent under stays written down: the game was on the service.
+    daosql::run(QStringLiteral("UPDATE games SET server_id = NULL, is_synced = 0, record_key = COALESCE(record_key, ?) "
+                               "WHERE id = ?"),
+                {idempotency::keyFor(entity, id), id});
+}
+
+bool GameDao::wasOnService(qint64 id) const
+{
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT record_key IS NOT NULL FROM games WHERE id = ?"), {id});
+    return q.next() && q.value(0).toBool();
 }
 
 QString GameDao::recordKeyOf(qint64 id, const QString &entity) const
@@ -447,6 +456,17 @@ std::optional<qint64> GameDao::idWithRecordKey(const QString &key) const
     if (!q.next())
         return std::nullopt;
     return q.value(0).toLongLong();
+}
+
+void GameDao::markUnsent(qint64 id) const
+{
+    daosql::run(QStringLiteral("UPDATE games SET is_synced = 0 WHERE id = ?"), {id});
+}
+
+bool GameDao::isFromElsewhere(qint64 id, const QString &entity) const
+{
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT record_key FROM games WHERE id = ?"), {id});
+    return q.next() && !q.value(0).isNull() && q.value(0).toString() != idempotency::keyFor(entity, id);
 }
 
 QList<GameModel> GameDao::getPendingSync() const

@@ -155,9 +155,19 @@ QList<Model> SyncedRowDao<Model>::getDeletedUnsent() const
 }
 
 template <typename Model>
-void SyncedRowDao<Model>::forgetServerId(qint64 id) const
+void SyncedRowDao<Model>::forgetServerId(qint64 id, const QString &entity) const
 {
-    daosql::run(QStringLiteral("UPDATE %1 SET server_id = NULL, is_synced = 0 WHERE id = ?").arg(m_table), {id});
+    daosql::run(QStringLiteral("UPDATE %1 SET server_id = NULL, is_synced = 0, record_key = COALESCE(record_key, ?) "
+                               "WHERE id = ?")
+                    .arg(m_table),
+                {idempotency::keyFor(entity, id), id});
+}
+
+template <typename Model>
+bool SyncedRowDao<Model>::wasOnService(qint64 id) const
+{
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT record_key IS NOT NULL FROM %1 WHERE id = ?").arg(m_table), {id});
+    return q.next() && q.value(0).toBool();
 }
 
 template <typename Model>

@@ -46,8 +46,11 @@ public:
     QList<Model> getPendingDeletes() const;
     // Rows deleted here that the service never answered for (no service id).
     QList<Model> getDeletedUnsent() const;
-    // The service no longer has the row's record: it is to be created there again.
-    void forgetServerId(qint64 id) const;
+    // The service no longer has the row's record: it is to be created there again, under
+    // the key it was first made with (kept on the row from now on: the record existed).
+    void forgetServerId(qint64 id, const QString &entity) const;
+    // Whether the row's record was ever made on the service (a key is kept for it).
+    bool wasOnService(qint64 id) const;
     // The key the row's record is created under: the one it came with from another
     // counter, or this device's own for `entity`.
     QString recordKeyOf(qint64 id, const QString &entity) const;

@@ -214,16 +214,19 @@ const QList<QStringList> &upgradeSteps()
         },
         // Version 3: deletions and refusals the service has still to answer for.
         {
-            // A record deleted here before the service answered its create: the
-            // service may hold it all the same (the answer was lost). The mark keeps
-            // the record's key until the service is seen without it, or has deleted
-            // it too; server_id is the service's id once a pull has found it.
+            // A record deleted here, by the key it was made under. Before the service
+            // answered its create, the service may hold it all the same (the answer was
+            // lost): the mark stays until the service is seen without it, or has deleted
+            // it too; server_id is the service's id once a pull has found it. Once the
+            // service has deleted it (confirmed_at), the mark is kept a while longer: a
+            // service restored from a backup lists it again, and it is deleted again.
             QStringLiteral("CREATE TABLE deletion_marks ("
                            "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                            "entity TEXT NOT NULL, "
                            "record_key TEXT NOT NULL UNIQUE, "
                            "server_id INTEGER, "
-                           "created_at TEXT)"),
+                           "created_at TEXT, "
+                           "confirmed_at TEXT)"),
             // Why the service refused a record's create or change (the row's
             // is_synced is then 2): shown on the row until it is edited and sent again.
             QStringLiteral("CREATE TABLE sync_refusals ("

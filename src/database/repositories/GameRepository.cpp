@@ -9,6 +9,7 @@
 #include "core/network/IdempotencyKey.h"
 #include "core/session/SyncCursors.h"
 #include "database/sync/EntitySync.h"
+#include "database/sync/ServiceRestore.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/DeletionMarkDao.h"
 #include "database/dao/GameDao.h"
@@ -42,6 +43,16 @@ namespace {
 
 // The entity in the keys of games' first sends.
 const QString kKeyEntity = QStringLiteral("game");
+
+// After the service lost records, games and settlements name tables, members and
+// products by the ids those lists' full pull gives them: they wait for it.
+bool listsStillRestoring()
+{
+    for (const char *list : {"tables", "members", "products"})
+        if (serviceRestore::isRestoring(QLatin1String(list)))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -286,7 +297,7 @@ QCoro::Task<GameRepository::SettlementsSent> GameRepository::sendSettlements(std
         QList<Settlement> waiting = SettlementDao::instance().pending();
         if (onlyTicket)
             waiting.removeIf([&](const Settlement &s) { return s.ticketId != *onlyTicket; });
-        if (waiting.isEmpty() || !co_await m_connectivity.isConnected())
+        if (waiting.isEmpty() || listsStillRestoring() || !co_await m_connectivity.isConnected())
             co_return result;
         for (const Settlement &s : waiting) {
             // The service settles games it has, as they ended: those not sent yet (or
@@ -682,8 +693,14 @@ QCoro::Task<bool> GameRepository::deleteGame(const GameModel &game)
         if (!game.serverId())
             co_return false;
         co_await m_service.deleteGame(*game.serverId());
-        if (game.id())
-            m_dao.deleteGame(*game.id());
+        if (game.id()) {
+            const qint64 id = *game.id();
+            daosql::inTransaction([&] {
+                // Remembered a while: a service restored from a backup lists it again.
+                DeletionMarkDao::instance().addConfirmed(kKeyEntity, m_dao.recordKeyOf(id, kKeyEntity));
+                m_dao.deleteGame(id);
+            });
+        }
         co_return true;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC] Game delete failed: %1").arg(describe(e));
@@ -699,6 +716,10 @@ QCoro::Task<int> GameRepository::syncPending()
 {
     if (!co_await m_connectivity.isConnected())
         co_return 0;
+    if (listsStillRestoring()) {
+        qDebug().noquote() << QStringLiteral("[SYNC] games wait for the lists the service lost to be read again");
+        co_return 0;
+    }
     int sent = 0;
     for (const GameModel &game : m_dao.getPendingSync()) {
         if (co_await uploadGame(game))
@@ -729,8 +750,16 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
             }
         }
         // A first send repeated (its answer was lost) must not make a second game.
-        if (!game.serverId())
+        if (!game.serverId()) {
             upload.idempotencyKey = m_dao.recordKeyOf(id, kKeyEntity);
+            // Sent afresh after the service lost it: paid only through a settlement, so
+            // that the khata the settlement books goes with it. Without one here it was
+            // settled elsewhere, and that counter sends its settlement again.
+            if (game.ticketId() && m_dao.wasOnService(id) && !SettlementDao::instance().byTicket(*game.ticketId())) {
+                upload.status = QStringLiteral("unpaid");
+                upload.paymentMode.reset();
+            }
+        }
         const QVariantMap stored = co_await m_service.sendGameToServer(upload);
         const auto serverId = GameModel::fromJson(stored).serverId();
         if (!serverId)
@@ -792,7 +821,9 @@ bool GameRepository::mapByKey(const QVariantMap &item, qint64 serverId)
                                   .arg(serverId);
         return true;
     }
-    if (row->serverId())
+    // A key names one game on the service at a time: a game holding another id for it
+    // holds one the service lost (restored from a backup) and made again since.
+    if (row->serverId() == serverId)
         return false;
     // Sent before, but the answer never came back: this is that game, not a new
     // one. It stays unsent, so what it holds now (its end, its settlement) goes
@@ -890,6 +921,7 @@ QCoro::Task<> GameRepository::syncWithServer()
             .prepare = [this](const QList<QVariantMap> &items) { return pullListsNamedBy(items); },
             .applyPage =
                 [this, &merged, &removed](ServicePage &page, const GameRows &, QSet<qint64> *seen) {
+                    m_restoringPull = seen && serviceRestore::isRestoring(kCursorEntity);
                     page.items = mapToLocal(page.items);
                     const QList<GameModel> games = readGames(page.items);
                     applyPage(page.items, games, page.deleted, seen, &merged, &removed);
@@ -897,11 +929,17 @@ QCoro::Task<> GameRepository::syncWithServer()
             .removeAbsent =
                 [this, &removed, &lost](const GameRows &first, const QSet<qint64> &seen, bool serviceLost) {
                     if (serviceLost) {
-                        // Restored from a backup: every game it does not list goes to it
-                        // again, under its key.
+                        // Restored from a backup: every game started here that it does not
+                        // list goes to it again, under its key. One started at another
+                        // counter waits for that counter, which holds it as it stands, to
+                        // send it again; the pull then finds it by its key.
                         for (const GameModel &game : m_dao.getAll()) {
-                            if (game.serverId() && !seen.contains(*game.serverId())) {
-                                m_dao.resendAsNew(*game.id());
+                            if (!game.serverId() || seen.contains(*game.serverId()))
+                                continue;
+                            if (m_dao.isFromElsewhere(*game.id(), kKeyEntity)) {
+                                m_dao.forgetServerId(*game.id());
+                            } else {
+                                m_dao.resendAsNew(*game.id(), kKeyEntity);
                                 ++lost;
                             }
                         }
@@ -942,6 +980,19 @@ QCoro::Task<> GameRepository::syncWithServer()
     }
 }
 
+namespace {
+
+// Whether two copies of a game say the same of its end, bill and settlement.
+bool sameState(const GameModel &a, const GameModel &b)
+{
+    const auto ended = [](const GameModel &g) { return g.endTime().value_or(QString()).trimmed(); };
+    return ended(a) == ended(b) && a.status() == b.status()
+           && a.paymentMode().value_or(QString()) == b.paymentMode().value_or(QString())
+           && a.ticketId() == b.ticketId() && a.totalPrice() == b.totalPrice();
+}
+
+} // namespace
+
 void GameRepository::insertPulled(const GameModel &serverGame, const QVariantMap &item)
 {
     const qint64 id = m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
@@ -966,13 +1017,15 @@ QCoro::Task<> GameRepository::sendMarkedDeletes()
                 SyncNoticeDao::instance().add(
                     QStringLiteral("A game deleted here was settled on khata at another counter; it is kept."));
                 syncCursors::forget(kCursorEntity);
+                DeletionMarkDao::instance().drop(mark.id);
+                continue;
             } else if (!entitysync::isGoneFromService(e)) {
                 qDebug().noquote()
                     << QStringLiteral("[SYNC ERROR] game %1 delete: %2 (kept for the next run)").arg(mark.serverId).arg(describe(e));
                 continue;
             }
         }
-        DeletionMarkDao::instance().drop(mark.id);
+        DeletionMarkDao::instance().confirm(mark.id);
     }
 }
 
@@ -989,7 +1042,14 @@ void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<Game
                 insertPulled(serverGame, items.at(i));
             ++*merged;
         } else if (local->isSynced() == 1) {
-            m_dao.updateFromServer(*local->id(), keepingSettlement(items.at(i), *local));
+            const GameModel theirs = keepingSettlement(items.at(i), *local);
+            if (m_restoringPull && !m_dao.isFromElsewhere(*local->id(), kKeyEntity) && !sameState(theirs, *local)) {
+                // The service went back to a backup: its copy of a game started here is
+                // older than ours (ended or paid since); ours goes to it again.
+                m_dao.markUnsent(*local->id());
+                continue;
+            }
+            m_dao.updateFromServer(*local->id(), theirs);
             followRefs(*local->id(), items.at(i), false);
             ++*merged;
         } else {

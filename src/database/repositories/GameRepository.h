@@ -161,4 +161,6 @@ private:
     GameLineDao &m_lines;
     GameService &m_service;
     ConnectivityService &m_connectivity;
+    // The page being merged belongs to a whole pull after the service lost records.
+    bool m_restoringPull = false;
 };

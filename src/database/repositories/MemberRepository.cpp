@@ -6,6 +6,7 @@
 #include "core/network/ConnectivityService.h"
 #include "core/network/IdempotencyKey.h"
 #include "database/sync/EntitySync.h"
+#include "database/sync/ServiceRestore.h"
 #include "core/network/ApiException.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
@@ -258,8 +259,10 @@ void MemberRepository::bookOpening(qint64 localId)
 {
     const auto row = m_dao.getById(localId);
     // Once the row knows its service id, a pull may have set its balance: only the
-    // first answer to a create may judge what the balance holds beyond its changes.
-    if (!row || row->serverId())
+    // first answer to a create may judge what the balance holds beyond its changes. A
+    // member made on the service before (it lost the record, or another counter made
+    // it) has its balance in changes already, each sent again by its own counter.
+    if (!row || row->serverId() || m_dao.wasOnService(localId))
         return;
     const qint64 rest = paisaOf(row->currentBalance()) - MemberChangeDao::instance().acceptedPaisa(localId);
     if (rest != 0)
@@ -301,7 +304,11 @@ QCoro::Task<int> MemberRepository::sendPendingChanges()
     m_sendingChanges = true;
     int booked = 0;
     try {
-        if (MemberChangeDao::instance().pendingCount() > 0 && co_await m_connectivity.isConnected()) {
+        // After the service lost records, the members' full pull first tells which of
+        // them it still has: changes go to those, and follow the others made again.
+        const bool anyToSend = MemberChangeDao::instance().pendingCount() > 0
+                               && !serviceRestore::isRestoring(QStringLiteral("members"));
+        if (anyToSend && co_await m_connectivity.isConnected()) {
             QSet<qint64> waiting; // changes of members not on the service yet
             for (;;) {
                 std::optional<MemberChange> next;
@@ -379,7 +386,7 @@ void MemberRepository::madeAgain(qint64 memberId, qint64 goneServerId)
         const auto row = m_dao.getById(memberId);
         if (!row || row->serverId() != goneServerId)
             return;
-        m_dao.forgetServerId(memberId);
+        m_dao.forgetServerId(memberId, QStringLiteral("member"));
         SyncNoticeDao::instance().add(entitysync::madeAgainNotice(QStringLiteral("member “%1”").arg(row->name())));
     });
     qDebug().noquote() << QStringLiteral("[SYNC] member %1 is gone from the service (%2); it is made there again for "

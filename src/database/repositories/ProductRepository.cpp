@@ -6,6 +6,7 @@
 #include "core/models/FieldReaders.h"
 #include "core/network/ConnectivityService.h"
 #include "database/sync/EntitySync.h"
+#include "database/sync/ServiceRestore.h"
 #include "core/network/ApiException.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
@@ -250,7 +251,8 @@ bool isRefusal(const std::exception &e)
 
 QCoro::Task<int> ProductRepository::sendPendingStock()
 {
-    if (m_changes.pending().isEmpty())
+    // After the service lost records, the products' full pull first tells which it has.
+    if (m_changes.pending().isEmpty() || serviceRestore::isRestoring(QStringLiteral("products")))
         co_return 0;
     const bool online = co_await m_connectivity.isConnected();
     if (!online)

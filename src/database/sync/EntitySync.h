@@ -131,6 +131,20 @@ bool sameRecord(const Model &now, const Model &sent)
     return a == b;
 }
 
+// How long a deletion the service took is remembered: a service restored from a backup
+// older than that brings such a record back.
+inline constexpr int kConfirmedDeletionDays = 90;
+
+// Removes a row whose deletion the service took, and remembers the deletion; inside the
+// caller's transaction.
+template <typename Model, typename Dao>
+void deleteConfirmed(Dao &dao, const Steps<Model> &steps, qint64 id)
+{
+    if (!steps.keyEntity.isEmpty())
+        DeletionMarkDao::instance().addConfirmed(steps.keyEntity, dao.recordKeyOf(id, steps.keyEntity));
+    dao.hardDelete(id);
+}
+
 // Removes a row deleted here before the service answered its create, and keeps its
 // mark; inside the caller's transaction.
 template <typename Model, typename Dao>
@@ -162,6 +176,7 @@ public:
             // Marks made before the pull starts: one the pull does not find was never
             // on the service.
             const qint64 marksBefore = marks().newest(m_steps.keyEntity);
+            marks().pruneConfirmed(kConfirmedDeletionDays);
             co_await sendPendingDeletes();
             co_await sendMarkedDeletes();
             co_await sendChanges();
@@ -195,14 +210,14 @@ private:
             const qint64 id = *row.id();
             try {
                 co_await m_steps.remove(*row.serverId());
-                m_dao.hardDelete(id);
+                daosql::inTransaction([&] { deleteConfirmed(m_dao, m_steps, id); });
                 ++m_sent;
             } catch (const std::exception &e) {
                 if (isGoneFromService(e)) {
                     // Removed there already (another counter, or the service's own
                     // tidy-up): otherwise the row would wait for a deletion forever.
                     logAlreadyGone(m_steps.noun, id, *row.serverId());
-                    m_dao.hardDelete(id);
+                    daosql::inTransaction([&] { deleteConfirmed(m_dao, m_steps, id); });
                     ++m_sent;
                     continue;
                 }
@@ -225,7 +240,7 @@ private:
                     continue;
                 }
             }
-            marks().drop(mark.id);
+            marks().confirm(mark.id);
             ++m_sent;
         }
     }
@@ -290,7 +305,7 @@ private:
             if (!now || now->serverId() != sent.serverId())
                 return;
             if (m_steps.holdsUnsentMoney && m_steps.holdsUnsentMoney(id)) {
-                m_dao.forgetServerId(id);
+                m_dao.forgetServerId(id, m_steps.keyEntity);
                 notices().add(madeAgainNotice(labelOf(*now)));
                 m_madeAgain = true;
             } else {
@@ -479,7 +494,7 @@ private:
     {
         const qint64 id = *row.id();
         if (m_steps.holdsUnsentMoney && m_steps.holdsUnsentMoney(id)) {
-            m_dao.forgetServerId(id);
+            m_dao.forgetServerId(id, m_steps.keyEntity);
             notices().add(madeAgainNotice(labelOf(row)));
             m_madeAgain = true;
             return;
@@ -500,7 +515,7 @@ private:
                 continue;
             const auto now = m_dao.getById(it.key());
             if (now && now->serverId() == was.serverId()) {
-                m_dao.forgetServerId(it.key());
+                m_dao.forgetServerId(it.key(), m_steps.keyEntity);
                 m_madeAgain = true;
             }
         }
@@ -539,8 +554,10 @@ private:
             logKeptDeleted(m_steps.noun, localId.value_or(0));
             return true;
         }
-        if (row->serverId())
+        if (row->serverId() == serverId)
             return false;
+        // A key names one record on the service at a time: a row holding another id for
+        // it holds one the service lost (restored from a backup) and made again since.
         // A row deleted here meanwhile takes the id too: its deletion is then sent.
         m_dao.recordServerId(*localId, serverId);
         logMappedByKey(m_steps.noun, *localId, serverId);
@@ -636,7 +653,7 @@ QCoro::Task<> sendDelete(Dao &dao, ConnectivityService &connectivity, Steps<Mode
             throw;
         logAlreadyGone(steps.noun, id, *row->serverId());
     }
-    dao.hardDelete(id);
+    daosql::inTransaction([&] { deleteConfirmed(dao, steps, id); });
 }
 
 } // namespace entitysync

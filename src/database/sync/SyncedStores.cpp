@@ -55,7 +55,8 @@ QList<Store> build()
         // Tickets settled here, sent with the games.
         {QStringLiteral("settlements"), statePending("settlements"), Phase::WithOwner, {}},
         // Deletions of records whose create the service never answered, until it has.
-        {QStringLiteral("deletion_marks"), QStringLiteral("SELECT COUNT(*) FROM deletion_marks"), Phase::WithOwner, {}},
+        {QStringLiteral("deletion_marks"),
+         QStringLiteral("SELECT COUNT(*) FROM deletion_marks WHERE confirmed_at IS NULL"), Phase::WithOwner, {}},
     };
 }
 
