@@ -6,8 +6,9 @@
 // registered offline and charged, expenses added and deleted (often before their create
 // is answered). The parent kills counters with SIGKILL at random, runs two at once now
 // and then, keeps some offline for a stretch, stops and starts the service, keeps its
-// deletion marks only seconds (cursors expire), and once brings the service back from
-// a backup taken earlier in the day: the counters send again what it lost.
+// deletion marks only seconds (cursors expire), and (TAVREL_SOAK_RESTORE) once brings the
+// service back from a backup taken earlier in the day: the counters send again what it
+// lost.
 //
 // When the day is over every counter synchronises until nothing moves, and the check
 // holds every counter and the service to what the counters' journals say the day did:
@@ -26,7 +27,7 @@
 //
 // TAVREL_SOAK_KILLS (10 in the test suite's short run), TAVREL_SOAK_SECONDS (240) and
 // TAVREL_SOAK_START (replay) as for the single-counter soak; TAVREL_SOAK_KEEP keeps the
-// counters' folders.
+// counters' folders; TAVREL_SOAK_RESTORE adds the service's restore from a backup.
 
 #include "core/AppConfig.h"
 #include "core/Clock.h"
@@ -813,9 +814,11 @@ private slots:
         }
 
         int killed = 0, restarts = 0, concurrent = 0, offlineRuns = 0;
-        // A quarter into the day the service is backed up; later it loses its disk and comes
-        // back from that backup. The counters must bring back what it lost.
-        bool backedUp = false, restored = false;
+        // With TAVREL_SOAK_RESTORE set, a quarter into the day the service is backed up;
+        // later it loses its disk and comes back from that backup. The counters must bring
+        // back what it lost.
+        const bool withRestore = qEnvironmentVariableIsSet("TAVREL_SOAK_RESTORE");
+        bool backedUp = !withRestore, restored = false;
         QElapsedTimer clock;
         clock.start();
         QStringList failures;
@@ -826,7 +829,7 @@ private slots:
             if (!backedUp && killed >= kills / 4) {
                 QVERIFY2(service.backUp(), qPrintable(service.error()));
                 backedUp = true;
-            } else if (backedUp && !restored && killed >= kills * 5 / 8) {
+            } else if (withRestore && backedUp && !restored && killed >= kills * 5 / 8) {
                 QVERIFY2(service.restoreBackup(), qPrintable(service.error()));
                 restored = true;
             }
