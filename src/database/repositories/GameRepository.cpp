@@ -829,6 +829,13 @@ bool GameRepository::mapByKey(const QVariantMap &item, qint64 serverId)
     // one. It stays unsent, so what it holds now (its end, its settlement) goes
     // out as an update of that record.
     m_dao.recordServerId(*localId, serverId);
+    // One with nothing of its own to send (started at another counter, waiting for it
+    // after the service lost it) takes the service's copy: it may have ended or been
+    // paid since.
+    if (row->isSynced() == 1) {
+        m_dao.updateFromServer(*localId, keepingSettlement(item, *row));
+        followRefs(*localId, item, false);
+    }
     qDebug().noquote()
         << QStringLiteral("[SYNC] game %1 is the service's %2 (sent earlier, answer lost)").arg(*localId).arg(serverId);
     return true;

@@ -560,6 +560,14 @@ private:
         // it holds one the service lost (restored from a backup) and made again since.
         // A row deleted here meanwhile takes the id too: its deletion is then sent.
         m_dao.recordServerId(*localId, serverId);
+        // A row with nothing of its own to send takes the service's copy with the id.
+        if (row->isSynced() == 1 && m_dao.getLiveById(*localId)) {
+            try {
+                m_dao.update(m_steps.fromItem(item, localId));
+            } catch (const UnreadableItem &e) {
+                logUnreadable(m_steps.noun, serverId, e);
+            }
+        }
         logMappedByKey(m_steps.noun, *localId, serverId);
         ++m_merged;
         return true;
