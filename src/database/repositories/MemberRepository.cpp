@@ -84,13 +84,8 @@ MemberModel MemberRepository::memberFromServer(const QVariantMap &item, std::opt
 QCoro::Task<> MemberRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchMembers();
-    for (const QVariantMap &item : items) {
-        try {
-            m_dao.insert(memberFromServer(item));
-        } catch (const entitysync::UnreadableItem &e) {
-            entitysync::logUnreadable(QStringLiteral("member"), entitysync::serverIdOf(item), e);
-        }
-    }
+    entitysync::saveFirstLoad(m_dao, QStringLiteral("member"), items,
+                              [](const QVariantMap &item) { return memberFromServer(item); });
 }
 
 MemberModel MemberRepository::createMember(const QString &name, const QString &number)

@@ -72,13 +72,8 @@ ProductModel ProductRepository::productFromServer(const QVariantMap &item)
 QCoro::Task<> ProductRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchProducts();
-    for (const QVariantMap &item : items) {
-        try {
-            m_dao.insert(productFromServer(item));
-        } catch (const entitysync::UnreadableItem &e) {
-            entitysync::logUnreadable(QStringLiteral("product"), entitysync::serverIdOf(item), e);
-        }
-    }
+    entitysync::saveFirstLoad(m_dao, QStringLiteral("product"), items,
+                              [](const QVariantMap &item) { return productFromServer(item); });
 }
 
 ProductModel ProductRepository::createProduct(const QString &category, const QString &name, int quantity, double cost)

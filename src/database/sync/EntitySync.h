@@ -131,6 +131,22 @@ bool sameRecord(const Model &now, const Model &sent)
     return a == b;
 }
 
+// The first read of a list into an empty store. Each record keeps the key it was made
+// under, so that should the service lose it, every counter makes it again under that one
+// key (one record, not one per counter). An item whose money or stock cannot be read is
+// skipped; one that does not fit the store ends the load.
+template <typename Dao, typename Read>
+void saveFirstLoad(Dao &dao, const QString &noun, const QList<QVariantMap> &items, Read read)
+{
+    for (const QVariantMap &item : items) {
+        try {
+            dao.setRecordKey(dao.insert(read(item)), idempotency::keyOf(item));
+        } catch (const UnreadableItem &e) {
+            logUnreadable(noun, serverIdOf(item), e);
+        }
+    }
+}
+
 // How long a deletion the service took is remembered: a service restored from a backup
 // older than that brings such a record back.
 inline constexpr int kConfirmedDeletionDays = 90;
