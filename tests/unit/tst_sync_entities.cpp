@@ -12,6 +12,7 @@
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
 #include "database/sync/PendingChanges.h"
+#include "database/sync/ServiceRestore.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/LocalRows.h"
 #include "fixtures/TestEnv.h"
@@ -455,6 +456,25 @@ private slots:
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(QStringLiteral("“Edited here” was deleted at another counter")),
                  qPrintable(told.first()));
+    }
+
+    // A service restored from an older backup no longer has the record either, but it
+    // names another state of its records in the 404: nobody deleted the record, so the
+    // change waits (the next pull reads the lists again and sends what the service lacks).
+    void aChangeOfARecordTheServiceLostWaits_data() { entitiesColumn(); }
+    void aChangeOfARecordTheServiceLostWaits()
+    {
+        serviceRestore::checkEpoch(QStringLiteral("aaaa"));
+        const qint64 id = addRow(QStringLiteral("Edited here"), 12, 0);
+        m_fake->on("PUT", at(m_e.updatePath, 12),
+                   FakeResponse::json(404, {{"message", "Not found."}, {"epoch", "bbbb"}}));
+        m_fake->on("GET", m_e.listPath, FakeResponse::json(503, {{"message", "Busy"}}));
+
+        sync();
+
+        QCOMPARE(row(id).isSynced, 0);
+        QCOMPARE(pendingChanges::count(), 1);
+        QVERIFY(pendingChanges::takeNewNotices().isEmpty());
     }
 
     // A row deleted here before the service answered its create. The service made the

@@ -400,6 +400,22 @@ private slots:
         QCOMPARE(liveByServerId(), (QMap<qint64, QString>{{51, "Added later"}}));
     }
 
+    // The same service as before (its identity is known here and the page names it)
+    // that lists nothing is believed: the club deleted the last records, and the rows
+    // deleted at another counter while the list emptied go here too.
+    void anEmptyListFromTheServiceSeenBeforeIsBelieved_data() { entitiesColumn(); }
+    void anEmptyListFromTheServiceSeenBeforeIsBelieved()
+    {
+        serviceRestore::checkEpoch(QStringLiteral("aaaa"));
+        const qint64 gone = addRow(QStringLiteral("Deleted at another counter"), 60, 1);
+        m_fake->on("GET", pagePath(), withEpoch(page({}, {}, QStringLiteral("c1"), false), "aaaa"));
+
+        sync();
+
+        QCOMPARE(labelOf(gone), std::nullopt);
+        QCOMPARE(cursor(), std::optional<QString>(QStringLiteral("c1")));
+    }
+
     // The service went back in time (restored from a backup). It says so in a page (a
     // new identity) or by refusing the cursor. The store is read in full, and what it no
     // longer lists is created there again under its key: this counter's own for a record

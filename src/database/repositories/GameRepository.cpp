@@ -778,7 +778,7 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
             DeletionMarkDao::instance().claim(upload.idempotencyKey, *serverId);
         co_return true;
     } catch (const std::exception &e) {
-        if (game.serverId() && entitysync::isGoneFromService(e)) {
+        if (game.serverId() && entitysync::isDeletedOnService(e)) {
             goneFromService(id, *game.serverId());
             co_return true;
         }

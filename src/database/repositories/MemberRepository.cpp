@@ -281,7 +281,7 @@ namespace {
 bool isRefusal(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
-    if (!api || entitysync::isTransportFailure(e))
+    if (!api || entitysync::isTransportFailure(e) || serviceRestore::isServiceRestored(e))
         return false;
     const int status = api->status();
     return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
@@ -328,7 +328,7 @@ QCoro::Task<int> MemberRepository::sendPendingChanges()
                     applyBooked(next->id, next->memberId, answer);
                     ++booked;
                 } catch (const std::exception &e) {
-                    if (entitysync::isGoneFromService(e)) {
+                    if (entitysync::isDeletedOnService(e)) {
                         // Deleted at another counter: khata is never dropped. The member is
                         // made on the service again, and the change follows it there.
                         madeAgain(next->memberId, *row->serverId());

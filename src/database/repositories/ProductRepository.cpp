@@ -236,7 +236,9 @@ namespace {
 bool isRefusal(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
-    if (!api)
+    // A service that lost the product (restored from a backup) has not looked at the
+    // change: it waits until the products were read again.
+    if (!api || serviceRestore::isServiceRestored(e))
         return false;
     const int status = api->status();
     return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;

@@ -2,6 +2,7 @@
 
 #include "core/network/ApiException.h"
 #include "database/repositories/ServerItem.h"
+#include "database/sync/ServiceRestore.h"
 
 #include <QtDebug>
 
@@ -23,6 +24,11 @@ bool isGoneFromService(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
     return api && api->status() == 404;
+}
+
+bool isDeletedOnService(const std::exception &e)
+{
+    return isGoneFromService(e) && !serviceRestore::isServiceRestored(e);
 }
 
 bool isRefusedByService(const std::exception &e)

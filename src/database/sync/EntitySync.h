@@ -92,6 +92,11 @@ bool isTransportFailure(const std::exception &e);
 // The service answered that the record is not there (404): a deletion of it has
 // nothing left to do.
 bool isGoneFromService(const std::exception &e);
+// The service answered that the record is not there, and its records are the ones this
+// counter last pulled: another counter deleted it, and a change of it follows the
+// deletion. A service that lost it (restored from a backup) says so by another identity;
+// the change then waits for the lists to be read again.
+bool isDeletedOnService(const std::exception &e);
 // The service will not take the record as it was sent (400, 422): sending it again
 // unchanged cannot succeed.
 bool isRefusedByService(const std::exception &e);
@@ -282,7 +287,7 @@ private:
                     m_dao.markSynced(id, *sent->serverId());
                 ++m_sent;
             } catch (const std::exception &e) {
-                if (sent && sent->serverId() && isGoneFromService(e)) {
+                if (sent && sent->serverId() && isDeletedOnService(e)) {
                     goneFromService(id, *sent);
                     continue;
                 }

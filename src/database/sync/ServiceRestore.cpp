@@ -23,8 +23,18 @@ bool isServiceRestored(const std::exception &e)
     if (dynamic_cast<const ServiceRestored *>(&e))
         return true;
     const auto *api = dynamic_cast<const ApiException *>(&e);
-    return api && api->status() == 410
-           && api->answer().value(QStringLiteral("errors")).toMap().contains(QStringLiteral("epoch"));
+    if (!api)
+        return false;
+    if (api->status() == 410)
+        return api->answer().value(QStringLiteral("errors")).toMap().contains(QStringLiteral("epoch"));
+    // A record not found by a service whose records are not the ones last pulled: it
+    // lost the record, nobody deleted it.
+    if (api->status() == 404) {
+        const QString epoch = api->answer().value(QStringLiteral("epoch")).toString();
+        const auto seen = syncCursors::load(kEpoch);
+        return !epoch.isEmpty() && seen && *seen != epoch;
+    }
+    return false;
 }
 
 void checkEpoch(const QString &epoch)
@@ -38,6 +48,11 @@ void checkEpoch(const QString &epoch)
     }
     if (*seen != epoch)
         throw ServiceRestored("the club service's records are not the ones this counter last pulled");
+}
+
+bool knowsEpoch()
+{
+    return syncCursors::load(kEpoch).has_value();
 }
 
 void begin()
