@@ -18,9 +18,9 @@
 #include "providers/ProductProvider.h"
 #include "providers/TableProvider.h"
 #include "screens/monitoring/MonitoringScreen.h"
-#include "widgets/monitoring/AlertSound.h"
-#include "widgets/monitoring/SecondTicker.h"
-#include "widgets/monitoring/TableCard.h"
+#include "screens/monitoring/model/AlertSound.h"
+#include "screens/monitoring/model/SecondTicker.h"
+#include "screens/monitoring/TableCard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

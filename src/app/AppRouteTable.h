@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/routes/Navigator.h"
-#include "screens/shell/StateObjects.h"
+#include "screens/StateObjects.h"
 
 // The route table: which screen each name of AppRoutes produces, built with the
 // state objects of the run. A state object left null (in a test) makes the routes

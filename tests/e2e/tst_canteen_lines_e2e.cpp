@@ -17,8 +17,8 @@
 #include "providers/ProductProvider.h"
 #include "providers/TableProvider.h"
 #include "widgets/MonitoringTestBed.h"
-#include "widgets/monitoring/InventoryDialog.h"
-#include "widgets/monitoring/TableCard.h"
+#include "screens/monitoring/InventoryDialog.h"
+#include "screens/monitoring/TableCard.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>

@@ -25,7 +25,7 @@
 #include "fixtures/RunTask.h"
 #include "providers/GameProvider.h"
 #include "providers/TableProvider.h"
-#include "widgets/monitoring/TableGame.h"
+#include "screens/monitoring/model/TableGame.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

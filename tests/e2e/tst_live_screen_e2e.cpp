@@ -22,10 +22,10 @@
 #include "widgets/MonitoringTestBed.h"
 #include "widgets/Toast.h"
 #include "widgets/auth/AuthBanner.h"
-#include "widgets/monitoring/InventoryDialog.h"
-#include "widgets/monitoring/MembersDialog.h"
-#include "widgets/monitoring/SelectTableDialog.h"
-#include "widgets/monitoring/TableCard.h"
+#include "screens/monitoring/InventoryDialog.h"
+#include "screens/monitoring/MembersDialog.h"
+#include "screens/monitoring/SelectTableDialog.h"
+#include "screens/monitoring/TableCard.h"
 
 #include <QAbstractButton>
 #include <QLabel>

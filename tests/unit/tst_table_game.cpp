@@ -5,8 +5,8 @@
 #include "widgets/MonitoringTestBed.h"
 
 #include "core/session/Preferences.h"
-#include "widgets/monitoring/TableCardMemory.h"
-#include "widgets/monitoring/TableGame.h"
+#include "screens/monitoring/model/TableCardMemory.h"
+#include "screens/monitoring/model/TableGame.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

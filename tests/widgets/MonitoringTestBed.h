@@ -25,8 +25,8 @@
 #include "providers/PricelistProvider.h"
 #include "providers/ProductProvider.h"
 #include "providers/TableProvider.h"
-#include "widgets/monitoring/AlertSound.h"
-#include "widgets/monitoring/MonitoringProviders.h"
+#include "screens/monitoring/model/AlertSound.h"
+#include "screens/monitoring/model/MonitoringProviders.h"
 
 #include <QApplication>
 #include <QCoroTask>

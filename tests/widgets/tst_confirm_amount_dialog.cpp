@@ -3,7 +3,7 @@
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/Toast.h"
-#include "widgets/monitoring/ConfirmAmountDialog.h"
+#include "screens/monitoring/ConfirmAmountDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -9,12 +9,12 @@
 #include "screens/monitoring/TableGrid.h"
 #include "widgets/AppTextField.h"
 #include "widgets/Toast.h"
-#include "widgets/monitoring/CreateTableCard.h"
-#include "widgets/monitoring/CreateTableDialog.h"
-#include "widgets/monitoring/DashboardGate.h"
-#include "widgets/monitoring/SecondTicker.h"
-#include "widgets/monitoring/ShortcutHelpDialog.h"
-#include "widgets/monitoring/TableCard.h"
+#include "screens/monitoring/CreateTableCard.h"
+#include "screens/monitoring/CreateTableDialog.h"
+#include "screens/monitoring/DashboardGate.h"
+#include "screens/monitoring/model/SecondTicker.h"
+#include "screens/monitoring/ShortcutHelpDialog.h"
+#include "screens/monitoring/TableCard.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -4,14 +4,14 @@
 #include "core/routes/Navigator.h"
 #include "core/shortcuts/AppShortcuts.h"
 #include "screens/monitoring/MonitoringScreen.h"
-#include "widgets/monitoring/TableHistoryDialog.h"
+#include "screens/monitoring/TableHistoryDialog.h"
 #include "widgets/Toast.h"
-#include "widgets/monitoring/CreateTableDialog.h"
-#include "widgets/monitoring/DashboardGate.h"
-#include "widgets/monitoring/InventoryDialog.h"
-#include "widgets/monitoring/MembersDialog.h"
-#include "widgets/monitoring/SelectTableDialog.h"
-#include "widgets/monitoring/TableCard.h"
+#include "screens/monitoring/CreateTableDialog.h"
+#include "screens/monitoring/DashboardGate.h"
+#include "screens/monitoring/InventoryDialog.h"
+#include "screens/monitoring/MembersDialog.h"
+#include "screens/monitoring/SelectTableDialog.h"
+#include "screens/monitoring/TableCard.h"
 
 #include <QAbstractButton>
 #include <QLabel>

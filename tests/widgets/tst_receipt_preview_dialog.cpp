@@ -9,7 +9,7 @@
 #include "fixtures/Screenshot.h"
 #include "fixtures/TestEnv.h"
 #include "services/printing/ThermalPrinterService.h"
-#include "widgets/monitoring/ThermalReceiptPreviewDialog.h"
+#include "screens/monitoring/ThermalReceiptPreviewDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "fixtures/Screenshot.h"
 #include "widgets/DialogPrimaryButton.h"
-#include "widgets/monitoring/InventoryDialog.h"
-#include "widgets/monitoring/MembersDialog.h"
-#include "widgets/monitoring/SelectTableDialog.h"
+#include "screens/monitoring/InventoryDialog.h"
+#include "screens/monitoring/MembersDialog.h"
+#include "screens/monitoring/SelectTableDialog.h"
 
 #include <QAbstractButton>
 #include <QGraphicsEffect>

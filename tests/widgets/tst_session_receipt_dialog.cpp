@@ -7,8 +7,8 @@
 #include "fixtures/TestEnv.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "widgets/monitoring/SessionReceiptDialog.h"
-#include "widgets/monitoring/ThermalReceiptPreviewDialog.h"
+#include "screens/monitoring/SessionReceiptDialog.h"
+#include "screens/monitoring/ThermalReceiptPreviewDialog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,9 +11,9 @@
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/Toast.h"
-#include "widgets/monitoring/ConfirmAmountDialog.h"
-#include "widgets/monitoring/SessionReceiptDialog.h"
-#include "widgets/monitoring/UnpaidGamesPanel.h"
+#include "screens/monitoring/ConfirmAmountDialog.h"
+#include "screens/monitoring/SessionReceiptDialog.h"
+#include "screens/monitoring/UnpaidGamesPanel.h"
 
 #include <QJsonArray>
 #include <QPushButton>

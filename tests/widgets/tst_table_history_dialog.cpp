@@ -3,8 +3,8 @@
 #include "core/routes/AppRoutes.h"
 #include "core/routes/Navigator.h"
 #include "fixtures/Screenshot.h"
-#include "widgets/monitoring/TableHistoryDialog.h"
-#include "widgets/monitoring/DashboardGate.h"
+#include "screens/monitoring/TableHistoryDialog.h"
+#include "screens/monitoring/DashboardGate.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/shell/StateObjects.h"
+#include "screens/StateObjects.h"
 
 #include <QCoroTask>
 #include <QList>

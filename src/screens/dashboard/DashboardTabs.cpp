@@ -8,7 +8,7 @@
 #include "screens/dashboard/tabs/pricing/PricingRulesTab.h"
 #include "screens/dashboard/tabs/settings/ClubSettingsTab.h"
 #include "screens/dashboard/tabs/table_control/TableControlTab.h"
-#include "screens/shell/StateObjects.h"
+#include "screens/StateObjects.h"
 #include "widgets/PlaceholderScreen.h"
 
 #include <QVBoxLayout>

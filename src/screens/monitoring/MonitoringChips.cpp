@@ -2,9 +2,9 @@
 
 #include "core/theme/AppTextStyles.h"
 #include "providers/GameProvider.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/Toast.h"
-#include "widgets/monitoring/Spinner.h"
+#include "widgets/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/monitoring/MonitoringProviders.h"
-#include "widgets/monitoring/SelectedCanteenItem.h"
-#include "widgets/monitoring/TableCardMemory.h"
+#include "screens/monitoring/model/MonitoringProviders.h"
+#include "screens/monitoring/model/SelectedCanteenItem.h"
+#include "screens/monitoring/model/TableCardMemory.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "providers/GameProvider.h"
 #include "providers/TableProvider.h"
-#include "widgets/monitoring/CreateTableCard.h"
-#include "widgets/monitoring/Spinner.h"
-#include "widgets/monitoring/TableCard.h"
+#include "screens/monitoring/CreateTableCard.h"
+#include "widgets/Spinner.h"
+#include "screens/monitoring/TableCard.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/monitoring/MonitoringProviders.h"
+#include "screens/monitoring/model/MonitoringProviders.h"
 
 #include <QHash>
 #include <QPointer>

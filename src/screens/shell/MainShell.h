@@ -2,7 +2,7 @@
 
 #include "core/routes/ShellPages.h"
 #include "widgets/WindowListener.h"
-#include "screens/shell/StateObjects.h"
+#include "screens/StateObjects.h"
 
 #include <QCoroTask>
 #include <QPointer>

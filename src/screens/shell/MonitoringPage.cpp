@@ -2,11 +2,11 @@
 
 #include "screens/pin_lock/PinVerificationScreen.h"
 #include "screens/monitoring/MonitoringScreen.h"
-#include "screens/shell/StateObjects.h"
+#include "screens/StateObjects.h"
 #include "providers/SettingsProvider.h"
 #include "widgets/PlaceholderScreen.h"
-#include "widgets/monitoring/DashboardGate.h"
-#include "widgets/monitoring/UnpaidGamesPanel.h"
+#include "screens/monitoring/DashboardGate.h"
+#include "screens/monitoring/UnpaidGamesPanel.h"
 
 #include <QLayout>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
-#include "widgets/monitoring/Spinner.h"
+#include "widgets/Spinner.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordRowDelegate.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/RecordIcons.h"
 
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include "widgets/AppIcons.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/DialogPrimaryButton.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"
 #include "widgets/records/RecordIcons.h"

@@ -4,7 +4,7 @@
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/expenses/ExpenseLedger.h"
 #include "screens/dashboard/tabs/expenses/ExpensesListModel.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/IBtn.h"
 #include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordIcons.h"

@@ -6,7 +6,7 @@
 #include "screens/dashboard/tabs/expenses/ExpenseDialog.h"
 #include "screens/dashboard/tabs/expenses/ExpensesListModel.h"
 #include "widgets/AppDropdown.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/DeleteConfirm.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"

@@ -1,6 +1,6 @@
 #include "screens/dashboard/tabs/history/HistoryFilter.h"
 
-#include "widgets/monitoring/MonitoringText.h"
+#include "core/format/MonitoringText.h"
 
 #include <QLocale>
 

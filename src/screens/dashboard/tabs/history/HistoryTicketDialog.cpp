@@ -2,7 +2,7 @@
 
 #include "core/theme/AppTextStyles.h"
 #include "screens/dashboard/tabs/history/HistoryFilter.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/GameModel.h"
-#include "widgets/monitoring/DarkDialog.h"
+#include "widgets/DarkDialog.h"
 
 #include <QCoroTask>
 

@@ -5,7 +5,7 @@
 #include "screens/dashboard/tabs/members/KhataText.h"
 #include "screens/dashboard/tabs/members/MembersListModel.h"
 #include "widgets/AppIcons.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 
 #include "widgets/records/PaintedRowDelegate.h"
 

@@ -5,7 +5,7 @@
 #include "screens/dashboard/tabs/members/MemberForm.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/RecordIcons.h"
 
 #include <QAbstractButton>

@@ -9,7 +9,7 @@
 #include "providers/TableProvider.h"
 #include "screens/dashboard/tabs/overview/OverviewFigures.h"
 #include "widgets/AppIcons.h"
-#include "widgets/monitoring/Spinner.h"
+#include "widgets/Spinner.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -15,7 +15,7 @@
 #include "widgets/AppIcons.h"
 #include "widgets/PrimaryButton.h"
 #include "widgets/Toast.h"
-#include "widgets/monitoring/Spinner.h"
+#include "widgets/Spinner.h"
 #include "widgets/records/AppFormField.h"
 #include "widgets/records/FieldLabel.h"
 

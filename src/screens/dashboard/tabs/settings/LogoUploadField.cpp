@@ -5,7 +5,7 @@
 #include "screens/dashboard/tabs/settings/SettingsRules.h"
 #include "widgets/AppIcons.h"
 #include "widgets/Toast.h"
-#include "widgets/monitoring/Spinner.h"
+#include "widgets/Spinner.h"
 #include "widgets/records/FieldLabel.h"
 
 #include <QCoroSignal>

@@ -4,7 +4,7 @@
 #include "screens/dashboard/tabs/table_control/TableRules.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/AppFormField.h"
 #include "widgets/records/FieldLabel.h"
 

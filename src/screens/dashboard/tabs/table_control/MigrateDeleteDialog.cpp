@@ -5,7 +5,7 @@
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

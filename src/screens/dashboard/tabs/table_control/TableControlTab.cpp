@@ -12,7 +12,7 @@
 #include "widgets/ConfirmDialog.h"
 #include "widgets/ShimmerBody.h"
 #include "widgets/Toast.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"
 #include "widgets/records/RecordListModel.h"

@@ -4,7 +4,7 @@
 #include "core/theme/AppTextStyles.h"
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/table_control/TableRules.h"
-#include "widgets/monitoring/MonitoringIcons.h"
+#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordListModel.h"
 
