@@ -3,7 +3,7 @@
 #include "core/theme/AppColorScheme.h"
 #include "core/Clock.h"
 #include "core/theme/AppTextStyles.h"
-#include "widgets/records/RecordIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -50,7 +50,7 @@ void DatePickerField::paintEvent(QPaintEvent *)
     p.setPen(QPen(focused ? QColor(0x10B981) : AppColors::lightDivider, focused ? 1.5 : 1));
     p.setBrush(AppColors::shimmerHighlight);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
-    const QPixmap icon = RecordIcons::pixmap(RecordIcons::Name::Calendar, QColor(0x64748B), 18, devicePixelRatioF());
+    const QPixmap icon = AppIcons::pixmap(AppIcons::Name::Calendar, QColor(0x64748B), 18, devicePixelRatioF());
     p.drawPixmap(14, height() / 2 - 9, icon);
     p.setFont(AppTextStyles::font(14, QFont::Medium));
     p.setPen(AppColors::darkSlate);

@@ -113,7 +113,7 @@ void ForgotPasswordScreen::backToLogin()
 
 QWidget *ForgotPasswordScreen::backLink(QWidget *parent)
 {
-    auto *link = AuthStyle::link(QStringLiteral("Back to Login"), parent, AuthIcons::Name::ArrowBack);
+    auto *link = AuthStyle::link(QStringLiteral("Back to Login"), parent, AppIcons::Name::ArrowLeft);
     link->setObjectName(QStringLiteral("backToLoginLink"));
     connect(link, &QPushButton::clicked, this, &ForgotPasswordScreen::backToLogin);
     return link;
@@ -155,7 +155,7 @@ QWidget *ForgotPasswordScreen::buildPage(bool desktop)
     back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
                                        "QToolButton:hover { background-color: %1; }")
                             .arg(c.background.name()));
-    back->setIcon(QIcon(AuthIcons::pixmap(AuthIcons::Name::ArrowBack, c.textPrimary, 22)));
+    back->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::ArrowLeft, c.textPrimary, 22)));
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, &ForgotPasswordScreen::backToLogin);
@@ -231,7 +231,7 @@ QWidget *ForgotPasswordScreen::buildMobileForm(QWidget *parent)
                                          " border-radius: 36px; }"));
     auto *circleRow = new QHBoxLayout(circle);
     circleRow->setContentsMargins(20, 20, 20, 20);
-    circleRow->addWidget(AuthStyle::icon(AuthIcons::Name::Mail, c.primary, 32, circle));
+    circleRow->addWidget(AuthStyle::icon(AppIcons::Name::Mail, c.primary, 32, circle));
     col->addWidget(circle, 0, Qt::AlignHCenter);
     col->addSpacing(20);
     col->addWidget(AuthStyle::label(QStringLiteral("Reset Password"), AppTextStyles::font(26, QFont::Bold, -0.3),
@@ -268,7 +268,7 @@ QWidget *ForgotPasswordScreen::buildMobileSent(QWidget *parent)
                                          " border-radius: 44px; }"));
     auto *circleRow = new QHBoxLayout(circle);
     circleRow->setContentsMargins(22, 22, 22, 22);
-    circleRow->addWidget(AuthStyle::icon(AuthIcons::Name::CheckCircle, c.primary, 44, circle));
+    circleRow->addWidget(AuthStyle::icon(AppIcons::Name::CheckCircle, c.primary, 44, circle));
     col->addWidget(circle, 0, Qt::AlignHCenter);
     col->addSpacing(24);
     col->addWidget(AuthStyle::label(QStringLiteral("Email Sent!"), AppTextStyles::font(26, QFont::Bold, -0.3),
@@ -296,7 +296,7 @@ QWidget *ForgotPasswordScreen::buildBrand(QWidget *parent)
     b->addWidget(AuthStyle::label(QStringLiteral("Recover Your Account Access"), AppTextStyles::font(20, QFont::Medium),
                                   QColor(255, 255, 255, 230), brand, Qt::AlignCenter));
     b->addSpacing(32);
-    b->addWidget(new FeaturePill(QStringLiteral("RECOVER YOUR CLUB ACCOUNT WITH EMAIL"), AuthIcons::Name::Mail,
+    b->addWidget(new FeaturePill(QStringLiteral("RECOVER YOUR CLUB ACCOUNT WITH EMAIL"), AppIcons::Name::Mail,
                                  FeaturePill::Tone::OnBrand, brand),
                  0, Qt::AlignHCenter);
     b->addStretch(1);

@@ -169,10 +169,10 @@ QWidget *LoginScreen::buildBrand(QWidget *parent)
     b->addWidget(AuthStyle::label(QStringLiteral("Management System for Modern Clubs"), AppTextStyles::font(18),
                                   QColor(255, 255, 255, 225), brand, Qt::AlignCenter));
     b->addSpacing(36);
-    const QPair<AuthIcons::Name, QString> pills[] = {
-        {AuthIcons::Name::Monitor, QStringLiteral("Live Table Monitoring")},
-        {AuthIcons::Name::History, QStringLiteral("Full Game History")},
-        {AuthIcons::Name::People, QStringLiteral("Member & Khata Management")},
+    const QPair<AppIcons::Name, QString> pills[] = {
+        {AppIcons::Name::Monitor, QStringLiteral("Live Table Monitoring")},
+        {AppIcons::Name::History, QStringLiteral("Full Game History")},
+        {AppIcons::Name::People, QStringLiteral("Member & Khata Management")},
     };
     for (const auto &[icon, text] : pills) {
         b->addWidget(new FeaturePill(text, icon, FeaturePill::Tone::OnBrand, brand), 0, Qt::AlignHCenter);

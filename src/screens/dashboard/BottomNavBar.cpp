@@ -44,7 +44,7 @@ protected:
         constexpr int kIconSize = 22;
         const int top = (height() - kIconSize - 4 - 14) / 2;
         p.drawPixmap(QRect((width() - kIconSize) / 2, top, kIconSize, kIconSize),
-                     ShellIcons::pixmap(m_item.icon, color, kIconSize, devicePixelRatioF()));
+                     AppIcons::pixmap(m_item.icon, color, kIconSize, devicePixelRatioF()));
         p.setPen(color);
         p.setFont(AppTextStyles::font(10, m_selected ? QFont::DemiBold : QFont::Normal));
         p.drawText(QRect(0, top + kIconSize + 4, width(), 14), Qt::AlignCenter, text());

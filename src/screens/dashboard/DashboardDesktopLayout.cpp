@@ -56,7 +56,7 @@ protected:
         const int textWidth = fontMetrics().horizontalAdvance(text());
         const int left = (width() - (18 + 8 + textWidth)) / 2;
         p.drawPixmap(QRect(left, (height() - 18) / 2, 18, 18),
-                     ShellIcons::pixmap(ShellIcons::Name::Grid, Qt::white, 18, devicePixelRatioF()));
+                     AppIcons::pixmap(AppIcons::Name::Grid, Qt::white, 18, devicePixelRatioF()));
         p.setPen(Qt::white);
         p.setFont(font());
         p.drawText(QRect(left + 26, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -151,7 +151,7 @@ DashboardDesktopLayout::DashboardDesktopLayout(const StateObjects &state, QWidge
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(AppTheme::colors().border.name()));
     sideLayout->addWidget(divider);
-    auto *signOut = new NavEntry(QStringLiteral("Sign Out"), ShellIcons::Name::LogOut, side);
+    auto *signOut = new NavEntry(QStringLiteral("Sign Out"), AppIcons::Name::LogOut, side);
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setFixedColor(AppTheme::colors().error);
     auto *signOutRow = new QHBoxLayout;

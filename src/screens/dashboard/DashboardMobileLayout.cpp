@@ -5,7 +5,7 @@
 #include "screens/dashboard/NavigationDrawer.h"
 #include "screens/dashboard/NavigationList.h"
 #include "screens/dashboard/WordMark.h"
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ DashboardMobileLayout::DashboardMobileLayout(const StateObjects &state, QWidget 
     menu->setAutoRaise(true);
     menu->setFixedSize(40, 40);
     menu->setIconSize(QSize(22, 22));
-    menu->setIcon(ShellIcons::icon(ShellIcons::Name::Menu, AppTheme::colors().textPrimary, 22));
+    menu->setIcon(AppIcons::icon(AppIcons::Name::Menu, AppTheme::colors().textPrimary, 22));
     menu->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
                                        "QToolButton:hover { background-color: #F1F5F9; }"));
     m_menu = menu;

@@ -13,7 +13,7 @@
 
 #include <QVBoxLayout>
 
-using ShellIcons::Name;
+using AppIcons::Name;
 
 namespace {
 class TabPlaceholder : public PlaceholderScreen

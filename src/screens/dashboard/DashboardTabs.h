@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/routes/DashboardTab.h"
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +22,7 @@ struct DashboardTabInfo
 
     DashboardTab tab;
     QString label; // in the side bar, the drawer and the title bar
-    ShellIcons::Name icon;
+    AppIcons::Name icon;
     std::optional<QString> section; // heading drawn above the first tab of a group
     std::optional<QString> bottomLabel; // on the narrow layout's bottom bar, under this name
     Factory factory; // none yet: a "Coming soon." placeholder

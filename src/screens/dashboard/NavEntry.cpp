@@ -12,7 +12,7 @@ constexpr int kIconSize = 20;
 const QColor slateIcon(0x64748B);
 } // namespace
 
-NavEntry::NavEntry(const QString &label, ShellIcons::Name icon, QWidget *parent)
+NavEntry::NavEntry(const QString &label, AppIcons::Name icon, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
 {
@@ -75,7 +75,7 @@ void NavEntry::paintEvent(QPaintEvent *)
 
     const int left = 12;
     const QRect iconRect(left, (height() - kIconSize) / 2, kIconSize, kIconSize);
-    p.drawPixmap(iconRect, ShellIcons::pixmap(m_icon, iconColor, kIconSize, devicePixelRatioF()));
+    p.drawPixmap(iconRect, AppIcons::pixmap(m_icon, iconColor, kIconSize, devicePixelRatioF()));
     p.setPen(textColor);
     p.setFont(font());
     const QRect textRect(iconRect.right() + 13, 0, width() - iconRect.right() - 13 - 8, height());

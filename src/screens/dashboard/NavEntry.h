@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -12,7 +12,7 @@ class NavEntry : public QAbstractButton
 {
     Q_OBJECT
 public:
-    NavEntry(const QString &label, ShellIcons::Name icon, QWidget *parent = nullptr);
+    NavEntry(const QString &label, AppIcons::Name icon, QWidget *parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -27,7 +27,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    ShellIcons::Name m_icon;
+    AppIcons::Name m_icon;
     bool m_selected = false;
     bool m_hover = false;
     QColor m_fixedColor;

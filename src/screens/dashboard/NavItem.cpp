@@ -16,7 +16,7 @@ QList<NavItem> bottomNavItems()
     for (const DashboardTabInfo &info : dashboardTabs())
         if (info.bottomLabel)
             items.append({*info.bottomLabel, info.icon, int(info.tab), std::nullopt});
-    items.append({QStringLiteral("More"), ShellIcons::Name::Menu, -1, std::nullopt});
+    items.append({QStringLiteral("More"), AppIcons::Name::Menu, -1, std::nullopt});
     return items;
 }
 

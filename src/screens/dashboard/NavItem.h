@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +11,7 @@
 struct NavItem
 {
     QString label;
-    ShellIcons::Name icon;
+    AppIcons::Name icon;
     int tabIndex; // a DashboardTab; -1 opens the drawer
     std::optional<QString> section; // heading drawn above the entry, for the first of a group
 

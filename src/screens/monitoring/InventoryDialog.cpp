@@ -5,7 +5,7 @@
 #include "providers/ProductProvider.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "screens/monitoring/MonitoringIcons.h"
+#include "widgets/AppIcons.h"
 #include "core/format/MonitoringText.h"
 
 #include <QFrame>
@@ -131,7 +131,7 @@ void InventoryDialog::rebuild()
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(10);
         auto *icon = new QLabel(row);
-        icon->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::Food, QColor(0xF59E0B), 20));
+        icon->setPixmap(AppIcons::pixmap(AppIcons::Name::Food, QColor(0xF59E0B), 20));
         icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         h->addWidget(icon);
 

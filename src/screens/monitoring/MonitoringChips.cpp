@@ -2,7 +2,7 @@
 
 #include "core/theme/AppTextStyles.h"
 #include "providers/GameProvider.h"
-#include "screens/monitoring/MonitoringIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/Toast.h"
 #include "widgets/Spinner.h"
 
@@ -167,7 +167,7 @@ void SyncChip::refresh()
             .arg(css, padLeft));
     if (text != this->text())
         setText(text);
-    setIcon(syncing ? QIcon() : MonitoringIcons::icon(MonitoringIcons::Name::Sync, color, 16));
+    setIcon(syncing ? QIcon() : QIcon(AppIcons::pixmap(AppIcons::Name::Sync, color, 16)));
     setEnabled(!syncing);
     m_spinner->setVisible(syncing);
     m_spinner->move(11, (36 - m_spinner->height()) / 2);

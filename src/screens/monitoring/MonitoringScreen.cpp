@@ -20,7 +20,7 @@
 #include "screens/monitoring/InventoryDialog.h"
 #include "screens/monitoring/MembersDialog.h"
 #include "screens/monitoring/SelectTableDialog.h"
-#include "screens/monitoring/MonitoringIcons.h"
+#include "widgets/AppIcons.h"
 #include "screens/monitoring/ShortcutHelpDialog.h"
 #include "screens/monitoring/TableCard.h"
 
@@ -176,19 +176,18 @@ QWidget *MonitoringScreen::buildTopBar(bool desktop)
 
     layout->addWidget(new SyncChip(m_providers.games, !desktop, bar));
     auto *reg = MonitoringChips::action(QStringLiteral("registerChip"), QStringLiteral("Register"),
-                                        MonitoringIcons::icon(MonitoringIcons::Name::Plus, kGreen, 16), kGreen, false,
-                                        bar);
+                                        QIcon(AppIcons::pixmap(AppIcons::Name::Plus, kGreen, 16)), kGreen, false, bar);
     connect(reg, &QPushButton::clicked, this, [this] { openCreateTable(); });
     layout->addWidget(reg);
     if (desktop) {
         auto *keys = MonitoringChips::action(QStringLiteral("shortcutsChip"), QStringLiteral("Shortcuts"),
-                                             MonitoringIcons::icon(MonitoringIcons::Name::Keyboard, kIndigo, 16),
-                                             kIndigo, false, bar);
+                                             QIcon(AppIcons::pixmap(AppIcons::Name::Keyboard, kIndigo, 16)), kIndigo,
+                                             false, bar);
         connect(keys, &QPushButton::clicked, this, [this] { openShortcutHelp(); });
         layout->addWidget(keys);
     }
     auto *dash = MonitoringChips::action(QStringLiteral("dashboardChip"), QStringLiteral("Dashboard"),
-                                         MonitoringIcons::icon(MonitoringIcons::Name::Dashboard, Qt::white, 16), kGreen,
+                                         QIcon(AppIcons::pixmap(AppIcons::Name::Dashboard, Qt::white, 16)), kGreen,
                                          true, bar);
     connect(dash, &QPushButton::clicked, this, [this] { openDashboard(); });
     layout->addWidget(dash);

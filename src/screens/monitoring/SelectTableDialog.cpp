@@ -4,7 +4,7 @@
 #include "core/theme/AppTextStyles.h"
 #include "providers/TableProvider.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "screens/monitoring/MonitoringIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,14 +34,14 @@ SelectTableDialog::SelectTableDialog(QWidget *parent, TableProvider *tables, con
         tile->setObjectName(QStringLiteral("tableTile_%1").arg(id));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setFont(AppTextStyles::font(14, QFont::DemiBold));
-        tile->setIcon(MonitoringIcons::icon(MonitoringIcons::Name::Table, QColor(0x10B981), 18));
+        tile->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::TableTop, QColor(0x10B981), 18)));
         tile->setLayoutDirection(Qt::LeftToRight);
         tile->setStyleSheet(QStringLiteral(
             "QPushButton { min-height: 0px; font-size: 14px; font-weight: 600; color: white; text-align: left; padding: 12px 14px; background: rgba(255,255,255,0.05);"
             " border: 1px solid rgba(255,255,255,0.08); border-radius: 12px; }"
             "QPushButton:hover { background: rgba(16,185,129,0.25); border: 1px solid #10B981; }"));
         auto *arrow = new QLabel(tile);
-        arrow->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::ArrowRight, AppColors::mutedSlate, 16));
+        arrow->setPixmap(AppIcons::pixmap(AppIcons::Name::ArrowRight, AppColors::mutedSlate, 16));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(0, 0, 14, 0);

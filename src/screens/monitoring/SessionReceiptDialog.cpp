@@ -9,7 +9,6 @@
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "screens/monitoring/ReceiptIcons.h"
 #include "screens/monitoring/ThermalReceiptPreviewDialog.h"
 
 #include <QGridLayout>
@@ -181,7 +180,7 @@ QWidget *SessionReceiptDialog::buildContent()
     icon->setObjectName(QStringLiteral("receiptBrandIcon"));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(ReceiptIcons::receipt(kGreen, 22));
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Name::ReceiptLines, kGreen, 22));
     icon->setStyleSheet(QStringLiteral("background: #D1FAE5; border-radius: 20px;"));
     auto *iconRow = new QHBoxLayout;
     iconRow->addStretch();

@@ -13,7 +13,6 @@
 #include "screens/monitoring/InventoryDialog.h"
 #include "screens/monitoring/LiveSessionBadge.h"
 #include "screens/monitoring/MembersDialog.h"
-#include "screens/monitoring/MonitoringIcons.h"
 #include "core/format/MonitoringText.h"
 #include "screens/monitoring/PricingRuleSelector.h"
 #include "screens/monitoring/model/SecondTicker.h"
@@ -245,7 +244,7 @@ void TableCard::buildIdle(QWidget *page)
     m_start = button(QStringLiteral("startButton"), QStringLiteral("START (F1)"), kGreenButton, 44, page);
     connect(m_start, &QPushButton::clicked, this, &TableCard::startGame);
     m_history = button(QStringLiteral("historyButton"), QStringLiteral("History (Ctrl+H)"), kGlassButton, 44, page);
-    m_history->setIcon(MonitoringIcons::icon(MonitoringIcons::Name::History, Qt::white, 16));
+    m_history->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::HistoryLoop, Qt::white, 16)));
     connect(m_history, &QPushButton::clicked, this, &TableCard::openTableHistory);
     buttons->addWidget(m_start, 2);
     buttons->addWidget(m_history, 3);
@@ -271,7 +270,7 @@ void TableCard::buildRunning(QWidget *page)
     connect(m_addGame, &QPushButton::clicked, this, [this] { addGameFromDialog(); });
     top->addWidget(m_addGame);
     m_sessionGames = button(QStringLiteral("sessionGamesPill"), QString(), kPill, 28, page);
-    m_sessionGames->setIcon(MonitoringIcons::icon(MonitoringIcons::Name::History, Qt::white, 16));
+    m_sessionGames->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::HistoryLoop, Qt::white, 16)));
     m_sessionGames->setToolTip(QStringLiteral("Session Games"));
     m_sessionGames->setFixedWidth(36);
     connect(m_sessionGames, &QPushButton::clicked, this, [this] { openSessionGames(); });

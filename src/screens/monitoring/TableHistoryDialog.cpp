@@ -9,7 +9,6 @@
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/AppIcons.h"
 #include "screens/monitoring/DashboardGate.h"
-#include "screens/monitoring/MonitoringIcons.h"
 #include "core/format/MonitoringText.h"
 #include "widgets/Spinner.h"
 
@@ -75,7 +74,7 @@ TableHistoryDialog::TableHistoryDialog(QWidget *parent, GameProvider *games, con
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(0, 28, 0, 28);
     auto *emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::History, QColor(0xCB, 0xD5, 0xE1), 40));
+    emptyIcon->setPixmap(AppIcons::pixmap(AppIcons::Name::HistoryLoop, QColor(0xCB, 0xD5, 0xE1), 40));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignCenter);
     auto *emptyText = text(QStringLiteral("No sessions found for this table"), 14, QFont::Medium,
                            QStringLiteral("#64748B"), empty);
@@ -165,7 +164,7 @@ void TableHistoryDialog::refresh()
         auto *details = new QHBoxLayout;
         details->setSpacing(8);
         auto *icon = new QLabel(row);
-        icon->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::History, AppColors::mutedSlate, 16));
+        icon->setPixmap(AppIcons::pixmap(AppIcons::Name::HistoryLoop, AppColors::mutedSlate, 16));
         details->addWidget(icon, 0, Qt::AlignTop);
         auto *detailText = new QVBoxLayout;
         detailText->setSpacing(4);

@@ -8,7 +8,6 @@
 #include "services/printing/ReceiptFormat.h"
 #include "services/printing/ThermalPrinterService.h"
 #include "widgets/AppIcons.h"
-#include "screens/monitoring/ReceiptIcons.h"
 
 #include <QAbstractButton>
 #include <QCoroTimer>
@@ -109,7 +108,8 @@ protected:
             const int startAngle = int(-m_spin->currentValue().toDouble() * 16);
             p.drawArc(iconRect.adjusted(2, 2, -2, -2), startAngle, 270 * 16);
         } else {
-            p.drawPixmap(iconRect, ReceiptIcons::printer(Qt::white, iconSize, devicePixelRatioF()));
+            p.drawPixmap(iconRect,
+                         AppIcons::pixmap(AppIcons::Name::ReceiptPrinter, Qt::white, iconSize, devicePixelRatioF()));
         }
         p.setPen(Qt::white);
         p.setFont(font());
@@ -184,7 +184,7 @@ QWidget *ThermalReceiptPreviewDialog::buildHeader()
     row->setSpacing(10);
 
     auto *icon = new QLabel(header);
-    icon->setPixmap(ReceiptIcons::receipt(kGreen, 20));
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Name::ReceiptLines, kGreen, 20));
     row->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Receipt Preview"), header);
     title->setObjectName(QStringLiteral("previewTitle"));

@@ -10,7 +10,7 @@
 #include "widgets/Toast.h"
 #include "screens/monitoring/ConfirmAmountDialog.h"
 #include "core/format/MonitoringText.h"
-#include "screens/monitoring/ReceiptIcons.h"
+#include "widgets/AppIcons.h"
 #include "screens/monitoring/SessionReceiptDialog.h"
 #include "widgets/Spinner.h"
 #include "screens/monitoring/TicketDetailsDialog.h"
@@ -112,7 +112,7 @@ UnpaidGamesPanel::UnpaidGamesPanel(const MonitoringProviders &providers, Setting
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     auto *icon = new QLabel;
-    icon->setPixmap(ReceiptIcons::receipt(QColor(0x10B981), 20));
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Name::ReceiptLines, QColor(0x10B981), 20));
     icon->setStyleSheet(QStringLiteral("background: transparent;"));
     header->addWidget(icon);
     auto *title = text(QStringLiteral("Unpaid Sessions"), 16, QFont::Bold, QStringLiteral("white"));
@@ -233,7 +233,7 @@ QWidget *UnpaidGamesPanel::buildCard(int index, const QList<GameModel> &group)
     if (total > 0) {
         auto *print = new QPushButton(QStringLiteral("Print"));
         print->setObjectName(QStringLiteral("printButton"));
-        print->setIcon(QIcon(ReceiptIcons::printer(QColor(0x10B981), 14)));
+        print->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::ReceiptPrinter, QColor(0x10B981), 14)));
         print->setIconSize(QSize(14, 14));
         print->setCursor(Qt::PointingHandCursor);
         print->setStyleSheet(QStringLiteral("QPushButton { background: rgba(16,185,129,0.12); color: #10B981;"

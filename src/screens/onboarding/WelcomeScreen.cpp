@@ -24,7 +24,7 @@ const QString kTagline = QStringLiteral("Management System for Modern Snooker Cl
 
 struct Feature
 {
-    AuthIcons::Name icon;
+    AppIcons::Name icon;
     QString title;
     QString line;
 };
@@ -113,9 +113,9 @@ QWidget *WelcomeScreen::buildDesktop()
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);
     const Feature features[] = {
-        {AuthIcons::Name::Monitor, QStringLiteral("Live Monitoring"), QStringLiteral("Track all tables in real time")},
-        {AuthIcons::Name::Billing, QStringLiteral("Auto Billing"), QStringLiteral("Smart per-minute billing")},
-        {AuthIcons::Name::People, QStringLiteral("Member Khata"), QStringLiteral("Track credit & history")},
+        {AppIcons::Name::Monitor, QStringLiteral("Live Monitoring"), QStringLiteral("Track all tables in real time")},
+        {AppIcons::Name::Billing, QStringLiteral("Auto Billing"), QStringLiteral("Smart per-minute billing")},
+        {AppIcons::Name::People, QStringLiteral("Member Khata"), QStringLiteral("Track credit & history")},
     };
     for (const Feature &f : features)
         cards->addWidget(featureCard(f, brand), 1);

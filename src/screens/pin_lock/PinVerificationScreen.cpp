@@ -8,7 +8,7 @@
 #include "core/theme/AppTheme.h"
 #include "providers/SettingsProvider.h"
 #include "screens/pin_lock/PinSlot.h"
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QAbstractButton>
 #include <QCoroSignal>
@@ -64,7 +64,7 @@ protected:
             p.drawEllipse(circle);
             p.drawPixmap(
                 QRect((width() - 22) / 2, (height() - 22) / 2, 22, 22),
-                ShellIcons::pixmap(ShellIcons::Name::Backspace, AppTheme::colors().error, 22, devicePixelRatioF()));
+                AppIcons::pixmap(AppIcons::Name::Backspace, AppTheme::colors().error, 22, devicePixelRatioF()));
             return;
         }
         p.setPen(QPen(QColor(0xE2E8F0), 1));
@@ -131,7 +131,7 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     auto *back = new QToolButton(this);
     back->setObjectName(QStringLiteral("pinBackButton"));
     back->setText(QStringLiteral("Back to Monitoring"));
-    back->setIcon(ShellIcons::icon(ShellIcons::Name::ArrowLeft, c.primary, 18));
+    back->setIcon(AppIcons::icon(AppIcons::Name::ArrowLeft, c.primary, 18));
     back->setIconSize(QSize(18, 18));
     back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back->setCursor(Qt::PointingHandCursor);
@@ -155,7 +155,7 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     badge->setFixedSize(80, 80);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 40px;").arg(c.primary.name()));
-    badge->setPixmap(ShellIcons::pixmap(ShellIcons::Name::Shield, Qt::white, 38));
+    badge->setPixmap(AppIcons::pixmap(AppIcons::Name::Shield, Qt::white, 38));
     col->addWidget(badge, 0, Qt::AlignHCenter);
     col->addSpacing(24);
     QLabel *title = label(QStringLiteral("Owner Dashboard"), AppTextStyles::font(24, QFont::DemiBold, -0.3),
@@ -190,7 +190,7 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     errorRow->setSpacing(8);
     auto *errorIcon = new QLabel(m_errorBox);
     errorIcon->setObjectName(QStringLiteral("pinErrorIcon"));
-    errorIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Name::Info, c.error, 18));
+    errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Name::Info, c.error, 18));
     errorIcon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     errorRow->addWidget(errorIcon);
     m_errorText->setParent(m_errorBox);

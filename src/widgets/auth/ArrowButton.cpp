@@ -1,6 +1,6 @@
 #include "widgets/auth/ArrowButton.h"
 
-#include "widgets/auth/AuthIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QPainter>
 
@@ -15,6 +15,5 @@ void ArrowButton::paintEvent(QPaintEvent *event)
     QColor ink = Qt::white;
     if (!isEnabled())
         ink.setAlphaF(0.6f);
-    p.drawPixmap(x, (height() - 18) / 2,
-                 AuthIcons::pixmap(AuthIcons::Name::ArrowForward, ink, 18, devicePixelRatioF()));
+    p.drawPixmap(x, (height() - 18) / 2, AppIcons::pixmap(AppIcons::Name::ArrowRight, ink, 18, devicePixelRatioF()));
 }

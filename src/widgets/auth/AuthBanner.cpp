@@ -21,7 +21,7 @@ AuthBanner::AuthBanner(Kind kind, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
-    auto *icon = AuthStyle::icon(error ? AuthIcons::Name::AlertCircle : AuthIcons::Name::CheckCircle, ink, 18, this);
+    auto *icon = AuthStyle::icon(error ? AppIcons::Name::AlertCircle : AppIcons::Name::CheckCircle, ink, 18, this);
     row->addWidget(icon, 0, Qt::AlignTop);
     m_text = AuthStyle::label(QString(), AppTextStyles::font(13, QFont::Medium), ink, this);
     m_text->setObjectName(QStringLiteral("bannerText"));

@@ -26,10 +26,10 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
     return l;
 }
 
-QLabel *icon(AuthIcons::Name name, const QColor &color, int size, QWidget *parent)
+QLabel *icon(AppIcons::Name name, const QColor &color, int size, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setPixmap(AuthIcons::pixmap(name, color, size));
+    l->setPixmap(AppIcons::pixmap(name, color, size));
     l->setFixedSize(size, size);
     l->setStyleSheet(QStringLiteral("background: transparent;"));
     return l;
@@ -70,7 +70,7 @@ QLabel *emblem(int size, QWidget *parent)
         p.drawRoundedRect(box, size * 0.28, size * 0.28);
         const int iconSize = size * 52 / 100;
         p.drawPixmap(QPointF((size - iconSize) / 2.0, (size - iconSize) / 2.0),
-                     AuthIcons::pixmap(AuthIcons::Name::SportsBar, Qt::white, iconSize, dpr));
+                     AppIcons::pixmap(AppIcons::Name::SportsBar, Qt::white, iconSize, dpr));
     }
     l->setPixmap(pm);
     l->setFixedSize(size, size);
@@ -78,7 +78,7 @@ QLabel *emblem(int size, QWidget *parent)
     return l;
 }
 
-QPushButton *link(const QString &text, QWidget *parent, std::optional<AuthIcons::Name> leadingIcon)
+QPushButton *link(const QString &text, QWidget *parent, std::optional<AppIcons::Name> leadingIcon)
 {
     auto *b = new QPushButton(text, parent);
     b->setProperty("variant", QStringLiteral("text"));
@@ -87,8 +87,8 @@ QPushButton *link(const QString &text, QWidget *parent, std::optional<AuthIcons:
     b->setFont(AppTextStyles::font(14, QFont::DemiBold));
     if (leadingIcon) {
         QIcon icon;
-        icon.addPixmap(AuthIcons::pixmap(*leadingIcon, AppTheme::colors().primary, 16, 1.0));
-        icon.addPixmap(AuthIcons::pixmap(*leadingIcon, AppTheme::colors().primary, 16, 2.0));
+        icon.addPixmap(AppIcons::pixmap(*leadingIcon, AppTheme::colors().primary, 16, 1.0));
+        icon.addPixmap(AppIcons::pixmap(*leadingIcon, AppTheme::colors().primary, 16, 2.0));
         b->setIcon(icon);
         b->setIconSize(QSize(16, 16));
     }

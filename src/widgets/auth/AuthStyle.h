@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/AppColorScheme.h"
-#include "widgets/auth/AuthIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QFont>
 #include <optional>
@@ -24,13 +24,13 @@ inline const QColor brandLight{0x10, 0xB9, 0x81};
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, bool wrap = true);
-QLabel *icon(AuthIcons::Name name, const QColor &color, int size, QWidget *parent);
+QLabel *icon(AppIcons::Name name, const QColor &color, int size, QWidget *parent);
 // The club's logo image.
 QLabel *logo(int size, QWidget *parent);
 // The rounded square with the sports-bar icon of the brand panels.
 QLabel *emblem(int size, QWidget *parent);
 // A text button in the accent colour ("Forgot Password?", "Back to Login").
-QPushButton *link(const QString &text, QWidget *parent, std::optional<AuthIcons::Name> leadingIcon = std::nullopt);
+QPushButton *link(const QString &text, QWidget *parent, std::optional<AppIcons::Name> leadingIcon = std::nullopt);
 
 // A scroll area showing `column` centred, at most `maxWidth` wide, over a
 // transparent background.

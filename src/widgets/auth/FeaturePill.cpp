@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-FeaturePill::FeaturePill(const QString &text, std::optional<AuthIcons::Name> icon, Tone tone, QWidget *parent)
+FeaturePill::FeaturePill(const QString &text, std::optional<AppIcons::Name> icon, Tone tone, QWidget *parent)
     : QFrame(parent)
     , m_text(text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/auth/AuthIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QFrame>
 
@@ -14,7 +14,7 @@ class FeaturePill : public QFrame
 public:
     enum class Tone { OnBrand, OnLight, OnDark };
 
-    FeaturePill(const QString &text, std::optional<AuthIcons::Name> icon, Tone tone, QWidget *parent = nullptr);
+    FeaturePill(const QString &text, std::optional<AppIcons::Name> icon, Tone tone, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
 

@@ -2,7 +2,7 @@
 
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
-#include "widgets/records/RecordIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,7 +13,7 @@ EmptyState::EmptyState(const QString &text, QWidget *parent)
 {
     setObjectName(QStringLiteral("emptyState"));
     auto *icon = new QLabel(this);
-    icon->setPixmap(RecordIcons::pixmap(RecordIcons::Name::Inbox, QColor(0xCBD5E1), 40));
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Name::Inbox, QColor(0xCBD5E1), 40));
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: transparent;"));
     m_text->setObjectName(QStringLiteral("emptyStateText"));

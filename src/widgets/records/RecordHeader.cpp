@@ -4,7 +4,6 @@
 #include "core/theme/AppTextStyles.h"
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
-#include "widgets/records/RecordIcons.h"
 #include "widgets/records/SyncButton.h"
 
 #include <QAction>
@@ -48,7 +47,7 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     };
     crumbLayout->addWidget(crumb(tr("Home"), false));
     auto *chevron = new QLabel(crumbs);
-    chevron->setPixmap(RecordIcons::pixmap(RecordIcons::Name::ChevronRight, AppColors::mutedSlate, 14));
+    chevron->setPixmap(AppIcons::pixmap(AppIcons::Name::ChevronRight, AppColors::mutedSlate, 14));
     crumbLayout->addWidget(chevron);
     auto *page = crumb(m_options.breadcrumb, true);
     page->setObjectName(QStringLiteral("breadcrumbPage"));
@@ -77,7 +76,7 @@ RecordHeader::RecordHeader(Options options, QWidget *parent)
     connect(m_search, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(m_search->text()); });
 
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
-    m_refresh->setIcon(RecordIcons::icon(RecordIcons::Name::Refresh, QColor(0x64748B), 18));
+    m_refresh->setIcon(AppIcons::icon(AppIcons::Name::Refresh, QColor(0x64748B), 18));
     m_refresh->setIconSize(QSize(18, 18));
     m_refresh->setFixedSize(42, 42);
     m_refresh->setCursor(Qt::PointingHandCursor);

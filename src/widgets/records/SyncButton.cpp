@@ -2,8 +2,7 @@
 
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
-#include "screens/monitoring/MonitoringIcons.h"
-#include "widgets/records/RecordIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -110,8 +109,8 @@ void SyncButton::paintEvent(QPaintEvent *)
         p.drawArc(iconBox.adjusted(1.5, 1.5, -1.5, -1.5), -m_spin->currentValue().toInt() * 16, 270 * 16);
     } else {
         const QPixmap icon = m_look.state == State::Synced
-                                 ? RecordIcons::pixmap(RecordIcons::Name::CloudCheck, color, 16, devicePixelRatioF())
-                                 : MonitoringIcons::pixmap(MonitoringIcons::Name::Sync, color, 16, devicePixelRatioF());
+                                 ? AppIcons::pixmap(AppIcons::Name::CloudCheck, color, 16, devicePixelRatioF())
+                                 : AppIcons::pixmap(AppIcons::Name::Sync, color, 16, devicePixelRatioF());
         p.drawPixmap(iconBox.topLeft(), icon);
     }
     p.setPen(color);

@@ -23,13 +23,6 @@ AppUpdateDialog::UrlOpener &urlOpener()
     return opener;
 }
 
-// The drawings this dialog needs, in the line style of the shared icons.
-const char *updateShape =
-    R"(<path d="M20.5 12a8.5 8.5 0 1 1-2.5-6"/><path d="M20.5 3.5V8H16"/><path d="M12 8v6"/><path d="M9 11.5l3 3 3-3"/>)";
-const char *downloadShape =
-    R"(<path d="M12 3.5v11"/><path d="M7.5 10.5L12 15l4.5-4.5"/><path d="M4 17.5v1.5a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-1.5"/>)";
-const char *arrowShape = R"(<path d="M5 12h14"/><path d="M13 6l6 6-6 6"/>)";
-
 QLabel *text(const QString &value, int px, QFont::Weight weight, const QColor &color, QWidget *parent,
              qreal spacing = 0)
 {
@@ -77,7 +70,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     QColor tint = c.primary;
     tint.setAlphaF(0.12);
     badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
-    badge->setPixmap(AppIcons::linePixmap(updateShape, c.primary, 32));
+    badge->setPixmap(AppIcons::pixmap(AppIcons::Name::Update, c.primary, 32));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
@@ -106,7 +99,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
                                       QStringLiteral("installedVersion"), box),
                         1);
     auto *arrow = new QLabel(box);
-    arrow->setPixmap(AppIcons::linePixmap(arrowShape, AppColors::mutedSlate, 20));
+    arrow->setPixmap(AppIcons::pixmap(AppIcons::Name::ArrowRight, AppColors::mutedSlate, 20));
     arrow->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     versions->addWidget(arrow);
     versions->addWidget(labelledValue(QStringLiteral("NEW"), version.isEmpty() ? QStringLiteral("—") : version,
@@ -156,7 +149,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     }
     m_download = addPrimaryButton(QStringLiteral("Download Update"));
     m_download->setObjectName(QStringLiteral("downloadUpdateButton"));
-    m_download->setIcon(QIcon(AppIcons::linePixmap(downloadShape, Qt::white, 18)));
+    m_download->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::Download, Qt::white, 18)));
     m_download->setIconSize(QSize(18, 18));
     connect(m_download, &QAbstractButton::clicked, this, &AppUpdateDialog::download);
 }

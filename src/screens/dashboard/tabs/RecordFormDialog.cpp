@@ -1,6 +1,6 @@
 #include "screens/dashboard/tabs/RecordFormDialog.h"
 
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/records/AppFormField.h"
@@ -59,7 +59,7 @@ void RecordFormDialog::addPair(const QString &leftCaption, QWidget *left, const 
 
 void RecordFormDialog::makeMoneyField(AppFormField *field)
 {
-    field->setLeadingPixmap([](const QColor &c) { return ShellIcons::pixmap(ShellIcons::Name::Coin, c, 18); });
+    field->setLeadingPixmap([](const QColor &c) { return AppIcons::pixmap(AppIcons::Name::Coin, c, 18); });
     field->setHint(QStringLiteral("0.00"));
     // Digits, at most one point and two decimals; the length keeps the number
     // readable (anything above the bound is refused with a message, not cut).

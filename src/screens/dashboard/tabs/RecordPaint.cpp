@@ -2,7 +2,6 @@
 
 #include "core/theme/AppTextStyles.h"
 #include "widgets/AppIcons.h"
-#include "widgets/records/RecordIcons.h"
 
 #include <QPainter>
 
@@ -83,7 +82,7 @@ void nameOverCode(QPainter &p, const QString &name, const QString &code, const Q
 QList<RowAction> editAndDelete(const QString &editId, const QString &removeId)
 {
     return {
-        {editId, [](const QColor &c, qreal dpr) { return RecordIcons::pixmap(RecordIcons::Name::Pencil, c, 17, dpr); },
+        {editId, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Pencil, c, 17, dpr); },
          QColor(0x3B82F6), QStringLiteral("Edit")},
         {removeId, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
          QColor(0xEF4444), QStringLiteral("Delete")},

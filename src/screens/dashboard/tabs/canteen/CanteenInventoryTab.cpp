@@ -8,10 +8,8 @@
 #include "widgets/AppIcons.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/DialogPrimaryButton.h"
-#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"
-#include "widgets/records/RecordIcons.h"
 #include "widgets/records/RecordTabPage.h"
 #include "widgets/records/RecordTable.h"
 
@@ -28,7 +26,7 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider *provider, QWidget *par
                                   .mobileSearchHint = tr("Search products..."),
                                   .addText = tr("ADD NEW PRODUCT"),
                                   .mobileAddText = tr("Add Item"),
-                                  .addIcon = MonitoringIcons::icon(MonitoringIcons::Name::Plus, Qt::white, 18),
+                                  .addIcon = QIcon(AppIcons::pixmap(AppIcons::Name::Plus, Qt::white, 18)),
                                   .searchButtonText = tr("SEARCH")}),
                 parent)
     , m_provider(provider)
@@ -77,7 +75,7 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider *provider, QWidget *par
     });
 
     QWidget *lists = makeLists({.heading = tr("Product Catalog"),
-                                .icon = RecordIcons::pixmap(RecordIcons::Name::Store, QColor(0x10B981), 20),
+                                .icon = AppIcons::pixmap(AppIcons::Name::Store, QColor(0x10B981), 20),
                                 .noun = tr("products"),
                                 .emptyText = tr("No products found"),
                                 .emptyStateName = QStringLiteral("productsEmptyState"),

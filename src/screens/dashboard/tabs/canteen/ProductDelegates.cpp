@@ -4,10 +4,9 @@
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/canteen/ProductCatalog.h"
 #include "screens/dashboard/tabs/canteen/ProductsListModel.h"
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/records/IBtn.h"
 #include "widgets/records/PaintedRowDelegate.h"
-#include "widgets/records/RecordIcons.h"
 
 #include <QPainter>
 
@@ -32,15 +31,15 @@ QPixmap cachedIcon(RecordPaint::IconCache &cache, IconKey key, qreal dpr)
     return RecordPaint::cachedIcon(cache, key, dpr, [key, dpr] {
         switch (key) {
         case CartIcon:
-            return RecordIcons::pixmap(RecordIcons::Name::Cart, QColor(0x10B981), 18, dpr);
+            return AppIcons::pixmap(AppIcons::Name::Cart, QColor(0x10B981), 18, dpr);
         case TagIcon:
-            return RecordIcons::pixmap(RecordIcons::Name::Tag, kSlate, 14, dpr);
+            return AppIcons::pixmap(AppIcons::Name::Tag, kSlate, 14, dpr);
         case CoinIcon:
-            return ShellIcons::pixmap(ShellIcons::Name::Coin, kSlate, 14, dpr);
+            return AppIcons::pixmap(AppIcons::Name::Coin, kSlate, 14, dpr);
         case BoxIcon:
-            return ShellIcons::pixmap(ShellIcons::Name::Box, kSlate, 14, dpr);
+            return AppIcons::pixmap(AppIcons::Name::Box, kSlate, 14, dpr);
         case BoxRedIcon:
-            return ShellIcons::pixmap(ShellIcons::Name::Box, kRed, 14, dpr);
+            return AppIcons::pixmap(AppIcons::Name::Box, kRed, 14, dpr);
         }
         return QPixmap();
     });

@@ -1,10 +1,9 @@
 #include "screens/dashboard/tabs/canteen/ProductDialog.h"
 
 #include "screens/dashboard/tabs/canteen/ProductCatalog.h"
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/AppDropdown.h"
 #include "widgets/records/AppFormField.h"
-#include "widgets/records/RecordIcons.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -25,7 +24,7 @@ ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &pro
     QWidget *body = layout->parentWidget();
 
     m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setLeadingPixmap([](const QColor &c) { return RecordIcons::pixmap(RecordIcons::Name::Cart, c, 18); });
+    m_name->setLeadingPixmap([](const QColor &c) { return AppIcons::pixmap(AppIcons::Name::Cart, c, 18); });
     m_name->setHint(edit ? tr("Product name") : tr("Enter product name"));
     m_name->lineEdit()->setMaxLength(100);
     layout->addWidget(captioned(tr("PRODUCT NAME"), m_name, body));
@@ -34,7 +33,7 @@ ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &pro
     makeMoneyField(m_cost);
 
     m_quantity->setObjectName(QStringLiteral("quantityField"));
-    m_quantity->setLeadingPixmap([](const QColor &c) { return ShellIcons::pixmap(ShellIcons::Name::Box, c, 18); });
+    m_quantity->setLeadingPixmap([](const QColor &c) { return AppIcons::pixmap(AppIcons::Name::Box, c, 18); });
     m_quantity->setHint(QStringLiteral("0"));
     m_quantity->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_quantity->lineEdit()));

@@ -4,10 +4,9 @@
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/expenses/ExpenseLedger.h"
 #include "screens/dashboard/tabs/expenses/ExpensesListModel.h"
-#include "screens/monitoring/MonitoringIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/records/IBtn.h"
 #include "widgets/records/PaintedRowDelegate.h"
-#include "widgets/records/RecordIcons.h"
 
 #include <QPainter>
 
@@ -29,8 +28,8 @@ const ExpenseModel *expenseAt(const QModelIndex &index)
 QPixmap cachedIcon(RecordPaint::IconCache &cache, IconKey key, qreal dpr)
 {
     return RecordPaint::cachedIcon(cache, key, dpr, [key, dpr] {
-        return key == ReceiptIcon ? MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, QColor(0xEF4444), 18, dpr)
-                                  : RecordIcons::pixmap(RecordIcons::Name::Calendar, kSlate, 14, dpr);
+        return key == ReceiptIcon ? AppIcons::pixmap(AppIcons::Name::ReceiptTorn, QColor(0xEF4444), 18, dpr)
+                                  : AppIcons::pixmap(AppIcons::Name::Calendar, kSlate, 14, dpr);
     });
 }
 

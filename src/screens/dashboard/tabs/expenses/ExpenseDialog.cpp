@@ -4,7 +4,7 @@
 #include "screens/dashboard/tabs/expenses/ExpenseLedger.h"
 #include "widgets/DatePickerField.h"
 #include "widgets/records/AppFormField.h"
-#include "widgets/records/RecordIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -23,7 +23,7 @@ ExpenseDialog::ExpenseDialog(QWidget *parent, Mode mode, const ExpenseModel &exp
     QWidget *body = layout->parentWidget();
 
     m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setLeadingPixmap([](const QColor &c) { return RecordIcons::pixmap(RecordIcons::Name::Document, c, 18); });
+    m_name->setLeadingPixmap([](const QColor &c) { return AppIcons::pixmap(AppIcons::Name::Document, c, 18); });
     m_name->setHint(edit ? tr("Expense description") : tr("e.g. Electricity Bill"));
     m_name->lineEdit()->setMaxLength(200);
     layout->addWidget(captioned(edit ? tr("DESCRIPTION") : tr("EXPENSE DETAIL"), m_name, body));

@@ -6,7 +6,7 @@
 #include "screens/dashboard/tabs/expenses/ExpenseDialog.h"
 #include "screens/dashboard/tabs/expenses/ExpensesListModel.h"
 #include "widgets/AppDropdown.h"
-#include "screens/monitoring/MonitoringIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/records/DeleteConfirm.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"
@@ -39,7 +39,7 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider *provider, QWidget *parent)
                                   .mobileSearchHint = tr("Search expenses..."),
                                   .addText = tr("ADD EXPENSE"),
                                   .mobileAddText = tr("Add"),
-                                  .addIcon = MonitoringIcons::icon(MonitoringIcons::Name::Plus, Qt::white, 18),
+                                  .addIcon = QIcon(AppIcons::pixmap(AppIcons::Name::Plus, Qt::white, 18)),
                                   .searchButtonText = tr("SEARCH")}),
                 parent)
     , m_provider(provider)
@@ -64,7 +64,7 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider *provider, QWidget *parent)
     header->addSearchRowWidget(m_period);
 
     QWidget *lists = makeLists({.heading = tr("Expense Logs"),
-                                .icon = MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, QColor(0xEF4444), 20),
+                                .icon = AppIcons::pixmap(AppIcons::Name::ReceiptTorn, QColor(0xEF4444), 20),
                                 .noun = tr("records"),
                                 .emptyText = tr("No expenses found"),
                                 .emptyStateName = QStringLiteral("expensesEmptyState"),

@@ -25,13 +25,11 @@
 
 namespace {
 
-const char *kFilterShape = "<path d='M3 5h18l-7 8v6l-4 2v-8z'/>";
-
 RecordTable *makeList(RecordTable::Style style, const QString &heading, QAbstractItemModel *model,
                       RecordRowDelegate *delegate, QWidget *parent)
 {
     auto *list = new RecordTable(style, parent);
-    list->setHeading(heading, AppIcons::linePixmap(kFilterShape, QColor(0x10B981), 18));
+    list->setHeading(heading, AppIcons::pixmap(AppIcons::Name::Filter, QColor(0x10B981), 18));
     list->setNoun(QObject::tr("sessions"));
     list->setEmptyText(QObject::tr("No sessions found"));
     list->emptyState()->setObjectName(QStringLiteral("historyEmptyState"));

@@ -5,7 +5,6 @@
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/history/HistoryFilter.h"
 #include "widgets/AppIcons.h"
-#include "widgets/records/RecordIcons.h"
 #include "widgets/records/RecordListModel.h"
 
 #include <QPainter>
@@ -24,9 +23,6 @@ const GameHistoryIndex::Ticket *ticketAt(const QModelIndex &index)
     return ptr ? ptr->get() : nullptr;
 }
 
-// A stopwatch in the program's line style.
-const char *kTimerShape = "<circle cx='12' cy='13' r='8'/><path d='M12 9v4l2.5 2.5M9 2h6M12 2v3'/>";
-
 QPixmap icon(QHash<QPair<int, int>, QPixmap> &cache, IconKey key, qreal dpr)
 {
     const QPair<int, int> k(key, int(dpr * 100));
@@ -36,9 +32,9 @@ QPixmap icon(QHash<QPair<int, int>, QPixmap> &cache, IconKey key, qreal dpr)
         if (key == CheckIcon)
             pixmap = AppIcons::pixmap(AppIcons::Name::Check, kGreen, 16, dpr);
         else if (key == CalendarIcon)
-            pixmap = RecordIcons::pixmap(RecordIcons::Name::Calendar, QColor(0x94A3B8), 13, dpr);
+            pixmap = AppIcons::pixmap(AppIcons::Name::Calendar, QColor(0x94A3B8), 13, dpr);
         else
-            pixmap = AppIcons::linePixmap(kTimerShape, QColor(0x94A3B8), 13, dpr);
+            pixmap = AppIcons::pixmap(AppIcons::Name::Stopwatch, QColor(0x94A3B8), 13, dpr);
         it = cache.insert(k, pixmap);
     }
     return *it;

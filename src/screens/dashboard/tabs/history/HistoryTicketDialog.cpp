@@ -2,7 +2,7 @@
 
 #include "core/theme/AppTextStyles.h"
 #include "screens/dashboard/tabs/history/HistoryFilter.h"
-#include "screens/monitoring/MonitoringIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -111,7 +111,7 @@ HistoryTicketDialog::HistoryTicketDialog(QWidget *parent, const QList<GameModel>
             v->addWidget(divider);
             auto *canteen = new QHBoxLayout;
             auto *food = new QLabel;
-            food->setPixmap(MonitoringIcons::pixmap(MonitoringIcons::Name::Food, QColor(0xFBBF24), 14));
+            food->setPixmap(AppIcons::pixmap(AppIcons::Name::Food, QColor(0xFBBF24), 14));
             food->setStyleSheet(QStringLiteral("background: transparent;"));
             canteen->addWidget(food);
             canteen->addWidget(text(tr("Canteen"), 12, QFont::DemiBold, QStringLiteral("#FBBF24")), 1);

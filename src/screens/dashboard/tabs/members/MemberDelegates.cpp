@@ -5,7 +5,6 @@
 #include "screens/dashboard/tabs/members/KhataText.h"
 #include "screens/dashboard/tabs/members/MembersListModel.h"
 #include "widgets/AppIcons.h"
-#include "screens/monitoring/MonitoringIcons.h"
 
 #include "widgets/records/PaintedRowDelegate.h"
 
@@ -75,8 +74,7 @@ void drawPhone(QPainter &p, RecordPaint::IconCache &cache, const MemberModel &me
 QList<RowAction> memberActions::all()
 {
     QList<RowAction> actions{
-        {ledger,
-         [](const QColor &c, qreal dpr) { return MonitoringIcons::pixmap(MonitoringIcons::Name::Receipt, c, 17, dpr); },
+        {ledger, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::ReceiptTorn, c, 17, dpr); },
          QColor(0x64748B), QStringLiteral("Ledger")},
     };
     return actions + RecordPaint::editAndDelete(edit, remove);

@@ -7,13 +7,12 @@
 #include "screens/dashboard/tabs/members/MembersListModel.h"
 #include "screens/dashboard/tabs/members/PendingKhataDialog.h"
 #include "screens/dashboard/tabs/members/RegisterMemberDialog.h"
-#include "screens/shell/ShellIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/Toast.h"
 #include "widgets/records/DeleteConfirm.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"
-#include "widgets/records/RecordIcons.h"
 #include "widgets/records/RecordTabPage.h"
 #include "widgets/records/RecordTable.h"
 
@@ -27,7 +26,7 @@ MembersTab::MembersTab(MemberProvider *provider, QWidget *parent)
                                   .mobileSearchHint = tr("Search members..."),
                                   .addText = tr("REGISTER NEW MEMBER"),
                                   .mobileAddText = tr("Add Member"),
-                                  .addIcon = RecordIcons::icon(RecordIcons::Name::PersonAdd, Qt::white, 18)}),
+                                  .addIcon = AppIcons::icon(AppIcons::Name::PersonAdd, Qt::white, 18)}),
                 parent)
     , m_provider(provider)
     , m_model(new MembersListModel(this))
@@ -38,7 +37,7 @@ MembersTab::MembersTab(MemberProvider *provider, QWidget *parent)
         header()->setSyncSource(SyncSource::of(provider));
 
     setBody(makeLists({.heading = tr("All Members"),
-                       .icon = ShellIcons::pixmap(ShellIcons::Name::People, QColor(0x10B981), 20),
+                       .icon = AppIcons::pixmap(AppIcons::Name::People, QColor(0x10B981), 20),
                        .noun = tr("members"),
                        .emptyText = tr("No members found"),
                        .emptyStateName = QStringLiteral("membersEmptyState"),

@@ -5,8 +5,7 @@
 #include "screens/dashboard/tabs/members/MemberForm.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "screens/monitoring/MonitoringIcons.h"
-#include "widgets/records/RecordIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -33,7 +32,7 @@ PendingKhataDialog::PendingKhataDialog(QWidget *parent, const QString &name, dou
     auto *icon = new QLabel(body);
     icon->setFixedSize(60, 60);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(RecordIcons::pixmap(RecordIcons::Name::Wallet, QColor(0xF59E0B), 28));
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Name::Wallet, QColor(0xF59E0B), 28));
     icon->setStyleSheet(QStringLiteral("background: #FFFBEB; border-radius: 30px;"));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = memberForm::text(tr("Khata Pending"), 18, QFont::DemiBold, QStringLiteral("#1E293B"), body);
@@ -75,7 +74,7 @@ PendingKhataDialog::PendingKhataDialog(QWidget *parent, const QString &name, dou
     cancel->setObjectName(QStringLiteral("pendingCancel"));
     auto *clear = addPrimaryButton(tr("Clear Khata"));
     clear->setObjectName(QStringLiteral("clearKhataButton"));
-    clear->setIcon(MonitoringIcons::icon(MonitoringIcons::Name::Receipt, Qt::white, 18));
+    clear->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::ReceiptTorn, Qt::white, 18)));
     clear->setIconSize(QSize(18, 18));
     connect(cancel, &QAbstractButton::clicked, this, [this] { done(kCancelled); });
     connect(clear, &QAbstractButton::clicked, this, &QDialog::accept);

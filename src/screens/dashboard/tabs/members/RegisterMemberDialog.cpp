@@ -8,7 +8,6 @@
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/records/AppFormField.h"
 #include "widgets/records/FieldLabel.h"
-#include "widgets/records/RecordIcons.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -29,7 +28,7 @@ RegisterMemberDialog::RegisterMemberDialog(QWidget *parent, Submit onSubmit)
     circle->setObjectName(QStringLiteral("registerIcon"));
     circle->setFixedSize(60, 60);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(RecordIcons::pixmap(RecordIcons::Name::PersonAdd, QColor(0x10B981), 28));
+    circle->setPixmap(AppIcons::pixmap(AppIcons::Name::PersonAdd, QColor(0x10B981), 28));
     circle->setStyleSheet(QStringLiteral("background: #ECFDF5; border-radius: 30px;"));
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     layout->addSpacing(6);

@@ -24,19 +24,6 @@
 
 namespace {
 
-// Line drawings in the program's icon style (24-unit box).
-const char *kTrend = "<path d='M3 17l6-6 4 4 8-8M15 7h6v6'/>";
-const char *kTableChart = "<rect x='3' y='4' width='18' height='16' rx='2'/><path d='M3 10h18M9 10v10'/>";
-const char *kTag = "<path d='M20 12l-8 8-9-9V3h8z'/><circle cx='7.5' cy='7.5' r='1.5'/>";
-const char *kCalendar = "<rect x='3' y='5' width='18' height='16' rx='2'/><path d='M16 3v4M8 3v4M3 10h18'/>";
-const char
-    *kCloudUp = "<path d='M7 18a5 5 0 1 1 1-9.9A6 6 0 0 1 19 10a4 4 0 0 1-1 8'/><path d='M12 12v8M9 15l3-3 3 3'/>";
-const char *kCloudOff = "<path d='M3 3l18 18M8 8a5 5 0 0 0-1 10h10M19 16a4 4 0 0 0-4-6 6 6 0 0 0-5-3'/>";
-const char *kHistory = "<path d='M3 12a9 9 0 1 0 3-6.7L3 8'/><path d='M3 3v5h5M12 7v5l3 3'/>";
-const char *kTrophy = "<path d='M8 21h8M12 17v4M7 4h10v5a5 5 0 0 1-10 0zM7 6H4a3 3 0 0 0 3 4M17 6h3a3 3 0 0 1-3 4'/>";
-const char
-    *kBulb = "<path d='M9 18h6M10 21h4M12 3a6 6 0 0 0-4 10.5c.7.7 1 1.5 1 2.5h6c0-1 .3-1.8 1-2.5A6 6 0 0 0 12 3z'/>";
-
 QLabel *label(const QString &text, int px, QFont::Weight weight, const QString &color, const QString &name = {})
 {
     auto *l = new QLabel(text);
@@ -47,10 +34,10 @@ QLabel *label(const QString &text, int px, QFont::Weight weight, const QString &
     return l;
 }
 
-QLabel *iconLabel(const char *shape, const QColor &color, int size)
+QLabel *iconLabel(AppIcons::Name shape, const QColor &color, int size)
 {
     auto *l = new QLabel;
-    l->setPixmap(AppIcons::linePixmap(shape, color, size));
+    l->setPixmap(AppIcons::pixmap(shape, color, size));
     l->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     return l;
 }
@@ -64,17 +51,17 @@ QFrame *card(const QString &name)
     return frame;
 }
 
-QWidget *iconTile(const char *shape, const QColor &accent, const QColor &tint, int box = 44)
+QWidget *iconTile(AppIcons::Name shape, const QColor &accent, const QColor &tint, int box = 44)
 {
     auto *tile = new QLabel;
     tile->setFixedSize(box, box);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(AppIcons::linePixmap(shape, accent, box / 2));
+    tile->setPixmap(AppIcons::pixmap(shape, accent, box / 2));
     tile->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: 12px;").arg(tint.name()));
     return tile;
 }
 
-QWidget *cardHead(const char *shape, const QString &title, QLabel *subtitle)
+QWidget *cardHead(AppIcons::Name shape, const QString &title, QLabel *subtitle)
 {
     auto *head = new QWidget;
     auto *h = new QHBoxLayout(head);
@@ -213,7 +200,7 @@ QWidget *OverviewTab::buildHeader()
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(14, 9, 14, 9);
     chipRow->setSpacing(8);
-    chipRow->addWidget(iconLabel(kCalendar, QColor(0x64748B), 16));
+    chipRow->addWidget(iconLabel(AppIcons::Name::Calendar, QColor(0x64748B), 16));
     m_dateChip = label({}, 13, QFont::DemiBold, QStringLiteral("#1E293B"), QStringLiteral("overviewDate"));
     chipRow->addWidget(m_dateChip);
     h->addWidget(chip, 0, Qt::AlignVCenter);
@@ -226,7 +213,7 @@ QWidget *OverviewTab::buildHeader()
                                                " border-radius: 12px; padding: 0 16px 0 42px; font-weight: 600; }"
                                                "QPushButton:hover { background: #0EA572; }"));
     m_syncButton->setFont(AppTextStyles::font(14, QFont::DemiBold));
-    m_syncIcon = iconLabel(kCloudUp, Qt::white, 18);
+    m_syncIcon = iconLabel(AppIcons::Name::CloudUp, Qt::white, 18);
     m_syncIcon->setObjectName(QStringLiteral("overviewSyncIcon"));
     m_syncIcon->setParent(m_syncButton);
     m_syncIcon->move(16, 11);
@@ -239,7 +226,7 @@ QWidget *OverviewTab::buildHeader()
     m_mobileSync = new QToolButton;
     m_mobileSync->setObjectName(QStringLiteral("overviewMobileSync"));
     m_mobileSync->setFixedSize(44, 44);
-    m_mobileSync->setIcon(QIcon(AppIcons::linePixmap(kCloudUp, QColor(0x10B981), 20)));
+    m_mobileSync->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::CloudUp, QColor(0x10B981), 20)));
     m_mobileSync->setIconSize(QSize(20, 20));
     m_mobileSync->setCursor(Qt::PointingHandCursor);
     m_mobileSync->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #E2E8F0;"
@@ -263,7 +250,7 @@ QWidget *OverviewTab::buildStats()
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(20);
-    const auto statCard = [&](const QString &name, const QString &caption, const char *shape, const QColor &accent,
+    const auto statCard = [&](const QString &name, const QString &caption, AppIcons::Name shape, const QColor &accent,
                               const QColor &tint, QLabel *&value, QWidget *footer) {
         QFrame *frame = card(name);
         auto *v = new QVBoxLayout(frame);
@@ -287,17 +274,17 @@ QWidget *OverviewTab::buildStats()
     liveRow->addWidget(pill);
     liveRow->addWidget(label(tr("Updated now"), 12, QFont::Normal, QStringLiteral("#94A3B8")));
     liveRow->addStretch(1);
-    statCard(QStringLiteral("statSales"), tr("TODAY'S SALES"), kTrend, QColor(0x10B981), QColor(0xECFDF5), m_sales,
-             live);
+    statCard(QStringLiteral("statSales"), tr("TODAY'S SALES"), AppIcons::Name::Trend, QColor(0x10B981),
+             QColor(0xECFDF5), m_sales, live);
     m_tablesFooter = label({}, 12, QFont::Medium, QStringLiteral("#64748B"), QStringLiteral("statTablesFooter"));
     m_tablesFooter->setTextFormat(Qt::RichText);
-    statCard(QStringLiteral("statTables"), tr("TOTAL TABLES"), kTableChart, QColor(0x3B82F6), QColor(0xEFF6FF),
-             m_tablesValue, m_tablesFooter);
+    statCard(QStringLiteral("statTables"), tr("TOTAL TABLES"), AppIcons::Name::TableChart, QColor(0x3B82F6),
+             QColor(0xEFF6FF), m_tablesValue, m_tablesFooter);
     m_pricelistsFooter = label({}, 12, QFont::Medium, QStringLiteral("#64748B"),
                                QStringLiteral("statPricelistsFooter"));
     m_pricelistsFooter->setTextFormat(Qt::RichText);
-    statCard(QStringLiteral("statPricelists"), tr("PRICE LISTS"), kTag, QColor(0xF59E0B), QColor(0xFFFBEB),
-             m_pricelistsValue, m_pricelistsFooter);
+    statCard(QStringLiteral("statPricelists"), tr("PRICE LISTS"), AppIcons::Name::PriceTag, QColor(0xF59E0B),
+             QColor(0xFFFBEB), m_pricelistsValue, m_pricelistsFooter);
     return row;
 }
 
@@ -307,8 +294,8 @@ QWidget *OverviewTab::buildMobileStats()
     auto *g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(12);
-    const auto mini = [&](int at, const QString &name, const QString &caption, const char *shape, const QColor &accent,
-                          const QColor &tint) {
+    const auto mini = [&](int at, const QString &name, const QString &caption, AppIcons::Name shape,
+                          const QColor &accent, const QColor &tint) {
         QFrame *frame = card(name);
         auto *v = new QVBoxLayout(frame);
         v->setContentsMargins(16, 14, 16, 14);
@@ -322,10 +309,11 @@ QWidget *OverviewTab::buildMobileStats()
         g->addWidget(frame, at / 2, at % 2);
         return value;
     };
-    m_miniTables = mini(0, QStringLiteral("miniTables"), tr("Tables"), kTableChart, QColor(0x3B82F6), QColor(0xEFF6FF));
-    m_miniPricelists = mini(1, QStringLiteral("miniPricelists"), tr("Price Lists"), kTag, QColor(0xF59E0B),
-                            QColor(0xFFFBEB));
-    m_miniUnsynced = mini(2, QStringLiteral("miniUnsynced"), tr("Unsynced"), kCloudOff, QColor(0xEF4444),
+    m_miniTables = mini(0, QStringLiteral("miniTables"), tr("Tables"), AppIcons::Name::TableChart, QColor(0x3B82F6),
+                        QColor(0xEFF6FF));
+    m_miniPricelists = mini(1, QStringLiteral("miniPricelists"), tr("Price Lists"), AppIcons::Name::PriceTag,
+                            QColor(0xF59E0B), QColor(0xFFFBEB));
+    m_miniUnsynced = mini(2, QStringLiteral("miniUnsynced"), tr("Unsynced"), AppIcons::Name::CloudOff, QColor(0xEF4444),
                           QColor(0xFEF2F2));
     return grid;
 }
@@ -337,7 +325,7 @@ QWidget *OverviewTab::buildRecent()
     v->setContentsMargins(20, 18, 20, 12);
     v->setSpacing(10);
     m_recentSubtitle = label({}, 12, QFont::Normal, QStringLiteral("#64748B"), QStringLiteral("recentSubtitle"));
-    v->addWidget(cardHead(kHistory, tr("Recent Sessions"), m_recentSubtitle));
+    v->addWidget(cardHead(AppIcons::Name::HistoryBack, tr("Recent Sessions"), m_recentSubtitle));
     auto *heads = new QHBoxLayout;
     const auto head = [&](const QString &text, int stretch, int width = 0, Qt::Alignment align = Qt::AlignLeft) {
         QLabel *l = label(text, 11, QFont::DemiBold, QStringLiteral("#94A3B8"));
@@ -396,8 +384,8 @@ QWidget *OverviewTab::buildTopTables()
     auto *v = new QVBoxLayout(frame);
     v->setContentsMargins(20, 18, 20, 18);
     v->setSpacing(12);
-    v->addWidget(
-        cardHead(kTrophy, tr("Top Tables"), label(tr("By earnings"), 12, QFont::Normal, QStringLiteral("#64748B"))));
+    v->addWidget(cardHead(AppIcons::Name::Trophy, tr("Top Tables"),
+                          label(tr("By earnings"), 12, QFont::Normal, QStringLiteral("#64748B"))));
     for (int i = 0; i < 3; ++i) {
         TopRow r;
         r.row = new QWidget;
@@ -445,7 +433,7 @@ QWidget *OverviewTab::buildTopTables()
     auto *t = new QHBoxLayout(tip);
     t->setContentsMargins(12, 10, 12, 10);
     t->setSpacing(10);
-    t->addWidget(iconLabel(kBulb, QColor(0x3B82F6), 18), 0, Qt::AlignTop);
+    t->addWidget(iconLabel(AppIcons::Name::Bulb, QColor(0x3B82F6), 18), 0, Qt::AlignTop);
     auto *tv = new QVBoxLayout;
     tv->setSpacing(2);
     tv->addWidget(label(tr("Pro Tip"), 13, QFont::DemiBold, QStringLiteral("#1D4ED8")));
@@ -514,7 +502,7 @@ void OverviewTab::refresh()
     m_mobileSpinner->setVisible(busy);
     // The symbol is drawn again only when the button turns or stops turning.
     if (busy != m_mobileSync->icon().isNull())
-        m_mobileSync->setIcon(busy ? QIcon() : QIcon(AppIcons::linePixmap(kCloudUp, QColor(0x10B981), 20)));
+        m_mobileSync->setIcon(busy ? QIcon() : QIcon(AppIcons::pixmap(AppIcons::Name::CloudUp, QColor(0x10B981), 20)));
 
     m_errorBox->setVisible(!desktop && error.has_value());
     m_errorText->setText(error.value_or(QString()));

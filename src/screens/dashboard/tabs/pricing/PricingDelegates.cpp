@@ -2,7 +2,7 @@
 
 #include "core/models/PriceListModel.h"
 #include "core/theme/AppTextStyles.h"
-#include "screens/dashboard/tabs/AdminIcons.h"
+#include "widgets/AppIcons.h"
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/pricing/PricingRules.h"
 #include "widgets/records/RecordListModel.h"
@@ -23,7 +23,7 @@ void drawDrink(QPainter &p, const QRect &box)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xECFDF5));
     p.drawRoundedRect(QRectF(box), 10, 10);
-    const QPixmap icon = AdminIcons::pixmap(AdminIcons::Name::Drink, QColor(0x10B981), 18, RecordPaint::dprOf(p));
+    const QPixmap icon = AppIcons::pixmap(AppIcons::Name::Drink, QColor(0x10B981), 18, RecordPaint::dprOf(p));
     p.drawPixmap(box.center().x() - 9 + 1, box.center().y() - 9 + 1, icon);
 }
 

@@ -1,10 +1,9 @@
 #include "screens/dashboard/tabs/pricing/PricingFormDialog.h"
 
 #include "core/theme/AppTextStyles.h"
-#include "screens/dashboard/tabs/AdminIcons.h"
+#include "widgets/AppIcons.h"
 #include "screens/dashboard/tabs/pricing/PricingRules.h"
 #include "widgets/AppDropdown.h"
-#include "widgets/AppIcons.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
@@ -84,7 +83,7 @@ PricingFormDialog::PricingFormDialog(QWidget *parent, Save onSave, std::optional
     m_price->setParent(body);
     m_price->setObjectName(QStringLiteral("priceField"));
     m_price->setLeadingPixmap(
-        [this](const QColor &c) { return AdminIcons::pixmap(AdminIcons::Name::Rupee, c, 18, devicePixelRatioF()); });
+        [this](const QColor &c) { return AppIcons::pixmap(AppIcons::Name::Rupee, c, 18, devicePixelRatioF()); });
     m_price->lineEdit()->setValidator(new QRegularExpressionValidator(PricingRules::priceInput(), m_price));
     // Long enough for the highest price with its decimals; more is refused with a
     // message on save rather than cut here.

@@ -2,11 +2,10 @@
 
 #include "core/theme/AppTextStyles.h"
 #include "providers/PricelistProvider.h"
-#include "screens/dashboard/tabs/AdminIcons.h"
+#include "widgets/AppIcons.h"
 #include "screens/dashboard/tabs/pricing/PricingDelegates.h"
 #include "screens/dashboard/tabs/pricing/PricingFormDialog.h"
 #include "screens/dashboard/tabs/pricing/PricingRules.h"
-#include "screens/shell/ShellIcons.h"
 #include "widgets/ShimmerBody.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"
@@ -40,7 +39,7 @@ PricingRulesTab::PricingRulesTab(PricelistProvider *provider, QWidget *parent)
                                   .mobileSearchHint = tr("Search pricing..."),
                                   .addText = tr("ADD NEW PRICELIST"),
                                   .mobileAddText = tr("Add Rate"),
-                                  .addIcon = AdminIcons::icon(AdminIcons::Name::Plus, Qt::white, 18)}),
+                                  .addIcon = AppIcons::icon(AppIcons::Name::Plus, Qt::white, 18)}),
                 parent)
     , m_provider(provider)
     , m_model(new RecordListModel<PriceListModel>([](const PriceListModel &r) { return r.gameType(); }, this))
@@ -59,7 +58,7 @@ PricingRulesTab::PricingRulesTab(PricelistProvider *provider, QWidget *parent)
         list->setLoadingWidget(new ShimmerBody(mobile, nullptr, 88));
     };
     setBody(makeLists({.heading = tr("Operational Rates"),
-                       .icon = ShellIcons::pixmap(ShellIcons::Name::Coin, QColor(0x10B981), 20),
+                       .icon = AppIcons::pixmap(AppIcons::Name::Coin, QColor(0x10B981), 20),
                        .noun = tr("plans"),
                        .emptyText = tr("No pricing rules added yet"),
                        .tableName = QStringLiteral("pricingTable"),

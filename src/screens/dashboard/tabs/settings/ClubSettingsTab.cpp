@@ -6,13 +6,11 @@
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/ResponsiveWatcher.h"
 #include "providers/SettingsProvider.h"
-#include "screens/dashboard/tabs/AdminIcons.h"
+#include "widgets/AppIcons.h"
 #include "screens/dashboard/tabs/settings/LogoUploadField.h"
 #include "screens/dashboard/tabs/settings/ReceiptPrinterSection.h"
 #include "screens/dashboard/tabs/settings/SecurityDialogs.h"
 #include "screens/dashboard/tabs/settings/ToggleSwitch.h"
-#include "screens/shell/ShellIcons.h"
-#include "widgets/AppIcons.h"
 #include "widgets/PrimaryButton.h"
 #include "widgets/Toast.h"
 #include "widgets/Spinner.h"
@@ -130,8 +128,7 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
     // Identity.
     QVBoxLayout *identity = nullptr;
     page->addWidget(section(tr("Club Identity & Authentication"),
-                            AdminIcons::pixmap(AdminIcons::Name::Tune, QColor(0x10B981), 18), &identity,
-                            m_contentPage));
+                            AppIcons::pixmap(AppIcons::Name::Tune, QColor(0x10B981), 18), &identity, m_contentPage));
     identity->addWidget(text(tr("GENERAL INFORMATION"), 11, QFont::Bold, QStringLiteral("#94A3B8"), m_contentPage));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
@@ -143,7 +140,7 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
         std::function<QPixmap(const QColor &, qreal)> icon;
     } fields[4] = {
         {"CLUB NAME", "clubNameField",
-         [](const QColor &c, qreal d) { return ShellIcons::pixmap(ShellIcons::Name::House, c, 18, d); }},
+         [](const QColor &c, qreal d) { return AppIcons::pixmap(AppIcons::Name::House, c, 18, d); }},
         {"USERNAME", "usernameField",
          [](const QColor &c, qreal d) { return AppIcons::pixmap(AppIcons::Name::Person, c, 18, d); }},
         {"PHONE", "phoneField",
@@ -259,7 +256,7 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
 
     // Receipt printer.
     QVBoxLayout *printer = nullptr;
-    page->addWidget(section(tr("Receipt Printer"), AdminIcons::pixmap(AdminIcons::Name::Printer, QColor(0x10B981), 18),
+    page->addWidget(section(tr("Receipt Printer"), AppIcons::pixmap(AppIcons::Name::Printer, QColor(0x10B981), 18),
                             &printer, m_contentPage));
     m_printer = new ReceiptPrinterSection(
         [this] { return m_lastProfile ? m_lastProfile->clubName() : m_fields[0]->text(); }, m_contentPage);
@@ -369,7 +366,7 @@ QCoro::Task<> ClubSettingsTab::loadLogo(QString path)
         image.loadFromData(answer.body);
     if (image.isNull()) {
         m_logoState = QStringLiteral("broken");
-        m_currentLogo->setPixmap(AdminIcons::pixmap(AdminIcons::Name::BrokenImage, QColor(0x94A3B8), 32));
+        m_currentLogo->setPixmap(AppIcons::pixmap(AppIcons::Name::BrokenImage, QColor(0x94A3B8), 32));
         qDebug().noquote() << QStringLiteral("[SETTINGS] The club logo could not be loaded: %1")
                                   .arg(answer.answered() ? QStringLiteral("status %1").arg(answer.status)
                                                          : answer.error);

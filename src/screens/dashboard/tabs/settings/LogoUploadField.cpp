@@ -1,9 +1,8 @@
 #include "screens/dashboard/tabs/settings/LogoUploadField.h"
 
 #include "core/theme/AppTextStyles.h"
-#include "screens/dashboard/tabs/AdminIcons.h"
-#include "screens/dashboard/tabs/settings/SettingsRules.h"
 #include "widgets/AppIcons.h"
+#include "screens/dashboard/tabs/settings/SettingsRules.h"
 #include "widgets/Toast.h"
 #include "widgets/Spinner.h"
 #include "widgets/records/FieldLabel.h"
@@ -166,19 +165,19 @@ void LogoUploadField::refresh()
         QImageReader reader(*m_picked);
         reader.setScaledSize(QSize(60, 60));
         const QImage image = reader.read();
-        m_thumb->setIcon(image.isNull() ? AdminIcons::icon(AdminIcons::Name::Image, QColor(0x94A3B8), 26)
+        m_thumb->setIcon(image.isNull() ? AppIcons::icon(AppIcons::Name::Image, QColor(0x94A3B8), 26)
                                         : QIcon(QPixmap::fromImage(image)));
         m_thumb->setIconSize(image.isNull() ? QSize(26, 26) : QSize(60, 60));
         m_choose->setText(tr("Change Image"));
-        m_choose->setIcon(AdminIcons::icon(AdminIcons::Name::Swap, QColor(0x1E293B), 16));
+        m_choose->setIcon(AppIcons::icon(AppIcons::Name::Swap, QColor(0x1E293B), 16));
         const QString name = QFileInfo(*m_picked).fileName();
         m_fileName->setText(m_fileName->fontMetrics().elidedText(name, Qt::ElideMiddle, 250));
         m_fileName->setToolTip(name);
     } else {
-        m_thumb->setIcon(AdminIcons::icon(AdminIcons::Name::Image, QColor(0x94A3B8), 26));
+        m_thumb->setIcon(AppIcons::icon(AppIcons::Name::Image, QColor(0x94A3B8), 26));
         m_thumb->setIconSize(QSize(26, 26));
         m_choose->setText(tr("Choose File"));
-        m_choose->setIcon(AdminIcons::icon(AdminIcons::Name::Upload, QColor(0x1E293B), 16));
+        m_choose->setIcon(AppIcons::icon(AppIcons::Name::Upload, QColor(0x1E293B), 16));
     }
     if (m_picking)
         m_thumb->setIcon(QIcon());

@@ -2,7 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/theme/AppTextStyles.h"
-#include "screens/dashboard/tabs/AdminIcons.h"
+#include "widgets/AppIcons.h"
 #include "services/printing/PrintJournal.h"
 #include "services/printing/PrinterTestPage.h"
 #include "widgets/DialogPrimaryButton.h"
@@ -113,7 +113,7 @@ ReceiptPrinterSection::ReceiptPrinterSection(ClubName clubName, QWidget *parent)
     m_host->setObjectName(QStringLiteral("printerHostField"));
     m_host->setHint(QStringLiteral("192.168.1.50"));
     m_host->setLeadingPixmap(
-        [this](const QColor &c) { return AdminIcons::pixmap(AdminIcons::Name::Printer, c, 18, devicePixelRatioF()); });
+        [this](const QColor &c) { return AppIcons::pixmap(AppIcons::Name::Printer, c, 18, devicePixelRatioF()); });
     hostColumn->addWidget(m_host);
     auto *portColumn = new QVBoxLayout;
     portColumn->setSpacing(6);

@@ -1,10 +1,9 @@
 #include "screens/dashboard/tabs/table_control/AddTableDialog.h"
 
-#include "screens/dashboard/tabs/AdminIcons.h"
+#include "widgets/AppIcons.h"
 #include "screens/dashboard/tabs/table_control/TableRules.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/AppFormField.h"
 #include "widgets/records/FieldLabel.h"
 
@@ -37,7 +36,7 @@ AddTableDialog::AddTableDialog(QWidget *parent, Save onSave, std::optional<Table
     circle->setObjectName(QStringLiteral("tableDialogIcon"));
     circle->setFixedSize(56, 56);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(AdminIcons::pixmap(AdminIcons::Name::Drink, QColor(0x10B981), 26));
+    circle->setPixmap(AppIcons::pixmap(AppIcons::Name::Drink, QColor(0x10B981), 26));
     circle->setStyleSheet(QStringLiteral("background: #ECFDF5; border-radius: 28px;"));
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
@@ -45,9 +44,8 @@ AddTableDialog::AddTableDialog(QWidget *parent, Save onSave, std::optional<Table
     layout->addWidget(new FieldLabel(tr("TABLE NAME"), body));
     m_name->setParent(body);
     m_name->setObjectName(QStringLiteral("tableNameField"));
-    m_name->setLeadingPixmap([this](const QColor &c) {
-        return MonitoringIcons::pixmap(MonitoringIcons::Name::Table, c, 18, devicePixelRatioF());
-    });
+    m_name->setLeadingPixmap(
+        [this](const QColor &c) { return AppIcons::pixmap(AppIcons::Name::TableTop, c, 18, devicePixelRatioF()); });
     m_name->setHint(tr("e.g. Table 05"));
     layout->addWidget(m_name);
     layout->addSpacing(10);
@@ -55,7 +53,7 @@ AddTableDialog::AddTableDialog(QWidget *parent, Save onSave, std::optional<Table
     m_minutes->setParent(body);
     m_minutes->setObjectName(QStringLiteral("tableMinutesField"));
     m_minutes->setLeadingPixmap(
-        [this](const QColor &c) { return AdminIcons::pixmap(AdminIcons::Name::Timer, c, 18, devicePixelRatioF()); });
+        [this](const QColor &c) { return AppIcons::pixmap(AppIcons::Name::Timer, c, 18, devicePixelRatioF()); });
     m_minutes->setHint(QStringLiteral("5 – 45"));
     m_minutes->setTrailingText(tr("Minutes"));
     m_minutes->lineEdit()->setValidator(

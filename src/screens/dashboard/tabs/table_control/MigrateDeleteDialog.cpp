@@ -1,11 +1,9 @@
 #include "screens/dashboard/tabs/table_control/MigrateDeleteDialog.h"
 
 #include "core/theme/AppTextStyles.h"
-#include "screens/dashboard/tabs/AdminIcons.h"
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
-#include "screens/monitoring/MonitoringIcons.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -47,7 +45,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QWidget *parent, QList<TableModel> othe
     auto *badge = new QLabel(body);
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(AdminIcons::pixmap(AdminIcons::Name::Swap, QColor(0xD97706), 22));
+    badge->setPixmap(AppIcons::pixmap(AppIcons::Name::Swap, QColor(0xD97706), 22));
     badge->setStyleSheet(QStringLiteral("background: #FEF3C7; border-radius: 12px;"));
     layout->addWidget(badge, 0, Qt::AlignLeft);
 
@@ -81,7 +79,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QWidget *parent, QList<TableModel> othe
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFixedHeight(42);
-        chip->setIcon(MonitoringIcons::icon(MonitoringIcons::Name::Table, QColor(0x64748B), 16));
+        chip->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::TableTop, QColor(0x64748B), 16)));
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { text-align: left; padding: 0 12px; background: white; border: 1px solid #E2E8F0;"
             " border-radius: 10px; color: #1E293B; font-size: 14px; }"
@@ -107,8 +105,8 @@ MigrateDeleteDialog::MigrateDeleteDialog(QWidget *parent, QList<TableModel> othe
     });
     connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         auto *chip = m_group->button(id);
-        chip->setIcon(on ? AdminIcons::icon(AdminIcons::Name::Tick, QColor(0x10B981), 16)
-                         : MonitoringIcons::icon(MonitoringIcons::Name::Table, QColor(0x64748B), 16));
+        chip->setIcon(on ? AppIcons::icon(AppIcons::Name::Check, QColor(0x10B981), 16)
+                         : QIcon(AppIcons::pixmap(AppIcons::Name::TableTop, QColor(0x64748B), 16)));
         m_migrate->setEnabled(m_group->checkedId() >= 0);
     });
 }

@@ -4,7 +4,7 @@
 #include "providers/FailureText.h"
 #include "providers/GameProvider.h"
 #include "providers/TableProvider.h"
-#include "screens/dashboard/tabs/AdminIcons.h"
+#include "widgets/AppIcons.h"
 #include "screens/dashboard/tabs/table_control/AddTableDialog.h"
 #include "screens/dashboard/tabs/table_control/MigrateDeleteDialog.h"
 #include "screens/dashboard/tabs/table_control/TableDelegates.h"
@@ -12,7 +12,6 @@
 #include "widgets/ConfirmDialog.h"
 #include "widgets/ShimmerBody.h"
 #include "widgets/Toast.h"
-#include "screens/monitoring/MonitoringIcons.h"
 #include "widgets/records/EmptyState.h"
 #include "widgets/records/RecordHeader.h"
 #include "widgets/records/RecordListModel.h"
@@ -30,7 +29,7 @@ TableControlTab::TableControlTab(TableProvider *tables, GameProvider *games, QWi
                                   .mobileSearchHint = tr("Search tables..."),
                                   .addText = tr("ADD NEW TABLE"),
                                   .mobileAddText = tr("Add Table"),
-                                  .addIcon = AdminIcons::icon(AdminIcons::Name::Plus, Qt::white, 18)}),
+                                  .addIcon = AppIcons::icon(AppIcons::Name::Plus, Qt::white, 18)}),
                 parent)
     , m_tables(tables)
     , m_games(games)
@@ -46,7 +45,7 @@ TableControlTab::TableControlTab(TableProvider *tables, GameProvider *games, QWi
     const TableActive active = [this](qint64 id) { return m_games && m_games->isTableActive(id); };
     setBody(
         makeLists({.heading = tr("Table Inventory"),
-                   .icon = MonitoringIcons::pixmap(MonitoringIcons::Name::Sync, QColor(0x10B981), 18),
+                   .icon = AppIcons::pixmap(AppIcons::Name::Sync, QColor(0x10B981), 18),
                    .noun = tr("entries"),
                    .emptyText = tr("No tables added yet"),
                    .tableName = QStringLiteral("tablesTable"),

@@ -4,7 +4,7 @@
 #include "core/theme/AppTextStyles.h"
 #include "screens/dashboard/tabs/RecordPaint.h"
 #include "screens/dashboard/tabs/table_control/TableRules.h"
-#include "screens/monitoring/MonitoringIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordListModel.h"
 
@@ -23,8 +23,7 @@ void drawTableIcon(QPainter &p, const QRect &box)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xECFDF5));
     p.drawRoundedRect(QRectF(box), 10, 10);
-    const QPixmap icon = MonitoringIcons::pixmap(MonitoringIcons::Name::Table, QColor(0x10B981), 18,
-                                                 RecordPaint::dprOf(p));
+    const QPixmap icon = AppIcons::pixmap(AppIcons::Name::TableTop, QColor(0x10B981), 18, RecordPaint::dprOf(p));
     p.drawPixmap(box.center().x() - 9 + 1, box.center().y() - 9 + 1, icon);
 }
 
