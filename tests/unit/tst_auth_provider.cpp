@@ -3,6 +3,7 @@
 #include "database/dao/LockedAccountDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
 #include "providers/AuthProvider.h"
@@ -31,7 +32,8 @@ class TestAuthProvider : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
-    std::unique_ptr<FakeHttpServer> fake;
+    std::unique_ptr<ScriptedService> scripted;
+    FakeHttpServer *fake = nullptr; // scripted's
     std::unique_ptr<AuthProvider> provider;
     QList<Seen> seen;
 
@@ -53,10 +55,8 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        ApiClient::instance().resetSettingsForTesting();
-        fake = std::make_unique<FakeHttpServer>();
-        fake->useAsService();
+        scripted = std::make_unique<ScriptedService>(ScriptedService::SignedOut);
+        fake = &scripted->fake();
         provider = std::make_unique<AuthProvider>();
         watch();
     }
@@ -64,7 +64,8 @@ private slots:
     void cleanup()
     {
         provider.reset();
-        fake.reset();
+        fake = nullptr;
+        scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         env.reset();
     }

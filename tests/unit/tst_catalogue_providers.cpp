@@ -9,6 +9,7 @@
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
 #include "providers/ExpenseProvider.h"
@@ -83,7 +84,8 @@ class TestCatalogueProviders : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<ScriptedService> m_scripted;
+    FakeHttpServer *m_fake = nullptr; // m_scripted's
     std::unique_ptr<TableProvider> m_tables;
     std::unique_ptr<PricelistProvider> m_pricelists;
     std::unique_ptr<ExpenseProvider> m_expenses;
@@ -220,13 +222,8 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake = std::make_unique<FakeHttpServer>();
-        m_fake->useAsService();
-        ConnectivityService::instance().setOverrideForTesting(true);
+        m_scripted = std::make_unique<ScriptedService>(ScriptedService::SignedIn | ScriptedService::Online);
+        m_fake = &m_scripted->fake();
         m_tables = std::make_unique<TableProvider>();
         m_pricelists = std::make_unique<PricelistProvider>();
         m_expenses = std::make_unique<ExpenseProvider>();
@@ -248,8 +245,8 @@ private slots:
         m_expenses.reset();
         m_products.reset();
         m_c = {};
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        m_fake.reset();
+        m_fake = nullptr;
+        m_scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         m_env.reset();
     }

@@ -6,6 +6,7 @@
 #include "database/repositories/PricelistRepository.h"
 #include "database/repositories/TableRepository.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/TestEnv.h"
 #include "providers/DashboardProvider.h"
 #include "providers/PricelistProvider.h"
@@ -28,7 +29,8 @@ class TestDashboardProvider : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<ScriptedService> m_scripted;
+    FakeHttpServer *m_fake = nullptr; // m_scripted's
     std::unique_ptr<TableProvider> m_tables;
     std::unique_ptr<PricelistProvider> m_pricelists;
     std::unique_ptr<SettingsProvider> m_settings;
@@ -57,13 +59,8 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake = std::make_unique<FakeHttpServer>();
-        m_fake->useAsService();
-        ConnectivityService::instance().setOverrideForTesting(true);
+        m_scripted = std::make_unique<ScriptedService>(ScriptedService::SignedIn | ScriptedService::Online);
+        m_fake = &m_scripted->fake();
         m_tables = std::make_unique<TableProvider>();
         m_pricelists = std::make_unique<PricelistProvider>();
         m_settings = std::make_unique<SettingsProvider>();
@@ -83,8 +80,8 @@ private slots:
         m_settings.reset();
         m_pricelists.reset();
         m_tables.reset();
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        m_fake.reset();
+        m_fake = nullptr;
+        m_scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         m_env.reset();
     }

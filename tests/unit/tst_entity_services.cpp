@@ -1,6 +1,7 @@
 #include "core/network/ApiClient.h"
 #include "core/session/SessionManager.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
 #include "services/ExpenseService.h"
@@ -223,7 +224,8 @@ class TestEntityServices : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
-    std::unique_ptr<FakeHttpServer> fake;
+    std::unique_ptr<ScriptedService> scripted;
+    FakeHttpServer *fake = nullptr; // scripted's
 
     FakeRequest onlyRequest()
     {
@@ -236,18 +238,15 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        fake = std::make_unique<FakeHttpServer>();
+        scripted = std::make_unique<ScriptedService>();
+        fake = &scripted->fake();
         QVERIFY(fake->isListening());
-        fake->useAsService();
     }
 
     void cleanup()
     {
-        fake.reset();
+        fake = nullptr;
+        scripted.reset();
         env.reset();
     }
 

@@ -10,6 +10,7 @@
 #include "database/repositories/MemberRepository.h"
 #include "database/repositories/ProductRepository.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
 #include "providers/MemberProvider.h"
@@ -63,7 +64,8 @@ class TestMemberMoney : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<ScriptedService> m_scripted;
+    FakeHttpServer *m_fake = nullptr; // m_scripted's
 
     // A member the service holds (server id 12) with a balance of 1000, synced.
     qint64 syncedMember()
@@ -91,22 +93,16 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake = std::make_unique<FakeHttpServer>();
+        m_scripted = std::make_unique<ScriptedService>(ScriptedService::SignedIn | ScriptedService::Online);
+        m_fake = &m_scripted->fake();
         QVERIFY(m_fake->isListening());
-        m_fake->useAsService();
-        ConnectivityService::instance().setOverrideForTesting(true);
     }
     void cleanup()
     {
         QCoro::waitFor(repo().waitForBackground());
         QCoro::waitFor(ProductRepository::instance().waitForBackground());
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake.reset();
+        m_fake = nullptr;
+        m_scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         m_env.reset();
     }

@@ -6,6 +6,7 @@
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/MemberRepository.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/TestEnv.h"
 #include "providers/MemberProvider.h"
 
@@ -49,7 +50,8 @@ class TestMemberProvider : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<ScriptedService> m_scripted;
+    FakeHttpServer *m_fake = nullptr; // m_scripted's
     std::unique_ptr<MemberProvider> m_provider;
 
     MemberProvider &provider() { return *m_provider; }
@@ -71,12 +73,8 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake = std::make_unique<FakeHttpServer>();
-        m_fake->useAsService();
+        m_scripted = std::make_unique<ScriptedService>();
+        m_fake = &m_scripted->fake();
         ConnectivityService::instance().setOverrideForTesting(false);
         Clock::set(QDateTime(QDate(2025, 3, 7), QTime(18, 30)));
         m_provider = std::make_unique<MemberProvider>();
@@ -86,8 +84,8 @@ private slots:
         QCoro::waitFor(repo().waitForBackground());
         m_provider.reset();
         Clock::reset();
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        m_fake.reset();
+        m_fake = nullptr;
+        m_scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         m_env.reset();
     }

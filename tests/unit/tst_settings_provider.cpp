@@ -5,6 +5,7 @@
 #include "database/db/DatabaseHelper.h"
 #include "database/db/PinHash.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/TestEnv.h"
 #include "providers/SettingsProvider.h"
 
@@ -61,7 +62,8 @@ class TestSettingsProvider : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<ScriptedService> m_scripted;
+    FakeHttpServer *m_fake = nullptr; // m_scripted's
     std::unique_ptr<SettingsProvider> m_provider;
     QStringList m_notes; // isLoading at each notification
 
@@ -82,12 +84,8 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake = std::make_unique<FakeHttpServer>();
-        m_fake->useAsService();
+        m_scripted = std::make_unique<ScriptedService>();
+        m_fake = &m_scripted->fake();
         m_provider = std::make_unique<SettingsProvider>();
         m_notes.clear();
         connect(m_provider.get(), &SettingsProvider::changed, this,
@@ -96,7 +94,8 @@ private slots:
     void cleanup()
     {
         m_provider.reset();
-        m_fake.reset();
+        m_fake = nullptr;
+        m_scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         m_env.reset();
     }

@@ -3,6 +3,7 @@
 #include "core/network/ApiClient.h"
 #include "core/session/SessionManager.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
 #include "services/SettingsService.h"
@@ -22,7 +23,8 @@ class TestSettingsService : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
-    std::unique_ptr<FakeHttpServer> fake;
+    std::unique_ptr<ScriptedService> scripted;
+    FakeHttpServer *fake = nullptr; // scripted's
     SettingsService service;
     int hookCalls = 0;
 
@@ -53,21 +55,17 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        QCoro::waitFor(session().init());
-        QCoro::waitFor(session().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                             QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        fake = std::make_unique<FakeHttpServer>();
+        scripted = std::make_unique<ScriptedService>();
+        fake = &scripted->fake();
         QVERIFY(fake->isListening());
-        fake->useAsService();
         hookCalls = 0;
         AppHooks::onSessionExpired() = [this] { ++hookCalls; };
     }
 
     void cleanup()
     {
-        fake.reset();
-        ApiClient::instance().resetSettingsForTesting();
+        fake = nullptr;
+        scripted.reset();
         env.reset();
     }
 
