@@ -9,6 +9,7 @@
 #include "database/repositories/GameRepository.h"
 #include "fixtures/LocalRows.h"
 #include "fixtures/FakeHttpServer.h"
+#include "fixtures/ScriptedService.h"
 #include "fixtures/TestEnv.h"
 #include "providers/GameProvider.h"
 
@@ -570,12 +571,8 @@ private slots:
     // A second press while the games are on their way sends nothing twice.
     void syncPendingRunsOnceAtATime()
     {
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession("owner@club.pk", "admin", "tok-1", 7, "Owner"));
-        ApiClient::instance().resetSettingsForTesting();
-        FakeHttpServer fake;
-        fake.useAsService();
-        ConnectivityService::instance().setOverrideForTesting(true);
+        ScriptedService scripted(ScriptedService::SignedIn | ScriptedService::Online);
+        FakeHttpServer &fake = scripted.fake();
         fake.on("POST", "/api/gameend/1",
                 FakeResponse::json(200, {{"data", QJsonObject{{"id", 900}, {"table_id", 1}}}}).after(300));
         localrows::sameIdsAsService();
