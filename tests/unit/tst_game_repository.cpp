@@ -4,6 +4,7 @@
 #include "core/network/IdempotencyKey.h"
 #include "core/session/SessionManager.h"
 #include "database/dao/GameDao.h"
+#include "database/dao/SettlementDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
 #include "database/sync/PendingChanges.h"
@@ -280,6 +281,41 @@ private slots:
         QCOMPARE(m_fake->lastRequest().json().value("status").toString(), QStringLiteral("paid"));
         QCOMPARE(stored(id).serverId(), std::optional<qint64>(700));
         QCOMPARE(stored(id).isSynced(), 1);
+    }
+
+    // A service restored from a backup holds an older copy of a game paid since: the
+    // game goes to it again, but paid only through a settlement. Settled at another
+    // counter, it goes up unpaid and that counter's settlement (sent again) books the
+    // khata with it; sent paid, it would take the ticket without the khata.
+    void aGameSentAgainOverAnOlderCopyIsPaidOnlyThroughASettlement_data()
+    {
+        QTest::addColumn<bool>("settledHere");
+        QTest::addColumn<QString>("sentStatus");
+        QTest::newRow("settled elsewhere") << false << "unpaid";
+        QTest::newRow("settled here") << true << "paid";
+    }
+    void aGameSentAgainOverAnOlderCopyIsPaidOnlyThroughASettlement()
+    {
+        QFETCH(bool, settledHere);
+        QFETCH(QString, sentStatus);
+        const qint64 id = *repo().createGame(newGame(2)).id();
+        repo().endGame(QStringLiteral("2025-03-07 09:35:00"), id, QStringLiteral("[]"), QStringLiteral("[]"), 300);
+        dao().markSynced(id, 700);
+        dao().setSettlementFromService(id, QStringLiteral("paid"), QStringLiteral("khata"), 55);
+        if (settledHere)
+            SettlementDao::instance().add({.ticketId = 55,
+                                           .paymentMode = QStringLiteral("khata"),
+                                           .memberId = 3,
+                                           .amountPaisa = 30000,
+                                           .idempotencyKey = QStringLiteral("k-55")});
+        if (settledHere)
+            SettlementDao::instance().markSent(55);
+        dao().markUnsent(id, QStringLiteral("game"));
+
+        m_fake->enqueue(storedGame(700));
+        QCOMPARE(QCoro::waitFor(repo().syncPending()), 1);
+        QCOMPARE(m_fake->lastRequest().json().value("server_id").toInteger(), 700);
+        QCOMPARE(m_fake->lastRequest().json().value("status").toString(), sentStatus);
     }
 
     // The game ends while its earlier state is on the way: the answer must not mark

@@ -750,15 +750,15 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
             }
         }
         // A first send repeated (its answer was lost) must not make a second game.
-        if (!game.serverId()) {
+        if (!game.serverId())
             upload.idempotencyKey = m_dao.recordKeyOf(id, kKeyEntity);
-            // Sent afresh after the service lost it: paid only through a settlement, so
-            // that the khata the settlement books goes with it. Without one here it was
-            // settled elsewhere, and that counter sends its settlement again.
-            if (game.ticketId() && m_dao.wasOnService(id) && !SettlementDao::instance().byTicket(*game.ticketId())) {
-                upload.status = QStringLiteral("unpaid");
-                upload.paymentMode.reset();
-            }
+        // Sent again after the service lost it (afresh, or over the older copy a backup
+        // gave back): paid only through a settlement, so that the khata the settlement
+        // books goes with it. Without one here it was settled elsewhere, and that counter
+        // sends its settlement again.
+        if (game.ticketId() && m_dao.wasOnService(id) && !SettlementDao::instance().byTicket(*game.ticketId())) {
+            upload.status = QStringLiteral("unpaid");
+            upload.paymentMode.reset();
         }
         const QVariantMap stored = co_await m_service.sendGameToServer(upload);
         const auto serverId = GameModel::fromJson(stored).serverId();
@@ -1053,7 +1053,7 @@ void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<Game
             if (m_restoringPull && !m_dao.isFromElsewhere(*local->id(), kKeyEntity) && !sameState(theirs, *local)) {
                 // The service went back to a backup: its copy of a game started here is
                 // older than ours (ended or paid since); ours goes to it again.
-                m_dao.markUnsent(*local->id());
+                m_dao.markUnsent(*local->id(), kKeyEntity);
                 continue;
             }
             m_dao.updateFromServer(*local->id(), theirs);
