@@ -479,7 +479,8 @@ private slots:
 
     // A row deleted here before the service answered its create. The service made the
     // record all the same (the answer was lost): the pull does not bring it back, and it
-    // is deleted there. Had the service never made it, the mark ends with the pull.
+    // is deleted there. Had the service never made it, the mark has nothing left to send
+    // after the pull, but the deletion is remembered.
     void aDeletionBeforeTheCreateWasAnswered_data()
     {
         QTest::addColumn<QString>("entity");
@@ -518,6 +519,18 @@ private slots:
             QCOMPARE(requestLines().first(), "DELETE " + at(m_e.deletePath, 55));
         else
             QCOMPARE(requestLines(), QList<QByteArray>{"GET " + m_e.listPath + "?limit=500"});
+
+        // Later another counter that pulled the record before the service lost it (a
+        // restore from a backup) makes it there again under its key: it is deleted
+        // there again, not brought back here.
+        m_fake->clearRequests();
+        made.insert(QStringLiteral("id"), 77);
+        m_fake->on("GET", m_e.listPath, list({made, item(40, "Other")}));
+        m_fake->on("DELETE", at(m_e.deletePath, 77), FakeResponse::json(200, {{"status", true}}));
+        sync();
+        QCOMPARE(idsWithServerId(77, false).size(), 0);
+        QVERIFY(requestLines().contains("DELETE " + at(m_e.deletePath, 77)));
+        QCOMPARE(pendingChanges::count(), 0);
     }
 
     // Changes made while the list is on its way are newer than it: an edit is kept,

@@ -69,11 +69,11 @@ qint64 DeletionMarkDao::newest(const QString &entity) const
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-void DeletionMarkDao::dropUnfound(const QString &entity, qint64 upTo) const
+void DeletionMarkDao::closeUnfound(const QString &entity, qint64 upTo) const
 {
-    daosql::run(QStringLiteral("DELETE FROM deletion_marks WHERE entity = ? AND id <= ? AND server_id IS NULL "
-                               "AND confirmed_at IS NULL"),
-                {entity, upTo});
+    daosql::run(QStringLiteral("UPDATE deletion_marks SET confirmed_at = ? WHERE entity = ? AND id <= ? AND "
+                               "server_id IS NULL AND confirmed_at IS NULL"),
+                {format::isoTimestamp(Clock::now()), entity, upTo});
 }
 
 void DeletionMarkDao::drop(qint64 id) const

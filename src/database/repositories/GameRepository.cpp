@@ -969,8 +969,8 @@ QCoro::Task<> GameRepository::syncWithServer()
         co_await sendMarkedDeletes();
         co_await pull.run();
         qDebug().noquote() << QStringLiteral("[SYNC] game pull: %1 merged, %2 removed").arg(merged).arg(removed);
-        // A mark made before this pull that it did not find was never on the service.
-        DeletionMarkDao::instance().dropUnfound(kKeyEntity, marksBefore);
+        // A mark made before this pull that it did not find has nothing left to send.
+        DeletionMarkDao::instance().closeUnfound(kKeyEntity, marksBefore);
         co_await sendMarkedDeletes();
         if (lost > 0) {
             qDebug().noquote() << QStringLiteral("[SYNC] %1 games the service lost are sent again").arg(lost);
