@@ -145,8 +145,9 @@ private slots:
         QCOMPARE(repo().getPendingSyncCount(), 1);
     }
 
-    // One refused game is logged and left for later; the others still go.
-    void syncPendingGoesOnPastAFailingGame()
+    // A game the service refuses is marked so with the reason and the staff are told;
+    // the others still go. It is not sent again until it changes.
+    void syncPendingGoesOnPastARefusedGame()
     {
         const qint64 a = finishedGame(1);
         const qint64 b = finishedGame(2);
@@ -155,7 +156,9 @@ private slots:
         m_fake->enqueue(FakeResponse::json(422, {{"message", "Table unknown"}}));
         m_fake->enqueue(storedGame(503));
 
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] Game %1: Table unknown").arg(b)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[SYNC ERROR] Game %1 refused by the service: Table unknown").arg(b)));
         QCOMPARE(QCoro::waitFor(repo().syncPending()), 2);
 
         QCOMPARE(m_fake->requests().size(), 3);
@@ -163,10 +166,26 @@ private slots:
         QCOMPARE(m_fake->requests().at(2).path, QByteArray("/api/gameend/3"));
         QCOMPARE(stored(a).serverId(), std::optional<qint64>(501));
         QCOMPARE(stored(a).isSynced(), 1);
-        QCOMPARE(stored(b).isSynced(), 0);
+        QCOMPARE(stored(b).isSynced(), 2);
         QVERIFY(!stored(b).serverId());
         QCOMPARE(stored(c).serverId(), std::optional<qint64>(503));
-        QCOMPARE(repo().getPendingSyncCount(), 1);
+        QCOMPARE(repo().getPendingSyncCount(), 0);
+        QCOMPARE(pendingChanges::refused(), 1);
+        const QStringList told = pendingChanges::takeNewNotices();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("refused the game started 2025-03-07 09:05:00")),
+                 qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("Table unknown.")), qPrintable(told.first()));
+
+        // Not sent again as it stands; sent again once it changed.
+        m_fake->clearRequests();
+        QCOMPARE(QCoro::waitFor(repo().syncPending()), 0);
+        QVERIFY(m_fake->requests().isEmpty());
+        repo().assignTicket({b}, 77);
+        m_fake->enqueue(storedGame(502));
+        QCOMPARE(QCoro::waitFor(repo().syncPending()), 1);
+        QCOMPARE(stored(b).serverId(), std::optional<qint64>(502));
+        QCOMPARE(pendingChanges::refused(), 0);
     }
 
     // The service keeps what it was sent, and the pull copies it back over synced

@@ -496,8 +496,9 @@ private slots:
         const qint64 gone = addRow(QStringLiteral("Deleted here"), std::nullopt, 0, 1);
         QJsonObject made = item(55, "Deleted here");
         made.insert(QStringLiteral("idempotency_key"), idempotency::keyFor(m_e.table.chopped(1), gone));
-        m_fake->on("GET", m_e.listPath, list(madeThere ? QList<QJsonObject>{made, item(40, "Other")}
-                                                       : QList<QJsonObject>{item(40, "Other")}));
+        m_fake->on(
+            "GET", m_e.listPath,
+            list(madeThere ? QList<QJsonObject>{made, item(40, "Other")} : QList<QJsonObject>{item(40, "Other")}));
         // The first deletion fails too.
         m_fake->on("DELETE", at(m_e.deletePath, 55), FakeResponse::json(503, {{"message", "Busy"}}));
 

@@ -12,8 +12,9 @@ DeletionMarkDao &DeletionMarkDao::instance()
 
 void DeletionMarkDao::add(const QString &entity, const QString &key) const
 {
-    daosql::run(QStringLiteral("INSERT OR IGNORE INTO deletion_marks (entity, record_key, created_at) VALUES (?, ?, ?)"),
-                {entity, key, format::isoTimestamp(Clock::now())});
+    daosql::run(
+        QStringLiteral("INSERT OR IGNORE INTO deletion_marks (entity, record_key, created_at) VALUES (?, ?, ?)"),
+        {entity, key, format::isoTimestamp(Clock::now())});
 }
 
 void DeletionMarkDao::addConfirmed(const QString &entity, const QString &key) const

@@ -268,6 +268,29 @@ namespace {
 
 const QString kSettledElsewhere = QStringLiteral("Already settled at another counter");
 
+// The service will not take the game as it stands (400, 422): it is marked refused with
+// the reason, the staff are told, and it is not sent again until it changes.
+void refuseGame(qint64 id, const GameModel &sent, const QString &reason)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC ERROR] Game %1 refused by the service: %2").arg(id).arg(reason);
+    daosql::inTransaction([&] {
+        // A change made while it was on its way is new: it is sent as ever.
+        const auto now = GameDao::instance().getById(id);
+        if (!now || *now != sent)
+            return;
+        SyncNoticeDao::instance().refuse(QStringLiteral("games"), id, reason);
+        const auto table = TableDao::instance().getById(sent.tableId());
+        QString why = reason.trimmed();
+        if (!why.endsWith(QLatin1Char('.')))
+            why += QLatin1Char('.');
+        SyncNoticeDao::instance().add(
+            QStringLiteral("The service refused the game started %1 on %2: %3 It stays on this counter and is sent "
+                           "again when it changes.")
+                .arg(sent.startTime().value_or(QString()),
+                     table ? table->tableName() : QStringLiteral("a table removed since"), why));
+    });
+}
+
 bool isSettledElsewhere(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
@@ -794,6 +817,10 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
                                       .arg(id);
             co_return true;
         }
+        if (entitysync::isRefusedByService(e)) {
+            refuseGame(id, game, describe(e));
+            co_return false;
+        }
         qDebug().noquote() << QStringLiteral("[SYNC ERROR] Game %1: %2").arg(id).arg(describe(e));
         co_return false;
     }
@@ -994,8 +1021,8 @@ bool sameState(const GameModel &a, const GameModel &b)
 {
     const auto ended = [](const GameModel &g) { return g.endTime().value_or(QString()).trimmed(); };
     return ended(a) == ended(b) && a.status() == b.status()
-           && a.paymentMode().value_or(QString()) == b.paymentMode().value_or(QString())
-           && a.ticketId() == b.ticketId() && a.totalPrice() == b.totalPrice();
+           && a.paymentMode().value_or(QString()) == b.paymentMode().value_or(QString()) && a.ticketId() == b.ticketId()
+           && a.totalPrice() == b.totalPrice();
 }
 
 } // namespace
@@ -1027,8 +1054,9 @@ QCoro::Task<> GameRepository::sendMarkedDeletes()
                 DeletionMarkDao::instance().drop(mark.id);
                 continue;
             } else if (!entitysync::isGoneFromService(e)) {
-                qDebug().noquote()
-                    << QStringLiteral("[SYNC ERROR] game %1 delete: %2 (kept for the next run)").arg(mark.serverId).arg(describe(e));
+                qDebug().noquote() << QStringLiteral("[SYNC ERROR] game %1 delete: %2 (kept for the next run)")
+                                          .arg(mark.serverId)
+                                          .arg(describe(e));
                 continue;
             }
         }
