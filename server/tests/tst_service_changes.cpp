@@ -438,7 +438,8 @@ private slots:
         // can tell a record the database lost from one deleted at another counter.
         const ApiResult missing = m_svc->call("DELETE", f.deletePath.arg(first + 5'000'000), {}, m_a);
         QCOMPARE(missing.status, 404);
-        QCOMPARE(missing.json.value(QStringLiteral("epoch")).toString(), whole.value(QStringLiteral("epoch")).toString());
+        QCOMPARE(missing.json.value(QStringLiteral("epoch")).toString(),
+                 whole.value(QStringLiteral("epoch")).toString());
     }
 
     void badParametersAreRefused_data()

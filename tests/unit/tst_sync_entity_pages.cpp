@@ -442,17 +442,20 @@ private slots:
         const QString otherKey = QStringLiteral("0123456789abcdef:%1:9").arg(entity);
         exec(QStringLiteral("UPDATE %1 SET record_key = ? WHERE id = ?").arg(m_e.table), {otherKey, madeThere});
         if (refusedCursor)
-            m_fake->on("GET", pagePath("c2"),
-                       FakeResponse::json(410, {{"message", "Restored."}, {"errors", QJsonObject{{"epoch", "Restored."}}}}));
+            m_fake->on(
+                "GET", pagePath("c2"),
+                FakeResponse::json(410, {{"message", "Restored."}, {"errors", QJsonObject{{"epoch", "Restored."}}}}));
         else
             m_fake->on("GET", pagePath("c2"), withEpoch(page({}, {}, QStringLiteral("c3"), false), "bbbb"));
         m_fake->on("GET", pagePath(), withEpoch(page({item(51, "Kept")}, {}, QStringLiteral("d1"), false), "bbbb"));
-        m_fake->on("POST", m_e.listPath == "/api/allmembers" ? "/api/memcreate"
-                           : m_e.listPath == "/api/allexpenses" ? "/api/expenses"
-                                                                : m_e.listPath,
+        m_fake->on("POST",
+                   m_e.listPath == "/api/allmembers"    ? "/api/memcreate"
+                   : m_e.listPath == "/api/allexpenses" ? "/api/expenses"
+                                                        : m_e.listPath,
                    FakeResponse::json(201, {{"data", QJsonObject{{"id", 70}}}}));
-        m_fake->on("POST", "/api/members/70/changes",
-                   FakeResponse::json(200, {{"status", true}, {"new_balance", 150}, {"data", QJsonObject{{"id", 70}}}}));
+        m_fake->on(
+            "POST", "/api/members/70/changes",
+            FakeResponse::json(200, {{"status", true}, {"new_balance", 150}, {"data", QJsonObject{{"id", 70}}}}));
 
         sync();
 

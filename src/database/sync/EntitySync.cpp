@@ -187,7 +187,8 @@ QString capitalised(QString text)
 
 QString followedDeletionNotice(const QString &label)
 {
-    return QStringLiteral("%1 was deleted at another counter; the change made here was dropped with it.").arg(capitalised(label));
+    return QStringLiteral("%1 was deleted at another counter; the change made here was dropped with it.")
+        .arg(capitalised(label));
 }
 
 QString madeAgainNotice(const QString &label)

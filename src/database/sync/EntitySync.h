@@ -208,7 +208,7 @@ public:
             // Records the service lost (restored from a backup) go to it again now.
             if (m_madeAgain)
                 co_await sendChanges();
-            marks().dropUnfound(m_steps.keyEntity, marksBefore);
+            marks().closeUnfound(m_steps.keyEntity, marksBefore);
             co_await sendMarkedDeletes();
             logSummary(m_steps.noun, m_sent, m_failed, m_merged, m_removed);
         } catch (const std::exception &e) {

@@ -61,7 +61,8 @@ void begin()
                                            "list is read again and what it lacks is sent again");
     daosql::inTransaction([] {
         for (const char *table : {"member_changes", "stock_changes", "settlements"})
-            daosql::run(QStringLiteral("UPDATE %1 SET state = 'pending' WHERE state = 'sent'").arg(QLatin1String(table)));
+            daosql::run(
+                QStringLiteral("UPDATE %1 SET state = 'pending' WHERE state = 'sent'").arg(QLatin1String(table)));
         SyncNoticeDao::instance().add(
             QStringLiteral("The club service's records were restored from a backup: this counter sends again what "
                            "the service lacks."));
