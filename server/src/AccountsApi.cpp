@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -274,6 +275,9 @@ Reply AccountsApi::forgotPassword(Request &r)
 
 void AccountsApi::writeOutbox(const QString &to, const QString &subject, const QString &text)
 {
+    // Requests on several threads may write mail at once; each block stays whole.
+    static QMutex outbox;
+    const QMutexLocker lock(&outbox);
     QFile file(m_ctx.config.outboxPath);
     const bool isNew = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -96,7 +96,12 @@ ClubService::ClubService(ServiceConfig config, QObject *parent)
     d = std::make_unique<Parts>(m_config);
 }
 
-ClubService::~ClubService() = default;
+ClubService::~ClubService()
+{
+    // The worker threads use every part of the service: they stop first.
+    delete d->server;
+    d->server = nullptr;
+}
 
 namespace {
 
@@ -212,6 +217,8 @@ quint16 ClubService::listen(QString *error)
         return 0;
     }
     d->server = new ApiServer([this](Request &r) { return answer(r); }, m_config, d->router.largestBodyLimit(), this);
+    // Each thread that answered requests had a database connection of its own.
+    d->server->setThreadEnd([this] { d->db.closeThreadConnection(); });
     m_port = d->server->listenOn(address, static_cast<quint16>(m_config.port), error);
     if (m_port != 0 && m_config.publicUrl.isEmpty())
         d->ctx.publicUrl = baseUrl();
@@ -240,6 +247,7 @@ int ClubService::pruneDeletionMarks()
     const qint64 before = now - qint64(std::max(1, m_config.deletionMarkDays)) * 24 * 60 * 60;
     try {
         const int removed = changelog::pruneDeletionMarks(d->db, before, now);
+        d->db.releaseStatements();
         if (removed > 0)
             qInfo().noquote() << "[SERVICE] removed" << removed << "deletion marks older than"
                               << m_config.deletionMarkDays << "days";
@@ -269,6 +277,8 @@ Reply ClubService::answer(Request &request)
     Reply reply = d->router.dispatch(request);
     // The handler is done with its statements; so is the rest of an answer that waits for a hash.
     d->db.releaseStatements();
+    // A place in the hashing queue kept for a request that ended without hashing.
+    d->hashes.releaseUnused();
     if (reply.deferred) {
         reply.deferred = [this, inner = std::move(reply.deferred)](std::function<void(Reply)> done) {
             inner([this, done = std::move(done)](Reply later) {

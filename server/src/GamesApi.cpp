@@ -464,6 +464,11 @@ Reply GamesApi::settle(Request &r)
         return settledAlready(settlementOf(r.accountId, *paid));
 
     const QString now = m_ctx.timestamp();
+    // The member's row before the club's change counter, in the order every write of a
+    // member takes them: a balance change waiting for the counter while holding the member
+    // would otherwise wait for this settlement, and this one for it.
+    if (khata)
+        m_members.charge(r.accountId, *memberId, amount, QStringLiteral("Khata: ticket #%1").arg(ticketId), *key);
     for (const qint64 id : gameIds) {
         m_ctx.db.exec(
             QStringLiteral("UPDATE games SET status = 'paid', payment_mode = ?, ticket_id = ?, updated_at = ? "
@@ -471,8 +476,6 @@ Reply GamesApi::settle(Request &r)
             {*mode, ticketId, now, id, r.accountId});
         changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
     }
-    if (khata)
-        m_members.charge(r.accountId, *memberId, amount, QStringLiteral("Khata: ticket #%1").arg(ticketId), *key);
     const QJsonArray ids = idList(gameIds);
     m_ctx.db.exec(QStringLiteral("INSERT INTO settlements (club_id, ticket_id, payment_mode, member_id, amount, "
                                  "game_ids, idempotency_key, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -137,6 +137,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Days the marks of removed records are kept for counters that pull only what changed "
                        "(default 90); a counter away longer pulls its lists in full."),
         QStringLiteral("days"), QStringLiteral("90"));
+    const QCommandLineOption threads(
+        QStringLiteral("threads"),
+        QStringLiteral("Threads that answer requests, each with its own database connection "
+                       "(default: one per processor core, at least 2)."),
+        QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption demoClub(
         QStringLiteral("demo-club"),
         QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
@@ -173,6 +178,7 @@ int main(int argc, char *argv[])
                        demoClub,  demoEmail,      demoPasswordFile, updateVersion,
                        updateUrl, updateNotes,    updateForce,      trustedProxy,
                        email,     clubName,       username,         phone});
+    parser.addOption(threads);
     parser.process(app);
 
     ServiceConfig config;
@@ -196,6 +202,11 @@ int main(int argc, char *argv[])
     config.deletionMarkDays = parser.value(deletionMarkDays).toInt(&ok);
     if (!ok || config.deletionMarkDays < 1) {
         fail(QStringLiteral("--deletion-mark-days must be a whole number of at least 1"));
+        return 2;
+    }
+    config.workerThreads = parser.value(threads).toInt(&ok);
+    if (!ok || config.workerThreads < 0 || config.workerThreads > 256) {
+        fail(QStringLiteral("--threads must be a number from 1 to 256"));
         return 2;
     }
     config.dataDir = parser.value(dataDir);

@@ -1,0 +1,260 @@
+// Requests answered side by side by the service's worker threads: many connections moving
+// one member's balance and settling the same tickets at once lose and double nothing, and a
+// request waiting for a row does not hold up the requests of other connections.
+
+#include "Database.h"
+#include "TestService.h"
+
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kEnd = QStringLiteral("2025-03-07 09:45:00");
+
+QJsonObject endedGame(qint64 member)
+{
+    return {{QStringLiteral("start_time"), QStringLiteral("2025-03-07 09:05:00")},
+            {QStringLiteral("end_time"), kEnd},
+            {QStringLiteral("game_total"), 300.0},
+            {QStringLiteral("game_type"), QStringLiteral("Century")},
+            {QStringLiteral("player_mode"), QStringLiteral("Single")},
+            {QStringLiteral("member_ids"), QJsonArray{member}},
+            {QStringLiteral("refs"), QStringLiteral("service")}};
+}
+
+qint64 paisa(double rupees)
+{
+    return std::llround(rupees * 100);
+}
+
+void waitAll(const QList<QNetworkReply *> &replies)
+{
+    for (QNetworkReply *reply : replies) {
+        if (!reply->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+}
+
+} // namespace
+
+class TestServiceThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Four clients of six connections each, all at once on one club: changes of one member's
+    // balance (some sent twice side by side, as a counter does when an answer is lost) and
+    // several counters settling the same tickets, some of them on that member's khata.
+    void oneBalanceAndOneTicketFromManyConnections()
+    {
+        ServiceConfig config;
+        config.workerThreads = 4;
+        TestService svc(config);
+        QVERIFY(svc.isRunning());
+        const qint64 club = svc.createClub(QStringLiteral("race@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("race@club.pk"));
+        QVERIFY(!token.isEmpty());
+        const ApiResult made = svc.call("POST", QStringLiteral("/api/memcreate"), {{"name", "Ali"}}, token);
+        const qint64 ali = made.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
+        QVERIFY(ali > 0);
+        constexpr int kTickets = 6;
+        QList<QJsonArray> tickets;
+        for (int t = 0; t < kTickets; ++t) {
+            QJsonArray games;
+            for (int g = 0; g < 2; ++g)
+                games.append(svc.call("POST", QStringLiteral("/api/gameend/1"), endedGame(ali), token)
+                                 .json.value(QStringLiteral("data"))
+                                 .toObject()
+                                 .value(QStringLiteral("id"))
+                                 .toInteger());
+            tickets << games;
+        }
+        const qint64 counterBefore = svc.service()
+                                         .database()
+                                         .scalar(QStringLiteral("SELECT value FROM change_counters WHERE club_id = ?"),
+                                                 {club})
+                                         .toLongLong();
+
+        std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
+        for (int i = 0; i < 4; ++i)
+            clients.push_back(std::make_unique<QNetworkAccessManager>());
+        const auto post = [&](int client, const QString &path, const QJsonObject &body, const QByteArray &key) {
+            return svc.send("POST", path, body, token, {{"Idempotency-Key", key}}, clients.at(client % 4).get());
+        };
+
+        constexpr int kChanges = 120;
+        QList<QNetworkReply *> changes;
+        // Per ticket: the settlements sent (key -> khata), and every reply with its key.
+        QList<QHash<QByteArray, bool>> attempts(kTickets);
+        QList<QList<QPair<QByteArray, QNetworkReply *>>> settles(kTickets);
+        qint64 changedPaisa = 0;
+        for (int i = 0; i < kChanges; ++i) {
+            const QString kind = i % 3 == 0   ? QStringLiteral("payment")
+                                 : i % 7 == 0 ? QStringLiteral("correction")
+                                              : QStringLiteral("debit");
+            const double amount = kind == QLatin1String("payment")      ? 10.10
+                                  : kind == QLatin1String("correction") ? -0.05 * i
+                                                                        : 0.01 * (i + 1);
+            changedPaisa += kind == QLatin1String("payment") ? -paisa(amount) : paisa(amount);
+            const QJsonObject body{{"kind", kind}, {"amount", amount}};
+            const QByteArray key = "counter-" + QByteArray::number(i % 3) + ":member_change:" + QByteArray::number(i);
+            const QString path = QStringLiteral("/api/members/%1/changes").arg(ali);
+            changes << post(i, path, body, key);
+            if (i % 5 == 0) // the same change again, racing the first
+                changes << post(i + 1, path, body, key);
+            // Now and then a round of settlements of one ticket from every client.
+            if (i % 20 == 10) {
+                const int t = i / 20;
+                for (int c = 0; c < 4; ++c) {
+                    const bool khata = c % 2 == 0;
+                    const QByteArray settleKey = "counter-" + QByteArray::number(c)
+                                                 + ":settlement:" + QByteArray::number(t);
+                    QJsonObject settlement{{"ticket_id", qint64(1700000000000 + t * 10 + c)},
+                                           {"payment_mode", khata ? "khata" : "cash"},
+                                           {"game_ids", tickets.at(t)},
+                                           {"amount", 600 + c}};
+                    if (khata)
+                        settlement.insert(QStringLiteral("member_id"), ali);
+                    attempts[t].insert(settleKey, khata);
+                    settles[t] << qMakePair(settleKey, post(c, QStringLiteral("/api/settle"), settlement, settleKey));
+                    if (c == 1) // one counter's settlement sent twice
+                        settles[t] << qMakePair(settleKey,
+                                                post(c + 1, QStringLiteral("/api/settle"), settlement, settleKey));
+                }
+            }
+        }
+        QList<QNetworkReply *> all = changes;
+        for (const auto &ticket : std::as_const(settles))
+            for (const auto &sent : ticket)
+                all << sent.second;
+        waitAll(all);
+
+        for (QNetworkReply *reply : std::as_const(changes)) {
+            const ApiResult r = TestService::result(reply);
+            QVERIFY2(r.status == 200, qPrintable(QString::number(r.status) + QLatin1Char(' ') + r.message()));
+        }
+        // Each ticket is settled by exactly one of the counters (answered alike every time
+        // its settlement is sent); the others are told which one.
+        qint64 chargedPaisa = 0;
+        int khataWins = 0;
+        for (int t = 0; t < kTickets; ++t) {
+            QSet<QByteArray> winners;
+            QList<ApiResult> refused;
+            for (const auto &[key, reply] : std::as_const(settles[t])) {
+                const ApiResult r = TestService::result(reply);
+                if (r.status == 200)
+                    winners.insert(key);
+                else
+                    refused << r;
+                QVERIFY2(r.status == 200 || r.status == 409,
+                         qPrintable(QString::number(r.status) + QLatin1Char(' ') + r.message()));
+            }
+            QCOMPARE(winners.size(), 1);
+            const QByteArray winner = *winners.cbegin();
+            const bool khata = attempts.at(t).value(winner);
+            const int c = winner.mid(8, 1).toInt();
+            for (const ApiResult &r : std::as_const(refused)) {
+                const QJsonObject there = r.json.value(QStringLiteral("settlement")).toObject();
+                QCOMPARE(there.value(QStringLiteral("ticket_id")).toInteger(), 1700000000000 + t * 10 + c);
+                QCOMPARE(there.value(QStringLiteral("game_ids")).toArray(), tickets.at(t));
+            }
+            if (khata) {
+                chargedPaisa += paisa(600 + c);
+                ++khataWins;
+            }
+            QCOMPARE(svc.service()
+                         .database()
+                         .scalar(QStringLiteral("SELECT COUNT(*) FROM settlements WHERE club_id = ? AND game_ids = ?"),
+                                 {club, QString::fromUtf8(QJsonDocument(tickets.at(t)).toJson(QJsonDocument::Compact))})
+                         .toInt(),
+                     1);
+        }
+        qDeleteAll(all);
+
+        // The balance is every change once plus the khata settlements once.
+        const QJsonObject after = svc.call("GET", QStringLiteral("/api/singlemember/%1").arg(ali), {}, token)
+                                      .json.value(QStringLiteral("data"))
+                                      .toObject();
+        QCOMPARE(paisa(after.value(QStringLiteral("current_balance")).toDouble()), changedPaisa + chargedPaisa);
+        // One ledger line each, and every line moved the balance the line before it left.
+        const QJsonArray ledger = after.value(QStringLiteral("history_log")).toArray(); // newest first
+        QCOMPARE(ledger.size(), kChanges + khataWins);
+        qint64 running = 0;
+        for (qsizetype i = ledger.size() - 1; i >= 0; --i) {
+            const QJsonObject line = ledger.at(i).toObject();
+            const qint64 amount = paisa(line.value(QStringLiteral("amount")).toDouble());
+            running += line.value(QStringLiteral("type")).toString() == QLatin1String("payment") ? -amount : amount;
+            QCOMPARE(paisa(line.value(QStringLiteral("balance_after")).toDouble()), running);
+        }
+        // The club's change numbers: one for every write, none given twice or skipped (the
+        // member for each change and each khata settlement, each settled game once).
+        const qint64 counterAfter = svc.service()
+                                        .database()
+                                        .scalar(QStringLiteral("SELECT value FROM change_counters WHERE club_id = ?"),
+                                                {club})
+                                        .toLongLong();
+        QCOMPARE(counterAfter - counterBefore, qint64(kChanges + khataWins + 2 * kTickets));
+        QCOMPARE(svc.service()
+                     .database()
+                     .scalar(QStringLiteral("SELECT COUNT(DISTINCT change_seq) FROM games WHERE club_id = ?"), {club})
+                     .toInt(),
+                 2 * kTickets);
+    }
+
+    // A request that waits for a row another writer holds waits alone: the other threads
+    // go on answering the other connections.
+    void aWaitingWriteDoesNotHoldUpOtherConnections()
+    {
+        ServiceConfig config;
+        config.workerThreads = 2;
+        TestService svc(config);
+        QVERIFY(svc.isRunning());
+        svc.createClub(QStringLiteral("wait@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("wait@club.pk"));
+        const qint64 ali = svc.call("POST", QStringLiteral("/api/memcreate"), {{"name", "Ali"}}, token)
+                               .json.value(QStringLiteral("data"))
+                               .toObject()
+                               .value(QStringLiteral("id"))
+                               .toInteger();
+        QVERIFY(ali > 0);
+
+        QNetworkAccessManager writer, reader;
+        Database &db = svc.service().database();
+        QNetworkReply *change = nullptr;
+        {
+            // Another writer (here: the test, on a connection of its own) holds the member.
+            Transaction hold(db);
+            db.scalar(QStringLiteral("SELECT current_balance FROM members WHERE id = ?") + db.dialect().lockRows(),
+                      {ali});
+            change = svc.send("POST", QStringLiteral("/api/members/%1/changes").arg(ali),
+                              {{"kind", "debit"}, {"amount", 50}}, token, {{"Idempotency-Key", "wait:1"}}, &writer);
+            QTest::qWait(300);
+            QVERIFY(!change->isFinished());
+            QNetworkReply *tables = svc.send("GET", QStringLiteral("/api/tables"), {}, token, {}, &reader);
+            QTRY_VERIFY_WITH_TIMEOUT(tables->isFinished(), 4000);
+            QCOMPARE(TestService::result(tables).status, 200);
+            QVERIFY(!change->isFinished());
+            hold.commit();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(change->isFinished(), 10000);
+        const ApiResult done = TestService::result(change);
+        QCOMPARE(done.status, 200);
+        QCOMPARE(done.json.value(QStringLiteral("new_balance")).toDouble(), 50.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceThreads)
+#include "tst_service_threads.moc"
