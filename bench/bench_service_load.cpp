@@ -1,6 +1,6 @@
 // Many clubs syncing at once against the club service, on SQLite and on PostgreSQL.
 //
-//   bench_service_load [path/to/tavrel-service] [rounds]
+//   bench_service_load [path/to/tavrel-service] [rounds] [scenario,...]
 //
 // 50 clubs with 2 counters each, in three phases, all 100 counters at once in each:
 //   sign-ins   every counter signs in (16 at a time: each costs a password hash);
@@ -17,6 +17,7 @@
 // For each phase: requests, requests per second, median and 99th percentile latency; for
 // the burst how many were answered and how; the service's peak memory; and at the end
 // whether any write was lost (every club's balance and game count against what was sent).
+// Naming scenarios (sqlite, postgresql, "postgresql x2") runs only those.
 // PostgreSQL runs on a throw-away server in a temporary folder; without PostgreSQL those
 // scenarios are skipped. Bounded: at most 120 s per phase.
 
@@ -488,14 +489,19 @@ int main(int argc, char *argv[])
     s_binary = args.size() > 1 ? args.at(1)
                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 10;
+    const QStringList only = args.size() > 3 ? args.at(3).split(QLatin1Char(',')) : QStringList();
+    const auto wanted = [&only](const QString &name) { return only.isEmpty() || only.contains(name); };
     print(QStringLiteral("%1 clubs x %2 counters, %3 rounds of a game and a payment each")
               .arg(kClubs)
               .arg(kCountersPerClub)
               .arg(rounds));
 
     QTemporaryDir sqliteDir;
-    scenario(QStringLiteral("sqlite"), {QStringLiteral("--db"), sqliteDir.filePath(QStringLiteral("service.db"))}, 1,
-             rounds);
+    if (wanted(QStringLiteral("sqlite")))
+        scenario(QStringLiteral("sqlite"), {QStringLiteral("--db"), sqliteDir.filePath(QStringLiteral("service.db"))},
+                 1, rounds);
+    if (!wanted(QStringLiteral("postgresql")) && !wanted(QStringLiteral("postgresql x2")))
+        return 0;
 
     QString why;
     PgCluster *cluster = PgCluster::shared(&why);
@@ -503,9 +509,11 @@ int main(int argc, char *argv[])
         print(QStringLiteral("postgresql: skipped (%1)").arg(why));
         return 0;
     }
-    scenario(QStringLiteral("postgresql"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 1,
-             rounds);
-    scenario(QStringLiteral("postgresql x2"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 2,
-             rounds);
+    if (wanted(QStringLiteral("postgresql")))
+        scenario(QStringLiteral("postgresql"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 1,
+                 rounds);
+    if (wanted(QStringLiteral("postgresql x2")))
+        scenario(QStringLiteral("postgresql x2"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())},
+                 2, rounds);
     return 0;
 }
