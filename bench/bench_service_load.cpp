@@ -6,6 +6,8 @@
 //   sign-ins   every counter signs in (16 at a time: each costs a password hash);
 //   pulls      every counter pulls its lists (tables, price lists, products, expenses,
 //              members, games), one request after the other;
+//   page pulls every counter pulls its six lists `rounds` times by pages, as a counter
+//              told of a change does: the first page, then from the cursor it was given;
 //   pushes     every counter pushes `rounds` times (default 10) a finished game and a
 //              payment of 1 on its club's member, one request after the other; then the
 //              same again while a burst of 100 sign-ins arrives from elsewhere;
@@ -27,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,6 +39,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <csignal>
@@ -204,6 +208,12 @@ public:
         m_done = std::move(done);
         pull(0);
     }
+    void pagePullAll(Phase *phase, std::function<void()> done)
+    {
+        m_phase = phase;
+        m_done = std::move(done);
+        pagePull(0);
+    }
     void pushAll(Phase *phase, std::function<void()> done)
     {
         m_phase = phase;
@@ -257,6 +267,24 @@ private:
         call("GET", paths.at(step), {}, [this, step](const Answer &) { pull(step + 1); });
     }
 
+    void pagePull(int step)
+    {
+        static const QStringList paths{QStringLiteral("/api/tables"),     QStringLiteral("/api/pricelists"),
+                                       QStringLiteral("/api/products"),   QStringLiteral("/api/allexpenses"),
+                                       QStringLiteral("/api/allmembers"), QStringLiteral("/api/all")};
+        if (step == paths.size() * m_rounds)
+            return m_done();
+        const QString &path = paths.at(step % paths.size());
+        const QString cursor = m_cursors.value(path);
+        const QString query = cursor.isEmpty()
+                                  ? QStringLiteral("?limit=500")
+                                  : QStringLiteral("?since=") + QString::fromLatin1(QUrl::toPercentEncoding(cursor));
+        call("GET", path + query, {}, [this, step, path](const Answer &a) {
+            m_cursors.insert(path, a.json.value(QStringLiteral("next")).toString());
+            pagePull(step + 1);
+        });
+    }
+
     void push(int round)
     {
         if (round == m_rounds)
@@ -281,6 +309,7 @@ private:
     std::function<void()> m_done;
     QNetworkAccessManager m_nam;
     QByteArray m_token;
+    QHash<QString, QString> m_cursors; // list path -> cursor of its last page
 };
 
 // Makes the clubs through the command line (on the scenario's database), each with a
@@ -413,14 +442,19 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     for (int i = 0; i < kClubs * kCountersPerClub; ++i)
         counters.push_back(
             std::make_unique<Counter>(clubs.at(i / kCountersPerClub), services.at(i % processes)->base(), i, rounds));
-    Phase signIns, pulls, pushes, pushesInBurst;
+    Phase signIns, pulls, pagePulls, pushes, pushesInBurst;
     bool complete = runPhase(counters, signIns, [](Counter &c, Phase *p, auto done) { c.signIn(p, done); });
     complete = complete && runPhase(counters, pulls, [](Counter &c, Phase *p, auto done) { c.pullAll(p, done); });
+    complete = complete
+               && runPhase(counters, pagePulls, [](Counter &c, Phase *p, auto done) { c.pagePullAll(p, done); });
 
     // A burst of sign-ins from elsewhere while the counters push: it must not hold them up.
     QNetworkAccessManager burstNam;
     int burstOk = 0, burstBusy = 0, burstOther = 0;
+    QElapsedTimer burstTimer;
+    double burstSeconds = 0; // until the last answer of the burst
     const auto burst = [&] {
+        burstTimer.start();
         for (int i = 0; i < 100; ++i) {
             const Club &club = clubs.at(i % clubs.size());
             QNetworkReply *reply = send(
@@ -430,6 +464,7 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
             QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 (status == 200 ? burstOk : status == 503 ? burstBusy : burstOther)++;
+                burstSeconds = burstTimer.nsecsElapsed() / 1e9;
                 reply->deleteLater();
             });
         }
@@ -438,10 +473,15 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     complete = complete
                && runPhase(
                    counters, pushesInBurst, [](Counter &c, Phase *p, auto done) { c.pushAll(p, done); }, burst);
+    // Waits without spinning (processEvents with a time ignores WaitForMoreEvents): a client
+    // busy on a core would take it from the hashing that the burst still waits for.
     QElapsedTimer burstWait;
     burstWait.start();
-    while (burstOk + burstBusy + burstOther < 100 && burstWait.elapsed() < kScenarioLimitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    while (burstOk + burstBusy + burstOther < 100 && burstWait.elapsed() < kScenarioLimitMs) {
+        QEventLoop pause;
+        QTimer::singleShot(50, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
     double memory = 0;
     for (const auto &service : services)
         memory = qMax(memory, peakMemoryMiB(service->pid()));
@@ -468,12 +508,14 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     print(QStringLiteral("%1:%2").arg(name, complete ? QString() : QStringLiteral(" (stopped at the time limit)")));
     print(phaseLine(QStringLiteral("sign-ins"), signIns));
     print(phaseLine(QStringLiteral("pulls"), pulls));
+    print(phaseLine(QStringLiteral("page pulls"), pagePulls));
     print(phaseLine(QStringLiteral("pushes"), pushes));
     print(phaseLine(QStringLiteral("pushes during a burst of sign-ins"), pushesInBurst));
-    print(QStringLiteral("  the burst of 100 sign-ins: %1 signed in, %2 answered 503, %3 other")
+    print(QStringLiteral("  the burst of 100 sign-ins: %1 signed in, %2 answered 503, %3 other, the last after %4 s")
               .arg(burstOk)
               .arg(burstBusy)
-              .arg(burstOther));
+              .arg(burstOther)
+              .arg(burstSeconds, 0, 'f', 1));
     print(QStringLiteral("  peak service memory %1 MiB; clubs with a lost write: %2 of %3")
               .arg(memory, 0, 'f', 0)
               .arg(lost)
