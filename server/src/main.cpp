@@ -206,7 +206,7 @@ int main(int argc, char *argv[])
     }
     config.workerThreads = parser.value(threads).toInt(&ok);
     if (!ok || config.workerThreads < 0 || config.workerThreads > 256) {
-        fail(QStringLiteral("--threads must be a number from 1 to 256"));
+        fail(QStringLiteral("--threads must be a number from 1 to 256 (or 0: one per processor core)"));
         return 2;
     }
     config.dataDir = parser.value(dataDir);
