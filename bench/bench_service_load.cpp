@@ -16,7 +16,9 @@
 //   postgresql       one service process on PostgreSQL
 //   postgresql x2    two processes on one PostgreSQL database; a club's two counters talk
 //                    to different processes, so their payments on one member meet there
-// For each phase: requests, requests per second, median and 99th percentile latency; for
+// For each phase: requests, requests per second, median and 99th percentile latency, the
+// processor time the service processes and the database server took (in cores, and per
+// request: what the same load would need on a machine of its own); for
 // the burst how many were answered and how; the service's peak memory; and at the end
 // whether any write was lost (every club's balance and game count against what was sent).
 // Naming scenarios (sqlite, postgresql, "postgresql x2") runs only those.
@@ -26,6 +28,7 @@
 #include "PgCluster.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -37,6 +40,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -46,6 +50,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -183,7 +189,47 @@ struct Phase
     int limited = 0; // answered 429, tried again when told
     QElapsedTimer timer;
     double seconds = 0;
+    double serviceCpu = 0; // processor seconds of the service processes
+    double databaseCpu = 0; // of the PostgreSQL server (0 on SQLite: it is in the service)
 };
+
+// Processor seconds a process has used, all its threads (0 when it is gone).
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // After the name in parentheses: state, ppid, ... utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The same for a process and its children (a PostgreSQL server and its backends).
+double treeCpuSeconds(qint64 parent)
+{
+    double total = cpuSeconds(parent);
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            total += cpuSeconds(pid);
+    }
+    return total;
+}
+
+// What the running scenario's processes have used so far: service, database.
+std::function<std::pair<double, double>()> s_cpuNow = [] { return std::make_pair(0.0, 0.0); };
 
 // One counter: its own connection, one request after the other.
 class Counter : public QObject
@@ -389,17 +435,27 @@ double peakMemoryMiB(qint64 pid)
 
 QString phaseLine(const QString &name, const Phase &phase)
 {
+    const auto cores = [&phase](double cpu) {
+        return QStringLiteral("%1 cores (%2 ms a request)")
+            .arg(phase.seconds > 0 ? cpu / phase.seconds : 0, 0, 'f', 2)
+            .arg(phase.requests > 0 ? 1000 * cpu / phase.requests : 0, 0, 'f', 2);
+    };
+    const QString cpu = QStringLiteral("\n    processor: service %1%2")
+                            .arg(cores(phase.serviceCpu), phase.databaseCpu > 0
+                                                              ? QStringLiteral(", database ") + cores(phase.databaseCpu)
+                                                              : QString());
     return QStringLiteral("  %1: %2 requests (%3 failed, %4 answered 503, %5 answered 429, tried again) in %6 s, "
                           "%7 requests/s, latency p50 %8 ms, p99 %9 ms")
-        .arg(name)
-        .arg(phase.requests)
-        .arg(phase.failures)
-        .arg(phase.busy)
-        .arg(phase.limited)
-        .arg(phase.seconds, 0, 'f', 2)
-        .arg(phase.seconds > 0 ? phase.requests / phase.seconds : 0, 0, 'f', 0)
-        .arg(percentile(phase.latencies, 0.5), 0, 'f', 1)
-        .arg(percentile(phase.latencies, 0.99), 0, 'f', 1);
+               .arg(name)
+               .arg(phase.requests)
+               .arg(phase.failures)
+               .arg(phase.busy)
+               .arg(phase.limited)
+               .arg(phase.seconds, 0, 'f', 2)
+               .arg(phase.seconds > 0 ? phase.requests / phase.seconds : 0, 0, 'f', 0)
+               .arg(percentile(phase.latencies, 0.5), 0, 'f', 1)
+               .arg(percentile(phase.latencies, 0.99), 0, 'f', 1)
+           + cpu;
 }
 
 // Runs `step` on every counter at once and waits until all are done (or the time limit).
@@ -409,6 +465,7 @@ bool runPhase(std::vector<std::unique_ptr<Counter>> &counters, Phase &phase,
 {
     int running = int(counters.size());
     QEventLoop loop;
+    const auto [serviceBefore, databaseBefore] = s_cpuNow();
     phase.timer.start();
     for (auto &counter : counters)
         step(*counter, &phase, [&] {
@@ -421,10 +478,14 @@ bool runPhase(std::vector<std::unique_ptr<Counter>> &counters, Phase &phase,
     if (running > 0)
         loop.exec();
     phase.seconds = phase.timer.nsecsElapsed() / 1e9;
+    const auto [serviceAfter, databaseAfter] = s_cpuNow();
+    phase.serviceCpu = serviceAfter - serviceBefore;
+    phase.databaseCpu = databaseAfter - databaseBefore;
     return running == 0;
 }
 
-void scenario(const QString &name, const QStringList &dbArgs, int processes, int rounds)
+// `databasePid`: the PostgreSQL server's, 0 on SQLite.
+void scenario(const QString &name, const QStringList &dbArgs, int processes, int rounds, qint64 databasePid = 0)
 {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<Service>> services;
@@ -437,6 +498,13 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
             return;
     }
     const QList<Club> clubs = makeClubs(dir.path(), dbArgs, services.front()->base());
+    s_cpuNow = [&services, databasePid] {
+        double service = 0;
+        for (const auto &s : services)
+            service += cpuSeconds(s->pid());
+        return std::make_pair(service, databasePid > 0 ? treeCpuSeconds(databasePid) : 0.0);
+    };
+    const auto forget = qScopeGuard([] { s_cpuNow = [] { return std::make_pair(0.0, 0.0); }; });
 
     std::vector<std::unique_ptr<Counter>> counters;
     for (int i = 0; i < kClubs * kCountersPerClub; ++i)
@@ -553,9 +621,9 @@ int main(int argc, char *argv[])
     }
     if (wanted(QStringLiteral("postgresql")))
         scenario(QStringLiteral("postgresql"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 1,
-                 rounds);
+                 rounds, cluster->serverPid());
     if (wanted(QStringLiteral("postgresql x2")))
         scenario(QStringLiteral("postgresql x2"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())},
-                 2, rounds);
+                 2, rounds, cluster->serverPid());
     return 0;
 }
