@@ -4,8 +4,6 @@
 #include "Schema.h"
 
 #include <QAtomicInteger>
-#include <QScopeGuard>
-#include <QThread>
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
@@ -125,6 +123,15 @@ struct LastConnection
 };
 thread_local LastConnection t_last;
 
+// Threads are numbered the same way. The system reuses the id of a thread that has ended:
+// a new thread must never be handed the connection an ended one left open.
+QAtomicInteger<quint64> s_threadCounter;
+quint64 threadKey()
+{
+    thread_local const quint64 key = s_threadCounter.fetchAndAddRelaxed(1) + 1;
+    return key;
+}
+
 bool writes(const QString &sql)
 {
     qsizetype i = 0;
@@ -179,7 +186,7 @@ bool Database::open(const QString &targetText, QString *error, const QString &pa
         return false;
     {
         const QMutexLocker lock(&m_connectionsLock);
-        m_connections.insert(QThread::currentThreadId(), first.release());
+        m_connections.insert(threadKey(), first.release());
     }
     if (!createSchema(error)) {
         *error = QStringLiteral("%1 (database %2)").arg(*error, target->describe());
@@ -240,7 +247,7 @@ Database::Connection &Database::connection() const
 {
     if (t_last.serial == m_serial && t_last.connection)
         return *static_cast<Connection *>(t_last.connection);
-    const Qt::HANDLE thread = QThread::currentThreadId();
+    const quint64 thread = threadKey();
     Connection *c = nullptr;
     {
         const QMutexLocker lock(&m_connectionsLock);
@@ -336,7 +343,7 @@ void Database::closeThreadConnection()
     Connection *c = nullptr;
     {
         const QMutexLocker lock(&m_connectionsLock);
-        c = m_connections.take(QThread::currentThreadId());
+        c = m_connections.take(threadKey());
     }
     if (t_last.serial == m_serial)
         t_last = {};
@@ -349,7 +356,7 @@ void Database::closeThreadConnection()
 void Database::close()
 {
     closeThreadConnection();
-    QHash<Qt::HANDLE, Connection *> rest;
+    QHash<quint64, Connection *> rest;
     {
         const QMutexLocker lock(&m_connectionsLock);
         rest.swap(m_connections);
@@ -367,17 +374,25 @@ QSqlDatabase Database::handle() const
     return connection().db;
 }
 
+Database::Turn::Turn(const Database &db, Connection &c, const QString &sql)
+    : m_db(db)
+    , m_connection(c)
+    , m_taken(!c.holdsWriteLock && !db.m_dialect.isPostgres() && writes(sql))
+{
+    if (m_taken)
+        m_db.beginWriting(m_connection);
+}
+
+Database::Turn::~Turn()
+{
+    if (m_taken)
+        m_db.endWriting(m_connection);
+}
+
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
 {
     Connection &c = connection();
-    // A statement that writes outside a transaction takes its turn like a transaction does.
-    const bool ownTurn = !c.inTransaction && !m_dialect.isPostgres() && writes(sql);
-    if (ownTurn)
-        beginWriting(c);
-    const auto done = qScopeGuard([&] {
-        if (ownTurn)
-            endWriting(c);
-    });
+    const Turn turn(*this, c, sql);
     if (values.isEmpty()) {
         // Statements without values run as they are (PostgreSQL cannot prepare some of them).
         QSqlQuery q(c.db);
@@ -399,6 +414,8 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 {
+    // A write's RETURNING row is read here: its turn lasts until the statement is done.
+    const Turn turn(*this, connection(), sql);
     QSqlQuery q = exec(sql, values);
     const QVariant value = q.next() ? q.value(0) : QVariant();
     // Read in full: the statement may be run again at once.
@@ -408,6 +425,7 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 
 qint64 Database::insert(const QString &sql, const QVariantList &values) const
 {
+    const Turn turn(*this, connection(), sql);
     QSqlQuery q = exec(sql + QStringLiteral(" RETURNING id"), values);
     if (!q.next())
         throw ApiError(500, QStringLiteral("Server error"));
@@ -418,6 +436,7 @@ qint64 Database::insert(const QString &sql, const QVariantList &values) const
 
 std::optional<qint64> Database::insertUnlessKeyTaken(const QString &sql, const QVariantList &values) const
 {
+    const Turn turn(*this, connection(), sql);
     QSqlQuery q = exec(sql + QStringLiteral(" ON CONFLICT (club_id, idempotency_key) DO NOTHING RETURNING id"), values);
     const std::optional<qint64> id = q.next() ? std::optional<qint64>(q.value(0).toLongLong()) : std::nullopt;
     q.finish();

@@ -64,6 +64,9 @@ public:
     QSqlDatabase handle() const;
     const SqlDialect &dialect() const { return m_dialect; }
 
+    // A statement that writes outside a Transaction is committed when it is done: one that
+    // answers rows (RETURNING) goes through scalar(), insert() or insertUnlessKeyTaken(),
+    // which read them and end it at once.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
@@ -96,12 +99,30 @@ private:
     void beginWriting(Connection &c) const;
     void endWriting(Connection &c) const;
 
+    // SQLite: a statement that writes outside a transaction holds the turn to write for as
+    // long as this lives; SQLite commits it only when the statement is done, which for one
+    // with RETURNING is when its rows have been read. Inside a transaction, or on
+    // PostgreSQL (whose rows are locked by the server itself), it takes nothing.
+    class Turn
+    {
+    public:
+        Turn(const Database &db, Connection &c, const QString &sql);
+        ~Turn();
+        Turn(const Turn &) = delete;
+        Turn &operator=(const Turn &) = delete;
+
+    private:
+        const Database &m_db;
+        Connection &m_connection;
+        const bool m_taken;
+    };
+
     DatabaseTarget m_target;
     QString m_password;
     SqlDialect m_dialect;
     quint64 m_serial = 0; // this opening's number, unique in the process
     mutable QMutex m_connectionsLock;
-    mutable QHash<Qt::HANDLE, Connection *> m_connections;
+    mutable QHash<quint64, Connection *> m_connections; // by threadKey()
     mutable int m_opened = 0;
     mutable QMutex m_writeLock;
 };
