@@ -367,11 +367,18 @@ Reply GamesApi::remove(Request &r)
 {
     const qint64 id = r.idParam();
     Transaction tx(m_ctx.db);
-    const QJsonObject game = fetch(r.accountId, id);
+    // Read under the row's lock: a settlement or a removal of the game under way elsewhere
+    // is waited for, and what it wrote is seen.
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT status, payment_mode FROM games WHERE id = ? AND club_id = ?")
+                                    + m_ctx.db.dialect().lockRows(),
+                                {id, r.accountId});
+    if (!q.next())
+        throw ApiError(404, QStringLiteral("Game not found."));
+    const bool onKhata = q.value(0).toString() == QLatin1String("paid") && q.value(1).toString() == QLatin1String("khata");
+    q.finish();
     // The member's khata still holds this game's debit: removing the game would leave
     // money owed that no game accounts for.
-    if (game.value(QStringLiteral("status")).toString() == QLatin1String("paid")
-        && game.value(QStringLiteral("payment_mode")).toString() == QLatin1String("khata"))
+    if (onKhata)
         throw ApiError(409, QStringLiteral("A game settled on khata cannot be deleted; correct the member's balance "
                                            "first."));
     m_ctx.db.exec(QStringLiteral("DELETE FROM games WHERE id = ? AND club_id = ?"), {id, r.accountId});

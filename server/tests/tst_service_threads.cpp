@@ -1,16 +1,22 @@
 // Requests answered side by side by the service's worker threads: many connections moving
-// one member's balance and settling the same tickets at once lose and double nothing, and a
-// request waiting for a row does not hold up the requests of other connections.
+// one member's balance and settling the same tickets at once lose and double nothing; a
+// request waiting for a row does not hold up the requests of other connections; a request
+// that waited for another's write decides on what that write left.
 
+#include "ChangeLog.h"
+#include "Crypto.h"
 #include "Database.h"
 #include "TestService.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -46,6 +52,50 @@ void waitAll(const QList<QNetworkReply *> &replies)
             loop.exec();
         }
     }
+}
+
+qint64 idOf(const ApiResult &r)
+{
+    return r.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger();
+}
+
+// A request sent while another request's write is caught half-way: the test holds that
+// write's transaction open (what `meanwhile` wrote), lets the request run into it, and
+// commits. `waited`: the request was still unanswered when the write committed.
+struct AfterWrite
+{
+    bool waited = false;
+    ApiResult result;
+};
+
+AfterWrite sendDuringWrite(TestService &svc, const std::function<void(const Database &)> &meanwhile,
+                           const std::function<QNetworkReply *(QNetworkAccessManager &)> &send)
+{
+    const Database &db = svc.service().database();
+    QNetworkAccessManager nam;
+    AfterWrite after;
+    QNetworkReply *reply = nullptr;
+    {
+        Transaction other(db);
+        meanwhile(db);
+        reply = send(nam);
+        QTest::qWait(500);
+        after.waited = !reply->isFinished();
+        other.commit();
+    }
+    waitAll({reply});
+    after.result = TestService::result(reply);
+    return after;
+}
+
+QNetworkReply *sendForm(QNetworkAccessManager &nam, const QString &url, const QByteArray &contentType,
+                        const QByteArray &body, const QByteArray &token = {})
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    return nam.post(request, body);
 }
 
 } // namespace
@@ -253,6 +303,174 @@ private slots:
         const ApiResult done = TestService::result(change);
         QCOMPARE(done.status, 200);
         QCOMPARE(done.json.value(QStringLiteral("new_balance")).toDouble(), 50.0);
+    }
+
+    // Removals of one record from two counters at once: the one that waited finds the record
+    // gone and says so, and the record has one deletion mark (one change for the counters
+    // to pull), not two.
+    void aRemovalThatWaitedFindsTheRecordGone_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("createPath");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("deletePath");
+        QTest::newRow("table") << "tables" << "/api/tables" << QJsonObject{{"table_name", "Table 9"}}
+                               << "/api/tables/%1";
+        QTest::newRow("price list") << "pricelists" << "/api/pricelists"
+                                    << QJsonObject{{"game_type", "Century"}, {"cost", 300}} << "/api/pricelists/%1";
+        QTest::newRow("product") << "products" << "/api/products"
+                                 << QJsonObject{{"name", "Cola"}, {"cost", 120}, {"category", "Drinks"}, {"quantity", 0}}
+                                 << "/api/products/%1";
+        QTest::newRow("expense") << "expenses" << "/api/expenses"
+                                 << QJsonObject{{"name", "Chalk"}, {"cost", 250}, {"date", "2025-03-07"}}
+                                 << "/api/deleteexpenses/%1";
+        QTest::newRow("game") << "games" << "/api/gameend/1"
+                              << QJsonObject{{"start_time", "2025-03-07 09:05:00"}, {"end_time", kEnd},
+                                             {"game_total", 300.0}, {"game_type", "Century"}}
+                              << "/api/delete/%1";
+        QTest::newRow("member") << "members" << "/api/memcreate" << QJsonObject{{"name", "Ali"}}
+                                << "/api/deletemember/%1";
+    }
+    void aRemovalThatWaitedFindsTheRecordGone()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, createPath);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, deletePath);
+        TestService svc;
+        QVERIFY(svc.isRunning());
+        const qint64 club = svc.createClub(QStringLiteral("gone@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("gone@club.pk"));
+        const ApiResult made = svc.call("POST", createPath, body, token);
+        QVERIFY2(made.status == 201 || made.status == 200, qPrintable(made.message()));
+        const qint64 id = idOf(made);
+        QVERIFY(id > 0);
+
+        const AfterWrite second = sendDuringWrite(
+            svc,
+            [&](const Database &db) { // the first removal, as the service makes it
+                db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND club_id = ?").arg(table), {id, club});
+                changelog::markDeleted(db, table, club, id, 1741338000);
+            },
+            [&](QNetworkAccessManager &nam) {
+                return svc.send("DELETE", deletePath.arg(id), {}, token, {}, &nam);
+            });
+        QVERIFY(second.waited);
+        QCOMPARE(second.result.status, 404);
+        QCOMPARE(svc.service()
+                     .database()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM deletion_marks WHERE club_id = ? AND entity = ? "
+                                            "AND record_id = ?"),
+                             {club, table, id})
+                     .toInt(),
+                 1);
+    }
+
+    // A game settled on khata at another counter while this one removes it: the removal
+    // waits for the settlement and then refuses, so the member's debit keeps its game.
+    void aGameSettledOnKhataMeanwhileIsNotRemoved()
+    {
+        TestService svc;
+        QVERIFY(svc.isRunning());
+        const qint64 club = svc.createClub(QStringLiteral("kept@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("kept@club.pk"));
+        const qint64 ali = idOf(svc.call("POST", QStringLiteral("/api/memcreate"), {{"name", "Ali"}}, token));
+        const qint64 game = idOf(svc.call("POST", QStringLiteral("/api/gameend/1"), endedGame(ali), token));
+        QVERIFY(ali > 0 && game > 0);
+
+        const AfterWrite removal = sendDuringWrite(
+            svc,
+            [&](const Database &db) {
+                db.exec(QStringLiteral("UPDATE games SET status = 'paid', payment_mode = 'khata', ticket_id = ? "
+                                       "WHERE id = ? AND club_id = ?"),
+                        {qint64(1741338000000), game, club});
+                changelog::touch(db, QStringLiteral("games"), club, game);
+            },
+            [&](QNetworkAccessManager &nam) {
+                return svc.send("DELETE", QStringLiteral("/api/delete/%1").arg(game), {}, token, {}, &nam);
+            });
+        QVERIFY(removal.waited);
+        QCOMPARE(removal.result.status, 409);
+        QVERIFY(svc.service()
+                    .database()
+                    .scalar(QStringLiteral("SELECT id FROM games WHERE id = ?"), {game})
+                    .isValid());
+    }
+
+    // One reset link opened twice at once (two tabs, a mail scanner and the owner): the
+    // password changes once; the use that waited is told the link is spent.
+    void aResetLinkWorksOnceWhenUsedTwiceAtOnce()
+    {
+        TestService svc;
+        QVERIFY(svc.isRunning());
+        const qint64 club = svc.createClub(QStringLiteral("reset@club.pk"));
+        QCOMPARE(svc.call("POST", QStringLiteral("/api/forgot-password"), {{"email", "reset@club.pk"}}).status, 200);
+        QFile outbox(svc.service().config().outboxPath);
+        QVERIFY(outbox.open(QIODevice::ReadOnly));
+        const QByteArray link =
+            QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).match(QString::fromUtf8(outbox.readAll()))
+                .captured(1)
+                .toLatin1();
+        QCOMPARE(link.size(), 64);
+        const QString firstHash = crypto::hashPassword(QStringLiteral("first use of the link"), true);
+
+        const AfterWrite second = sendDuringWrite(
+            svc,
+            [&](const Database &db) { // the first use, as the service makes it
+                db.exec(QStringLiteral("UPDATE accounts SET password_hash = ? WHERE id = ?"), {firstHash, club});
+                db.exec(QStringLiteral("DELETE FROM password_resets WHERE account_id = ?"), {club});
+            },
+            [&](QNetworkAccessManager &nam) {
+                return sendForm(nam, svc.baseUrl() + QStringLiteral("/reset-password"),
+                                "application/x-www-form-urlencoded",
+                                "token=" + link + "&password=second+use+of+it&password_confirmation=second+use+of+it");
+            });
+        QVERIFY(second.waited);
+        QCOMPARE(second.result.status, 422);
+        QCOMPARE(svc.service()
+                     .database()
+                     .scalar(QStringLiteral("SELECT password_hash FROM accounts WHERE id = ?"), {club})
+                     .toString(),
+                 firstHash);
+    }
+
+    // Two logos sent at once: the one that waited replaces the other's, and its file goes;
+    // no logo file is left that no club names.
+    void twoLogosAtOnceLeaveNoStrayFile()
+    {
+        TestService svc;
+        QVERIFY(svc.isRunning());
+        const qint64 club = svc.createClub(QStringLiteral("logo@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("logo@club.pk"));
+        const QString logos = svc.service().config().storageDir + QStringLiteral("/logos/");
+        const QString other = QStringLiteral("logos/0123456789abcdef0123456789abcdef.png");
+        QFile otherFile(svc.service().config().storageDir + QLatin1Char('/') + other);
+
+        const QByteArray boundary = "tavrel-logo";
+        const QByteArray form = "--" + boundary
+                                + "\r\nContent-Disposition: form-data; name=\"logo\"; filename=\"logo.png\"\r\n"
+                                  "Content-Type: image/png\r\n\r\n"
+                                + tinyPng() + "\r\n--" + boundary + "--\r\n";
+        const AfterWrite second = sendDuringWrite(
+            svc,
+            [&](const Database &db) { // the other logo, stored and being named
+                QVERIFY(otherFile.open(QIODevice::WriteOnly));
+                otherFile.write(tinyPng());
+                otherFile.close();
+                db.exec(QStringLiteral("UPDATE accounts SET logo_path = ? WHERE id = ?"), {other, club});
+            },
+            [&](QNetworkAccessManager &nam) {
+                return sendForm(nam, svc.baseUrl() + QStringLiteral("/api/update-club"),
+                                "multipart/form-data; boundary=" + boundary, form, token);
+            });
+        QVERIFY(second.waited);
+        QCOMPARE(second.result.status, 200);
+        const QString named = svc.service()
+                                  .database()
+                                  .scalar(QStringLiteral("SELECT logo_path FROM accounts WHERE id = ?"), {club})
+                                  .toString();
+        QVERIFY(named != other);
+        QCOMPARE(QDir(logos).entryList(QDir::Files), QStringList{named.mid(QStringLiteral("logos/").size())});
     }
 };
 
