@@ -98,7 +98,9 @@ ClubService::ClubService(ServiceConfig config, QObject *parent)
 
 ClubService::~ClubService()
 {
-    // The worker threads use every part of the service: they stop first.
+    // Hashes hand their answers to the worker threads that asked: they stop first. The
+    // worker threads use every other part of the service: they stop next.
+    d->hashes.stop();
     delete d->server;
     d->server = nullptr;
 }

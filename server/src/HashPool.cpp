@@ -1,6 +1,7 @@
 #include "HashPool.h"
 
 #include <QDebug>
+#include <QThread>
 
 #include <exception>
 
@@ -38,6 +39,14 @@ HashPool::HashPool(int threads, int maxWaiting, QObject *parent)
 
 HashPool::~HashPool()
 {
+    stop();
+}
+
+void HashPool::stop()
+{
+    // The service is stopping: hashes not yet begun are dropped (their places with them)
+    // rather than made for nobody; the ones under way end and hand in their answers.
+    m_pool.clear();
     m_pool.waitForDone();
 }
 
@@ -88,9 +97,12 @@ std::shared_ptr<HashPool::Place> HashPool::take()
 
 void HashPool::submit(std::shared_ptr<Place> place, std::function<void()> work, std::function<void()> finish)
 {
-    // Lives on the asking thread until the answer is made there. Should that thread have
-    // ended meanwhile (the service stopping), the answer is never made and this stays.
+    // Lives on the asking thread until the answer is made there. Should that thread end
+    // first (the service stopping), it goes with the thread, and with it the answer that
+    // nobody would make. The service stops this pool before those threads, so no hash is
+    // still running to hand an answer in by then.
     auto *inbox = new QObject;
+    QObject::connect(QThread::currentThread(), &QThread::finished, inbox, &QObject::deleteLater);
     m_pool.start([place = std::move(place), inbox, work = std::move(work), finish = std::move(finish)]() mutable {
         yieldToRequests();
         try {

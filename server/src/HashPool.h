@@ -42,6 +42,10 @@ public:
     // Hashes running or waiting.
     int waiting() const { return m_pending.load(); }
 
+    // Drops the hashes still waiting and waits for the running ones. Before the threads
+    // that asked for them end: a running hash hands its answer to the thread that asked.
+    void stop();
+
     // Keeps a place in the queue for the request this thread is answering, or throws
     // ApiError(503) when there is none. Handlers that count an attempt before hashing ask
     // first, so a request the service was too busy to judge is never counted as a wrong

@@ -472,6 +472,29 @@ private slots:
         QVERIFY(named != other);
         QCOMPARE(QDir(logos).entryList(QDir::Files), QStringList{named.mid(QStringLiteral("logos/").size())});
     }
+
+    // The service stops while sign-ins wait for their hashes and connections are open: it
+    // ends without touching what is gone, and leaves nothing behind (the sanitizer's leak
+    // check at exit sees to that).
+    void stopsWithSignInsInFlight()
+    {
+        QNetworkAccessManager nam;
+        QList<QNetworkReply *> replies;
+        {
+            ServiceConfig config;
+            config.workerThreads = 3;
+            TestService svc(config, true);
+            QVERIFY(svc.isRunning());
+            svc.createClub(QStringLiteral("stop@club.pk"));
+            for (int i = 0; i < 12; ++i)
+                replies << svc.send("POST", QStringLiteral("/api/login"),
+                                    {{"email", "stop@club.pk"}, {"password", "secret123456"}}, {}, {}, &nam);
+            QTRY_VERIFY(std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }));
+        }
+        // Every client hears something: an answer, or the connection closing.
+        waitAll(replies);
+        qDeleteAll(replies);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServiceThreads)
