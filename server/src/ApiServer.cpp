@@ -104,6 +104,15 @@ QString clientOf(const QHostAddress &address)
     return mapped ? QHostAddress(v4).toString() : address.toString();
 }
 
+void closeDescriptor(qintptr fd)
+{
+#ifdef Q_OS_WIN
+    ::closesocket(SOCKET(fd));
+#else
+    ::close(int(fd));
+#endif
+}
+
 // A connection accepted but not yet taken up by its worker: closed should the worker
 // stop first.
 struct Descriptor
@@ -113,13 +122,8 @@ struct Descriptor
     {}
     ~Descriptor()
     {
-        if (fd < 0)
-            return;
-#ifdef Q_OS_WIN
-        ::closesocket(SOCKET(fd));
-#else
-        ::close(int(fd));
-#endif
+        if (fd >= 0)
+            closeDescriptor(fd);
     }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
@@ -176,29 +180,10 @@ protected:
 private:
     void adopt(const std::shared_ptr<Descriptor> &handed)
     {
-        auto *socket = new QTcpSocket(m_home);
-        if (!socket->setSocketDescriptor(handed->fd)) {
-            delete socket;
+        const qintptr fd = handed->fd;
+        handed->fd = -1; // adopt() closes it should it not become a connection
+        if (!m_server->adopt(fd, this, m_home))
             connectionEnded();
-            return;
-        }
-        handed->fd = -1; // the socket's now
-        const QString peer = clientOf(socket->peerAddress());
-        if (!m_server->admit(peer)) {
-            connectionEnded();
-            const ApiError busy = ApiError(503, QStringLiteral("Too many connections. Please try again in a moment."))
-                                      .withRetryAfter(2);
-            socket->write(answerBytes(http::fromError(busy), true));
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            if (socket->state() == QAbstractSocket::UnconnectedState)
-                socket->deleteLater();
-            qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 - 503 too many connections")
-                                            .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer);
-            return;
-        }
-        socket->setParent(nullptr);
-        new HttpConnection(socket, m_server, this, peer, m_home);
     }
 
     ApiServer *m_server;
@@ -235,7 +220,8 @@ HttpConnection::HttpConnection(QTcpSocket *socket, ApiServer *server, ApiWorker 
 HttpConnection::~HttpConnection()
 {
     m_server->closed(m_peer);
-    m_worker->connectionEnded();
+    if (m_worker)
+        m_worker->connectionEnded();
 }
 
 void HttpConnection::arm(int ms)
@@ -587,6 +573,9 @@ ApiServer::~ApiServer()
 {
     close();
     stopWorkers();
+    // Connections answered on this thread report their end to this object: end them while
+    // it is whole.
+    qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly));
 }
 
 void ApiServer::stopWorkers()
@@ -607,7 +596,9 @@ quint16 ApiServer::listenOn(const QHostAddress &address, quint16 port, QString *
             *error = errorString();
         return 0;
     }
-    const int threads = m_config.workerThreads > 0 ? m_config.workerThreads : qMax(2, QThread::idealThreadCount());
+    const int threads = m_ownThreadOnly ? 0
+                        : m_config.workerThreads > 0 ? m_config.workerThreads
+                                                     : qMax(2, QThread::idealThreadCount());
     for (int i = 0; i < threads; ++i) {
         m_workers.push_back(std::make_unique<ApiWorker>(this));
         m_workers.back()->setObjectName(QStringLiteral("tavrel-http-%1").arg(i + 1));
@@ -618,11 +609,41 @@ quint16 ApiServer::listenOn(const QHostAddress &address, quint16 port, QString *
 
 void ApiServer::incomingConnection(qintptr descriptor)
 {
+    if (m_workers.empty()) {
+        adopt(descriptor, nullptr, this);
+        return;
+    }
     ApiWorker *least = m_workers.front().get();
     for (const auto &worker : m_workers)
         if (worker->load < least->load)
             least = worker.get();
     least->take(descriptor);
+}
+
+bool ApiServer::adopt(qintptr descriptor, ApiWorker *worker, QObject *home)
+{
+    auto *socket = new QTcpSocket(home);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket; // which leaves the descriptor open
+        closeDescriptor(descriptor);
+        return false;
+    }
+    const QString peer = clientOf(socket->peerAddress());
+    if (!admit(peer)) {
+        const ApiError busy = ApiError(503, QStringLiteral("Too many connections. Please try again in a moment."))
+                                  .withRetryAfter(2);
+        socket->write(answerBytes(http::fromError(busy), true));
+        socket->disconnectFromHost();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            socket->deleteLater();
+        qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 - 503 too many connections")
+                                        .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer);
+        return false;
+    }
+    socket->setParent(nullptr);
+    new HttpConnection(socket, this, worker, peer, home);
+    return true;
 }
 
 bool ApiServer::admit(const QString &peer)

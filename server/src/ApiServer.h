@@ -84,6 +84,9 @@ public:
 
     // Run on each worker thread as it ends, after its connections are gone. Set before listening.
     void setThreadEnd(std::function<void()> ends) { m_threadEnd = std::move(ends); }
+    // Every connection is answered on this object's own thread, one request at a time, by no
+    // worker threads (a database only this thread may use). Set before listening.
+    void setOwnThreadOnly(bool only) { m_ownThreadOnly = only; }
 
     // Starts the worker threads and listens; the bound port, 0 on failure.
     quint16 listenOn(const QHostAddress &address, quint16 port, QString *error);
@@ -96,6 +99,10 @@ protected:
 private:
     friend class HttpConnection;
     friend class ApiWorker;
+    // Makes the connection of an accepted socket on the calling thread, answered there
+    // (`worker`: the worker thread it is, none for this object's own), with `home` its
+    // parent; false when it is refused or cannot be read (then closed).
+    bool adopt(qintptr descriptor, ApiWorker *worker, QObject *home);
     // Counts a new connection from `peer`, or answers false when the caps are reached.
     bool admit(const QString &peer);
     void closed(const QString &peer);
@@ -106,6 +113,7 @@ private:
     const ServiceConfig &m_config;
     qint64 m_maxBody;
     std::function<void()> m_threadEnd;
+    bool m_ownThreadOnly = false;
     std::vector<std::unique_ptr<ApiWorker>> m_workers;
     mutable QMutex m_countLock;
     int m_open = 0;

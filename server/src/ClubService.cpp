@@ -221,6 +221,8 @@ quint16 ClubService::listen(QString *error)
     d->server = new ApiServer([this](Request &r) { return answer(r); }, m_config, d->router.largestBodyLimit(), this);
     // Each thread that answered requests had a database connection of its own.
     d->server->setThreadEnd([this] { d->db.closeThreadConnection(); });
+    // Another thread's connection to an in-memory database would be a database of its own.
+    d->server->setOwnThreadOnly(d->db.isInMemory());
     m_port = d->server->listenOn(address, static_cast<quint16>(m_config.port), error);
     if (m_port != 0 && m_config.publicUrl.isEmpty())
         d->ctx.publicUrl = baseUrl();

@@ -256,6 +256,10 @@ Database::Connection &Database::connection() const
     if (!c) {
         if (m_serial == 0)
             throw ApiError(500, QStringLiteral("Server error"));
+        if (isInMemory()) {
+            qWarning().noquote() << "[DB] an in-memory database was used by a thread other than the one that opened it";
+            throw ApiError(500, QStringLiteral("Server error"));
+        }
         auto made = std::make_unique<Connection>();
         QString error;
         if (!openConnection(*made, &error)) {
@@ -367,6 +371,11 @@ void Database::close()
         delete c;
     }
     m_serial = 0;
+}
+
+bool Database::isInMemory() const
+{
+    return !m_dialect.isPostgres() && m_target.path == QLatin1String(":memory:");
 }
 
 QSqlDatabase Database::handle() const

@@ -63,6 +63,9 @@ public:
     // The calling thread's connection (opened now if it has none yet).
     QSqlDatabase handle() const;
     const SqlDialect &dialect() const { return m_dialect; }
+    // SQLite's in-memory database: it is the one connection's own, so only the thread that
+    // opened it may use it.
+    bool isInMemory() const;
 
     // A statement that writes outside a Transaction is committed when it is done: one that
     // answers rows (RETURNING) goes through scalar(), insert() or insertUnlessKeyTaken(),

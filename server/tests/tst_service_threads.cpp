@@ -473,6 +473,34 @@ private slots:
         QCOMPARE(QDir(logos).entryList(QDir::Files), QStringList{named.mid(QStringLiteral("logos/").size())});
     }
 
+    // An in-memory database is its connection's own: a second thread would open an empty
+    // one of its own. Its requests, from several connections at once, all reach the one.
+    void anInMemoryDatabaseIsOneForAllRequests()
+    {
+        if (TestService::onPostgres())
+            QSKIP("an in-memory database is SQLite's");
+        ServiceConfig config;
+        config.dbPath = QStringLiteral(":memory:");
+        config.workerThreads = 3;
+        TestService svc(config);
+        QVERIFY(svc.isRunning());
+        svc.createClub(QStringLiteral("memory@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("memory@club.pk"));
+        QCOMPARE(token.size(), 64);
+        std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
+        QList<QNetworkReply *> made;
+        for (int i = 0; i < 6; ++i) {
+            clients.push_back(std::make_unique<QNetworkAccessManager>());
+            made << svc.send("POST", QStringLiteral("/api/tables"), {{"table_name", QStringLiteral("Table %1").arg(i)}},
+                             token, {}, clients.back().get());
+        }
+        waitAll(made);
+        for (QNetworkReply *reply : std::as_const(made))
+            QCOMPARE(TestService::result(reply).status, 201);
+        const ApiResult tables = svc.call("GET", QStringLiteral("/api/tables"), {}, token);
+        QCOMPARE(tables.json.value(QStringLiteral("data")).toArray().size(), 6);
+    }
+
     // The service stops while sign-ins wait for their hashes and connections are open: it
     // ends without touching what is gone, and leaves nothing behind (the sanitizer's leak
     // check at exit sees to that).
