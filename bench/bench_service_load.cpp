@@ -1,6 +1,6 @@
 // Many clubs syncing at once against the club service, on SQLite and on PostgreSQL.
 //
-//   bench_service_load [path/to/tavrel-service] [rounds] [scenario,...]
+//   bench_service_load [path/to/tavrel-service] [rounds] [scenario,...] [threads,...]
 //
 // 50 clubs with 2 counters each, in three phases, all 100 counters at once in each:
 //   sign-ins   every counter signs in (16 at a time: each costs a password hash);
@@ -21,7 +21,9 @@
 // request: what the same load would need on a machine of its own); for
 // the burst how many were answered and how; the service's peak memory; and at the end
 // whether any write was lost (every club's balance and game count against what was sent).
-// Naming scenarios (sqlite, postgresql, "postgresql x2") runs only those.
+// Naming scenarios (sqlite, postgresql, "postgresql x2") runs only those. Naming thread
+// counts runs each scenario once for each, its service processes started with --threads N
+// (default: the service's own default, one per core and at least 2).
 // PostgreSQL runs on a throw-away server in a temporary folder; without PostgreSQL those
 // scenarios are skipped. Bounded: at most 120 s per phase.
 
@@ -599,17 +601,33 @@ int main(int argc, char *argv[])
     s_binary = args.size() > 1 ? args.at(1)
                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 10;
-    const QStringList only = args.size() > 3 ? args.at(3).split(QLatin1Char(',')) : QStringList();
+    const QStringList only = args.size() > 3 && !args.at(3).isEmpty() ? args.at(3).split(QLatin1Char(','))
+                                                                       : QStringList();
     const auto wanted = [&only](const QString &name) { return only.isEmpty() || only.contains(name); };
+    QList<int> threadCounts;
+    if (args.size() > 4)
+        for (const QString &count : args.at(4).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            threadCounts << count.toInt();
+    if (threadCounts.isEmpty())
+        threadCounts << 0;
     print(QStringLiteral("%1 clubs x %2 counters, %3 rounds of a game and a payment each")
               .arg(kClubs)
               .arg(kCountersPerClub)
               .arg(rounds));
 
-    QTemporaryDir sqliteDir;
-    if (wanted(QStringLiteral("sqlite")))
-        scenario(QStringLiteral("sqlite"), {QStringLiteral("--db"), sqliteDir.filePath(QStringLiteral("service.db"))},
-                 1, rounds);
+    if (wanted(QStringLiteral("sqlite"))) {
+        // A new file for each run.
+        int file = 0;
+        for (const int threads : std::as_const(threadCounts)) {
+            QTemporaryDir sqliteDir;
+            const QStringList db{QStringLiteral("--db"),
+                                 sqliteDir.filePath(QStringLiteral("service%1.db").arg(++file))};
+            scenario(threads > 0 ? QStringLiteral("sqlite, --threads %1").arg(threads) : QStringLiteral("sqlite"),
+                     db + (threads > 0 ? QStringList{QStringLiteral("--threads"), QString::number(threads)}
+                                       : QStringList()),
+                     1, rounds);
+        }
+    }
     if (!wanted(QStringLiteral("postgresql")) && !wanted(QStringLiteral("postgresql x2")))
         return 0;
 
@@ -619,11 +637,18 @@ int main(int argc, char *argv[])
         print(QStringLiteral("postgresql: skipped (%1)").arg(why));
         return 0;
     }
+    // A new database for each run.
+    const auto each = [&](const QString &name, int processes) {
+        for (const int threads : std::as_const(threadCounts))
+            scenario(threads > 0 ? QStringLiteral("%1, --threads %2").arg(name).arg(threads) : name,
+                     QStringList{QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}
+                         + (threads > 0 ? QStringList{QStringLiteral("--threads"), QString::number(threads)}
+                                        : QStringList()),
+                     processes, rounds, cluster->serverPid());
+    };
     if (wanted(QStringLiteral("postgresql")))
-        scenario(QStringLiteral("postgresql"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 1,
-                 rounds, cluster->serverPid());
+        each(QStringLiteral("postgresql"), 1);
     if (wanted(QStringLiteral("postgresql x2")))
-        scenario(QStringLiteral("postgresql x2"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())},
-                 2, rounds, cluster->serverPid());
+        each(QStringLiteral("postgresql x2"), 2);
     return 0;
 }
