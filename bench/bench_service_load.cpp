@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -233,13 +234,95 @@ double treeCpuSeconds(qint64 parent)
 // What the running scenario's processes have used so far: service, database.
 std::function<std::pair<double, double>()> s_cpuNow = [] { return std::make_pair(0.0, 0.0); };
 
+// One kept-alive HTTP/1.1 connection, one request at a time. A QNetworkAccessManager per
+// counter runs a thread of its own and costs the load more than the service spends on a
+// request: on two cores the figures would be the load's, not the service's.
+class HttpLink : public QObject
+{
+public:
+    explicit HttpLink(const QString &base)
+        : m_url(base)
+    {
+        connect(&m_socket, &QTcpSocket::readyRead, this, &HttpLink::read);
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { fail(); });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+            if (m_socket.state() != QAbstractSocket::ConnectedState)
+                fail();
+        });
+    }
+
+    void request(const QByteArray &method, const QString &path, const QByteArray &body,
+                 const QList<QPair<QByteArray, QByteArray>> &headers, std::function<void(const Answer &)> done)
+    {
+        m_done = std::move(done);
+        m_in.clear();
+        QByteArray out = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + m_url.host().toLatin1() + ':'
+                         + QByteArray::number(m_url.port()) + "\r\nContent-Type: application/json\r\n";
+        for (const auto &h : headers)
+            out += h.first + ": " + h.second + "\r\n";
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        if (m_socket.state() == QAbstractSocket::UnconnectedState)
+            m_socket.connectToHost(m_url.host(), quint16(m_url.port()));
+        m_socket.write(out); // kept until connected
+    }
+
+private:
+    void read()
+    {
+        m_in += m_socket.readAll();
+        const qsizetype headEnd = m_in.indexOf("\r\n\r\n");
+        if (headEnd < 0 || !m_done)
+            return;
+        const QList<QByteArray> lines = m_in.left(headEnd).split('\n');
+        qint64 length = 0;
+        bool close = false;
+        Answer a;
+        a.status = lines.first().split(' ').value(1).toInt();
+        for (const QByteArray &line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length")
+                length = value.toLongLong();
+            else if (name == "retry-after")
+                a.retryAfter = value.toInt();
+            else if (name == "connection")
+                close = value.toLower() == "close";
+        }
+        if (m_in.size() < headEnd + 4 + length)
+            return;
+        a.json = QJsonDocument::fromJson(m_in.mid(headEnd + 4, length)).object();
+        m_in.clear();
+        finish(a, close);
+    }
+    void fail()
+    {
+        if (m_done)
+            finish(Answer{}, true);
+    }
+    // Taken first: closing the socket reports its end, which finds nothing left to answer.
+    void finish(const Answer &a, bool close)
+    {
+        const auto done = std::move(m_done);
+        m_done = nullptr;
+        if (close)
+            m_socket.abort();
+        done(a);
+    }
+
+    QUrl m_url;
+    QTcpSocket m_socket;
+    QByteArray m_in;
+    std::function<void(const Answer &)> m_done;
+};
+
 // One counter: its own connection, one request after the other.
 class Counter : public QObject
 {
 public:
     Counter(const Club &club, const QString &base, int index, int rounds)
         : m_club(club)
-        , m_base(base)
+        , m_link(base)
         , m_client(QStringLiteral("10.0.%1.%2").arg(index / 200).arg(index % 200 + 1).toLatin1())
         , m_rounds(rounds)
     {}
@@ -273,15 +356,16 @@ private:
     void call(const QByteArray &method, const QString &path, const QJsonObject &body,
               std::function<void(const Answer &)> next)
     {
-        QElapsedTimer *timer = new QElapsedTimer;
-        timer->start();
-        QNetworkReply *reply = send(m_nam, method, m_base + path, body, m_token, m_client);
+        QElapsedTimer timer;
+        timer.start();
+        QList<QPair<QByteArray, QByteArray>> headers{{"X-Forwarded-For", m_client}};
+        if (!m_token.isEmpty())
+            headers.append({"Authorization", "Bearer " + m_token});
         Phase *phase = m_phase;
-        connect(reply, &QNetworkReply::finished, this, [phase, reply, timer, next = std::move(next)] {
-            phase->latencies.append(timer->nsecsElapsed() / 1e6);
-            delete timer;
+        m_link.request(method, path, method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact),
+                       headers, [phase, timer, next = std::move(next)](const Answer &a) {
+            phase->latencies.append(timer.nsecsElapsed() / 1e6);
             ++phase->requests;
-            const Answer a = wait(reply);
             if (a.status == 503)
                 ++phase->busy;
             else if (a.status == 429)
@@ -350,12 +434,11 @@ private:
     }
 
     Club m_club;
-    QString m_base;
+    HttpLink m_link;
     QByteArray m_client;
     int m_rounds;
     Phase *m_phase = nullptr;
     std::function<void()> m_done;
-    QNetworkAccessManager m_nam;
     QByteArray m_token;
     QHash<QString, QString> m_cursors; // list path -> cursor of its last page
 };
