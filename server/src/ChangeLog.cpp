@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 namespace changelog {
@@ -16,26 +17,52 @@ namespace {
 
 constexpr qint64 kLastId = std::numeric_limits<qint64>::max();
 
-QString cursorText(qint64 seq, qint64 id, qint64 floor)
+// "2.<epoch>.<seq>.<id>.<floor>". The first cursors ("1.<seq>.<id>.<floor>") named no
+// epoch; they are still read, and answered as of this database.
+QString cursorText(const QString &epoch, qint64 seq, qint64 id, qint64 floor)
 {
-    return QStringLiteral("1.%1.%2.%3").arg(seq).arg(id).arg(floor);
+    return QStringLiteral("2.%1.%2.%3.%4").arg(epoch).arg(seq).arg(id).arg(floor);
 }
 
-std::optional<PageRequest> readCursor(const QString &text)
+struct Cursor
 {
-    if (text.size() > 80)
+    PageRequest page;
+    std::optional<QString> epoch;
+};
+
+bool isEpochText(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 64)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f'); });
+}
+
+std::optional<Cursor> readCursor(const QString &text)
+{
+    if (text.size() > 120)
         return std::nullopt;
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4 || parts.at(0) != QLatin1String("1"))
+    QStringList parts = text.split(QLatin1Char('.'));
+    Cursor c;
+    if (parts.size() == 5 && parts.at(0) == QLatin1String("2") && isEpochText(parts.at(1)))
+        c.epoch = parts.takeAt(1);
+    else if (parts.size() != 4 || parts.at(0) != QLatin1String("1"))
         return std::nullopt;
     bool ok1 = false, ok2 = false, ok3 = false;
-    PageRequest p;
+    PageRequest &p = c.page;
     p.afterSeq = parts.at(1).toLongLong(&ok1);
     p.afterId = parts.at(2).toLongLong(&ok2);
     p.floor = parts.at(3).toLongLong(&ok3);
     if (!ok1 || !ok2 || !ok3 || p.afterSeq < 0 || p.afterId < 0 || p.floor < -1)
         return std::nullopt;
-    return p;
+    return c;
+}
+
+ApiError restored()
+{
+    return ApiError(410,
+                    QStringLiteral("This service's records are not the ones the cursor was given for (restored "
+                                   "from a backup or made anew); read the whole list again and send what it lacks."),
+                    QStringLiteral("epoch"));
 }
 
 qint64 lastChange(const Database &db, qint64 clubId)
@@ -111,11 +138,16 @@ std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qin
     PageRequest page;
     if (hasSince) {
         const QString since = r.query.queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
-        const std::optional<PageRequest> cursor = readCursor(since);
+        const std::optional<Cursor> cursor = readCursor(since);
         if (!cursor)
             throw ApiError(422, QStringLiteral("The since field is not a cursor this service gave."),
                            QStringLiteral("since"));
-        page = *cursor;
+        // A cursor of another state of the records, or past the last change this database
+        // knows (it lost commits, or came back from a backup): reading on from it would
+        // skip changes that reuse its numbers.
+        if ((cursor->epoch && *cursor->epoch != db.epoch()) || cursor->page.afterSeq > lastChange(db, clubId))
+            throw restored();
+        page = cursor->page;
     } else {
         // The first page of a whole list: removals made before it concern records the
         // device cannot have had from this pull.
@@ -198,9 +230,11 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
     }
     const bool more = i < rows.size() || j < marks.size();
     // At the end everything up to upTo has been seen: the next ask starts after it.
-    const QString next = more ? cursorText(lastSeq, lastId, p.floor)
-                              : cursorText(std::max(upTo, p.afterSeq), kLastId, p.floor);
-    return http::ok({{QStringLiteral("data"), data},
+    const QString epoch = db.epoch();
+    const QString next = more ? cursorText(epoch, lastSeq, lastId, p.floor)
+                              : cursorText(epoch, std::max(upTo, p.afterSeq), kLastId, p.floor);
+    return http::ok({{QStringLiteral("epoch"), epoch},
+                     {QStringLiteral("data"), data},
                      {QStringLiteral("deleted"), deleted},
                      {QStringLiteral("next"), next},
                      {QStringLiteral("has_more"), more}});

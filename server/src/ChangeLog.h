@@ -22,7 +22,10 @@ class QSqlQuery;
 // A list route asked with "since" (the cursor of an earlier answer) or "limit" answers one
 // page: "data" (records written after the cursor, oldest change first), "deleted" (ids of
 // records removed after it), "next" (the cursor to ask with next) and "has_more". Asked
-// without either it answers the whole list as it always has. Deletion marks are kept for a
+// without either it answers the whole list as it always has. A page also names the
+// database's identity ("epoch"); a cursor of another identity, or past the last change the
+// database knows, is answered 410 with an "epoch" error: the device pulls in full and sends
+// again what the service lacks. Deletion marks are kept for a
 // while (ServiceConfig::deletionMarkDays), not for ever; see pruneDeletionMarks.
 namespace changelog {
 

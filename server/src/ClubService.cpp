@@ -230,7 +230,9 @@ quint16 ClubService::listen(QString *error)
         pruneDeletionMarks();
         auto *pruning = new QTimer(this);
         connect(pruning, &QTimer::timeout, this, [this] { pruneDeletionMarks(); });
-        pruning->start(60 * 60 * 1000);
+        // Hourly; more often when the marks are kept for less than two hours.
+        const qint64 kept = markRetentionSeconds();
+        pruning->start(int(kept < 7200 ? std::max<qint64>(1, kept / 2) * 1000 : 60 * 60 * 1000));
     }
     return m_port;
 }
@@ -245,16 +247,23 @@ QString ClubService::baseUrl() const
     return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
 }
 
+qint64 ClubService::markRetentionSeconds() const
+{
+    if (m_config.deletionMarkSeconds > 0)
+        return m_config.deletionMarkSeconds;
+    return qint64(std::max(1, m_config.deletionMarkDays)) * 24 * 60 * 60;
+}
+
 int ClubService::pruneDeletionMarks()
 {
     const qint64 now = d->ctx.now().toSecsSinceEpoch();
-    const qint64 before = now - qint64(std::max(1, m_config.deletionMarkDays)) * 24 * 60 * 60;
+    const qint64 before = now - markRetentionSeconds();
     try {
         const int removed = changelog::pruneDeletionMarks(d->db, before, now);
         d->db.releaseStatements();
         if (removed > 0)
             qInfo().noquote() << "[SERVICE] removed" << removed << "deletion marks older than"
-                              << m_config.deletionMarkDays << "days";
+                              << markRetentionSeconds() << "seconds";
         return removed;
     } catch (const ApiError &) {
         // Logged by the database; the marks stay until the next try.

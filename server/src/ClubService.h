@@ -39,6 +39,8 @@ public:
     // Removes the deletion marks older than the configured days; returns how many. Runs at
     // start and every hour while the service listens.
     int pruneDeletionMarks();
+    // How long deletion marks are kept, in seconds.
+    qint64 markRetentionSeconds() const;
 
     AccountStore &accounts();
     Database &database();

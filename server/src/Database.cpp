@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "Crypto.h"
+
 #include "Http.h"
 #include "Schema.h"
 
@@ -236,8 +238,10 @@ bool Database::openConnection(Connection &c, QString *error) const
         q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
         if (m_target.path != QLatin1String(":memory:")) {
             q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-            // With WAL this still never corrupts the file; a power cut may lose the last commits.
-            q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            // Every commit reaches the disk before it is answered: a counter marks what the
+            // service confirmed as sent and never sends it again, so a commit lost to a power
+            // cut would be lost for good. (NORMAL, WAL's usual pairing, may lose the last ones.)
+            q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         }
     }
     return true;
@@ -317,6 +321,9 @@ bool Database::createSchema(QString *error)
         }
         for (const schema::Index &index : schema::indexes())
             exec(m_dialect.createIndex(index));
+        // A database made now (or made before it had one) gets its identity.
+        if (!scalar(QStringLiteral("SELECT epoch FROM service_identity")).isValid())
+            exec(QStringLiteral("INSERT INTO service_identity (epoch) VALUES (?)"), {crypto::randomHex(16)});
         if (stored != schema::kVersion) {
             exec(QStringLiteral("DELETE FROM schema_version"));
             exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {schema::kVersion});
@@ -355,6 +362,39 @@ void Database::closeThreadConnection()
         return;
     closeConnection(c->name, c->db, c->statements);
     delete c;
+}
+
+QString Database::epoch() const
+{
+    return scalar(QStringLiteral("SELECT epoch FROM service_identity")).toString();
+}
+
+QString Database::renewEpoch(qint64 idGap)
+{
+    Transaction tx(*this);
+    const QString epoch = crypto::randomHex(16);
+    exec(QStringLiteral("DELETE FROM service_identity"));
+    exec(QStringLiteral("INSERT INTO service_identity (epoch) VALUES (?)"), {epoch});
+    // The backup's id counters are behind the ids counters were given after it: records made
+    // from now on must not take those ids, which counters still hold for their own records.
+    for (const schema::Table &table : schema::tables()) {
+        const bool hasId = std::any_of(table.columns.begin(), table.columns.end(),
+                                       [](const schema::Column &c) { return c.type == schema::Type::Id; });
+        if (!hasId)
+            continue;
+        if (m_dialect.isPostgres()) {
+            exec(QStringLiteral("SELECT setval(s, nextval(s) + ?) FROM (SELECT pg_get_serial_sequence(?, 'id') AS s) "
+                                "AS t"),
+                 {idGap, table.name});
+        } else {
+            exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, 0 WHERE NOT EXISTS "
+                                "(SELECT 1 FROM sqlite_sequence WHERE name = ?)"),
+                 {table.name, table.name});
+            exec(QStringLiteral("UPDATE sqlite_sequence SET seq = seq + ? WHERE name = ?"), {idGap, table.name});
+        }
+    }
+    tx.commit();
+    return epoch;
 }
 
 void Database::close()

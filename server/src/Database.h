@@ -83,6 +83,12 @@ public:
     // The schema version the database was left at.
     int schemaVersion() const;
 
+    // This database's identity (see "service_identity" in Schema.cpp).
+    QString epoch() const;
+    // After a restore from a backup: a new identity, and every id counter moved `idGap` past
+    // where the backup left it. Returns the new identity.
+    QString renewEpoch(qint64 idGap);
+
     // Statements with values are prepared once per connection and kept. A kept statement
     // whose rows may still be read by its caller is not run again meanwhile (a fresh one is
     // prepared instead); after each request nobody holds one any more, and this ends them all

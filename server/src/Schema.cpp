@@ -163,6 +163,11 @@ QList<Table> build()
           {QStringLiteral("client"), Type::Text, kNotNull, 6},
           {QStringLiteral("last_success"), Type::Integer, kNotNull, 6}},
          QStringLiteral("PRIMARY KEY (account_id, client)")},
+        // Version 7: this database's identity, one row. It is made anew when the database is
+        // created and when it is restored from a backup (the renew-epoch command), so that a
+        // counter whose cursor came from another state of the records pulls them in full and
+        // sends again what this one lacks.
+        {QStringLiteral("service_identity"), {{QStringLiteral("epoch"), Type::Text, kNotNull, 7}}},
     };
 }
 

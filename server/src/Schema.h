@@ -12,7 +12,7 @@
 // rows already stored get them too.
 namespace schema {
 
-constexpr int kVersion = 6;
+constexpr int kVersion = 7;
 
 enum class Type {
     Id, // the row's id: never reused, handed out by the database

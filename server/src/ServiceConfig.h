@@ -34,6 +34,9 @@ struct ServiceConfig
     // How long the marks of removed records are kept for devices that pull only what
     // changed. A device away for longer pulls its whole lists again.
     int deletionMarkDays = 90;
+    // When above 0, the marks are kept this many seconds instead (drills and tests that
+    // need cursors to expire within minutes).
+    int deletionMarkSeconds = 0;
     bool lightPasswordHashing = false; // tests only: argon2id at its minimum cost
     qint64 maxJsonBody = 1 << 20; // 1 MiB
     qint64 maxUploadBody = 3 << 20; // the club form with its logo

@@ -2,6 +2,7 @@
 //
 //   tavrel-service [--host H] [--port P] [--data-dir D] [--demo-club] ...   run the service
 //   tavrel-service create-account --email E --club-name N --username U     add a club account
+//   tavrel-service renew-epoch [--data-dir D | --db URL]                    after restoring a backup
 
 #include "AccountStore.h"
 #include "ClubService.h"
@@ -93,7 +94,8 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("Optional: create-account (adds a club account and prints its password)."));
+        QStringLiteral("Optional: create-account (adds a club account and prints its password), or renew-epoch "
+                       "(run once after restoring the database from a backup, with the service stopped)."));
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"),
@@ -142,6 +144,10 @@ int main(int argc, char *argv[])
         QStringLiteral("Threads that answer requests, each with its own database connection "
                        "(default: one per processor core, at least 2)."),
         QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption deletionMarkSeconds(
+        QStringLiteral("deletion-mark-seconds"),
+        QStringLiteral("Seconds the marks of removed records are kept, in place of the days (for drills)."),
+        QStringLiteral("seconds"), QStringLiteral("0"));
     const QCommandLineOption demoClub(
         QStringLiteral("demo-club"),
         QStringLiteral("Create the demo club (kept when it exists) with a new random password."));
@@ -177,7 +183,8 @@ int main(int argc, char *argv[])
                        outbox,    publicUrl,      tokenDays,        deletionMarkDays,
                        demoClub,  demoEmail,      demoPasswordFile, updateVersion,
                        updateUrl, updateNotes,    updateForce,      trustedProxy,
-                       email,     clubName,       username,         phone});
+                       email,     clubName,       username,         phone,
+                       deletionMarkSeconds});
     parser.addOption(threads);
     parser.process(app);
 
@@ -207,6 +214,11 @@ int main(int argc, char *argv[])
     config.workerThreads = parser.value(threads).toInt(&ok);
     if (!ok || config.workerThreads < 0 || config.workerThreads > 256) {
         fail(QStringLiteral("--threads must be a number from 1 to 256 (or 0: one per processor core)"));
+        return 2;
+    }
+    config.deletionMarkSeconds = parser.value(deletionMarkSeconds).toInt(&ok);
+    if (!ok || config.deletionMarkSeconds < 0) {
+        fail(QStringLiteral("--deletion-mark-seconds must be a whole number of at least 0"));
         return 2;
     }
     config.dataDir = parser.value(dataDir);
@@ -246,6 +258,20 @@ int main(int argc, char *argv[])
     }
 
     const QStringList commands = parser.positionalArguments();
+    if (commands == QStringList{QStringLiteral("renew-epoch")}) {
+        // The counters learn from the new identity that the records went back in time: they
+        // pull in full and send again what the backup lacks. Ids are moved well past those
+        // handed out after the backup, which counters still hold.
+        constexpr qint64 kIdGap = 10'000'000;
+        try {
+            const QString epoch = service.database().renewEpoch(kIdGap);
+            out(QStringLiteral("New epoch %1; record ids continue %2 past the backup's").arg(epoch).arg(kIdGap));
+        } catch (const ApiError &e) {
+            fail(QStringLiteral("cannot renew the epoch: %1").arg(e.message()));
+            return 1;
+        }
+        return 0;
+    }
     if (!commands.isEmpty()) {
         if (commands != QStringList{QStringLiteral("create-account")}) {
             fail(QStringLiteral("unknown command: %1").arg(commands.join(QLatin1Char(' '))));

@@ -393,6 +393,48 @@ private slots:
         QCOMPARE(m_svc->call("GET", pagePath(f.listPath, copy.cursor, 500), {}, m_a).status, 410);
     }
 
+    // The database went back in time (restored from a backup: renew-epoch, or commits lost):
+    // a cursor from before is refused with an "epoch" error rather than read on from, which
+    // would skip the changes that take its numbers again. Ids go on well past the old ones.
+    void aCursorOfAnotherStateOfTheRecordsIsRefused_data()
+    {
+        QTest::addColumn<bool>("renewed");
+        QTest::newRow("epoch renewed") << true;
+        QTest::newRow("cursor past the last change") << false;
+    }
+    void aCursorOfAnotherStateOfTheRecordsIsRefused()
+    {
+        QFETCH(bool, renewed);
+        const Family f = family(QStringLiteral("expenses"));
+        const qint64 first = create(f.createPath, f.body(1), m_a);
+        Copy copy;
+        pullAll(copy, f.listPath, 500, m_a);
+        const QString epoch = page(f.listPath, {}, 500, m_a).value(QStringLiteral("epoch")).toString();
+        QVERIFY(!epoch.isEmpty());
+        QVERIFY(copy.cursor.contains(epoch));
+
+        QString cursor = copy.cursor;
+        if (renewed) {
+            QVERIFY(m_svc->service().database().renewEpoch(10'000'000) != epoch);
+        } else {
+            // As a counter holds it when the database lost its last changes: past its head.
+            QStringList parts = cursor.split(QLatin1Char('.'));
+            parts[2] = QString::number(parts.at(2).toLongLong() + 3);
+            cursor = parts.join(QLatin1Char('.'));
+        }
+
+        const ApiResult refused = m_svc->call("GET", pagePath(f.listPath, cursor, 500), {}, m_a);
+        QCOMPARE(refused.status, 410);
+        QVERIFY2(refused.json.value(QStringLiteral("errors")).toObject().contains(QStringLiteral("epoch")),
+                 refused.body.constData());
+        // The whole list is read as ever, under the identity the database has now.
+        const QJsonObject whole = page(f.listPath, {}, 500, m_a);
+        QCOMPARE(whole.value(QStringLiteral("data")).toArray().size(), 1);
+        QCOMPARE(whole.value(QStringLiteral("epoch")).toString() != epoch, renewed);
+        const qint64 next = create(f.createPath, f.body(2), m_a);
+        QVERIFY2(renewed ? next > first + 10'000'000 : next == first + 1, qPrintable(QString::number(next)));
+    }
+
     void badParametersAreRefused_data()
     {
         QTest::addColumn<QString>("query");
@@ -406,6 +448,7 @@ private slots:
         QTest::newRow("cursor negative") << "since=1.-4.0.0" << 422;
         QTest::newRow("limit above the cap is capped") << "limit=1000000" << 200;
         QTest::newRow("since alone") << "since=1.0.0.-1" << 200;
+        QTest::newRow("epoch not hex") << "since=2.zz.0.0.-1" << 422;
     }
     void badParametersAreRefused()
     {

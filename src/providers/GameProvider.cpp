@@ -572,13 +572,35 @@ void GameProvider::refreshPendingChanges()
 {
     try {
         const int count = pendingChanges::count();
-        if (count != m_pendingChangeCount) {
+        const int refused = pendingChanges::refused();
+        if (count != m_pendingChangeCount || refused != m_refusedChangeCount) {
             m_pendingChangeCount = count;
+            m_refusedChangeCount = refused;
             emit changed();
         }
     } catch (const std::exception &e) {
         qWarning().noquote()
             << QStringLiteral("[SYNC] Pending changes not counted: %1").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+QStringList GameProvider::takeSyncNotices()
+{
+    try {
+        return pendingChanges::takeNewNotices();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[SYNC] Notices not read: %1").arg(QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+QStringList GameProvider::recentSyncNotices() const
+{
+    try {
+        return pendingChanges::recentNotices(5);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[SYNC] Notices not read: %1").arg(QString::fromUtf8(e.what()));
+        return {};
     }
 }
 
@@ -609,6 +631,7 @@ QCoro::Task<GameProvider::SyncOutcome> GameProvider::syncAllChanges()
         setGames(repository().getLocalGames());
         refreshPendingCount();
         m_pendingChangeCount = pendingChanges::count();
+        m_refusedChangeCount = pendingChanges::refused();
     } catch (...) {
         m_error = failureText(std::current_exception());
         outcome = SyncOutcome::Failed;

@@ -168,7 +168,14 @@ public:
     // products, tables, price lists, expenses, deletions included), as last
     // counted; refreshPendingChanges() counts again and notifies on a change.
     int pendingChangeCount() const { return m_pendingChangeCount; }
+    // Records the service refused, waiting for an edit (not among the pending ones).
+    int refusedChangeCount() const { return m_refusedChangeCount; }
     void refreshPendingChanges();
+    // What the synchronisation has to tell the staff (a refusal, a record deleted at
+    // another counter) and they have not seen yet, oldest first; and the latest ones,
+    // newest first, seen or not.
+    QStringList takeSyncNotices();
+    QStringList recentSyncNotices() const;
     // What a press on the sync control came to.
     enum class SyncOutcome { Synced, Offline, Busy, Failed };
     // Sends every pending record through the full synchronisation (guarded as it
@@ -231,6 +238,7 @@ private:
     TableSessions m_sessions;
     QHash<qint64, TableTriggers *> m_triggers;
     int m_pendingChangeCount = 0;
+    int m_refusedChangeCount = 0;
     qint64 m_lastTicketId = 0;
     // Today, as todaySales last worked it out, and its bounds in ms since the epoch.
     mutable QDate m_today;

@@ -15,6 +15,8 @@ ServicePage ServicePage::read(const QVariantMap &answer, const QString &what)
         return page; // a service that knows no pages: the whole list
     page.next = next.toString();
     page.hasMore = answer.value(QStringLiteral("has_more")).toBool();
+    if (const QVariant epoch = answer.value(QStringLiteral("epoch")); epoch.typeId() == QMetaType::QString)
+        page.epoch = epoch.toString();
     const QVariant data = answer.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantList || (page.items.isEmpty() && !data.toList().isEmpty()))
         throw ApiException::unknown(QStringLiteral("%1: a page without a list of records").arg(what));

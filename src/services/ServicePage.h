@@ -17,6 +17,8 @@ struct ServicePage
     QList<qint64> deleted;
     std::optional<QString> next;
     bool hasMore = false;
+    // The identity of the service's database ("epoch"); empty from a service that names none.
+    QString epoch;
 
     bool isPaged() const { return next.has_value(); }
 

@@ -3,9 +3,12 @@
 // reference service: games started with a member, canteen sold into them, stopped,
 // settled in cash or on khata (often the same ticket on two counters at once),
 // payments, balance and stock corrections made with an edit dialog's copy, members
-// registered offline and charged. The parent kills counters with SIGKILL at random,
-// runs two at once now and then, keeps some offline for a stretch, and stops and
-// starts the service.
+// registered offline and charged, expenses added and deleted (often before their create
+// is answered). The parent kills counters with SIGKILL at random, runs two at once now
+// and then, keeps some offline for a stretch, stops and starts the service, keeps its
+// deletion marks only seconds (cursors expire), and (TAVREL_SOAK_RESTORE) once brings the
+// service back from a backup taken earlier in the day: the counters send again what it
+// lost.
 //
 // When the day is over every counter synchronises until nothing moves, and the check
 // holds every counter and the service to what the counters' journals say the day did:
@@ -15,7 +18,8 @@
 //   - every game started is on the service once, with the table and the members it
 //     was started with (by name), and billed for what was sold into it;
 //   - each game is settled at most once, and its money is in exactly one settlement;
-//   - every counter sees every game as the service does; nothing waits to be sent.
+//   - every counter sees every game as the service does; nothing waits to be sent;
+//   - the expenses added and not deleted are on the service once and on every counter.
 //
 // A journal per counter: "begin …" before a step, "end …" once its writes are done. A
 // step cut short by a kill is in doubt; the counter's next start looks at its own
@@ -23,7 +27,7 @@
 //
 // TAVREL_SOAK_KILLS (10 in the test suite's short run), TAVREL_SOAK_SECONDS (240) and
 // TAVREL_SOAK_START (replay) as for the single-counter soak; TAVREL_SOAK_KEEP keeps the
-// counters' folders.
+// counters' folders; TAVREL_SOAK_RESTORE adds the service's restore from a backup.
 
 #include "core/AppConfig.h"
 #include "core/Clock.h"
@@ -32,6 +36,7 @@
 #include "core/session/MemorySecretStore.h"
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
+#include "database/dao/ExpenseDao.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/dao/ProductDao.h"
@@ -40,6 +45,7 @@
 #include "fixtures/LiveService.h"
 #include "fixtures/SoakJournal.h"
 #include "fixtures/TestEnv.h"
+#include "providers/ExpenseProvider.h"
 #include "providers/GameProvider.h"
 #include "providers/MemberProvider.h"
 #include "providers/ProductProvider.h"
@@ -125,6 +131,8 @@ struct Done
     QHash<QString, int> restocked; // product name -> units
     QHash<QString, int> restocks;
     QSet<QString> registered;
+    QSet<QString> expensesAdded; // by name, each name once
+    QSet<QString> expensesDeleted;
     QString inDoubt;
 
     static Done read(const QStringList &lines)
@@ -175,6 +183,10 @@ struct Done
             restocks[unword(w.value(1))] += 1;
         } else if (step == QLatin1String("register")) {
             registered.insert(unword(w.value(1)));
+        } else if (step == QLatin1String("expense")) {
+            expensesAdded.insert(unword(w.value(1)));
+        } else if (step == QLatin1String("unexpense")) {
+            expensesDeleted.insert(unword(w.value(1)));
         }
     }
 
@@ -193,7 +205,16 @@ struct Counter
     GameProvider games;
     MemberProvider members;
     ProductProvider products;
+    ExpenseProvider expenses;
 };
+
+std::optional<ExpenseModel> expenseByName(const QString &name)
+{
+    for (const ExpenseModel &e : ExpenseDao::instance().getAll())
+        if (e.name() == name)
+            return e;
+    return std::nullopt;
+}
 
 void openStores(const QString &folder, const QString &baseUrl, const QString &token, qint64 userId, bool offline)
 {
@@ -300,7 +321,7 @@ int play(Counter &c, Journal &journal, const QString &name, quint64 startValue)
     printf("READY\n");
     fflush(stdout);
 
-    int registered = 0;
+    int registered = 0, spent = 0;
     for (;;) {
         const Done done = Done::read(journal.lines());
         const QList<TableModel> tables = c.tables.tables();
@@ -434,6 +455,36 @@ int play(Counter &c, Journal &journal, const QString &name, quint64 startValue)
                 journal.write(QStringLiteral("end register %1").arg(word(newName)));
             else
                 journal.write(QStringLiteral("abandoned register"));
+        } else if (action < 87) {
+            // An expense, deleted again now and then at once (often before its create
+            // is answered, or offline: the deletion must not let it come back).
+            const QString expense = QStringLiteral("Soak chalk %1 %2 %3").arg(name).arg(startValue % 100000).arg(++spent);
+            journal.write(QStringLiteral("begin expense %1").arg(word(expense)));
+            if (!c.expenses.addExpense(QStringLiteral("2025-03-07"), expense, 50 + pick(200))) {
+                journal.write(QStringLiteral("abandoned expense"));
+                continue;
+            }
+            journal.write(QStringLiteral("end expense %1").arg(word(expense)));
+            if (pick(2) == 0) {
+                QTest::qWait(pick(3) * 40);
+                const auto stored = expenseByName(expense);
+                journal.write(QStringLiteral("begin unexpense %1").arg(word(expense)));
+                if (stored && c.expenses.removeExpense(*stored))
+                    journal.write(QStringLiteral("end unexpense %1").arg(word(expense)));
+                else
+                    journal.write(QStringLiteral("abandoned unexpense"));
+            }
+        } else if (action < 89) {
+            // An older expense of any counter goes.
+            const QList<ExpenseModel> all = ExpenseDao::instance().getAll();
+            if (all.isEmpty())
+                continue;
+            const ExpenseModel gone = all.at(pick(all.size()));
+            journal.write(QStringLiteral("begin unexpense %1").arg(word(gone.name())));
+            if (c.expenses.removeExpense(gone))
+                journal.write(QStringLiteral("end unexpense %1").arg(word(gone.name())));
+            else
+                journal.write(QStringLiteral("abandoned unexpense"));
         } else {
             QCoro::waitFor(syncEverything(c));
             c.games.reloadLocalGames();
@@ -495,6 +546,10 @@ int resolve(Counter &c, Journal &journal)
                           > done.restocks.value(unword(w.value(2)));
     } else if (step == QLatin1String("register")) {
         happened = memberByName(unword(w.value(2))).has_value();
+    } else if (step == QLatin1String("expense")) {
+        happened = expenseByName(unword(w.value(2))).has_value();
+    } else if (step == QLatin1String("unexpense")) {
+        happened = !expenseByName(unword(w.value(2))).has_value();
     }
     journal.write(happened ? resolved : QStringLiteral("abandoned ") + rest);
     return 0;
@@ -518,6 +573,10 @@ int final(Counter &c, int rounds)
     for (const ProductModel &p : ProductDao::instance().getAll())
         stock.insert(p.name(), p.quantity());
     view.insert(QStringLiteral("products"), stock);
+    QJsonArray expenses;
+    for (const ExpenseModel &e : ExpenseDao::instance().getAll())
+        expenses.append(e.name());
+    view.insert(QStringLiteral("expenses"), expenses);
     QJsonArray games;
     QHash<qint64, QString> memberNames;
     for (const MemberModel &m : MemberDao::instance().getAll())
@@ -714,6 +773,9 @@ private slots:
 
         TestEnv env;
         LiveService service;
+        // Deletion marks kept for seconds, not months: counters' cursors expire during the day
+        // and they pull in full, deletions and all.
+        service.setExtraArguments({QStringLiteral("--deletion-mark-seconds"), QStringLiteral("20")});
         QVERIFY2(service.start(), qPrintable(service.error()));
         service.useAsService();
         QVERIFY(service.signIn(service.demoEmail(), service.demoPassword()));
@@ -752,6 +814,11 @@ private slots:
         }
 
         int killed = 0, restarts = 0, concurrent = 0, offlineRuns = 0;
+        // With TAVREL_SOAK_RESTORE set, a quarter into the day the service is backed up;
+        // later it loses its disk and comes back from that backup. The counters must bring
+        // back what it lost.
+        const bool withRestore = qEnvironmentVariableIsSet("TAVREL_SOAK_RESTORE");
+        bool backedUp = !withRestore, restored = false;
         QElapsedTimer clock;
         clock.start();
         QStringList failures;
@@ -759,6 +826,13 @@ private slots:
             // C joins half-way, with an empty database.
             if (!counters[2].joined && killed >= kills / 2)
                 counters[2].joined = true;
+            if (!backedUp && killed >= kills / 4) {
+                QVERIFY2(service.backUp(), qPrintable(service.error()));
+                backedUp = true;
+            } else if (withRestore && backedUp && !restored && killed >= kills * 5 / 8) {
+                QVERIFY2(service.restoreBackup(), qPrintable(service.error()));
+                restored = true;
+            }
             QList<int> present;
             for (int i = 0; i < counters.size(); ++i)
                 if (counters[i].joined)
@@ -1013,9 +1087,41 @@ private slots:
                                 .arg(v.value()[QStringLiteral("pending")].toInt());
         }
 
+        // Expenses: every one added and not deleted is on the service once and on every
+        // counter; none deleted anywhere came back.
+        QSet<QString> expectedExpenses;
+        for (const Done &d : std::as_const(journals))
+            expectedExpenses.unite(d.expensesAdded);
+        for (const Done &d : std::as_const(journals))
+            expectedExpenses.subtract(d.expensesDeleted);
+        const auto expenseNames = [](const QJsonArray &list, bool objects) {
+            QStringList names;
+            for (const QJsonValue &e : list)
+                names << (objects ? e[QStringLiteral("name")].toString() : e.toString());
+            names.sort();
+            return names;
+        };
+        QStringList wanted(expectedExpenses.cbegin(), expectedExpenses.cend());
+        wanted.sort();
+        // Only the soak's own: the demo club may come with expenses of its own.
+        const auto soakOnly = [](QStringList names) {
+            names.removeIf([](const QString &n) { return !n.startsWith(QLatin1String("Soak chalk ")); });
+            return names;
+        };
+        const QStringList onService = soakOnly(expenseNames(there.list(QStringLiteral("/api/allexpenses")), true));
+        if (onService != wanted)
+            failures << QStringLiteral("the service's expenses [%1] are not the journals' [%2]")
+                            .arg(onService.join(QLatin1Char(',')), wanted.join(QLatin1Char(',')));
+        for (auto v = views.cbegin(); v != views.cend(); ++v) {
+            const QStringList here = soakOnly(expenseNames(v.value()[QStringLiteral("expenses")].toArray(), false));
+            if (here != wanted)
+                failures << QStringLiteral("counter %1's expenses [%2] are not the journals' [%3]")
+                                .arg(v.key(), here.join(QLatin1Char(',')), wanted.join(QLatin1Char(',')));
+        }
+
         qInfo().noquote() << QStringLiteral("[CLUB SOAK] kills=%1 counters=%2 concurrent plays=%3 offline plays=%4 "
                                             "service restarts=%5 games=%6 rupees checked=%7 violations=%8 seconds=%9 "
-                                            "start value=%10")
+                                            "start value=%10 restored from a backup=%11 expenses kept=%12")
                                  .arg(killed)
                                  .arg(counters.size())
                                  .arg(concurrent)
@@ -1025,7 +1131,9 @@ private slots:
                                  .arg(rupeesChecked)
                                  .arg(failures.size())
                                  .arg(clock.elapsed() / 1000)
-                                 .arg(startValue);
+                                 .arg(startValue)
+                                 .arg(restored ? QStringLiteral("yes") : QStringLiteral("no"))
+                                 .arg(wanted.size());
         for (const QString &f : std::as_const(failures))
             qWarning().noquote() << f;
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));

@@ -170,9 +170,13 @@ const QStringList kTables = {
     QStringLiteral("stock_changes"),
     QStringLiteral("game_lines"),
     QStringLiteral("settlements"),
+    // Version 3: deletions and refusals still to be answered for, and the notices of both.
+    QStringLiteral("deletion_marks"),
+    QStringLiteral("sync_refusals"),
+    QStringLiteral("sync_notices"),
 };
 
-const QString kSchemaCreatedLine = QStringLiteral("[DB] Schema version 2 created");
+const QString kSchemaCreatedLine = QStringLiteral("[DB] Schema version 3 created");
 
 } // namespace
 
@@ -237,7 +241,7 @@ private slots:
         QVERIFY(!log.anyStartsWith(QStringLiteral("DB UPGRADE")));
 
         QCOMPARE(userTables(db), kTables);
-        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), schema::kVersion);
         // Our own indexes: the pull's lookup of a game by its service id, and the
         // moves of one member, product or game.
         QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
@@ -294,6 +298,8 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
         const auto createdUpdated = QStringList{text("created_at"), text("updated_at")};
+        // Added by the version-3 upgrade: the key of a record made at another counter.
+        const auto recordKey = QStringList{text("record_key")};
 
         QTest::newRow("users") << "users"
                                << (QStringList{id(), integer("server_id"), text("username"), text("email"),
@@ -307,22 +313,22 @@ private slots:
         QTest::newRow("tables") << "tables"
                                 << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
                                                 required("table_name", "TEXT"), integer("default_minutes")}
-                                    + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+                                    + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")} + recordKey);
         QTest::newRow("pricelists") << "pricelists"
                                     << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
                                                     required("game_type", "TEXT"), required("cost", "REAL"),
                                                     column("rate_type", "TEXT", true, "'fixed'")}
-                                        + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+                                        + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")} + recordKey);
         QTest::newRow("members") << "members"
                                  << (QStringList{id(), integer("server_id"), integer("snooker_club_id"), text("name"),
                                                  text("number"), column("current_balance", "REAL", false, "0"),
                                                  text("history_log")}
-                                     + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+                                     + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")} + recordKey);
         QTest::newRow("products") << "products"
                                   << (QStringList{id(), integer("server_id"), integer("snooker_club_id"),
                                                   required("name", "TEXT"), required("cost", "REAL"),
                                                   required("category", "TEXT"), flag("quantity")}
-                                      + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+                                      + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")} + recordKey);
         QTest::newRow("games") << "games"
                                << (QStringList{id(), integer("server_id"), integer("table_id"),
                                                integer("snooker_club_id"), text("member_ids"), text("products"),
@@ -332,11 +338,12 @@ private slots:
                                                integer("ticket_id")}
                                    + createdUpdated
                                    // Added by the version-2 upgrade: how the game names its records.
-                                   + QStringList{flag("is_synced"), column("refs", "TEXT", false, "'service'")});
+                                   + QStringList{flag("is_synced"), column("refs", "TEXT", false, "'service'")}
+                                   + recordKey);
         QTest::newRow("expenses") << "expenses"
                                   << (QStringList{id(), integer("server_id"), integer("snooker_club_id"), text("name"),
                                                   real("cost"), text("date")}
-                                      + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")});
+                                      + createdUpdated + QStringList{flag("is_synced"), flag("is_deleted")} + recordKey);
         QTest::newRow("receipts") << "receipts"
                                   << (QStringList{id(), integer("server_id"), required("game_id", "INTEGER"),
                                                   required("product_id", "INTEGER"), required("total_amount", "REAL")}
@@ -435,7 +442,7 @@ private slots:
         QCOMPARE(log.count(kSchemaCreatedLine), 0);
         QVERIFY(!log.anyStartsWith(QStringLiteral("DB UPGRADE")));
         QCOMPARE(scalar(db, QStringLiteral("SELECT table_name FROM tables")).toString(), QStringLiteral("Table 1"));
-        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), schema::kVersion);
     }
 
     // A file of the first layout, with a club's records in it, is brought up to date
@@ -457,10 +464,10 @@ private slots:
         {
             LogCapture log;
             QSqlDatabase db = helper().database();
-            QCOMPARE(log.count(QStringLiteral("DB UPGRADE: old=1 new=2")), 1);
+            QCOMPARE(log.count(QStringLiteral("DB UPGRADE: old=1 new=3")), 1);
             QCOMPARE(log.count(kSchemaCreatedLine), 0);
             QCOMPARE(userTables(db), kTables);
-            QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+            QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), schema::kVersion);
             QCOMPARE(scalar(db, QStringLiteral("SELECT current_balance FROM members WHERE name = 'Asad'")).toDouble(),
                      1250.5);
             QCOMPARE(scalar(db, QStringLiteral("SELECT total_price FROM games WHERE table_id = 3")).toDouble(), 400.0);

@@ -1,10 +1,12 @@
 #include "core/Clock.h"
 #include "core/network/ApiClient.h"
 #include "core/network/ConnectivityService.h"
+#include "core/network/IdempotencyKey.h"
 #include "core/session/SessionManager.h"
 #include "database/dao/GameDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
+#include "database/sync/PendingChanges.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/LocalRows.h"
 #include "fixtures/RunTask.h"
@@ -234,6 +236,27 @@ private slots:
         QCOMPARE(stored(id).status(), QStringLiteral("paid"));
         QCOMPARE(stored(id).paymentMode(), std::optional<QString>(QStringLiteral("khata")));
         QCOMPARE(stored(id).ticketId(), std::optional<qint64>(5));
+    }
+
+    // A game deleted here before its first send was answered: the service made it all the
+    // same. The pull does not bring it back (it would be billable again); it is deleted
+    // there, and nothing is left waiting.
+    void aGameDeletedBeforeItsSendWasAnsweredIsDeletedThere()
+    {
+        const qint64 id = finishedGame(2);
+        repo().deleteLocalGame(id);
+        QCOMPARE(pendingChanges::count(), 1);
+        QJsonObject made = serviceGame(700, "unpaid", 460);
+        made.insert("idempotency_key", idempotency::keyFor(QStringLiteral("game"), id));
+        m_fake->on("GET", "/api/all", FakeResponse::json(200, {{"data", QJsonArray{made}}}));
+        m_fake->on("DELETE", "/api/delete/700", FakeResponse::json(200, {{"status", true}}));
+
+        QCoro::waitFor(repo().syncWithServer());
+
+        QCOMPARE(dao().getByServerId(700), std::nullopt);
+        QCOMPARE(dao().getAll().size(), 0);
+        QVERIFY(m_fake->requests().last().path == "/api/delete/700");
+        QCOMPARE(pendingChanges::count(), 0);
     }
 
     // A game sent while it ran, then ended and paid, is sent again as an update of

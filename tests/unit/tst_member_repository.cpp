@@ -3,10 +3,12 @@
 // in order, each with a key of its own.
 #include "core/network/ApiClient.h"
 #include "core/network/ConnectivityService.h"
+#include "core/network/IdempotencyKey.h"
 #include "core/session/SessionManager.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/MemberChangeDao.h"
 #include "database/dao/MemberDao.h"
+#include "database/dao/SyncNoticeDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/MemberRepository.h"
 #include "fixtures/FakeHttpServer.h"
@@ -244,6 +246,41 @@ private slots:
         QVERIFY2(!r.threw, qPrintable(r.error));
         QCOMPARE(changes(id), QStringList{"payment -30000 refused"});
         QCOMPARE(stored(id).currentBalance(), 1000.0);
+    }
+
+    // Another counter deleted the member while a debit made here was on its way. The
+    // khata is not dropped: the member is made on the service again (under the key it was
+    // first made with) and the debit booked on it, and the staff are told.
+    void khataOfAMemberDeletedElsewhereBringsTheMemberBack()
+    {
+        const qint64 id = syncedMember();
+        ConnectivityService::instance().setOverrideForTesting(false);
+        repo().addKhataDebit(id, 250);
+        ConnectivityService::instance().setOverrideForTesting(true);
+        m_fake->on("POST", "/api/members/12/changes", FakeResponse::json(404, {{"message", "Member not found."}}));
+        m_fake->on("POST", "/api/memcreate", FakeResponse::json(201, {{"data", QJsonObject{{"id", 30}}}}));
+        QJsonObject again = serviceMember(1250);
+        again.insert("id", 30);
+        m_fake->on("POST", "/api/members/30/changes",
+                   FakeResponse::json(200, {{"status", true}, {"new_balance", 1250}, {"data", again}}));
+        m_fake->on("GET", "/api/allmembers", FakeResponse::json(200, {{"data", QJsonArray{again}}}));
+
+        QCoro::waitFor(repo().syncWithServer());
+
+        QCOMPARE(stored(id).serverId(), std::optional<qint64>(30));
+        QCOMPARE(stored(id).isSynced(), 1);
+        QCOMPARE(changes(id), QStringList{"debit 25000 sent"});
+        const QList<FakeRequest> sent = m_fake->requests();
+        const auto madeAgain = std::find_if(sent.cbegin(), sent.cend(),
+                                            [](const FakeRequest &r) { return r.path == "/api/memcreate"; });
+        QVERIFY(madeAgain != sent.cend());
+        QCOMPARE(madeAgain->header("Idempotency-Key"), idempotency::keyFor(QStringLiteral("member"), id).toUtf8());
+        QCOMPARE(sent.last().path, QByteArray("/api/members/30/changes"));
+        QCOMPARE(repo().pendingChangeCount(), 0);
+        const auto notices = SyncNoticeDao::instance().latest(5);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().text.startsWith(QStringLiteral("Member “Ali” was deleted at another counter")),
+                 qPrintable(notices.first().text));
     }
 
     // The edit dialog showed 1000; a debit of 100 came in while it was open; the

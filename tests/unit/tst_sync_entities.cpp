@@ -2,13 +2,16 @@
 // products, expenses) against the scripted service: every case runs on each.
 #include "core/network/ApiClient.h"
 #include "core/network/ConnectivityService.h"
+#include "core/network/IdempotencyKey.h"
 #include "core/session/SessionManager.h"
+#include "database/dao/SyncNoticeDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/ExpenseRepository.h"
 #include "database/repositories/MemberRepository.h"
 #include "database/repositories/PricelistRepository.h"
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
+#include "database/sync/PendingChanges.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/LocalRows.h"
 #include "fixtures/TestEnv.h"
@@ -307,8 +310,8 @@ private slots:
         QCOMPARE(liveRows(), 4);
     }
 
-    // A row the service does not take stays for the next run; the others go on,
-    // and rows never sent are not removed by the list.
+    // A row that fails stays for the next run (refused: until it is edited); the others
+    // go on, and rows never sent are not removed by the list.
     void failingRowsStay_data() { entitiesColumn(); }
     void failingRowsStay()
     {
@@ -326,14 +329,16 @@ private slots:
             qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 delete: Database busy").arg(m_e.noun).arg(stuckDelete)));
         QTest::ignoreMessage(
             QtDebugMsg,
-            qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 create: The name is taken.").arg(m_e.noun).arg(refusedNew)));
+            qPrintable(QStringLiteral("[SYNC ERROR] %1 %2 create refused: The name is taken. (kept until it is edited)")
+                           .arg(m_e.noun)
+                           .arg(refusedNew)));
 
         sync();
 
         QCOMPARE(m_fake->requests().size(), 5);
         QCOMPARE(row(stuckDelete).isDeleted, 1);
         QVERIFY(!row(goneDelete).exists);
-        QCOMPARE(row(refusedNew).isSynced, 0);
+        QCOMPARE(row(refusedNew).isSynced, 2);
         QVERIFY(row(refusedNew).serverId.isNull());
         QCOMPARE(row(acceptedNew).serverId.toLongLong(), 22);
         QCOMPARE(row(acceptedNew).isSynced, 1);
@@ -355,24 +360,23 @@ private slots:
         QVERIFY(row(b).exists);
     }
 
-    // A local change the service has not taken meets the service's copy. A change
-    // the service refused gives way (for members the local row always wins until
-    // sent); one that could not be sent for want of a connection is kept.
+    // A local change the service has not taken meets the service's copy: it is kept,
+    // whether the service refused it (it waits, marked, for an edit) or it could not be
+    // sent for want of a connection (it goes out later).
     void unsentChangeMeetsServiceCopy_data()
     {
         QTest::addColumn<QString>("entity");
         QTest::addColumn<QString>("failure");
-        QTest::addColumn<bool>("serviceWins");
+        QTest::addColumn<int>("state");
         for (const QString &name : kEntities) {
-            const bool members = name == QLatin1String("members");
-            QTest::addRow("%s refused", qPrintable(name)) << name << "refused" << !members;
-            QTest::addRow("%s timed out", qPrintable(name)) << name << "timeout" << false;
+            QTest::addRow("%s refused", qPrintable(name)) << name << "refused" << 2;
+            QTest::addRow("%s timed out", qPrintable(name)) << name << "timeout" << 0;
         }
     }
     void unsentChangeMeetsServiceCopy()
     {
         QFETCH(QString, failure);
-        QFETCH(bool, serviceWins);
+        QFETCH(int, state);
         const qint64 id = addRow(QStringLiteral("Local edit"), 12, 0);
         if (failure == QLatin1String("refused")) {
             m_fake->on("PUT", at(m_e.updatePath, 12), FakeResponse::json(422, {{"message", "The name is taken."}}));
@@ -381,17 +385,119 @@ private slots:
             m_fake->on("PUT", at(m_e.updatePath, 12), FakeResponse::json(200, {}).after(3000));
         }
         m_fake->on("GET", m_e.listPath, list({item(12, "Service copy")}));
-        if (!serviceWins)
-            QTest::ignoreMessage(
-                QtDebugMsg,
-                qPrintable(
-                    QStringLiteral("[SYNC] SKIPPED overwrite for %1 %2 (unsynced local)").arg(m_e.noun).arg(id)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[SYNC] SKIPPED overwrite for %1 %2 (unsynced local)").arg(m_e.noun).arg(id)));
 
         sync();
 
-        QCOMPARE(row(id).label, serviceWins ? QStringLiteral("Service copy") : QStringLiteral("Local edit"));
-        QCOMPARE(row(id).isSynced, serviceWins ? 1 : 0);
+        QCOMPARE(row(id).label, QStringLiteral("Local edit"));
+        QCOMPARE(row(id).isSynced, state);
         QCOMPARE(liveRows(), 1);
+    }
+
+    // A create or change the service refuses is marked with its reason, counted apart
+    // from what waits to be sent, and told once; it is not sent again until it is
+    // edited, and then it is.
+    void aRefusedChangeWaitsForAnEdit_data() { entitiesColumn(); }
+    void aRefusedChangeWaitsForAnEdit()
+    {
+        const qint64 fresh = addRow(QStringLiteral("Refused new"), std::nullopt, 0);
+        const qint64 edited = addRow(QStringLiteral("Refused edit"), 12, 0);
+        m_fake->on("POST", m_e.createPath, FakeResponse::json(422, {{"message", "The name is taken."}}));
+        m_fake->on("PUT", at(m_e.updatePath, 12), FakeResponse::json(422, {{"message", "Too long"}}));
+        m_fake->on("GET", m_e.listPath, list({item(12, "Service copy")}));
+
+        sync();
+
+        QCOMPARE(row(fresh).isSynced, 2);
+        QCOMPARE(row(edited).isSynced, 2);
+        QCOMPARE(row(edited).label, QStringLiteral("Refused edit"));
+        QCOMPARE(SyncNoticeDao::instance().refusalOf(m_e.table, fresh), std::optional<QString>("The name is taken."));
+        QCOMPARE(SyncNoticeDao::instance().refusalOf(m_e.table, edited), std::optional<QString>("Too long"));
+        QCOMPARE(pendingChanges::count(), 0);
+        QCOMPARE(pendingChanges::refused(), 2);
+        const QStringList told = pendingChanges::takeNewNotices();
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.join('\n').contains(QStringLiteral("“Refused edit”: Too long. Edit it to send it again.")),
+                 qPrintable(told.join('\n')));
+        QVERIFY(pendingChanges::takeNewNotices().isEmpty());
+
+        m_fake->clearRequests();
+        sync();
+        QCOMPARE(requestLines(), QList<QByteArray>{"GET " + m_e.listPath + "?limit=500"});
+
+        exec(QStringLiteral("UPDATE %1 SET %2 = 'Renamed', is_synced = 0 WHERE id = ?").arg(m_e.table, m_e.label),
+             {fresh});
+        m_fake->on("POST", m_e.createPath, FakeResponse::json(201, {{"data", QJsonObject{{"id", 21}}}}));
+        m_fake->on("GET", m_e.listPath, list({item(12, "Service copy"), item(21, "Renamed")}));
+        sync();
+        QCOMPARE(row(fresh).isSynced, 1);
+        QCOMPARE(row(fresh).serverId.toLongLong(), 21);
+        QCOMPARE(SyncNoticeDao::instance().refusalOf(m_e.table, fresh), std::nullopt);
+        QCOMPARE(pendingChanges::refused(), 1);
+    }
+
+    // A change of a record another counter deleted meanwhile follows the deletion: the
+    // row goes, the staff are told, and nothing is left waiting.
+    void aChangeOfARecordDeletedElsewhereFollowsTheDeletion_data() { entitiesColumn(); }
+    void aChangeOfARecordDeletedElsewhereFollowsTheDeletion()
+    {
+        const qint64 id = addRow(QStringLiteral("Edited here"), 12, 0);
+        m_fake->on("PUT", at(m_e.updatePath, 12), FakeResponse::json(404, {{"message", "Not found."}}));
+        m_fake->on("GET", m_e.listPath, list({item(40, "Other")}));
+
+        sync();
+
+        QVERIFY(!row(id).exists);
+        QCOMPARE(pendingChanges::count(), 0);
+        const QStringList told = pendingChanges::takeNewNotices();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("“Edited here” was deleted at another counter")),
+                 qPrintable(told.first()));
+    }
+
+    // A row deleted here before the service answered its create. The service made the
+    // record all the same (the answer was lost): the pull does not bring it back, and it
+    // is deleted there. Had the service never made it, the mark ends with the pull.
+    void aDeletionBeforeTheCreateWasAnswered_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<bool>("madeThere");
+        for (const QString &name : kEntities) {
+            QTest::addRow("%s made there", qPrintable(name)) << name << true;
+            QTest::addRow("%s never made", qPrintable(name)) << name << false;
+        }
+    }
+    void aDeletionBeforeTheCreateWasAnswered()
+    {
+        QFETCH(bool, madeThere);
+        const qint64 gone = addRow(QStringLiteral("Deleted here"), std::nullopt, 0, 1);
+        QJsonObject made = item(55, "Deleted here");
+        made.insert(QStringLiteral("idempotency_key"), idempotency::keyFor(m_e.table.chopped(1), gone));
+        m_fake->on("GET", m_e.listPath, list(madeThere ? QList<QJsonObject>{made, item(40, "Other")}
+                                                       : QList<QJsonObject>{item(40, "Other")}));
+        // The first deletion fails too.
+        m_fake->on("DELETE", at(m_e.deletePath, 55), FakeResponse::json(503, {{"message", "Busy"}}));
+
+        sync();
+
+        QVERIFY(!row(gone).exists);
+        QCOMPARE(idsWithServerId(55, false).size(), 0);
+        QCOMPARE(requestLines().contains("DELETE " + at(m_e.deletePath, 55)), madeThere);
+        QCOMPARE(pendingChanges::count(), madeThere ? 1 : 0);
+
+        // The next run: the deletion goes through, and the service no longer lists it.
+        m_fake->clearRequests();
+        m_fake->on("DELETE", at(m_e.deletePath, 55), FakeResponse::json(200, {{"status", true}}));
+        m_fake->on("GET", m_e.listPath, list({item(40, "Other")}));
+        sync();
+        QCOMPARE(idsWithServerId(55, false).size(), 0);
+        QCOMPARE(pendingChanges::count(), 0);
+        if (madeThere)
+            QCOMPARE(requestLines().first(), "DELETE " + at(m_e.deletePath, 55));
+        else
+            QCOMPARE(requestLines(), QList<QByteArray>{"GET " + m_e.listPath + "?limit=500"});
     }
 
     // Changes made while the list is on its way are newer than it: an edit is kept,

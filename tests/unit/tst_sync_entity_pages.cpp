@@ -5,6 +5,7 @@
 // serves answered by a full pull. Members come without their ledgers.
 #include "core/network/ApiClient.h"
 #include "core/network/ConnectivityService.h"
+#include "core/network/IdempotencyKey.h"
 #include "core/session/SessionManager.h"
 #include "core/session/SyncCursors.h"
 #include "database/dao/MemberDao.h"
@@ -15,11 +16,14 @@
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
 #include "database/sync/EntitySync.h"
+#include "database/sync/PendingChanges.h"
+#include "database/sync/ServiceRestore.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/LocalRows.h"
 #include "fixtures/TestEnv.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,6 +41,7 @@ struct Entity
     QString label; // the text column the cases look at
     QString cursor; // the store's cursor
     QByteArray listPath;
+    QByteArray updatePath; // "%1" is the server id
     QVariantMap row; // the other columns of a local row
     QJsonObject item; // the other keys of a service item
     QJsonObject badItem; // an item the merge cannot take
@@ -52,6 +57,7 @@ Entity entityNamed(const QString &name)
                 "table_name",
                 "tables",
                 "/api/tables",
+                "/api/tables/%1",
                 {{"snooker_club_id", 7}, {"default_minutes", 45}},
                 {{"default_minutes", 60}},
                 {{"default_minutes", 60}, {"table_name", QJsonValue::Null}},
@@ -64,6 +70,7 @@ Entity entityNamed(const QString &name)
                 "game_type",
                 "pricelists",
                 "/api/pricelists",
+                "/api/pricelists/%1",
                 {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}},
                 {{"cost", 300.5}, {"rate_type", "per_minute"}},
                 {{"cost", "300"}, {"rate_type", "fixed"}},
@@ -76,6 +83,7 @@ Entity entityNamed(const QString &name)
                 "name",
                 "members",
                 "/api/allmembers",
+                "/api/updatemem/%1",
                 {{"snooker_club_id", 7}, {"number", "03001234567"}, {"current_balance", 150.0}, {"history_log", "[]"}},
                 {{"number", "03007654321"}, {"current_balance", "250"}},
                 {{"current_balance", "250"}, {"name", 12}},
@@ -88,6 +96,7 @@ Entity entityNamed(const QString &name)
                 "name",
                 "products",
                 "/api/products",
+                "/api/products/%1",
                 {{"snooker_club_id", 7}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}},
                 {{"cost", 50}, {"category", "Snacks"}, {"quantity", "12"}},
                 {{"cost", 50}, {"quantity", 3}, {"name", QJsonValue::Null}},
@@ -99,6 +108,7 @@ Entity entityNamed(const QString &name)
             "name",
             "expenses",
             "/api/allexpenses",
+            "/api/updateexpenses/%1",
             {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}},
             {{"cost", "1200"}, {"date", "2025-03-06"}},
             {{"cost", "1200"}, {"name", QJsonValue::Null}},
@@ -178,6 +188,21 @@ class TestSyncEntityPages : public QObject
             200, {{"status", true}, {"data", data}, {"deleted", gone}, {"next", next}, {"has_more", more}});
     }
 
+    // The service cannot take a change of that record now: it stays unsent.
+    void updateFails(qint64 serverId)
+    {
+        m_fake->on("PUT", QString::fromLatin1(m_e.updatePath).arg(serverId).toLatin1(),
+                   FakeResponse::json(503, {{"message", "Busy"}}));
+    }
+
+    // The page as a service names its identity in it.
+    static FakeResponse withEpoch(const FakeResponse &response, const char *epoch)
+    {
+        QJsonObject o = QJsonDocument::fromJson(response.body).object();
+        o.insert(QStringLiteral("epoch"), QLatin1String(epoch));
+        return FakeResponse::json(response.status, o);
+    }
+
     QByteArray pagePath(const char *since = nullptr) const
     {
         QByteArray path = m_e.listPath + "?limit=" + QByteArray::number(entitysync::kPageSize);
@@ -235,6 +260,7 @@ private slots:
         const qint64 gone = addRow(QStringLiteral("Gone"), 60, 1);
         const qint64 unsent = addRow(QStringLiteral("Unsent"), 61, 0);
         const qint64 madeHere = addRow(QStringLiteral("Made here"), std::nullopt, 0);
+        updateFails(61);
         m_fake->on("GET", pagePath(), page({item(51, "One"), item(52, "Two")}, {}, QStringLiteral("c1"), true));
         m_fake->on("GET", pagePath("c1"), page({item(53, "Three")}, {}, QStringLiteral("c2"), false));
 
@@ -258,6 +284,7 @@ private slots:
         const qint64 deleted = addRow(QStringLiteral("Deleted there"), 52, 1);
         const qint64 deletedButUnsent = addRow(QStringLiteral("Edited here"), 53, 0);
         const qint64 untouched = addRow(QStringLiteral("Untouched"), 54, 1);
+        updateFails(53);
         m_fake->on("GET", pagePath("c2"),
                    page({item(51, "New name"), item(70, "Added there")}, {52, 53, 99}, QStringLiteral("c3"), false));
 
@@ -371,6 +398,65 @@ private slots:
         QCOMPARE(listPaths(), (QList<QByteArray>{pagePath(), pagePath()}));
         QCOMPARE(labelOf(gone), std::nullopt);
         QCOMPARE(liveByServerId(), (QMap<qint64, QString>{{51, "Added later"}}));
+    }
+
+    // The service went back in time (restored from a backup). It says so in a page (a
+    // new identity) or by refusing the cursor. The store is read in full, and what it no
+    // longer lists is created there again under its key: this counter's own for a record
+    // made here, the other counter's for one made there (both counters may send it; the
+    // service keeps one).
+    void aServiceThatLostRecordsGetsThemAgain_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<bool>("refusedCursor");
+        for (const QString &name : kEntities) {
+            QTest::addRow("%s new epoch in a page", qPrintable(name)) << name << false;
+            QTest::addRow("%s cursor refused", qPrintable(name)) << name << true;
+        }
+    }
+    void aServiceThatLostRecordsGetsThemAgain()
+    {
+        QFETCH(bool, refusedCursor);
+        const QString entity = m_e.table.chopped(1);
+        serviceRestore::checkEpoch(QStringLiteral("aaaa"));
+        syncCursors::store(m_e.cursor, QStringLiteral("c2"));
+        const qint64 kept = addRow(QStringLiteral("Kept"), 51, 1);
+        const qint64 madeHere = addRow(QStringLiteral("Made here"), 60, 1);
+        const qint64 madeThere = addRow(QStringLiteral("Made there"), 61, 1);
+        const QString otherKey = QStringLiteral("0123456789abcdef:%1:9").arg(entity);
+        exec(QStringLiteral("UPDATE %1 SET record_key = ? WHERE id = ?").arg(m_e.table), {otherKey, madeThere});
+        if (refusedCursor)
+            m_fake->on("GET", pagePath("c2"),
+                       FakeResponse::json(410, {{"message", "Restored."}, {"errors", QJsonObject{{"epoch", "Restored."}}}}));
+        else
+            m_fake->on("GET", pagePath("c2"), withEpoch(page({}, {}, QStringLiteral("c3"), false), "bbbb"));
+        m_fake->on("GET", pagePath(), withEpoch(page({item(51, "Kept")}, {}, QStringLiteral("d1"), false), "bbbb"));
+        m_fake->on("POST", m_e.listPath == "/api/allmembers" ? "/api/memcreate"
+                           : m_e.listPath == "/api/allexpenses" ? "/api/expenses"
+                                                                : m_e.listPath,
+                   FakeResponse::json(201, {{"data", QJsonObject{{"id", 70}}}}));
+        m_fake->on("POST", "/api/members/70/changes",
+                   FakeResponse::json(200, {{"status", true}, {"new_balance", 150}, {"data", QJsonObject{{"id", 70}}}}));
+
+        sync();
+
+        QCOMPARE(listPaths(), (QList<QByteArray>{pagePath("c2"), pagePath()}));
+        QStringList keys;
+        for (const FakeRequest &r : m_fake->requests())
+            if (r.method == "POST" && !r.path.endsWith("/changes"))
+                keys << QString::fromLatin1(r.header("Idempotency-Key"));
+        keys.sort();
+        QStringList expected{idempotency::keyFor(entity, madeHere), otherKey};
+        expected.sort();
+        QCOMPARE(keys, expected);
+        QCOMPARE(labelOf(kept), std::optional<QString>(QStringLiteral("Kept")));
+        QCOMPARE(labelOf(madeHere), std::optional<QString>(QStringLiteral("Made here")));
+        QCOMPARE(labelOf(madeThere), std::optional<QString>(QStringLiteral("Made there")));
+        QCOMPARE(liveByServerId().value(51), QStringLiteral("Kept"));
+        QCOMPARE(cursor(), std::optional<QString>(QStringLiteral("d1")));
+        QVERIFY(!serviceRestore::isRestoring(m_e.cursor));
+        QCOMPARE(pendingChanges::count(), 0);
+        QVERIFY(pendingChanges::takeNewNotices().join('\n').contains(QStringLiteral("restored from a backup")));
     }
 
     // A page that crossed a write to the store (a khata debit while it was on its way)

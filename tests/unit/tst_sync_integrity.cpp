@@ -247,6 +247,8 @@ private slots:
         const qint64 id = addRow(QStringLiteral("New"), std::nullopt, 0);
         m_fake->on("POST", m_e.createPath, FakeResponse::json(201, {{"data", QJsonObject{{"id", 42}}}}).after(600));
         m_fake->on("GET", m_e.listPath, listOf({}));
+        // A member's opening balance follows its create; the service is busy for it.
+        m_fake->on("POST", "/api/members/42/changes", FakeResponse::json(503, {{"message", "Busy"}}));
 
         QCoro::waitFor(m_e.sync());
         QVERIFY(column(id, QStringLiteral("server_id")).isNull());

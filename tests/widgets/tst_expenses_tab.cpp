@@ -1,6 +1,7 @@
 #include "widgets/MonitoringTestBed.h"
 
 #include "database/repositories/ExpenseRepository.h"
+#include "database/db/DatabaseHelper.h"
 #include "fixtures/Screenshot.h"
 #include "fixtures/TabHost.h"
 #include "providers/ExpenseProvider.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -146,6 +148,20 @@ private slots:
         QCOMPARE(search->height(), tab->periodField()->height());
         QTest::qWait(30);
         saveShot(window.get(), u"expenses/tab_800.png"_s);
+    }
+
+    // A row the service refused says so where the sync state sits, and is not counted
+    // among the changes waiting to be sent.
+    void aRefusedExpenseSaysSoOnItsRow()
+    {
+        addLog();
+        QSqlQuery q(DatabaseHelper::instance().database());
+        QVERIFY(q.exec(u"UPDATE expenses SET is_synced = 2 WHERE name = 'Cloth brush'"_s));
+        QCoro::waitFor(expenses->loadExpenses());
+        openTab();
+        QCOMPARE(tab->header()->syncButton()->look().caption, u"SYNC (3)"_s);
+        QTest::qWait(30);
+        saveShot(window.get(), u"expenses/row_refused_1440.png"_s);
     }
 
     void quietReload()

@@ -618,7 +618,9 @@ private slots:
         const QJsonArray history{entry("2025-03-05 14:30:00", "game", 1500, "Snooker, Table 2", 1500),
                                  entry("2025-03-07T18:30:00", "payment", -500, "Cash received", 1000),
                                  entry("yesterday", "game", 12.5, "Tea", 1012.5)};
-        bed->fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}).after(150));
+        bed->fake->on("POST", "/api/members/11/changes",
+                      FakeResponse::json(200, {{"new_balance", 1000}, {"data", serviceMember(11, "Ali Ahmed", 1000, history)}})
+                          .after(150));
         bed->fake->on("GET", "/api/singlemember/11",
                       FakeResponse::json(200, {{"data", serviceMember(11, "Ali Ahmed", 1000, history)}}));
         openTab();
@@ -727,7 +729,8 @@ private slots:
         setSynced(ali, 11);
         QCoro::waitFor(bed->members->loadMembers(true));
         ConnectivityService::instance().setOverrideForTesting(true);
-        bed->fake->on("POST", "/api/paymentmem/11", FakeResponse::json(200, {{"new_balance", 1000}}).after(300));
+        bed->fake->on("POST", "/api/members/11/changes",
+                      FakeResponse::json(200, {{"new_balance", 1000}, {"data", serviceMember(11, "Ali", 1000)}}).after(300));
         bed->fake->on("GET", "/api/singlemember/11",
                       FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000)}}));
         openTab();

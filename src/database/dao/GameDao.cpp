@@ -1,5 +1,7 @@
 #include "database/dao/GameDao.h"
 
+#include "core/network/IdempotencyKey.h"
+
 #include "database/dao/DaoSql.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/DatabaseHelper.h"
@@ -416,6 +418,55 @@ void GameDao::recordServerId(qint64 id, qint64 serverId) const
 void GameDao::forgetServerId(qint64 id) const
 {
     daosql::run(QStringLiteral("UPDATE games SET server_id = NULL WHERE id = ?"), {id});
+}
+
+void GameDao::resendAsNew(qint64 id, const QString &entity) const
+{
+    // The key it was first sent under stays written down: the game was on the service.
+    daosql::run(QStringLiteral("UPDATE games SET server_id = NULL, is_synced = 0, record_key = COALESCE(record_key, ?) "
+                               "WHERE id = ?"),
+                {idempotency::keyFor(entity, id), id});
+}
+
+bool GameDao::wasOnService(qint64 id) const
+{
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT record_key IS NOT NULL FROM games WHERE id = ?"), {id});
+    return q.next() && q.value(0).toBool();
+}
+
+QString GameDao::recordKeyOf(qint64 id, const QString &entity) const
+{
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT record_key FROM games WHERE id = ?"), {id});
+    if (q.next() && !q.value(0).isNull() && !q.value(0).toString().isEmpty())
+        return q.value(0).toString();
+    return idempotency::keyFor(entity, id);
+}
+
+void GameDao::setRecordKey(qint64 id, const QString &key) const
+{
+    if (!key.isEmpty())
+        daosql::run(QStringLiteral("UPDATE games SET record_key = ? WHERE id = ?"), {key, id});
+}
+
+std::optional<qint64> GameDao::idWithRecordKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT id FROM games WHERE record_key = ? ORDER BY id LIMIT 1"), {key});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+void GameDao::markUnsent(qint64 id) const
+{
+    daosql::run(QStringLiteral("UPDATE games SET is_synced = 0 WHERE id = ?"), {id});
+}
+
+bool GameDao::isFromElsewhere(qint64 id, const QString &entity) const
+{
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT record_key FROM games WHERE id = ?"), {id});
+    return q.next() && !q.value(0).isNull() && q.value(0).toString() != idempotency::keyFor(entity, id);
 }
 
 QList<GameModel> GameDao::getPendingSync() const

@@ -47,11 +47,24 @@ public:
     void deleteGame(qint64 id) const; // "delete" is a C++ keyword
     void migrateTableId(qint64 fromTableId, qint64 toTableId) const;
     void markSynced(qint64 id, qint64 serverId) const;
+    // Ours is newer than the service's copy: sent again as it stands.
+    void markUnsent(qint64 id) const;
     // The service's id of a game that changed again while it was being sent: it
     // stays unsent, and its next send updates that record.
     void recordServerId(qint64 id, qint64 serverId) const;
     // A running game whose record the service no longer has: sent afresh next time.
     void forgetServerId(qint64 id) const;
+    // A game the service lost (restored from a backup): sent again as new, under its key.
+    void resendAsNew(qint64 id, const QString &entity) const;
+    // Whether the game was on the service before (pulled, or sent again after a loss).
+    bool wasOnService(qint64 id) const;
+    // The key the game's first send carries: the one it came with from another counter,
+    // or this device's own.
+    QString recordKeyOf(qint64 id, const QString &entity) const;
+    void setRecordKey(qint64 id, const QString &key) const;
+    std::optional<qint64> idWithRecordKey(const QString &key) const;
+    // Whether the game was started at another counter (it keeps that counter's key).
+    bool isFromElsewhere(qint64 id, const QString &entity) const;
     QList<GameModel> getPendingSync() const; // oldest first
     int getPendingSyncCount() const;
     std::optional<GameModel> getByServerId(qint64 serverId) const;

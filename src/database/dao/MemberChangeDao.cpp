@@ -72,6 +72,14 @@ qint64 MemberChangeDao::pendingPaisa(qint64 memberId) const
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
+bool MemberChangeDao::hasPending(qint64 memberId) const
+{
+    QSqlQuery q = daosql::run(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM member_changes WHERE member_id = ? AND state = 'pending')"),
+        {memberId});
+    return q.next() && q.value(0).toBool();
+}
+
 qint64 MemberChangeDao::acceptedPaisa(qint64 memberId) const
 {
     QSqlQuery q = daosql::run(

@@ -34,6 +34,8 @@ public:
     QList<MemberChange> pendingToSend() const;
     // Every pending change of the member, a settlement's debit included.
     qint64 pendingPaisa(qint64 memberId) const;
+    // Whether the member has any change the service has not booked yet.
+    bool hasPending(qint64 memberId) const;
     // Sum of the member's changes ever made here that the service did not refuse.
     qint64 acceptedPaisa(qint64 memberId) const;
     std::optional<MemberChange> debitOfTicket(qint64 ticketId) const;

@@ -1,5 +1,7 @@
 #include "database/dao/SyncedRowDao.h"
 
+#include "core/network/IdempotencyKey.h"
+
 #include "core/models/ExpenseModel.h"
 #include "core/models/MemberModel.h"
 #include "core/models/PriceListModel.h"
@@ -144,6 +146,57 @@ template <typename Model>
 QList<Model> SyncedRowDao<Model>::getPendingDeletes() const
 {
     return select(QStringLiteral("is_deleted = 1 AND server_id IS NOT NULL"), {});
+}
+
+template <typename Model>
+QList<Model> SyncedRowDao<Model>::getDeletedUnsent() const
+{
+    return select(QStringLiteral("is_deleted = 1 AND server_id IS NULL"), {});
+}
+
+template <typename Model>
+void SyncedRowDao<Model>::forgetServerId(qint64 id, const QString &entity) const
+{
+    daosql::run(QStringLiteral("UPDATE %1 SET server_id = NULL, is_synced = 0, record_key = COALESCE(record_key, ?) "
+                               "WHERE id = ?")
+                    .arg(m_table),
+                {idempotency::keyFor(entity, id), id});
+}
+
+template <typename Model>
+bool SyncedRowDao<Model>::wasOnService(qint64 id) const
+{
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT record_key IS NOT NULL FROM %1 WHERE id = ?").arg(m_table), {id});
+    return q.next() && q.value(0).toBool();
+}
+
+template <typename Model>
+QString SyncedRowDao<Model>::recordKeyOf(qint64 id, const QString &entity) const
+{
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT record_key FROM %1 WHERE id = ?").arg(m_table), {id});
+    if (q.next() && !q.value(0).isNull() && !q.value(0).toString().isEmpty())
+        return q.value(0).toString();
+    return idempotency::keyFor(entity, id);
+}
+
+template <typename Model>
+void SyncedRowDao<Model>::setRecordKey(qint64 id, const QString &key) const
+{
+    if (key.isEmpty())
+        return;
+    daosql::run(QStringLiteral("UPDATE %1 SET record_key = ? WHERE id = ?").arg(m_table), {key, id});
+}
+
+template <typename Model>
+std::optional<qint64> SyncedRowDao<Model>::idWithRecordKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    QSqlQuery q =
+        daosql::run(QStringLiteral("SELECT id FROM %1 WHERE record_key = ? ORDER BY id LIMIT 1").arg(m_table), {key});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
 }
 
 template class SyncedRowDao<TableModel>;

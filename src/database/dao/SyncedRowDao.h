@@ -12,8 +12,9 @@
 // type; it is read from a row with fromJson and written with toJson.
 //
 // Row states: created here (no server id, unsynced), changed here (server id,
-// unsynced), synced, and pending delete (is_deleted 1, server id). Soft-deleted
-// rows are left out of every list but getPendingDeletes().
+// unsynced), synced, refused by the service (is_synced 2, until edited), and pending
+// delete (is_deleted 1, server id). Soft-deleted rows are left out of every list but
+// getPendingDeletes() and getDeletedUnsent().
 //
 // Statement failures throw DatabaseError; a row that no longer reads as a record
 // throws RecordReadError.
@@ -43,6 +44,20 @@ public:
     void softDelete(qint64 id) const;
     void hardDelete(qint64 id) const;
     QList<Model> getPendingDeletes() const;
+    // Rows deleted here that the service never answered for (no service id).
+    QList<Model> getDeletedUnsent() const;
+    // The service no longer has the row's record: it is to be created there again, under
+    // the key it was first made with (kept on the row from now on: the record existed).
+    void forgetServerId(qint64 id, const QString &entity) const;
+    // Whether the row's record was ever made on the service (a key is kept for it).
+    bool wasOnService(qint64 id) const;
+    // The key the row's record is created under: the one it came with from another
+    // counter, or this device's own for `entity`.
+    QString recordKeyOf(qint64 id, const QString &entity) const;
+    // Keeps the key a pulled record came with (none: made here).
+    void setRecordKey(qint64 id, const QString &key) const;
+    // The row that holds that key from another counter, if any.
+    std::optional<qint64> idWithRecordKey(const QString &key) const;
 
     QString tableName() const { return m_table; }
 

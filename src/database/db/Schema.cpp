@@ -212,6 +212,47 @@ const QList<QStringList> &upgradeSteps()
                            "reason TEXT, "
                            "created_at TEXT)"),
         },
+        // Version 3: deletions and refusals the service has still to answer for.
+        {
+            // A record deleted here, by the key it was made under. Before the service
+            // answered its create, the service may hold it all the same (the answer was
+            // lost): the mark stays until the service is seen without it, or has deleted
+            // it too; server_id is the service's id once a pull has found it. Once the
+            // service has deleted it (confirmed_at), the mark is kept a while longer: a
+            // service restored from a backup lists it again, and it is deleted again.
+            QStringLiteral("CREATE TABLE deletion_marks ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "entity TEXT NOT NULL, "
+                           "record_key TEXT NOT NULL UNIQUE, "
+                           "server_id INTEGER, "
+                           "created_at TEXT, "
+                           "confirmed_at TEXT)"),
+            // Why the service refused a record's create or change (the row's
+            // is_synced is then 2): shown on the row until it is edited and sent again.
+            QStringLiteral("CREATE TABLE sync_refusals ("
+                           "entity TEXT NOT NULL, "
+                           "local_id INTEGER NOT NULL, "
+                           "reason TEXT NOT NULL, "
+                           "PRIMARY KEY (entity, local_id))"),
+            // What a synchronisation did that the staff must hear about: a change the
+            // service refused, a record another counter deleted.
+            // The key of the create that made a record pulled from another counter (the
+            // service's "idempotency_key"); NULL for a record made here, whose key is this
+            // device's own. Should the service lose the record (restored from a backup), it
+            // is sent again under that key: the counter that made it may send it too, and
+            // the service keeps one.
+            QStringLiteral("ALTER TABLE tables ADD COLUMN record_key TEXT"),
+            QStringLiteral("ALTER TABLE pricelists ADD COLUMN record_key TEXT"),
+            QStringLiteral("ALTER TABLE members ADD COLUMN record_key TEXT"),
+            QStringLiteral("ALTER TABLE products ADD COLUMN record_key TEXT"),
+            QStringLiteral("ALTER TABLE expenses ADD COLUMN record_key TEXT"),
+            QStringLiteral("ALTER TABLE games ADD COLUMN record_key TEXT"),
+            QStringLiteral("CREATE TABLE sync_notices ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "text TEXT NOT NULL, "
+                           "shown INTEGER NOT NULL DEFAULT 0, "
+                           "created_at TEXT)"),
+        },
     };
     return steps;
 }

@@ -17,6 +17,6 @@ const QStringList &createStatements();
 const QList<QStringList> &upgradeSteps();
 
 // The version a file has once every step has run: 1 + the number of steps.
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 
 } // namespace schema

@@ -102,11 +102,11 @@ entitysync::Steps<ExpenseModel> ExpenseRepository::steps()
     return entitysync::Steps<ExpenseModel>{
         .noun = QStringLiteral("expense"),
         .keyEntity = QStringLiteral("expense"),
-        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .label = [](const ExpenseModel &e) { return QStringLiteral("expense “%1”").arg(e.name()); },
         .create =
             [this](const ExpenseModel &e) {
                 return m_service.createExpense(e.name(), e.cost(), e.date(),
-                                               idempotency::keyFor(QStringLiteral("expense"), e.id().value_or(0)));
+                                               m_dao.recordKeyOf(e.id().value_or(0), QStringLiteral("expense")));
             },
         .update =
             [this](qint64 serverId, const ExpenseModel &e) {

@@ -9,13 +9,16 @@
 #include "core/network/IdempotencyKey.h"
 #include "core/session/SyncCursors.h"
 #include "database/sync/EntitySync.h"
+#include "database/sync/ServiceRestore.h"
 #include "database/dao/DaoSql.h"
+#include "database/dao/DeletionMarkDao.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/GameLineDao.h"
 #include "database/dao/MemberChangeDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/dao/ProductDao.h"
 #include "database/dao/SettlementDao.h"
+#include "database/dao/SyncNoticeDao.h"
 #include "database/dao/TableDao.h"
 #include "database/db/DatabaseError.h"
 #include "database/db/DatabaseHelper.h"
@@ -35,6 +38,23 @@
 #include <QtDebug>
 
 #include <cmath>
+
+namespace {
+
+// The entity in the keys of games' first sends.
+const QString kKeyEntity = QStringLiteral("game");
+
+// After the service lost records, games and settlements name tables, members and
+// products by the ids those lists' full pull gives them: they wait for it.
+bool listsStillRestoring()
+{
+    for (const char *list : {"tables", "members", "products"})
+        if (serviceRestore::isRestoring(QLatin1String(list)))
+            return true;
+    return false;
+}
+
+} // namespace
 
 namespace {
 
@@ -277,7 +297,7 @@ QCoro::Task<GameRepository::SettlementsSent> GameRepository::sendSettlements(std
         QList<Settlement> waiting = SettlementDao::instance().pending();
         if (onlyTicket)
             waiting.removeIf([&](const Settlement &s) { return s.ticketId != *onlyTicket; });
-        if (waiting.isEmpty() || !co_await m_connectivity.isConnected())
+        if (waiting.isEmpty() || listsStillRestoring() || !co_await m_connectivity.isConnected())
             co_return result;
         for (const Settlement &s : waiting) {
             // The service settles games it has, as they ended: those not sent yet (or
@@ -435,7 +455,14 @@ void GameRepository::assignTicket(const QList<qint64> &gameIds, qint64 ticketId)
 
 void GameRepository::deleteLocalGame(qint64 id)
 {
-    m_dao.deleteGame(id);
+    // Its first send may have reached the service with the answer lost: the mark keeps
+    // the service's copy, if there is one, from coming back with the next pull.
+    daosql::inTransaction([&] {
+        const auto game = m_dao.getById(id);
+        if (game && !game->serverId())
+            DeletionMarkDao::instance().add(kKeyEntity, m_dao.recordKeyOf(id, kKeyEntity));
+        m_dao.deleteGame(id);
+    });
 }
 
 void GameRepository::migrateGames(qint64 fromTableId, qint64 toTableId)
@@ -641,7 +668,7 @@ QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
             const auto local = m_dao.getByServerId(*serverGame.serverId());
             if (!local) {
                 if (!mapByKey(item, *serverGame.serverId()))
-                    followRefs(m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1})), item, true);
+                    insertPulled(serverGame, item);
             } else if (local->isSynced() == 1) {
                 const auto was = before.constFind(*local->id());
                 if (was != before.cend() && *was == *local) {
@@ -666,8 +693,14 @@ QCoro::Task<bool> GameRepository::deleteGame(const GameModel &game)
         if (!game.serverId())
             co_return false;
         co_await m_service.deleteGame(*game.serverId());
-        if (game.id())
-            m_dao.deleteGame(*game.id());
+        if (game.id()) {
+            const qint64 id = *game.id();
+            daosql::inTransaction([&] {
+                // Remembered a while: a service restored from a backup lists it again.
+                DeletionMarkDao::instance().addConfirmed(kKeyEntity, m_dao.recordKeyOf(id, kKeyEntity));
+                m_dao.deleteGame(id);
+            });
+        }
         co_return true;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC] Game delete failed: %1").arg(describe(e));
@@ -683,6 +716,10 @@ QCoro::Task<int> GameRepository::syncPending()
 {
     if (!co_await m_connectivity.isConnected())
         co_return 0;
+    if (listsStillRestoring()) {
+        qDebug().noquote() << QStringLiteral("[SYNC] games wait for the lists the service lost to be read again");
+        co_return 0;
+    }
     int sent = 0;
     for (const GameModel &game : m_dao.getPendingSync()) {
         if (co_await uploadGame(game))
@@ -713,8 +750,16 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
             }
         }
         // A first send repeated (its answer was lost) must not make a second game.
-        if (!game.serverId())
-            upload.idempotencyKey = idempotency::keyFor(QStringLiteral("game"), id);
+        if (!game.serverId()) {
+            upload.idempotencyKey = m_dao.recordKeyOf(id, kKeyEntity);
+            // Sent afresh after the service lost it: paid only through a settlement, so
+            // that the khata the settlement books goes with it. Without one here it was
+            // settled elsewhere, and that counter sends its settlement again.
+            if (game.ticketId() && m_dao.wasOnService(id) && !SettlementDao::instance().byTicket(*game.ticketId())) {
+                upload.status = QStringLiteral("unpaid");
+                upload.paymentMode.reset();
+            }
+        }
         const QVariantMap stored = co_await m_service.sendGameToServer(upload);
         const auto serverId = GameModel::fromJson(stored).serverId();
         if (!serverId)
@@ -728,6 +773,9 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
             m_dao.markSynced(id, *serverId);
         else if (now)
             m_dao.recordServerId(id, *serverId);
+        else if (!upload.idempotencyKey.isEmpty())
+            // Deleted here while it was on its way: the service's copy goes too.
+            DeletionMarkDao::instance().claim(upload.idempotencyKey, *serverId);
         co_return true;
     } catch (const std::exception &e) {
         if (game.serverId() && entitysync::isGoneFromService(e)) {
@@ -753,16 +801,41 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
 
 bool GameRepository::mapByKey(const QVariantMap &item, qint64 serverId)
 {
-    const auto localId = idempotency::localIdOf(idempotency::keyOf(item), QStringLiteral("game"));
-    if (!localId)
+    const QString key = idempotency::keyOf(item);
+    if (key.isEmpty())
         return false;
-    const auto row = m_dao.getById(*localId);
-    if (!row || row->serverId())
+    // This device's key names a game started here; another's, a game that came with it
+    // (sent again after the service lost it).
+    std::optional<qint64> localId = idempotency::localIdOf(key, kKeyEntity);
+    if (localId && m_dao.recordKeyOf(*localId, kKeyEntity) != key)
+        localId.reset();
+    if (!localId)
+        localId = m_dao.idWithRecordKey(key);
+    const auto row = localId ? m_dao.getById(*localId) : std::nullopt;
+    if (!row) {
+        // Deleted here before its first send was answered: deleted on the service too.
+        if (!DeletionMarkDao::instance().claim(key, serverId))
+            return false;
+        qDebug().noquote() << QStringLiteral("[SYNC] game %1 was deleted here; the service's copy %2 goes too")
+                                  .arg(localId.value_or(0))
+                                  .arg(serverId);
+        return true;
+    }
+    // A key names one game on the service at a time: a game holding another id for it
+    // holds one the service lost (restored from a backup) and made again since.
+    if (row->serverId() == serverId)
         return false;
     // Sent before, but the answer never came back: this is that game, not a new
     // one. It stays unsent, so what it holds now (its end, its settlement) goes
     // out as an update of that record.
     m_dao.recordServerId(*localId, serverId);
+    // One with nothing of its own to send (started at another counter, waiting for it
+    // after the service lost it) takes the service's copy: it may have ended or been
+    // paid since.
+    if (row->isSynced() == 1) {
+        m_dao.updateFromServer(*localId, keepingSettlement(item, *row));
+        followRefs(*localId, item, false);
+    }
     qDebug().noquote()
         << QStringLiteral("[SYNC] game %1 is the service's %2 (sent earlier, answer lost)").arg(*localId).arg(serverId);
     return true;
@@ -833,7 +906,7 @@ QCoro::Task<> GameRepository::syncWithServer()
     try {
         if (!co_await m_connectivity.isConnected())
             co_return;
-        int merged = 0, removed = 0;
+        int merged = 0, removed = 0, lost = 0;
         entitysync::PagedPull<GameRows> pull(entitysync::PullSteps<GameRows>{
             .noun = QStringLiteral("game"),
             .cursorEntity = kCursorEntity,
@@ -855,12 +928,30 @@ QCoro::Task<> GameRepository::syncWithServer()
             .prepare = [this](const QList<QVariantMap> &items) { return pullListsNamedBy(items); },
             .applyPage =
                 [this, &merged, &removed](ServicePage &page, const GameRows &, QSet<qint64> *seen) {
+                    m_restoringPull = seen && serviceRestore::isRestoring(kCursorEntity);
                     page.items = mapToLocal(page.items);
                     const QList<GameModel> games = readGames(page.items);
                     applyPage(page.items, games, page.deleted, seen, &merged, &removed);
                 },
             .removeAbsent =
-                [this, &removed](const GameRows &first, const QSet<qint64> &seen) {
+                [this, &removed, &lost](const GameRows &first, const QSet<qint64> &seen, bool serviceLost) {
+                    if (serviceLost) {
+                        // Restored from a backup: every game started here that it does not
+                        // list goes to it again, under its key. One started at another
+                        // counter waits for that counter, which holds it as it stands, to
+                        // send it again; the pull then finds it by its key.
+                        for (const GameModel &game : m_dao.getAll()) {
+                            if (!game.serverId() || seen.contains(*game.serverId()))
+                                continue;
+                            if (m_dao.isFromElsewhere(*game.id(), kKeyEntity)) {
+                                m_dao.forgetServerId(*game.id());
+                            } else {
+                                m_dao.resendAsNew(*game.id(), kKeyEntity);
+                                ++lost;
+                            }
+                        }
+                        return;
+                    }
                     for (auto it = first.synced.cbegin(); it != first.synced.cend(); ++it) {
                         if (seen.contains(*it->serverId()))
                             continue;
@@ -874,8 +965,17 @@ QCoro::Task<> GameRepository::syncWithServer()
             .mergeWholeList = [this](const QList<QVariantMap> &items,
                                      const GameRows &before) { mergeWholeList(mapToLocal(items), before.synced); },
         });
+        const qint64 marksBefore = DeletionMarkDao::instance().newest(kKeyEntity);
+        co_await sendMarkedDeletes();
         co_await pull.run();
         qDebug().noquote() << QStringLiteral("[SYNC] game pull: %1 merged, %2 removed").arg(merged).arg(removed);
+        // A mark made before this pull that it did not find was never on the service.
+        DeletionMarkDao::instance().dropUnfound(kKeyEntity, marksBefore);
+        co_await sendMarkedDeletes();
+        if (lost > 0) {
+            qDebug().noquote() << QStringLiteral("[SYNC] %1 games the service lost are sent again").arg(lost);
+            co_await syncPending();
+        }
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC ERROR] game pull ended: %1").arg(describe(e));
     }
@@ -884,6 +984,55 @@ QCoro::Task<> GameRepository::syncWithServer()
         billLinesOfEndedGames();
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[SYNC ERROR] canteen lines of ended games: %1").arg(describe(e));
+    }
+}
+
+namespace {
+
+// Whether two copies of a game say the same of its end, bill and settlement.
+bool sameState(const GameModel &a, const GameModel &b)
+{
+    const auto ended = [](const GameModel &g) { return g.endTime().value_or(QString()).trimmed(); };
+    return ended(a) == ended(b) && a.status() == b.status()
+           && a.paymentMode().value_or(QString()) == b.paymentMode().value_or(QString())
+           && a.ticketId() == b.ticketId() && a.totalPrice() == b.totalPrice();
+}
+
+} // namespace
+
+void GameRepository::insertPulled(const GameModel &serverGame, const QVariantMap &item)
+{
+    const qint64 id = m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1}));
+    // Started at another counter: its key goes with it, should it have to be sent again.
+    m_dao.setRecordKey(id, idempotency::keyOf(item));
+    followRefs(id, item, true);
+}
+
+QCoro::Task<> GameRepository::sendMarkedDeletes()
+{
+    for (const DeletionMarkDao::Mark &mark : DeletionMarkDao::instance().found(kKeyEntity)) {
+        try {
+            co_await m_service.deleteGame(mark.serverId);
+        } catch (const std::exception &e) {
+            const auto *api = dynamic_cast<const ApiException *>(&e);
+            if (api && api->status() == 409) {
+                // Settled on khata at another counter meanwhile: that game stands. The next
+                // pull reads every game again and brings it back.
+                qDebug().noquote() << QStringLiteral("[SYNC] game %1 deleted here stays on the service: %2")
+                                          .arg(mark.serverId)
+                                          .arg(describe(e));
+                SyncNoticeDao::instance().add(
+                    QStringLiteral("A game deleted here was settled on khata at another counter; it is kept."));
+                syncCursors::forget(kCursorEntity);
+                DeletionMarkDao::instance().drop(mark.id);
+                continue;
+            } else if (!entitysync::isGoneFromService(e)) {
+                qDebug().noquote()
+                    << QStringLiteral("[SYNC ERROR] game %1 delete: %2 (kept for the next run)").arg(mark.serverId).arg(describe(e));
+                continue;
+            }
+        }
+        DeletionMarkDao::instance().confirm(mark.id);
     }
 }
 
@@ -897,10 +1046,17 @@ void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<Game
         const auto local = m_dao.getByServerId(*serverGame.serverId());
         if (!local) {
             if (!mapByKey(items.at(i), *serverGame.serverId()))
-                followRefs(m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1})), items.at(i), true);
+                insertPulled(serverGame, items.at(i));
             ++*merged;
         } else if (local->isSynced() == 1) {
-            m_dao.updateFromServer(*local->id(), keepingSettlement(items.at(i), *local));
+            const GameModel theirs = keepingSettlement(items.at(i), *local);
+            if (m_restoringPull && !m_dao.isFromElsewhere(*local->id(), kKeyEntity) && !sameState(theirs, *local)) {
+                // The service went back to a backup: its copy of a game started here is
+                // older than ours (ended or paid since); ours goes to it again.
+                m_dao.markUnsent(*local->id());
+                continue;
+            }
+            m_dao.updateFromServer(*local->id(), theirs);
             followRefs(*local->id(), items.at(i), false);
             ++*merged;
         } else {
@@ -960,7 +1116,7 @@ void GameRepository::mergeWholeList(const QList<QVariantMap> &items, const QHash
         const auto local = m_dao.getByServerId(*serverGame.serverId());
         if (!local) {
             if (!mapByKey(items.at(i), *serverGame.serverId()))
-                followRefs(m_dao.insertOrReplace(serverGame.copyWith({.isSynced = 1})), items.at(i), true);
+                insertPulled(serverGame, items.at(i));
             ++merged;
         } else if (local->isSynced() == 1) {
             const auto was = syncedBefore.constFind(*local->id());

@@ -136,6 +136,11 @@ private:
     // A service game this device sent whose answer was lost, recognised by its
     // key: the local row takes its id. True when the item was dealt with so.
     bool mapByKey(const QVariantMap &item, qint64 serverId);
+    // Deletes on the service the games deleted here that it turned out to hold (their
+    // first send's answer was lost). Never throws.
+    QCoro::Task<> sendMarkedDeletes();
+    // A game of the service's not held here: stored as synced, with its key.
+    void insertPulled(const GameModel &serverGame, const QVariantMap &item);
     // The service answered 404 to a resend: the game was deleted there.
     void goneFromService(qint64 id, qint64 serverId);
 
@@ -156,4 +161,6 @@ private:
     GameLineDao &m_lines;
     GameService &m_service;
     ConnectivityService &m_connectivity;
+    // The page being merged belongs to a whole pull after the service lost records.
+    bool m_restoringPull = false;
 };

@@ -6,10 +6,12 @@
 #include "core/network/ConnectivityService.h"
 #include "core/network/IdempotencyKey.h"
 #include "database/sync/EntitySync.h"
+#include "database/sync/ServiceRestore.h"
 #include "core/network/ApiException.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
 #include "database/dao/MemberChangeDao.h"
+#include "database/dao/SyncNoticeDao.h"
 #include "database/dao/MemberDao.h"
 #include "database/db/DatabaseError.h"
 #include "database/repositories/ServerItem.h"
@@ -257,8 +259,10 @@ void MemberRepository::bookOpening(qint64 localId)
 {
     const auto row = m_dao.getById(localId);
     // Once the row knows its service id, a pull may have set its balance: only the
-    // first answer to a create may judge what the balance holds beyond its changes.
-    if (!row || row->serverId())
+    // first answer to a create may judge what the balance holds beyond its changes. A
+    // member made on the service before (it lost the record, or another counter made
+    // it) has its balance in changes already, each sent again by its own counter.
+    if (!row || row->serverId() || m_dao.wasOnService(localId))
         return;
     const qint64 rest = paisaOf(row->currentBalance()) - MemberChangeDao::instance().acceptedPaisa(localId);
     if (rest != 0)
@@ -269,7 +273,7 @@ QCoro::Task<qint64> MemberRepository::createOnService(MemberModel member)
 {
     const qint64 serverId = co_await m_service.createMember(
         member.name(), member.number().value_or(QString()),
-        idempotency::keyFor(QStringLiteral("member"), member.id().value_or(0)));
+        m_dao.recordKeyOf(member.id().value_or(0), QStringLiteral("member")));
     if (member.id())
         bookOpening(*member.id());
     co_return serverId;
@@ -300,7 +304,11 @@ QCoro::Task<int> MemberRepository::sendPendingChanges()
     m_sendingChanges = true;
     int booked = 0;
     try {
-        if (MemberChangeDao::instance().pendingCount() > 0 && co_await m_connectivity.isConnected()) {
+        // After the service lost records, the members' full pull first tells which of
+        // them it still has: changes go to those, and follow the others made again.
+        const bool anyToSend = MemberChangeDao::instance().pendingCount() > 0
+                               && !serviceRestore::isRestoring(QStringLiteral("members"));
+        if (anyToSend && co_await m_connectivity.isConnected()) {
             QSet<qint64> waiting; // changes of members not on the service yet
             for (;;) {
                 std::optional<MemberChange> next;
@@ -325,6 +333,13 @@ QCoro::Task<int> MemberRepository::sendPendingChanges()
                     applyBooked(next->id, next->memberId, answer);
                     ++booked;
                 } catch (const std::exception &e) {
+                    if (entitysync::isGoneFromService(e)) {
+                        // Deleted at another counter: khata is never dropped. The member is
+                        // made on the service again, and the change follows it there.
+                        madeAgain(next->memberId, *row->serverId());
+                        waiting.insert(next->id);
+                        continue;
+                    }
                     if (!isRefusal(e))
                         throw;
                     applyRefused(next->id, next->memberId, next->amountPaisa, entitysync::describe(e));
@@ -363,6 +378,21 @@ void MemberRepository::applyBooked(qint64 changeId, qint64 memberId, const QVari
         map.insert(QStringLiteral("updated_at"), format::isoTimestamp(Clock::now()));
         m_dao.update(MemberModel::fromJson(map));
     });
+}
+
+void MemberRepository::madeAgain(qint64 memberId, qint64 goneServerId)
+{
+    daosql::inTransaction([&] {
+        const auto row = m_dao.getById(memberId);
+        if (!row || row->serverId() != goneServerId)
+            return;
+        m_dao.forgetServerId(memberId, QStringLiteral("member"));
+        SyncNoticeDao::instance().add(entitysync::madeAgainNotice(QStringLiteral("member “%1”").arg(row->name())));
+    });
+    qDebug().noquote() << QStringLiteral("[SYNC] member %1 is gone from the service (%2); it is made there again for "
+                                         "its khata")
+                              .arg(memberId)
+                              .arg(goneServerId);
 }
 
 void MemberRepository::applyRefused(qint64 changeId, qint64 memberId, qint64 amountPaisa, const QString &reason)
@@ -418,7 +448,8 @@ entitysync::Steps<MemberModel> MemberRepository::steps()
     return entitysync::Steps<MemberModel>{
         .noun = QStringLiteral("member"),
         .keyEntity = QStringLiteral("member"),
-        .unsentRows = entitysync::UnsentRows::LocalWins,
+        .label = [](const MemberModel &m) { return QStringLiteral("member “%1”").arg(m.name()); },
+        .holdsUnsentMoney = [](qint64 id) { return MemberChangeDao::instance().hasPending(id); },
         .create = [this](const MemberModel &m) { return createOnService(m); },
         .update =
             [this](qint64 serverId, const MemberModel &m) {

@@ -91,6 +91,9 @@ private:
     // The member as the service has it, with this counter's unbooked changes on top.
     MemberModel withPending(MemberModel fromService) const;
     void applyBooked(qint64 changeId, qint64 memberId, const QVariantMap &answer);
+    // The service no longer has the member (deleted at another counter) while khata made
+    // here waits to be booked: the member is made there again.
+    void madeAgain(qint64 memberId, qint64 goneServerId);
     void applyRefused(qint64 changeId, qint64 memberId, qint64 amountPaisa, const QString &reason);
     entitysync::Steps<MemberModel> steps();
 

@@ -99,11 +99,11 @@ entitysync::Steps<PriceListModel> PricelistRepository::steps()
     return entitysync::Steps<PriceListModel>{
         .noun = QStringLiteral("price list"),
         .keyEntity = QStringLiteral("pricelist"),
-        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .label = [](const PriceListModel &p) { return QStringLiteral("price list “%1”").arg(p.gameType()); },
         .create =
             [this](const PriceListModel &p) {
                 return m_service.createPricelist(p.gameType(), p.cost(), p.rateType(),
-                                                 idempotency::keyFor(QStringLiteral("pricelist"), p.id().value_or(0)));
+                                                 m_dao.recordKeyOf(p.id().value_or(0), QStringLiteral("pricelist")));
             },
         .update =
             [this](qint64 serverId, const PriceListModel &p) {

@@ -6,6 +6,7 @@
 #include "core/models/FieldReaders.h"
 #include "core/network/ConnectivityService.h"
 #include "database/sync/EntitySync.h"
+#include "database/sync/ServiceRestore.h"
 #include "core/network/ApiException.h"
 #include "database/dao/DaoSql.h"
 #include "database/dao/GameDao.h"
@@ -250,7 +251,8 @@ bool isRefusal(const std::exception &e)
 
 QCoro::Task<int> ProductRepository::sendPendingStock()
 {
-    if (m_changes.pending().isEmpty())
+    // After the service lost records, the products' full pull first tells which it has.
+    if (m_changes.pending().isEmpty() || serviceRestore::isRestoring(QStringLiteral("products")))
         co_return 0;
     const bool online = co_await m_connectivity.isConnected();
     if (!online)
@@ -318,7 +320,7 @@ entitysync::Steps<ProductModel> ProductRepository::steps()
     return entitysync::Steps<ProductModel>{
         .noun = QStringLiteral("product"),
         .keyEntity = QStringLiteral("product"),
-        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .label = [](const ProductModel &p) { return QStringLiteral("product “%1”").arg(p.name()); },
         .create =
             [this](const ProductModel &p) {
                 // The stock it starts with: what shows here, less the changes that
@@ -326,7 +328,7 @@ entitysync::Steps<ProductModel> ProductRepository::steps()
                 const qint64 pending = p.id() ? m_changes.pendingSum(*p.id()) : 0;
                 return m_service.createProduct(p.name(), p.cost(), p.category(),
                                                fieldreaders::clampToInt(qint64(p.quantity()) - pending),
-                                               idempotency::keyFor(QStringLiteral("product"), p.id().value_or(0)));
+                                               m_dao.recordKeyOf(p.id().value_or(0), QStringLiteral("product")));
             },
         .update =
             [this](qint64 serverId, const ProductModel &p) {

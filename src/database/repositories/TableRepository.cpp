@@ -136,11 +136,11 @@ entitysync::Steps<TableModel> TableRepository::steps()
     return entitysync::Steps<TableModel>{
         .noun = QStringLiteral("table"),
         .keyEntity = QStringLiteral("table"),
-        .unsentRows = entitysync::UnsentRows::ServiceWinsOverRefused,
+        .label = [](const TableModel &t) { return QStringLiteral("table “%1”").arg(t.tableName()); },
         .create =
             [this](const TableModel &t) {
                 return m_service.createTable(t.tableName(), t.defaultMinutes(),
-                                             idempotency::keyFor(QStringLiteral("table"), t.id().value_or(0)));
+                                             m_dao.recordKeyOf(t.id().value_or(0), QStringLiteral("table")));
             },
         .update =
             [this](qint64 serverId, const TableModel &t) {

@@ -25,6 +25,12 @@ bool isGoneFromService(const std::exception &e)
     return api && api->status() == 404;
 }
 
+bool isRefusedByService(const std::exception &e)
+{
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    return api && (api->status() == 400 || api->status() == 422);
+}
+
 bool isCursorExpired(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
@@ -57,13 +63,6 @@ void logKeptUnsent(const QString &noun, qint64 localId)
 void logKeptDeleted(const QString &noun, qint64 localId)
 {
     qDebug().noquote() << QStringLiteral("[SYNC] SKIPPED service copy of %1 %2 (deleted here, deletion not sent yet)")
-                              .arg(noun)
-                              .arg(localId);
-}
-
-void logServiceWon(const QString &noun, qint64 localId)
-{
-    qDebug().noquote() << QStringLiteral("[SYNC] %1 %2: the service refused the local change; its copy is kept")
                               .arg(noun)
                               .arg(localId);
 }
@@ -148,6 +147,48 @@ void logCrossedWrite(const QString &noun)
 {
     qDebug().noquote()
         << QStringLiteral("[SYNC] %1 rows changed here while a page was on its way; asking again").arg(noun);
+}
+
+void logServiceRestored(const QString &noun)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC] %1 pull: the club service lost records; reading it in full").arg(noun);
+}
+
+void logRefused(const QString &noun, qint64 localId, const char *step, const std::exception &e)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC ERROR] %1 %2 %3 refused: %4 (kept until it is edited)")
+                              .arg(noun, QString::number(localId), QLatin1String(step), describe(e));
+}
+
+QString refusedNotice(const QString &label, const QString &reason)
+{
+    QString why = reason.trimmed();
+    if (!why.endsWith(QLatin1Char('.')))
+        why += QLatin1Char('.');
+    return QStringLiteral("The service refused %1: %2 Edit it to send it again.").arg(label, why);
+}
+
+namespace {
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+} // namespace
+
+QString followedDeletionNotice(const QString &label)
+{
+    return QStringLiteral("%1 was deleted at another counter; the change made here was dropped with it.").arg(capitalised(label));
+}
+
+QString madeAgainNotice(const QString &label)
+{
+    return QStringLiteral("%1 was deleted at another counter while khata made here was on its way; it is kept and "
+                          "sent to the service again with that khata.")
+        .arg(capitalised(label));
 }
 
 } // namespace entitysync

@@ -3,6 +3,8 @@
 #include "core/network/ConnectivityService.h"
 #include "core/network/IdempotencyKey.h"
 #include "database/dao/DaoSql.h"
+#include "database/dao/DeletionMarkDao.h"
+#include "database/dao/SyncNoticeDao.h"
 #include "database/sync/PagedPull.h"
 
 #include <QCoroTask>
@@ -20,16 +22,26 @@
 // One synchronisation run of a store whose rows carry the sync flags and a soft
 // delete (tables, price lists, members, products, expenses):
 //
-//   1. pending deletions go to the service, then the rows are removed here;
+//   1. pending deletions go to the service, then the rows are removed here; a row
+//      deleted before the service answered its create leaves a deletion mark
+//      (DeletionMarkDao.h), and a record the service turns out to hold for a mark
+//      is deleted there;
 //   2. unsent rows are created or updated on the service and marked synced;
 //   3. the service's list is merged in, and synced rows it no longer has are
 //      removed (only when it sent at least one row).
+//
+// A create or change the service refuses (its answer says the record will not be
+// taken as it is) marks the row refused with the service's reason: it is shown, and
+// not sent again until it is edited. A change of a record the service no longer has
+// (deleted at another counter) follows the deletion, unless the record holds money
+// not yet booked there (a member's khata change): then the record is made again on
+// the service and the change booked on it. Either way the staff get a notice.
 //
 // Where the service pages its lists, step 3 is the paged pull every store shares
 // (PagedPull.h); the records the service deleted since the cursor are removed here
 // unless they carry unsent changes.
 //
-// A failing row in 1 or 2 is logged and stays for the next run. Anything else
+// Any other failing row in 1 or 2 is logged and stays for the next run. Anything else
 // that fails (the list fetch, an item that does not read as a record) ends the
 // run; what was merged until then stays. Nothing reaches the caller.
 //
@@ -50,23 +62,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How the merge treats a local row with changes the service has not acknowledged.
-enum class UnsentRows {
-    // The local row wins until it has been sent (members: the balance is ours).
-    LocalWins,
-    // The service's copy wins over a change the service refused in this same
-    // run, so a change it will never take does not stay unsent for ever. A
-    // change that was not tried yet (made while the run was going) or that failed
-    // for want of a connection is kept and sent later.
-    ServiceWinsOverRefused,
-};
-
 template <typename Model>
 struct Steps
 {
     QString noun; // "table", "price list", … as the log lines name a row
     QString keyEntity; // the entity in this store's idempotency keys ("table", …)
-    UnsentRows unsentRows = UnsentRows::ServiceWinsOverRefused;
+    // The row as the staff know it, for notices ("member “Asad”").
+    std::function<QString(const Model &)> label;
+    // True when the row holds money the service has not booked yet (a member's khata
+    // changes): such a row is never dropped for a deletion on the service.
+    std::function<bool(qint64 localId)> holdsUnsentMoney;
     std::function<QCoro::Task<qint64>(const Model &)> create; // returns the service's id
     std::function<QCoro::Task<>(qint64 serverId, const Model &)> update;
     std::function<QCoro::Task<>(qint64 serverId)> remove;
@@ -87,13 +92,15 @@ bool isTransportFailure(const std::exception &e);
 // The service answered that the record is not there (404): a deletion of it has
 // nothing left to do.
 bool isGoneFromService(const std::exception &e);
+// The service will not take the record as it was sent (400, 422): sending it again
+// unchanged cannot succeed.
+bool isRefusedByService(const std::exception &e);
 QString describe(const std::exception &e);
 
 void logRowFailure(const QString &noun, qint64 localId, const char *step, const std::exception &e);
 void logRunEnded(const QString &noun, const std::exception &e);
 void logKeptUnsent(const QString &noun, qint64 localId);
 void logKeptDeleted(const QString &noun, qint64 localId);
-void logServiceWon(const QString &noun, qint64 localId);
 void logDuplicateCreate(const QString &noun, qint64 localId, qint64 serverId);
 void logAlreadyGone(const QString &noun, qint64 localId, qint64 serverId);
 void logSummary(const QString &noun, int sent, int failed, int merged, int removed);
@@ -101,6 +108,12 @@ void logChangedDuringFetch(const QString &noun, qint64 localId);
 void logUnreadable(const QString &noun, qint64 serverId, const std::exception &e);
 void logMappedByKey(const QString &noun, qint64 localId, qint64 serverId);
 void logKeptDeletedOnService(const QString &noun, qint64 localId);
+void logRefused(const QString &noun, qint64 localId, const char *step, const std::exception &e);
+
+// Notices for the staff, kept with the sync status.
+QString refusedNotice(const QString &label, const QString &reason);
+QString followedDeletionNotice(const QString &label);
+QString madeAgainNotice(const QString &label);
 
 // The row as it was sent in a create and as it stands now are the same but for
 // the service id, which a pull may have given it meanwhile (idempotency key).
@@ -118,6 +131,30 @@ bool sameRecord(const Model &now, const Model &sent)
     return a == b;
 }
 
+// How long a deletion the service took is remembered: a service restored from a backup
+// older than that brings such a record back.
+inline constexpr int kConfirmedDeletionDays = 90;
+
+// Removes a row whose deletion the service took, and remembers the deletion; inside the
+// caller's transaction.
+template <typename Model, typename Dao>
+void deleteConfirmed(Dao &dao, const Steps<Model> &steps, qint64 id)
+{
+    if (!steps.keyEntity.isEmpty())
+        DeletionMarkDao::instance().addConfirmed(steps.keyEntity, dao.recordKeyOf(id, steps.keyEntity));
+    dao.hardDelete(id);
+}
+
+// Removes a row deleted here before the service answered its create, and keeps its
+// mark; inside the caller's transaction.
+template <typename Model, typename Dao>
+void deleteWithMark(Dao &dao, const Steps<Model> &steps, qint64 id)
+{
+    if (!steps.keyEntity.isEmpty())
+        DeletionMarkDao::instance().add(steps.keyEntity, dao.recordKeyOf(id, steps.keyEntity));
+    dao.hardDelete(id);
+}
+
 template <typename Model, typename Dao>
 class EntityRun
 {
@@ -132,9 +169,26 @@ public:
         try {
             if (!co_await connectivity.isConnected())
                 co_return;
+            // Rows deleted before the service answered their create, left by a kill
+            // between the deletion and its send: their marks take their place.
+            for (const Model &row : m_dao.getDeletedUnsent())
+                daosql::inTransaction([&] { deleteWithMark(m_dao, m_steps, *row.id()); });
+            // Marks made before the pull starts: one the pull does not find was never
+            // on the service.
+            const qint64 marksBefore = marks().newest(m_steps.keyEntity);
+            marks().pruneConfirmed(kConfirmedDeletionDays);
             co_await sendPendingDeletes();
+            co_await sendMarkedDeletes();
             co_await sendChanges();
+            if (m_madeAgain)
+                co_await sendChanges();
+            m_madeAgain = false;
             co_await pull();
+            // Records the service lost (restored from a backup) go to it again now.
+            if (m_madeAgain)
+                co_await sendChanges();
+            marks().dropUnfound(m_steps.keyEntity, marksBefore);
+            co_await sendMarkedDeletes();
             logSummary(m_steps.noun, m_sent, m_failed, m_merged, m_removed);
         } catch (const std::exception &e) {
             logRunEnded(m_steps.noun, e);
@@ -142,20 +196,28 @@ public:
     }
 
 private:
+    static DeletionMarkDao &marks() { return DeletionMarkDao::instance(); }
+    static SyncNoticeDao &notices() { return SyncNoticeDao::instance(); }
+
+    QString labelOf(const Model &row) const
+    {
+        return m_steps.label ? m_steps.label(row) : QStringLiteral("%1 %2").arg(m_steps.noun).arg(row.id().value_or(0));
+    }
+
     QCoro::Task<> sendPendingDeletes()
     {
         for (const Model &row : m_dao.getPendingDeletes()) {
             const qint64 id = *row.id();
             try {
                 co_await m_steps.remove(*row.serverId());
-                m_dao.hardDelete(id);
+                daosql::inTransaction([&] { deleteConfirmed(m_dao, m_steps, id); });
                 ++m_sent;
             } catch (const std::exception &e) {
                 if (isGoneFromService(e)) {
                     // Removed there already (another counter, or the service's own
                     // tidy-up): otherwise the row would wait for a deletion forever.
                     logAlreadyGone(m_steps.noun, id, *row.serverId());
-                    m_dao.hardDelete(id);
+                    daosql::inTransaction([&] { deleteConfirmed(m_dao, m_steps, id); });
                     ++m_sent;
                     continue;
                 }
@@ -165,8 +227,27 @@ private:
         }
     }
 
+    // Records the service turned out to hold for rows deleted here.
+    QCoro::Task<> sendMarkedDeletes()
+    {
+        for (const DeletionMarkDao::Mark &mark : marks().found(m_steps.keyEntity)) {
+            try {
+                co_await m_steps.remove(mark.serverId);
+            } catch (const std::exception &e) {
+                if (!isGoneFromService(e)) {
+                    ++m_failed;
+                    logRowFailure(m_steps.noun, mark.serverId, "delete", e);
+                    continue;
+                }
+            }
+            marks().confirm(mark.id);
+            ++m_sent;
+        }
+    }
+
     QCoro::Task<> sendChanges()
     {
+        m_madeAgain = false;
         for (const Model &row : m_dao.getUnsynced()) {
             const qint64 id = *row.id();
             const char *step = row.serverId() ? "update" : "create";
@@ -185,12 +266,54 @@ private:
                     m_dao.markSynced(id, *sent->serverId());
                 ++m_sent;
             } catch (const std::exception &e) {
+                if (sent && sent->serverId() && isGoneFromService(e)) {
+                    goneFromService(id, *sent);
+                    continue;
+                }
                 ++m_failed;
+                if (sent && isRefusedByService(e)) {
+                    logRefused(m_steps.noun, id, step, e);
+                    refuse(id, *sent, describe(e));
+                    continue;
+                }
                 logRowFailure(m_steps.noun, id, step, e);
-                if (sent && sent->serverId() && !isTransportFailure(e))
-                    m_refused.insert(id, *sent);
             }
         }
+    }
+
+    // Marks the row refused, unless it changed since it was sent (that change is new,
+    // and goes out).
+    void refuse(qint64 id, const Model &sent, const QString &reason)
+    {
+        daosql::inTransaction([&] {
+            const auto now = m_dao.getLiveById(id);
+            if (!now || !sameRecord(*now, sent))
+                return;
+            notices().refuse(m_dao.tableName(), id, reason);
+            notices().add(refusedNotice(labelOf(*now), reason));
+        });
+    }
+
+    // The service answered a change with "not found": another counter deleted the
+    // record. Money is never dropped: a row holding unbooked money is made again on
+    // the service. Anything else follows the deletion.
+    void goneFromService(qint64 id, const Model &sent)
+    {
+        logAlreadyGone(m_steps.noun, id, *sent.serverId());
+        daosql::inTransaction([&] {
+            const auto now = m_dao.getById(id);
+            if (!now || now->serverId() != sent.serverId())
+                return;
+            if (m_steps.holdsUnsentMoney && m_steps.holdsUnsentMoney(id)) {
+                m_dao.forgetServerId(id, m_steps.keyEntity);
+                notices().add(madeAgainNotice(labelOf(*now)));
+                m_madeAgain = true;
+            } else {
+                m_dao.hardDelete(id);
+                notices().add(followedDeletionNotice(labelOf(*now)));
+            }
+        });
+        ++m_removed;
     }
 
     // Creates the row on the service. None when nothing more is to be sent; the
@@ -260,7 +383,13 @@ private:
                     mergeItems(page.items, before, seen);
                     applyDeleted(page.deleted, before);
                 },
-            .removeAbsent = [this](const Snapshot &first, const QSet<qint64> &seen) { removeAbsent(first, seen); },
+            .removeAbsent =
+                [this](const Snapshot &first, const QSet<qint64> &seen, bool lost) {
+                    if (lost)
+                        resendAbsent(first, seen);
+                    else
+                        removeAbsent(first, seen);
+                },
             .mergeWholeList = [this](const QList<QVariantMap> &items,
                                      const Snapshot &before) { mergeWholeList(items, before); },
         });
@@ -307,17 +436,15 @@ private:
             }
             const Model &record = *read;
             if (!local) {
-                m_dao.insert(record);
+                // Made at another counter: its key goes with it, should it have to be
+                // sent again (the service lost it).
+                m_dao.setRecordKey(m_dao.insert(record), idempotency::keyOf(item));
                 ++m_merged;
             } else if (local->isSynced() == 1) {
                 if (!unchangedSince(before, *local)) {
                     logChangedDuringFetch(m_steps.noun, *local->id());
                     continue;
                 }
-                m_dao.update(record);
-                ++m_merged;
-            } else if (serviceWins(*local)) {
-                logServiceWon(m_steps.noun, *local->id());
                 m_dao.update(record);
                 ++m_merged;
             } else {
@@ -334,7 +461,7 @@ private:
             const std::optional<Model> local = m_dao.getByServerId(serverId);
             if (!local)
                 continue;
-            if (local->isSynced() != 1) {
+            if (local->isSynced() == 0) {
                 logKeptDeletedOnService(m_steps.noun, *local->id());
                 continue;
             }
@@ -342,8 +469,7 @@ private:
                 logChangedDuringFetch(m_steps.noun, *local->id());
                 continue;
             }
-            m_dao.hardDelete(*local->id());
-            ++m_removed;
+            removeDeletedOnService(*local);
         }
     }
 
@@ -353,12 +479,44 @@ private:
     {
         for (auto it = before.rows.cbegin(); it != before.rows.cend(); ++it) {
             const Model &was = it.value();
-            if (was.isSynced() != 1 || !was.serverId() || serviceIds.contains(*was.serverId()))
+            if (was.isSynced() == 0 || !was.serverId() || serviceIds.contains(*was.serverId()))
                 continue;
             const auto now = m_dao.getById(it.key());
-            if (now && *now == was) {
-                m_dao.hardDelete(it.key());
-                ++m_removed;
+            if (now && *now == was)
+                removeDeletedOnService(*now);
+        }
+    }
+
+    // A row the service no longer has and that has no change of its own to send: it
+    // goes, unless it holds money not booked there yet (then it is made again). One
+    // the service refused goes too: its record is gone, and the staff are told.
+    void removeDeletedOnService(const Model &row)
+    {
+        const qint64 id = *row.id();
+        if (m_steps.holdsUnsentMoney && m_steps.holdsUnsentMoney(id)) {
+            m_dao.forgetServerId(id, m_steps.keyEntity);
+            notices().add(madeAgainNotice(labelOf(row)));
+            m_madeAgain = true;
+            return;
+        }
+        m_dao.hardDelete(id);
+        if (row.isSynced() != 1)
+            notices().add(followedDeletionNotice(labelOf(row)));
+        ++m_removed;
+    }
+
+    // The service lost records (restored from a backup): rows it does not list are
+    // created there again, under their keys, whatever state they are in here.
+    void resendAbsent(const Snapshot &before, const QSet<qint64> &serviceIds)
+    {
+        for (auto it = before.rows.cbegin(); it != before.rows.cend(); ++it) {
+            const Model &was = it.value();
+            if (!was.serverId() || serviceIds.contains(*was.serverId()))
+                continue;
+            const auto now = m_dao.getById(it.key());
+            if (now && now->serverId() == was.serverId()) {
+                m_dao.forgetServerId(it.key(), m_steps.keyEntity);
+                m_madeAgain = true;
             }
         }
     }
@@ -378,32 +536,47 @@ private:
     {
         if (m_steps.keyEntity.isEmpty() || serverId <= 0)
             return false;
-        const auto localId = idempotency::localIdOf(idempotency::keyOf(item), m_steps.keyEntity);
+        const QString key = idempotency::keyOf(item);
+        if (key.isEmpty())
+            return false;
+        // This device's key names a row made here; another's, a row that came with it
+        // (sent again after the service lost it).
+        std::optional<qint64> localId = idempotency::localIdOf(key, m_steps.keyEntity);
+        if (localId && m_dao.recordKeyOf(*localId, m_steps.keyEntity) != key)
+            localId.reset();
         if (!localId)
+            localId = m_dao.idWithRecordKey(key);
+        const auto row = localId ? m_dao.getById(*localId) : std::nullopt;
+        if (!row) {
+            // Deleted here before its create was answered: deleted on the service too.
+            if (!marks().claim(key, serverId))
+                return false;
+            logKeptDeleted(m_steps.noun, localId.value_or(0));
+            return true;
+        }
+        if (row->serverId() == serverId)
             return false;
-        const auto row = m_dao.getById(*localId);
-        if (!row || row->serverId())
-            return false;
+        // A key names one record on the service at a time: a row holding another id for
+        // it holds one the service lost (restored from a backup) and made again since.
         // A row deleted here meanwhile takes the id too: its deletion is then sent.
         m_dao.recordServerId(*localId, serverId);
+        // A row with nothing of its own to send takes the service's copy with the id.
+        if (row->isSynced() == 1 && m_dao.getLiveById(*localId)) {
+            try {
+                m_dao.update(m_steps.fromItem(item, localId));
+            } catch (const UnreadableItem &e) {
+                logUnreadable(m_steps.noun, serverId, e);
+            }
+        }
         logMappedByKey(m_steps.noun, *localId, serverId);
         ++m_merged;
         return true;
     }
 
-    bool serviceWins(const Model &local) const
-    {
-        if (m_steps.unsentRows != UnsentRows::ServiceWinsOverRefused)
-            return false;
-        const auto refused = m_refused.constFind(*local.id());
-        return refused != m_refused.cend() && *refused == local;
-    }
-
     Dao &m_dao;
     Steps<Model> m_steps;
-    // Rows whose change the service answered with a refusal in this run, as they
-    // were sent.
-    QHash<qint64, Model> m_refused;
+    // A row was given up by the service and is to be made there again.
+    bool m_madeAgain = false;
     int m_sent = 0;
     int m_failed = 0;
     int m_merged = 0;
@@ -476,7 +649,7 @@ QCoro::Task<> sendDelete(Dao &dao, ConnectivityService &connectivity, Steps<Mode
     if (!row)
         co_return;
     if (!row->serverId()) {
-        dao.hardDelete(id);
+        daosql::inTransaction([&] { deleteWithMark(dao, steps, id); });
         co_return;
     }
     if (!co_await connectivity.isConnected())
@@ -488,7 +661,7 @@ QCoro::Task<> sendDelete(Dao &dao, ConnectivityService &connectivity, Steps<Mode
             throw;
         logAlreadyGone(steps.noun, id, *row->serverId());
     }
-    dao.hardDelete(id);
+    daosql::inTransaction([&] { deleteConfirmed(dao, steps, id); });
 }
 
 } // namespace entitysync

@@ -2,6 +2,7 @@
 
 #include "core/session/SyncCursors.h"
 #include "database/dao/DaoSql.h"
+#include "database/sync/ServiceRestore.h"
 #include "services/ServicePage.h"
 
 #include <QCoroTask>
@@ -28,6 +29,9 @@
 // A page is merged only into rows as they were when it was asked for: one that crossed a
 // write here (a row changed, sent or deleted while it was on its way) is newer than the
 // page, and the page's cursor would move past that change for good. It is asked for again.
+//
+// A service whose records went back in time (ServiceRestore.h) is read in full once more,
+// and what it no longer lists is sent to it again rather than removed here.
 namespace entitysync {
 
 // Records per page asked of the service (it may cap it lower).
@@ -38,6 +42,7 @@ void logPagesDone(const QString &noun, bool whole, int pages);
 void logCursorExpired(const QString &noun);
 void logWholeListAnswered(const QString &noun);
 void logCrossedWrite(const QString &noun);
+void logServiceRestored(const QString &noun);
 
 // `Rows` is what a store notes of its rows before a page is asked for; two equal notes
 // mean nothing was written in between.
@@ -58,8 +63,9 @@ struct PullSteps
     // collects the service ids of a whole pull (none for a pull of changes).
     std::function<void(ServicePage &page, const Rows &before, QSet<qint64> *seen)> applyPage;
     // After a whole pull that listed something: removes the rows of `first` that the
-    // service did not list, unless they changed since.
-    std::function<void(const Rows &first, const QSet<qint64> &seen)> removeAbsent;
+    // service did not list, unless they changed since. `lost`: the service lost records
+    // (it was restored), and every row it did not list is to be sent to it again.
+    std::function<void(const Rows &first, const QSet<qint64> &seen, bool lost)> removeAbsent;
     // The whole list of a service that does not page.
     std::function<void(const QList<QVariantMap> &items, const Rows &before)> mergeWholeList;
 };
@@ -75,26 +81,46 @@ public:
     // Throws what the service or a merge throws; what was merged until then stays.
     QCoro::Task<> run()
     {
-        bool cursorExpired = false;
-        if (const auto cursor = syncCursors::load(m_steps.cursorEntity)) {
+        for (bool again = false;; again = true) {
             try {
-                co_await pullChanges(*cursor);
+                co_await runOnce();
+                co_return;
             } catch (const std::exception &e) {
-                if (!isCursorExpired(e))
+                if (again || !serviceRestore::isServiceRestored(e))
                     throw;
-                cursorExpired = true;
             }
-        } else {
-            co_await pullEverything();
-        }
-        if (cursorExpired) {
-            logCursorExpired(m_steps.noun);
-            syncCursors::forget(m_steps.cursorEntity);
-            co_await pullEverything();
+            logServiceRestored(m_steps.noun);
+            // Another store may have found it first in this same run.
+            if (!serviceRestore::isRestoring(m_steps.cursorEntity))
+                serviceRestore::begin();
         }
     }
 
 private:
+    QCoro::Task<> runOnce()
+    {
+        bool cursorExpired = false;
+        const bool restoring = serviceRestore::isRestoring(m_steps.cursorEntity);
+        const auto cursor = restoring ? std::nullopt : syncCursors::load(m_steps.cursorEntity);
+        if (cursor) {
+            try {
+                co_await pullChanges(*cursor);
+            } catch (const std::exception &e) {
+                // A refusal that names the epoch is no expired cursor: run() deals with it.
+                if (!isCursorExpired(e) || serviceRestore::isServiceRestored(e))
+                    throw;
+                cursorExpired = true;
+            }
+        } else {
+            co_await pullEverything(restoring);
+        }
+        if (cursorExpired) {
+            logCursorExpired(m_steps.noun);
+            syncCursors::forget(m_steps.cursorEntity);
+            co_await pullEverything(false);
+        }
+    }
+
     struct Fetched
     {
         ServicePage page;
@@ -106,6 +132,8 @@ private:
         for (int attempt = 0; attempt < 4; ++attempt) {
             Rows before = m_steps.note(whole);
             ServicePage page = co_await m_steps.fetchPage(since, kPageSize);
+            if (page.isPaged())
+                serviceRestore::checkEpoch(page.epoch);
             if (!page.isPaged() || m_steps.note(false) == before)
                 co_return Fetched{std::move(page), std::move(before)};
             logCrossedWrite(m_steps.noun);
@@ -154,7 +182,7 @@ private:
         logPagesDone(m_steps.noun, false, pages);
     }
 
-    QCoro::Task<> pullEverything()
+    QCoro::Task<> pullEverything(bool restoring)
     {
         Fetched f = co_await fetchQuietly(std::nullopt, true);
         const bool askAgain = co_await prepared(f.page.items);
@@ -162,6 +190,8 @@ private:
             f = co_await fetchQuietly(std::nullopt, true);
         if (!f.page.isPaged()) {
             m_steps.mergeWholeList(f.page.items, f.before);
+            if (restoring)
+                serviceRestore::finished(m_steps.cursorEntity);
             co_return;
         }
         const Rows first = f.before;
@@ -182,6 +212,15 @@ private:
             if (!f.page.isPaged())
                 throw std::runtime_error("the service stopped paging the list half-way");
         }
+        // After the service lost records, what it does not list goes to it again, an
+        // empty list included (it may have lost them all).
+        if (restoring) {
+            daosql::inTransaction([&] { m_steps.removeAbsent(first, seen, true); });
+            syncCursors::store(m_steps.cursorEntity, *f.page.next);
+            serviceRestore::finished(m_steps.cursorEntity);
+            logPagesDone(m_steps.noun, true, pages);
+            co_return;
+        }
         // An empty list is more likely a service fault than a club with nothing: nothing
         // is removed for it, and no cursor kept either. A cursor would move past the
         // deletions of the rows the list no longer has, and they would stay here for
@@ -191,7 +230,7 @@ private:
             logPagesDone(m_steps.noun, true, pages);
             co_return;
         }
-        daosql::inTransaction([&] { m_steps.removeAbsent(first, seen); });
+        daosql::inTransaction([&] { m_steps.removeAbsent(first, seen, false); });
         syncCursors::store(m_steps.cursorEntity, *f.page.next);
         logPagesDone(m_steps.noun, true, pages);
     }

@@ -11,12 +11,11 @@ namespace syncedStores {
 
 namespace {
 
-// A row changed here, or deleted here after the service had it. One deleted before the
-// service ever had it has nothing left to send.
+// A row changed here, or deleted here (one the service never answered for becomes a
+// deletion mark). A row the service refused waits for an edit, not for the service.
 QString softDeletedPending(const char *table)
 {
-    return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (is_deleted = 0 AND is_synced = 0)"
-                          " OR (is_deleted = 1 AND server_id IS NOT NULL)")
+    return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (is_deleted = 0 AND is_synced = 0) OR is_deleted = 1")
         .arg(QLatin1String(table));
 }
 
@@ -55,6 +54,9 @@ QList<Store> build()
          syncGames},
         // Tickets settled here, sent with the games.
         {QStringLiteral("settlements"), statePending("settlements"), Phase::WithOwner, {}},
+        // Deletions of records whose create the service never answered, until it has.
+        {QStringLiteral("deletion_marks"),
+         QStringLiteral("SELECT COUNT(*) FROM deletion_marks WHERE confirmed_at IS NULL"), Phase::WithOwner, {}},
     };
 }
 

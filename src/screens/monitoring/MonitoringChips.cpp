@@ -81,6 +81,17 @@ QCoro::Task<> syncEverything(QWidget *anchor, GameProvider *games)
 
 } // namespace MonitoringChips
 
+namespace {
+
+QString noticesTip(const QStringList &recent)
+{
+    if (recent.isEmpty())
+        return QStringLiteral("Send changes to the club service and fetch its copy");
+    return QStringLiteral("Latest from the synchronisation:\n• ") + recent.join(QStringLiteral("\n• "));
+}
+
+} // namespace
+
 SyncChip::SyncChip(GameProvider *games, bool compact, QWidget *parent)
     : QPushButton(parent)
     , m_games(games)
@@ -98,6 +109,7 @@ SyncChip::SyncChip(GameProvider *games, bool compact, QWidget *parent)
             MonitoringChips::syncEverything(this, m_games);
     });
     connect(m_games, &GameProvider::changed, this, &SyncChip::refresh);
+    setToolTip(noticesTip(m_games->recentSyncNotices()));
     m_recount = new QTimer(this);
     m_recount->setInterval(2s);
     connect(m_recount, &QTimer::timeout, m_games, &GameProvider::refreshPendingChanges);
@@ -106,12 +118,27 @@ SyncChip::SyncChip(GameProvider *games, bool compact, QWidget *parent)
     refresh();
 }
 
+void SyncChip::showNotices()
+{
+    const QStringList fresh = m_games->takeSyncNotices();
+    if (fresh.isEmpty())
+        return;
+    QString text = fresh.last();
+    if (fresh.size() > 1)
+        text += QStringLiteral(" (and %1 more: see the sync button's tip)").arg(fresh.size() - 1);
+    Toast::show(window(), text, Toast::Kind::Warning, 6000);
+    setToolTip(noticesTip(m_games->recentSyncNotices()));
+}
+
 void SyncChip::refresh()
 {
     const bool syncing = m_games->isSyncing();
     const int pending = m_games->pendingChangeCount();
+    const int refused = m_games->refusedChangeCount();
+    if (!syncing)
+        showNotices();
     // The provider speaks often; restyle only when what the chip says has changed.
-    const int shown = syncing ? -1 : pending;
+    const QPair<int, int> shown = syncing ? qMakePair(-1, -1) : qMakePair(pending, refused);
     if (shown == m_shown)
         return;
     m_shown = shown;
@@ -122,7 +149,12 @@ void SyncChip::refresh()
         text = m_compact ? QStringLiteral("✓") : QStringLiteral("Synced");
     else
         text = m_compact ? QString::number(pending) : QStringLiteral("Sync (%1)").arg(pending);
-    const QColor color = !syncing && pending >= 1 ? QColor(0xF5, 0x9E, 0x0B) : QColor(255, 255, 255, 200);
+    // Refused records wait for an edit, not for the service: they are named apart.
+    if (!syncing && refused > 0)
+        text += m_compact ? QStringLiteral(" · %1!").arg(refused) : QStringLiteral(" · %1 refused").arg(refused);
+    const QColor color = !syncing && refused > 0    ? QColor(0xEF, 0x44, 0x44)
+                         : !syncing && pending >= 1 ? QColor(0xF5, 0x9E, 0x0B)
+                                                    : QColor(255, 255, 255, 200);
     const QString css =
         QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
     // The spinner takes the icon's place while syncing.

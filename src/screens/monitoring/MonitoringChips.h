@@ -32,10 +32,13 @@ public:
 
 private:
     void refresh();
+    // A refusal or a record deleted elsewhere, once, as a toast; the latest stay in the
+    // chip's tip.
+    void showNotices();
 
     GameProvider *m_games;
     bool m_compact;
-    int m_shown = -2;
+    QPair<int, int> m_shown{-2, -2}; // pending and refused, as the chip says them
     // Changes made elsewhere (a khata debit, a stock change) do not pass through
     // the game provider: the count is looked at again every few seconds.
     QTimer *m_recount;

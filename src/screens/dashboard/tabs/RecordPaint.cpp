@@ -8,16 +8,20 @@
 
 namespace RecordPaint {
 
-void syncState(QPainter &p, const QRect &cell, bool synced)
+void syncState(QPainter &p, const QRect &cell, int isSynced)
 {
-    const QColor state = synced ? QColor(0x22C55E) : QColor(0xF59E0B);
+    const bool synced = isSynced == 1;
+    const bool refused = isSynced == 2;
+    const QColor state = synced ? QColor(0x22C55E) : refused ? QColor(0xEF4444) : QColor(0xF59E0B);
     p.setPen(Qt::NoPen);
     p.setBrush(state);
     p.drawEllipse(QRectF(cell.left(), cell.center().y() - 3.5, 7, 7));
     p.setPen(state);
     p.setFont(AppTextStyles::font(13, QFont::Medium));
     p.drawText(cell.adjusted(14, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+               synced    ? QStringLiteral("Synced")
+               : refused ? QStringLiteral("Refused")
+                         : QStringLiteral("Pending"));
 }
 
 int pill(QPainter &p, const QRect &box, const QString &text, const QColor &ink, const QColor &fill, bool alignRight,

@@ -15,8 +15,9 @@ class QPainter;
 // Small painted pieces the admin tabs' rows share.
 namespace RecordPaint {
 
-// The sync state: a dot and "Synced" (green) or "Pending" (amber), at the left of `cell`.
-void syncState(QPainter &p, const QRect &cell, bool synced);
+// The sync state (a row's is_synced): a dot and "Synced" (green), "Refused" (red: the
+// service will not take it until it is edited) or "Pending" (amber), at the left of `cell`.
+void syncState(QPainter &p, const QRect &cell, int isSynced);
 // A pill with its text, from the left of `box` (or its right); its width.
 int pill(QPainter &p, const QRect &box, const QString &text, const QColor &ink, const QColor &fill,
          bool alignRight = false, int fontPx = 11);

@@ -121,7 +121,7 @@ static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QMod
         p.drawText(cells[3], Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, stock, cells[3].width()));
     }
 
-    RecordPaint::syncState(p, cells[4], product->isSynced() == 1);
+    RecordPaint::syncState(p, cells[4], product->isSynced());
 }
 
 static QRect cardActionArea(const QRect &content)

@@ -77,7 +77,7 @@ static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QMod
 
     drawDate(p, delegate.icons(), expense->date(), cells[2], dpr);
 
-    RecordPaint::syncState(p, cells[3], expense->isSynced() == 1);
+    RecordPaint::syncState(p, cells[3], expense->isSynced());
 }
 
 static QList<QRect> cardActionRects(const PaintedRowDelegate &delegate, const QRect &rowRect)

@@ -153,7 +153,7 @@ void HistoryRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
                       paid ? QColor(0x047857) : QColor(0xB45309), paid ? QColor(0xD1FAE5) : QColor(0xFEF3C7));
 
     // SYNC
-    RecordPaint::syncState(p, cells[6], row.serverId().has_value());
+    RecordPaint::syncState(p, cells[6], row.serverId().has_value() ? 1 : 0);
 }
 
 HistoryCardDelegate::HistoryCardDelegate(TableNameOf nameOf, QObject *parent)

@@ -97,7 +97,7 @@ static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QMod
     drawPhone(p, delegate.icons(), *member, cells[1], dpr);
     drawBadge(p, member->currentBalance(), cells[2], false);
 
-    RecordPaint::syncState(p, cells[3], member->isSynced() == 1);
+    RecordPaint::syncState(p, cells[3], member->isSynced());
 }
 
 static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QModelIndex &index, const QRect &content,

@@ -69,7 +69,7 @@ static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QMod
     drawDrink(p, QRect(cells[0].left(), cells[0].center().y() - 18, 36, 36));
     drawRule(p, *rule, cells[0].adjusted(48, 0, 0, 0));
     drawCost(p, *rule, cells[1], false);
-    RecordPaint::syncState(p, cells[2], rule->isSynced() == 1);
+    RecordPaint::syncState(p, cells[2], rule->isSynced());
 }
 
 static QRect cardActionArea(const QRect &content)

@@ -47,7 +47,7 @@ void paintRow(const PaintedRowDelegate &, QPainter &p, const QModelIndex &index,
     const QRect name = info.adjusted(48, 0, 0, 0);
     p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, table->tableName(), name.width()));
     RecordPaint::pill(p, cells[1], TableRules::minutesText(*table), kChipInk, kChipFill, false, 12);
-    RecordPaint::syncState(p, cells[2], table->isSynced() == 1);
+    RecordPaint::syncState(p, cells[2], table->isSynced());
 }
 
 void paintCard(const PaintedRowDelegate &, QPainter &p, const QModelIndex &index, const QRect &content,
