@@ -65,21 +65,37 @@ ApiError restored()
                     QStringLiteral("epoch"));
 }
 
-qint64 lastChange(const Database &db, qint64 clubId)
+struct Head
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT value FROM change_counters WHERE club_id = ?"), {clubId});
-    return v.isValid() ? v.toLongLong() : 0;
+    QString epoch;
+    qint64 last = 0;
+};
+
+// The identity and the club's last change number in one statement (one round trip on
+// PostgreSQL). A club that never changed anything has no counter row yet: 0.
+Head head(const Database &db, qint64 clubId)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT i.epoch, c.value FROM service_identity i "
+                                         "LEFT JOIN change_counters c ON c.club_id = ?"),
+                          {clubId});
+    Head h;
+    if (q.next()) {
+        h.epoch = q.value(0).toString();
+        h.last = q.value(1).toLongLong();
+    }
+    q.finish();
+    return h;
 }
+
+const QString kNextChange = QStringLiteral(
+    "INSERT INTO change_counters (club_id, value) VALUES (?, 1) "
+    "ON CONFLICT (club_id) DO UPDATE SET value = change_counters.value + 1 RETURNING value");
 
 qint64 nextChange(const Database &db, qint64 clubId)
 {
     // The counter row stays locked by this transaction until it commits: a second writer
     // of the club waits here, so it gets the next number only after this one is visible.
-    return db
-        .scalar(QStringLiteral("INSERT INTO change_counters (club_id, value) VALUES (?, 1) "
-                               "ON CONFLICT (club_id) DO UPDATE SET value = change_counters.value + 1 RETURNING value"),
-                {clubId})
-        .toLongLong();
+    return db.scalar(kNextChange, {clubId}).toLongLong();
 }
 
 } // namespace
@@ -91,9 +107,37 @@ const QStringList &trackedTables()
 
 void touch(const Database &db, const QString &table, qint64 clubId, qint64 id)
 {
-    // The table name comes from the service's own fixed list, never from a request.
-    const qint64 seq = nextChange(db, clubId);
-    db.exec(QStringLiteral("UPDATE %1 SET change_seq = ? WHERE id = ? AND club_id = ?").arg(table), {seq, id, clubId});
+    stamp(db, table, clubId, id, {}, {}, {}, {});
+}
+
+QJsonObject stamp(const Database &db, const QString &table, qint64 clubId, qint64 id, const QString &assignments,
+                  const QVariantList &values, const QString &columns,
+                  const std::function<QJsonObject(const QSqlQuery &)> &toJson)
+{
+    // The table name and the column names come from the service's own fixed lists, never
+    // from a request.
+    const QString set = assignments.isEmpty() ? QString() : assignments + QStringLiteral(", ");
+    const QString returning = columns.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + columns;
+    QSqlQuery q;
+    if (db.dialect().isPostgres()) {
+        // The number and the stamp in one statement: a round trip less for every write. The
+        // counter's insert runs once whatever the update finds, as the two statements did.
+        q = db.exec(QStringLiteral("WITH c AS (%1) UPDATE %2 SET %3change_seq = (SELECT value FROM c) "
+                                   "WHERE id = ? AND club_id = ?%4")
+                        .arg(kNextChange, table, set, returning),
+                    QVariantList{clubId} + values + QVariantList{id, clubId});
+    } else {
+        const qint64 seq = nextChange(db, clubId);
+        q = db.exec(QStringLiteral("UPDATE %1 SET %2change_seq = ? WHERE id = ? AND club_id = ?%3")
+                        .arg(table, set, returning),
+                    values + QVariantList{seq, id, clubId});
+    }
+    QJsonObject row;
+    if (!columns.isEmpty() && q.next())
+        row = toJson(q);
+    // Read in full: SQLite keeps a write whose rows are still open from committing.
+    q.finish();
+    return row;
 }
 
 void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id, qint64 at)
@@ -142,16 +186,22 @@ std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qin
         if (!cursor)
             throw ApiError(422, QStringLiteral("The since field is not a cursor this service gave."),
                            QStringLiteral("since"));
+        const Head now = head(db, clubId);
         // A cursor of another state of the records, or past the last change this database
         // knows (it lost commits, or came back from a backup): reading on from it would
         // skip changes that reuse its numbers.
-        if ((cursor->epoch && *cursor->epoch != db.epoch()) || cursor->page.afterSeq > lastChange(db, clubId))
+        if ((cursor->epoch && *cursor->epoch != now.epoch) || cursor->page.afterSeq > now.last)
             throw restored();
         page = cursor->page;
+        page.epoch = now.epoch;
+        page.head = now.last;
     } else {
         // The first page of a whole list: removals made before it concern records the
         // device cannot have had from this pull.
-        page.floor = lastChange(db, clubId);
+        const Head now = head(db, clubId);
+        page.floor = now.last;
+        page.epoch = now.epoch;
+        page.head = now.last;
     }
     page.limit = kDefaultPageSize;
     if (hasLimit) {
@@ -170,7 +220,7 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
 {
     // Changes up to here are all committed (numbers are handed out in commit order); later
     // ones are left to the next page, so none can slip between the two reads below.
-    const qint64 upTo = lastChange(db, clubId);
+    const qint64 upTo = p.head;
     const int columnCount = static_cast<int>(columns.count(QLatin1Char(','))) + 1;
 
     struct Item
@@ -191,18 +241,25 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
     while (q.next())
         rows.append({q.value(columnCount).toLongLong(), q.value(0).toLongLong(), false, toJson(q)});
 
+    // The marks and how far pruning has gone, read in one statement and so from one state of
+    // the database: a pruning commits both at once, so either its marks are here or its
+    // horizon is, and a cursor from before that horizon would silently miss those removals.
     QList<Item> marks;
+    qint64 pruned = 0;
     QSqlQuery m = db.exec(
-        QStringLiteral("SELECT record_id, change_seq FROM deletion_marks WHERE club_id = ? AND entity = ? "
-                       "AND change_seq <= ? AND change_seq > ? ORDER BY change_seq LIMIT ?"),
-        {clubId, table, upTo, std::max(p.afterSeq, p.floor), p.limit + 1});
-    while (m.next())
-        marks.append({m.value(1).toLongLong(), m.value(0).toLongLong(), true, {}});
-
-    // Read after the marks: a pruning that took some of them away has noted how far it went
-    // by then. A cursor from before that point would silently miss those removals.
-    const qint64 pruned = db.scalar(QStringLiteral("SELECT pruned FROM change_counters WHERE club_id = ?"), {clubId})
-                              .toLongLong();
+        QStringLiteral("SELECT 0, record_id, change_seq FROM (SELECT record_id, change_seq FROM deletion_marks "
+                       "WHERE club_id = ? AND entity = ? AND change_seq <= ? AND change_seq > ? "
+                       "ORDER BY change_seq LIMIT ?) AS m "
+                       "UNION ALL SELECT 1, 0, pruned FROM change_counters WHERE club_id = ?"),
+        {clubId, table, upTo, std::max(p.afterSeq, p.floor), p.limit + 1, clubId});
+    while (m.next()) {
+        if (m.value(0).toInt() == 1)
+            pruned = m.value(2).toLongLong();
+        else
+            marks.append({m.value(2).toLongLong(), m.value(1).toLongLong(), true, {}});
+    }
+    // A union keeps no order of its own.
+    std::sort(marks.begin(), marks.end(), [](const Item &a, const Item &b) { return a.seq < b.seq; });
     if (std::max(p.afterSeq, p.floor) < pruned)
         throw ApiError(410,
                        QStringLiteral("The since cursor is older than the removals this service keeps; "
@@ -230,7 +287,7 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
     }
     const bool more = i < rows.size() || j < marks.size();
     // At the end everything up to upTo has been seen: the next ask starts after it.
-    const QString epoch = db.epoch();
+    const QString &epoch = p.epoch;
     const QString next = more ? cursorText(epoch, lastSeq, lastId, p.floor)
                               : cursorText(epoch, std::max(upTo, p.afterSeq), kLastId, p.floor);
     return http::ok({{QStringLiteral("epoch"), epoch},

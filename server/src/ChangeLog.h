@@ -34,8 +34,17 @@ namespace changelog {
 const QStringList &trackedTables();
 
 // Stamps a record just inserted or changed with the club's next change number. Call inside
-// the transaction of the write.
+// the transaction of the write, after the record's row is this transaction's (written or
+// locked): every write takes the record first and the club's counter last, so two writes
+// never wait for each other the other way round.
 void touch(const Database &db, const QString &table, qint64 clubId, qint64 id);
+
+// touch() that also writes `assignments` ("name = ?, name = ?", bound to `values`) and
+// answers the record's `columns` as `toJson` makes them (an empty object when the record is
+// not there). The same rule holds: the record's row must already be this transaction's.
+QJsonObject stamp(const Database &db, const QString &table, qint64 clubId, qint64 id, const QString &assignments,
+                  const QVariantList &values, const QString &columns,
+                  const std::function<QJsonObject(const QSqlQuery &)> &toJson);
 // Marks a record as removed at `at` (seconds since the epoch). Call inside the
 // transaction of the delete.
 void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id, qint64 at);
@@ -53,6 +62,10 @@ struct PageRequest
                         // changes were counted are shared)
     qint64 floor = -1; // removals up to here predate the first page of a full pull
     int limit = 0;
+    // Read once with the request: the database's identity and the club's last change
+    // number. The page goes up to that number and no further.
+    QString epoch;
+    qint64 head = 0;
 };
 
 // The page asked for, or none for a request without "since" and "limit" (the whole list).

@@ -310,13 +310,6 @@ Reply GamesApi::storeGame(Request &r)
             throw ApiError(404, QStringLiteral("Game not found."));
         id = *serverId;
         known = true;
-    } else if (key) {
-        // A first send repeated because its answer was lost: the game made then, brought up
-        // to date with what the repeat says (it may have ended or been paid meanwhile).
-        if (const auto made = idempotency::recordWithKey(m_ctx.db, QStringLiteral("games"), r.accountId, *key)) {
-            id = *made;
-            known = true;
-        }
     }
     const QVariant refsValue = refs ? QVariant(*refs) : QVariant(QMetaType::fromType<QString>());
     const auto updateGame = [&] {
@@ -342,8 +335,10 @@ Reply GamesApi::storeGame(Request &r)
                                                      key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>()),
                                                      refsValue};
         if (key) {
-            // Another service process may have made the game with this key since we looked:
-            // then it is that game, brought up to date.
+            // A first send repeated because its answer was lost finds its key taken (by
+            // this process or another, even one still committing it): the game made then,
+            // brought up to date with what the repeat says (it may have ended or been
+            // paid meanwhile). Trying the insert first saves a look-up on every first send.
             if (const std::optional<qint64> made = m_ctx.db.insertUnlessKeyTaken(insert, inserted)) {
                 id = *made;
             } else {
@@ -355,11 +350,15 @@ Reply GamesApi::storeGame(Request &r)
             id = m_ctx.db.insert(insert, inserted);
         }
     }
-    changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
+    // The answer is the row as this transaction leaves it, read with its stamp.
+    const QJsonObject game = changelog::stamp(m_ctx.db, QStringLiteral("games"), r.accountId, id, {}, {},
+                                              kGameColumns, gameJson);
+    if (game.isEmpty())
+        throw ApiError(404, QStringLiteral("Game not found."));
     tx.commit();
     QJsonObject answer{
         {QStringLiteral("message"), known ? QStringLiteral("Game updated") : QStringLiteral("Game saved")},
-        {QStringLiteral("data"), fetch(r.accountId, id)}};
+        {QStringLiteral("data"), game}};
     return known ? http::ok(answer) : http::created(answer);
 }
 

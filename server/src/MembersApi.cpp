@@ -102,6 +102,11 @@ QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
         QStringLiteral("SELECT %1 FROM members WHERE id = ? AND club_id = ?").arg(kMemberColumns), {id, clubId});
     if (!q.next())
         throw ApiError(404, QStringLiteral("Member not found."));
+    return memberJson(q, ledgerOf(clubId, id));
+}
+
+QJsonArray MembersApi::ledgerOf(qint64 clubId, qint64 id) const
+{
     QSqlQuery h = m_ctx.db.exec(QStringLiteral("SELECT member_id, date, type, amount, description, balance_after "
                                                "FROM member_ledger WHERE member_id = ? AND club_id = ?")
                                     + kLedgerOrder,
@@ -109,7 +114,23 @@ QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
     QJsonArray history;
     while (h.next())
         history.append(entryJson(h));
-    return memberJson(q, history);
+    return history;
+}
+
+QJsonObject MembersApi::book(qint64 clubId, qint64 memberId, const QString &type, double amount,
+                             const QString &description, double newBalance, const std::optional<QString> &key,
+                             bool answer)
+{
+    addEntry(clubId, memberId, type, amount, description, newBalance, key);
+    // The balance, its change number and (when asked) the member as it now stands, in one
+    // statement.
+    QJsonObject member = changelog::stamp(
+        m_ctx.db, QStringLiteral("members"), clubId, memberId, QStringLiteral("current_balance = ?, updated_at = ?"),
+        {newBalance, m_ctx.timestamp()}, answer ? kMemberColumns : QString(),
+        [](const QSqlQuery &q) { return memberJson(q, {}); });
+    if (answer)
+        member.insert(QStringLiteral("history_log"), ledgerOf(clubId, memberId));
+    return member;
 }
 
 double MembersApi::balanceOf(qint64 clubId, qint64 id) const
@@ -294,15 +315,12 @@ Reply MembersApi::payment(Request &r)
     if (amount <= 0)
         throw ApiError(422, QStringLiteral("The amount must be greater than 0."), QStringLiteral("amount"));
     const double newBalance = addMoney(oldBalance, -amount);
-    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
-                  {newBalance, m_ctx.timestamp(), id, r.accountId});
-    addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance,
-             key);
-    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
+    const QJsonObject member = book(r.accountId, id, QStringLiteral("payment"), amount,
+                                    QStringLiteral("Cash payment received"), newBalance, key, true);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
                      {QStringLiteral("new_balance"), newBalance},
-                     {QStringLiteral("data"), fetch(r.accountId, id)}});
+                     {QStringLiteral("data"), member}});
 }
 
 bool MembersApi::namedByUnpaidGame(qint64 clubId, qint64 memberId) const
@@ -363,22 +381,17 @@ Reply MembersApi::change(Request &r)
     // A payment is a positive amount taken off the dues; every other kind is the move itself.
     const double move = kind == QLatin1String("payment") ? -amount : amount;
     const double newBalance = addMoney(oldBalance, move);
-    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
-                  {newBalance, m_ctx.timestamp(), id, r.accountId});
-    addEntry(r.accountId, id, move > 0 ? QStringLiteral("khata") : QStringLiteral("payment"), std::fabs(move),
-             description.isEmpty() ? describeChange(kind, move) : description, newBalance, key);
-    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
+    const QJsonObject member = book(r.accountId, id, move > 0 ? QStringLiteral("khata") : QStringLiteral("payment"),
+                                    std::fabs(move), description.isEmpty() ? describeChange(kind, move) : description,
+                                    newBalance, key, true);
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Change recorded")},
                      {QStringLiteral("new_balance"), newBalance},
-                     {QStringLiteral("data"), fetch(r.accountId, id)}});
+                     {QStringLiteral("data"), member}});
 }
 
 void MembersApi::charge(qint64 clubId, qint64 memberId, double amount, const QString &description, const QString &key)
 {
     const double newBalance = addMoney(balanceOf(clubId, memberId), amount);
-    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
-                  {newBalance, m_ctx.timestamp(), memberId, clubId});
-    addEntry(clubId, memberId, QStringLiteral("khata"), amount, description, newBalance, key);
-    changelog::touch(m_ctx.db, QStringLiteral("members"), clubId, memberId);
+    book(clubId, memberId, QStringLiteral("khata"), amount, description, newBalance, key, false);
 }

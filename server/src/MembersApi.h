@@ -2,6 +2,8 @@
 
 #include "Http.h"
 
+#include <QJsonArray>
+
 #include <optional>
 
 class Router;
@@ -33,6 +35,12 @@ private:
     Reply change(Request &r);
 
     double balanceOf(qint64 clubId, qint64 id) const; // 404 when not the club's
+    QJsonArray ledgerOf(qint64 clubId, qint64 id) const; // newest first
+    // Books a move: its ledger line, the balance it leaves and the member's change number.
+    // The member's row is this transaction's already (balanceOf). With `answer`, the member
+    // as it now stands, ledger and all.
+    QJsonObject book(qint64 clubId, qint64 memberId, const QString &type, double amount, const QString &description,
+                     double newBalance, const std::optional<QString> &key, bool answer);
     bool namedByUnpaidGame(qint64 clubId, qint64 memberId) const;
     void addEntry(qint64 clubId, qint64 memberId, const QString &type, double amount, const QString &description,
                   double balanceAfter, const std::optional<QString> &key = std::nullopt);
