@@ -110,34 +110,59 @@ void touch(const Database &db, const QString &table, qint64 clubId, qint64 id)
     stamp(db, table, clubId, id, {}, {}, {}, {});
 }
 
-QJsonObject stamp(const Database &db, const QString &table, qint64 clubId, qint64 id, const QString &assignments,
-                  const QVariantList &values, const QString &columns,
-                  const std::function<QJsonObject(const QSqlQuery &)> &toJson)
+namespace {
+
+// UPDATE <table> SET <assignments>, change_seq = <the club's next number> WHERE club_id = ?
+// AND id IN (<ids>) [RETURNING <columns>].
+QSqlQuery stampRows(const Database &db, const QString &table, qint64 clubId, const QList<qint64> &ids,
+                    const QString &assignments, const QVariantList &values, const QString &columns)
 {
     // The table name and the column names come from the service's own fixed lists, never
     // from a request.
     const QString set = assignments.isEmpty() ? QString() : assignments + QStringLiteral(", ");
     const QString returning = columns.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + columns;
-    QSqlQuery q;
+    QStringList marks;
+    QVariantList idValues;
+    for (const qint64 id : ids) {
+        marks << QStringLiteral("?");
+        idValues << id;
+    }
+    const QString where = ids.size() == 1 ? QStringLiteral("id = ?")
+                                          : QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", ")));
     if (db.dialect().isPostgres()) {
         // The number and the stamp in one statement: a round trip less for every write. The
-        // counter's insert runs once whatever the update finds, as the two statements did.
-        q = db.exec(QStringLiteral("WITH c AS (%1) UPDATE %2 SET %3change_seq = (SELECT value FROM c) "
-                                   "WHERE id = ? AND club_id = ?%4")
-                        .arg(kNextChange, table, set, returning),
-                    QVariantList{clubId} + values + QVariantList{id, clubId});
-    } else {
-        const qint64 seq = nextChange(db, clubId);
-        q = db.exec(QStringLiteral("UPDATE %1 SET %2change_seq = ? WHERE id = ? AND club_id = ?%3")
-                        .arg(table, set, returning),
-                    values + QVariantList{seq, id, clubId});
+        // counter's insert runs once whatever the update finds, as two statements would.
+        return db.exec(QStringLiteral("WITH c AS (%1) UPDATE %2 SET %3change_seq = (SELECT value FROM c) "
+                                      "WHERE club_id = ? AND %4%5")
+                           .arg(kNextChange, table, set, where, returning),
+                       QVariantList{clubId} + values + QVariantList{clubId} + idValues);
     }
+    const qint64 seq = nextChange(db, clubId);
+    return db.exec(QStringLiteral("UPDATE %1 SET %2change_seq = ? WHERE club_id = ? AND %3%4")
+                       .arg(table, set, where, returning),
+                   values + QVariantList{seq, clubId} + idValues);
+}
+
+} // namespace
+
+QJsonObject stamp(const Database &db, const QString &table, qint64 clubId, qint64 id, const QString &assignments,
+                  const QVariantList &values, const QString &columns,
+                  const std::function<QJsonObject(const QSqlQuery &)> &toJson)
+{
+    QSqlQuery q = stampRows(db, table, clubId, {id}, assignments, values, columns);
     QJsonObject row;
     if (!columns.isEmpty() && q.next())
         row = toJson(q);
     // Read in full: SQLite keeps a write whose rows are still open from committing.
     q.finish();
     return row;
+}
+
+void stampAll(const Database &db, const QString &table, qint64 clubId, const QList<qint64> &ids,
+              const QString &assignments, const QVariantList &values)
+{
+    if (!ids.isEmpty())
+        stampRows(db, table, clubId, ids, assignments, values, {});
 }
 
 void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id, qint64 at)

@@ -45,6 +45,11 @@ void touch(const Database &db, const QString &table, qint64 clubId, qint64 id);
 QJsonObject stamp(const Database &db, const QString &table, qint64 clubId, qint64 id, const QString &assignments,
                   const QVariantList &values, const QString &columns,
                   const std::function<QJsonObject(const QSqlQuery &)> &toJson);
+// stamp() for several records of one write at once (a settlement's games): one change
+// number for them all, one statement. A page tells records of one number apart by their ids.
+void stampAll(const Database &db, const QString &table, qint64 clubId, const QList<qint64> &ids,
+              const QString &assignments, const QVariantList &values);
+
 // Marks a record as removed at `at` (seconds since the epoch). Call inside the
 // transaction of the delete.
 void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id, qint64 at);

@@ -475,13 +475,11 @@ Reply GamesApi::settle(Request &r)
     // would otherwise wait for this settlement, and this one for it.
     if (khata)
         m_members.charge(r.accountId, *memberId, amount, QStringLiteral("Khata: ticket #%1").arg(ticketId), *key);
-    for (const qint64 id : gameIds) {
-        m_ctx.db.exec(
-            QStringLiteral("UPDATE games SET status = 'paid', payment_mode = ?, ticket_id = ?, updated_at = ? "
-                           "WHERE id = ? AND club_id = ?"),
-            {*mode, ticketId, now, id, r.accountId});
-        changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
-    }
+    // Every game of the ticket in one statement, under one change number (the games are
+    // this transaction's since the first read).
+    changelog::stampAll(m_ctx.db, QStringLiteral("games"), r.accountId, gameIds,
+                        QStringLiteral("status = 'paid', payment_mode = ?, ticket_id = ?, updated_at = ?"),
+                        {*mode, ticketId, now});
     const QJsonArray ids = idList(gameIds);
     m_ctx.db.exec(QStringLiteral("INSERT INTO settlements (club_id, ticket_id, payment_mode, member_id, amount, "
                                  "game_ids, idempotency_key, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

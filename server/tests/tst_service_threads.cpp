@@ -250,18 +250,19 @@ private slots:
             QCOMPARE(paisa(line.value(QStringLiteral("balance_after")).toDouble()), running);
         }
         // The club's change numbers: one for every write, none given twice or skipped (the
-        // member for each change and each khata settlement, each settled game once).
+        // member for each change and each khata settlement, each settlement's games once:
+        // the games of one ticket share their number, and no two tickets share one).
         const qint64 counterAfter = svc.service()
                                         .database()
                                         .scalar(QStringLiteral("SELECT value FROM change_counters WHERE club_id = ?"),
                                                 {club})
                                         .toLongLong();
-        QCOMPARE(counterAfter - counterBefore, qint64(kChanges + khataWins + 2 * kTickets));
+        QCOMPARE(counterAfter - counterBefore, qint64(kChanges + khataWins + kTickets));
         QCOMPARE(svc.service()
                      .database()
                      .scalar(QStringLiteral("SELECT COUNT(DISTINCT change_seq) FROM games WHERE club_id = ?"), {club})
                      .toInt(),
-                 2 * kTickets);
+                 kTickets);
     }
 
     // A request that waits for a row another writer holds waits alone: the other threads
