@@ -65,28 +65,6 @@ ApiError restored()
                     QStringLiteral("epoch"));
 }
 
-struct Head
-{
-    QString epoch;
-    qint64 last = 0;
-};
-
-// The identity and the club's last change number in one statement (one round trip on
-// PostgreSQL). A club that never changed anything has no counter row yet: 0.
-Head head(const Database &db, qint64 clubId)
-{
-    QSqlQuery q = db.exec(QStringLiteral("SELECT i.epoch, c.value FROM service_identity i "
-                                         "LEFT JOIN change_counters c ON c.club_id = ?"),
-                          {clubId});
-    Head h;
-    if (q.next()) {
-        h.epoch = q.value(0).toString();
-        h.last = q.value(1).toLongLong();
-    }
-    q.finish();
-    return h;
-}
-
 const QString kNextChange = QStringLiteral(
     "INSERT INTO change_counters (club_id, value) VALUES (?, 1) "
     "ON CONFLICT (club_id) DO UPDATE SET value = change_counters.value + 1 RETURNING value");
@@ -198,7 +176,7 @@ int pruneDeletionMarks(const Database &db, qint64 before, qint64 now)
     return removed;
 }
 
-std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qint64 clubId)
+std::optional<PageRequest> pageRequest(const Database &, const Request &r, qint64)
 {
     const bool hasSince = r.query.hasQueryItem(QStringLiteral("since"));
     const bool hasLimit = r.query.hasQueryItem(QStringLiteral("limit"));
@@ -211,22 +189,10 @@ std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qin
         if (!cursor)
             throw ApiError(422, QStringLiteral("The since field is not a cursor this service gave."),
                            QStringLiteral("since"));
-        const Head now = head(db, clubId);
-        // A cursor of another state of the records, or past the last change this database
-        // knows (it lost commits, or came back from a backup): reading on from it would
-        // skip changes that reuse its numbers.
-        if ((cursor->epoch && *cursor->epoch != now.epoch) || cursor->page.afterSeq > now.last)
-            throw restored();
         page = cursor->page;
-        page.epoch = now.epoch;
-        page.head = now.last;
+        page.cursorEpoch = cursor->epoch;
     } else {
-        // The first page of a whole list: removals made before it concern records the
-        // device cannot have had from this pull.
-        const Head now = head(db, clubId);
-        page.floor = now.last;
-        page.epoch = now.epoch;
-        page.head = now.last;
+        page.first = true;
     }
     page.limit = kDefaultPageSize;
     if (hasLimit) {
@@ -240,14 +206,10 @@ std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qin
     return page;
 }
 
-Reply page(const Database &db, const QString &table, const QString &columns, qint64 clubId, const PageRequest &p,
+Reply page(const Database &db, const QString &table, const QString &columns, qint64 clubId, const PageRequest &asked,
            const std::function<QJsonObject(const QSqlQuery &)> &toJson)
 {
-    // Changes up to here are all committed (numbers are handed out in commit order); later
-    // ones are left to the next page, so none can slip between the two reads below.
-    const qint64 upTo = p.head;
-    const int columnCount = static_cast<int>(columns.count(QLatin1Char(','))) + 1;
-
+    PageRequest p = asked;
     struct Item
     {
         qint64 seq;
@@ -255,6 +217,55 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
         bool removed;
         QJsonObject row;
     };
+
+    // First, in one statement and so from one state of the database: the database's
+    // identity, the club's last change number (the page goes up to it and no further:
+    // numbers are handed out in commit order, so every change up to it is committed and
+    // later ones are left to the next page), how far pruning of deletion marks has gone, and
+    // the marks from the cursor up to that number. A pruning commits its horizon and the
+    // removal of its marks at once, so either its marks are here or its horizon is. A first
+    // page needs no marks: removals made before it concern records the device cannot have
+    // had from this pull.
+    QList<Item> marks;
+    qint64 upTo = 0, pruned = 0;
+    QString epoch;
+    {
+        const qint64 after = p.first ? std::numeric_limits<qint64>::max() : std::max(p.afterSeq, p.floor);
+        QSqlQuery m = db.exec(
+            QStringLiteral("SELECT 0, record_id, change_seq, NULL FROM (SELECT record_id, change_seq "
+                           "FROM deletion_marks WHERE club_id = ? AND entity = ? AND change_seq > ? AND change_seq <= "
+                           "(SELECT value FROM change_counters WHERE club_id = ?) ORDER BY change_seq LIMIT ?) AS m "
+                           "UNION ALL SELECT 1, c.value, c.pruned, i.epoch FROM service_identity i "
+                           "LEFT JOIN change_counters c ON c.club_id = ?"),
+            {clubId, table, after, clubId, p.limit + 1, clubId});
+        while (m.next()) {
+            if (m.value(0).toInt() == 1) {
+                upTo = m.value(1).toLongLong(); // none yet for a club that never changed anything
+                pruned = m.value(2).toLongLong();
+                epoch = m.value(3).toString();
+            } else {
+                marks.append({m.value(2).toLongLong(), m.value(1).toLongLong(), true, {}});
+            }
+        }
+    }
+    // A union keeps no order of its own.
+    std::sort(marks.begin(), marks.end(), [](const Item &a, const Item &b) { return a.seq < b.seq; });
+    if (p.first) {
+        p.floor = upTo;
+    } else if ((p.cursorEpoch && *p.cursorEpoch != epoch) || p.afterSeq > upTo) {
+        // A cursor of another state of the records, or past the last change this database
+        // knows (it lost commits, or came back from a backup): reading on from it would
+        // skip changes that reuse its numbers.
+        throw restored();
+    }
+    // A cursor from before the pruned marks would silently miss those removals.
+    if (std::max(p.afterSeq, p.floor) < pruned)
+        throw ApiError(410,
+                       QStringLiteral("The since cursor is older than the removals this service keeps; "
+                                      "ask for the whole list again."),
+                       QStringLiteral("since"));
+
+    const int columnCount = static_cast<int>(columns.count(QLatin1Char(','))) + 1;
     QList<Item> rows;
     // "change_seq >= ?" says nothing new, but it is what lets the index start at the cursor
     // instead of walking every earlier change of the club on each page.
@@ -265,31 +276,6 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
                           {clubId, p.afterSeq, upTo, p.afterSeq, p.afterSeq, p.afterId, p.limit + 1});
     while (q.next())
         rows.append({q.value(columnCount).toLongLong(), q.value(0).toLongLong(), false, toJson(q)});
-
-    // The marks and how far pruning has gone, read in one statement and so from one state of
-    // the database: a pruning commits both at once, so either its marks are here or its
-    // horizon is, and a cursor from before that horizon would silently miss those removals.
-    QList<Item> marks;
-    qint64 pruned = 0;
-    QSqlQuery m = db.exec(
-        QStringLiteral("SELECT 0, record_id, change_seq FROM (SELECT record_id, change_seq FROM deletion_marks "
-                       "WHERE club_id = ? AND entity = ? AND change_seq <= ? AND change_seq > ? "
-                       "ORDER BY change_seq LIMIT ?) AS m "
-                       "UNION ALL SELECT 1, 0, pruned FROM change_counters WHERE club_id = ?"),
-        {clubId, table, upTo, std::max(p.afterSeq, p.floor), p.limit + 1, clubId});
-    while (m.next()) {
-        if (m.value(0).toInt() == 1)
-            pruned = m.value(2).toLongLong();
-        else
-            marks.append({m.value(2).toLongLong(), m.value(1).toLongLong(), true, {}});
-    }
-    // A union keeps no order of its own.
-    std::sort(marks.begin(), marks.end(), [](const Item &a, const Item &b) { return a.seq < b.seq; });
-    if (std::max(p.afterSeq, p.floor) < pruned)
-        throw ApiError(410,
-                       QStringLiteral("The since cursor is older than the removals this service keeps; "
-                                      "ask for the whole list again."),
-                       QStringLiteral("since"));
 
     // Both lists in change order, taken together up to the limit.
     QJsonArray data, deleted;
@@ -312,7 +298,6 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
     }
     const bool more = i < rows.size() || j < marks.size();
     // At the end everything up to upTo has been seen: the next ask starts after it.
-    const QString &epoch = p.epoch;
     const QString next = more ? cursorText(epoch, lastSeq, lastId, p.floor)
                               : cursorText(epoch, std::max(upTo, p.afterSeq), kLastId, p.floor);
     return http::ok({{QStringLiteral("epoch"), epoch},

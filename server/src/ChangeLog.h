@@ -67,14 +67,13 @@ struct PageRequest
                         // changes were counted are shared)
     qint64 floor = -1; // removals up to here predate the first page of a full pull
     int limit = 0;
-    // Read once with the request: the database's identity and the club's last change
-    // number. The page goes up to that number and no further.
-    QString epoch;
-    qint64 head = 0;
+    bool first = false; // no cursor: the first page of a whole list
+    std::optional<QString> cursorEpoch; // the identity the cursor was given under, when it names one
 };
 
 // The page asked for, or none for a request without "since" and "limit" (the whole list).
-// Throws 422 for a cursor or limit that cannot be read.
+// Throws 422 for a cursor or limit that cannot be read; page() checks the cursor against
+// the database.
 std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qint64 clubId);
 
 inline constexpr int kDefaultPageSize = 500;
