@@ -116,9 +116,9 @@ QSqlQuery stampRows(const Database &db, const QString &table, qint64 clubId, con
                        QVariantList{clubId} + values + QVariantList{clubId} + idValues);
     }
     const qint64 seq = nextChange(db, clubId);
-    return db.exec(QStringLiteral("UPDATE %1 SET %2change_seq = ? WHERE club_id = ? AND %3%4")
-                       .arg(table, set, where, returning),
-                   values + QVariantList{seq, clubId} + idValues);
+    return db.exec(
+        QStringLiteral("UPDATE %1 SET %2change_seq = ? WHERE club_id = ? AND %3%4").arg(table, set, where, returning),
+        values + QVariantList{seq, clubId} + idValues);
 }
 
 } // namespace

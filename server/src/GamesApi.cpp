@@ -351,8 +351,8 @@ Reply GamesApi::storeGame(Request &r)
         }
     }
     // The answer is the row as this transaction leaves it, read with its stamp.
-    const QJsonObject game = changelog::stamp(m_ctx.db, QStringLiteral("games"), r.accountId, id, {}, {},
-                                              kGameColumns, gameJson);
+    const QJsonObject game = changelog::stamp(m_ctx.db, QStringLiteral("games"), r.accountId, id, {}, {}, kGameColumns,
+                                              gameJson);
     if (game.isEmpty())
         throw ApiError(404, QStringLiteral("Game not found."));
     tx.commit();

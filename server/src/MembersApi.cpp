@@ -124,10 +124,10 @@ QJsonObject MembersApi::book(qint64 clubId, qint64 memberId, const QString &type
     addEntry(clubId, memberId, type, amount, description, newBalance, key);
     // The balance, its change number and (when asked) the member as it now stands, in one
     // statement.
-    QJsonObject member = changelog::stamp(
-        m_ctx.db, QStringLiteral("members"), clubId, memberId, QStringLiteral("current_balance = ?, updated_at = ?"),
-        {newBalance, m_ctx.timestamp()}, answer ? kMemberColumns : QString(),
-        [](const QSqlQuery &q) { return memberJson(q, {}); });
+    QJsonObject member = changelog::stamp(m_ctx.db, QStringLiteral("members"), clubId, memberId,
+                                          QStringLiteral("current_balance = ?, updated_at = ?"),
+                                          {newBalance, m_ctx.timestamp()}, answer ? kMemberColumns : QString(),
+                                          [](const QSqlQuery &q) { return memberJson(q, {}); });
     if (answer)
         member.insert(QStringLiteral("history_log"), ledgerOf(clubId, memberId));
     return member;
