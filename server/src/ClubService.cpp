@@ -190,6 +190,7 @@ bool ClubService::open(QString *error)
     Router &router = d->router;
     router.setDefaultBodyLimit(m_config.maxJsonBody);
     router.setAuthenticator([this](const QByteArray &token) { return d->accounts.authenticate(token); });
+    router.setIdentity([this] { return d->db.epoch(); });
     d->accountsApi.registerRoutes(router);
     d->clubData.registerRoutes(router);
     d->members.registerRoutes(router);

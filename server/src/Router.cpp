@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 
 #include <algorithm>
@@ -105,7 +106,13 @@ Reply Router::run(const Route &route, Request &request) const
         }
         return route.handler(request);
     } catch (const ApiError &e) {
-        return http::fromError(e);
+        Reply reply = http::fromError(e);
+        if (e.status() == 404 && route.access == Access::Account && m_identity) {
+            QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+            body.insert(QStringLiteral("epoch"), m_identity());
+            reply.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        }
+        return reply;
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SERVICE] unexpected failure on" << request.method << request.path << e.what();
         return http::error(500, QStringLiteral("Server error"));

@@ -27,6 +27,10 @@ public:
     {
         m_authenticate = std::move(authenticate);
     }
+    // The identity of the records the service holds: a record a signed-in device asks for
+    // and does not find is answered 404 with it, so that a device can tell a record removed
+    // from one the service lost (restored from an older backup).
+    void setIdentity(std::function<QString()> identity) { m_identity = std::move(identity); }
     // The largest body any route accepts; more is refused before a request is even read.
     qint64 largestBodyLimit() const;
 
@@ -48,4 +52,5 @@ private:
     QList<Route> m_routes;
     qint64 m_defaultBodyLimit = 1 << 20;
     std::function<qint64(const QByteArray &)> m_authenticate;
+    std::function<QString()> m_identity;
 };

@@ -474,6 +474,13 @@ private slots:
         QCOMPARE(whole.value(QStringLiteral("epoch")).toString() != epoch, renewed);
         const qint64 next = create(f.createPath, f.body(2), m_a);
         QVERIFY2(renewed ? next > first + 10'000'000 : next == first + 1, qPrintable(QString::number(next)));
+
+        // A record it does not hold is answered with that identity too, so that a counter
+        // can tell a record the database lost from one deleted at another counter.
+        const ApiResult missing = m_svc->call("DELETE", f.deletePath.arg(first + 5'000'000), {}, m_a);
+        QCOMPARE(missing.status, 404);
+        QCOMPARE(missing.json.value(QStringLiteral("epoch")).toString(),
+                 whole.value(QStringLiteral("epoch")).toString());
     }
 
     void badParametersAreRefused_data()

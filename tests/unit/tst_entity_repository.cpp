@@ -576,6 +576,25 @@ private slots:
         QCOMPARE(rowCount(m_entity.table), rows);
     }
 
+    // A record made at another counter keeps the key it was made under, so that a
+    // service that lost it gets it again as that one record from whichever counter
+    // sends it (before, a counter that filled an empty store this way sent it under a
+    // key of its own, and the club had the member twice with the khata split).
+    void firstLoadKeepsTheKeyEachRecordWasMadeUnder_data() { entitiesColumn(); }
+    void firstLoadKeepsTheKeyEachRecordWasMadeUnder()
+    {
+        QJsonObject made = m_entity.serviceItem;
+        made.insert(QStringLiteral("id"), 4);
+        made.insert(QStringLiteral("idempotency_key"), QStringLiteral("other-counter:x:9"));
+        m_fake->on("GET", m_entity.listPath, FakeResponse::json(200, {{"data", QJsonArray{made}}}));
+        QCOMPARE(QCoro::waitFor(m_entity.load()), 1);
+
+        QSqlQuery query(DatabaseHelper::instance().database());
+        QVERIFY(query.exec(QStringLiteral("SELECT record_key FROM %1").arg(m_entity.table)));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("other-counter:x:9"));
+    }
+
     // An item that does not fit ends the load with an error; what came before stays.
     void firstLoadStopsAtAnItemThatDoesNotFit_data() { entitiesColumn(); }
     void firstLoadStopsAtAnItemThatDoesNotFit()

@@ -4,6 +4,7 @@
 #include "core/network/IdempotencyKey.h"
 #include "core/session/SessionManager.h"
 #include "database/dao/GameDao.h"
+#include "database/dao/SettlementDao.h"
 #include "database/db/DatabaseHelper.h"
 #include "database/repositories/GameRepository.h"
 #include "database/sync/PendingChanges.h"
@@ -144,8 +145,9 @@ private slots:
         QCOMPARE(repo().getPendingSyncCount(), 1);
     }
 
-    // One refused game is logged and left for later; the others still go.
-    void syncPendingGoesOnPastAFailingGame()
+    // A game the service refuses is marked so with the reason and the staff are told;
+    // the others still go. It is not sent again until it changes.
+    void syncPendingGoesOnPastARefusedGame()
     {
         const qint64 a = finishedGame(1);
         const qint64 b = finishedGame(2);
@@ -154,7 +156,9 @@ private slots:
         m_fake->enqueue(FakeResponse::json(422, {{"message", "Table unknown"}}));
         m_fake->enqueue(storedGame(503));
 
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[SYNC ERROR] Game %1: Table unknown").arg(b)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[SYNC ERROR] Game %1 refused by the service: Table unknown").arg(b)));
         QCOMPARE(QCoro::waitFor(repo().syncPending()), 2);
 
         QCOMPARE(m_fake->requests().size(), 3);
@@ -162,10 +166,26 @@ private slots:
         QCOMPARE(m_fake->requests().at(2).path, QByteArray("/api/gameend/3"));
         QCOMPARE(stored(a).serverId(), std::optional<qint64>(501));
         QCOMPARE(stored(a).isSynced(), 1);
-        QCOMPARE(stored(b).isSynced(), 0);
+        QCOMPARE(stored(b).isSynced(), 2);
         QVERIFY(!stored(b).serverId());
         QCOMPARE(stored(c).serverId(), std::optional<qint64>(503));
-        QCOMPARE(repo().getPendingSyncCount(), 1);
+        QCOMPARE(repo().getPendingSyncCount(), 0);
+        QCOMPARE(pendingChanges::refused(), 1);
+        const QStringList told = pendingChanges::takeNewNotices();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("refused the game started 2025-03-07 09:05:00")),
+                 qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("Table unknown.")), qPrintable(told.first()));
+
+        // Not sent again as it stands; sent again once it changed.
+        m_fake->clearRequests();
+        QCOMPARE(QCoro::waitFor(repo().syncPending()), 0);
+        QVERIFY(m_fake->requests().isEmpty());
+        repo().assignTicket({b}, 77);
+        m_fake->enqueue(storedGame(502));
+        QCOMPARE(QCoro::waitFor(repo().syncPending()), 1);
+        QCOMPARE(stored(b).serverId(), std::optional<qint64>(502));
+        QCOMPARE(pendingChanges::refused(), 0);
     }
 
     // The service keeps what it was sent, and the pull copies it back over synced
@@ -280,6 +300,41 @@ private slots:
         QCOMPARE(m_fake->lastRequest().json().value("status").toString(), QStringLiteral("paid"));
         QCOMPARE(stored(id).serverId(), std::optional<qint64>(700));
         QCOMPARE(stored(id).isSynced(), 1);
+    }
+
+    // A service restored from a backup holds an older copy of a game paid since: the
+    // game goes to it again, but paid only through a settlement. Settled at another
+    // counter, it goes up unpaid and that counter's settlement (sent again) books the
+    // khata with it; sent paid, it would take the ticket without the khata.
+    void aGameSentAgainOverAnOlderCopyIsPaidOnlyThroughASettlement_data()
+    {
+        QTest::addColumn<bool>("settledHere");
+        QTest::addColumn<QString>("sentStatus");
+        QTest::newRow("settled elsewhere") << false << "unpaid";
+        QTest::newRow("settled here") << true << "paid";
+    }
+    void aGameSentAgainOverAnOlderCopyIsPaidOnlyThroughASettlement()
+    {
+        QFETCH(bool, settledHere);
+        QFETCH(QString, sentStatus);
+        const qint64 id = *repo().createGame(newGame(2)).id();
+        repo().endGame(QStringLiteral("2025-03-07 09:35:00"), id, QStringLiteral("[]"), QStringLiteral("[]"), 300);
+        dao().markSynced(id, 700);
+        dao().setSettlementFromService(id, QStringLiteral("paid"), QStringLiteral("khata"), 55);
+        if (settledHere)
+            SettlementDao::instance().add({.ticketId = 55,
+                                           .paymentMode = QStringLiteral("khata"),
+                                           .memberId = 3,
+                                           .amountPaisa = 30000,
+                                           .idempotencyKey = QStringLiteral("k-55")});
+        if (settledHere)
+            SettlementDao::instance().markSent(55);
+        dao().markUnsent(id, QStringLiteral("game"));
+
+        m_fake->enqueue(storedGame(700));
+        QCOMPARE(QCoro::waitFor(repo().syncPending()), 1);
+        QCOMPARE(m_fake->lastRequest().json().value("server_id").toInteger(), 700);
+        QCOMPARE(m_fake->lastRequest().json().value("status").toString(), sentStatus);
     }
 
     // The game ends while its earlier state is on the way: the answer must not mark

@@ -12,6 +12,7 @@
 #include "database/repositories/ProductRepository.h"
 #include "database/repositories/TableRepository.h"
 #include "database/sync/PendingChanges.h"
+#include "database/sync/ServiceRestore.h"
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/LocalRows.h"
 #include "fixtures/TestEnv.h"
@@ -457,9 +458,29 @@ private slots:
                  qPrintable(told.first()));
     }
 
+    // A service restored from an older backup no longer has the record either, but it
+    // names another state of its records in the 404: nobody deleted the record, so the
+    // change waits (the next pull reads the lists again and sends what the service lacks).
+    void aChangeOfARecordTheServiceLostWaits_data() { entitiesColumn(); }
+    void aChangeOfARecordTheServiceLostWaits()
+    {
+        serviceRestore::checkEpoch(QStringLiteral("aaaa"));
+        const qint64 id = addRow(QStringLiteral("Edited here"), 12, 0);
+        m_fake->on("PUT", at(m_e.updatePath, 12),
+                   FakeResponse::json(404, {{"message", "Not found."}, {"epoch", "bbbb"}}));
+        m_fake->on("GET", m_e.listPath, FakeResponse::json(503, {{"message", "Busy"}}));
+
+        sync();
+
+        QCOMPARE(row(id).isSynced, 0);
+        QCOMPARE(pendingChanges::count(), 1);
+        QVERIFY(pendingChanges::takeNewNotices().isEmpty());
+    }
+
     // A row deleted here before the service answered its create. The service made the
     // record all the same (the answer was lost): the pull does not bring it back, and it
-    // is deleted there. Had the service never made it, the mark ends with the pull.
+    // is deleted there. Had the service never made it, the mark has nothing left to send
+    // after the pull, but the deletion is remembered.
     void aDeletionBeforeTheCreateWasAnswered_data()
     {
         QTest::addColumn<QString>("entity");
@@ -475,8 +496,9 @@ private slots:
         const qint64 gone = addRow(QStringLiteral("Deleted here"), std::nullopt, 0, 1);
         QJsonObject made = item(55, "Deleted here");
         made.insert(QStringLiteral("idempotency_key"), idempotency::keyFor(m_e.table.chopped(1), gone));
-        m_fake->on("GET", m_e.listPath, list(madeThere ? QList<QJsonObject>{made, item(40, "Other")}
-                                                       : QList<QJsonObject>{item(40, "Other")}));
+        m_fake->on(
+            "GET", m_e.listPath,
+            list(madeThere ? QList<QJsonObject>{made, item(40, "Other")} : QList<QJsonObject>{item(40, "Other")}));
         // The first deletion fails too.
         m_fake->on("DELETE", at(m_e.deletePath, 55), FakeResponse::json(503, {{"message", "Busy"}}));
 
@@ -498,6 +520,18 @@ private slots:
             QCOMPARE(requestLines().first(), "DELETE " + at(m_e.deletePath, 55));
         else
             QCOMPARE(requestLines(), QList<QByteArray>{"GET " + m_e.listPath + "?limit=500"});
+
+        // Later another counter that pulled the record before the service lost it (a
+        // restore from a backup) makes it there again under its key: it is deleted
+        // there again, not brought back here.
+        m_fake->clearRequests();
+        made.insert(QStringLiteral("id"), 77);
+        m_fake->on("GET", m_e.listPath, list({made, item(40, "Other")}));
+        m_fake->on("DELETE", at(m_e.deletePath, 77), FakeResponse::json(200, {{"status", true}}));
+        sync();
+        QCOMPARE(idsWithServerId(77, false).size(), 0);
+        QVERIFY(requestLines().contains("DELETE " + at(m_e.deletePath, 77)));
+        QCOMPARE(pendingChanges::count(), 0);
     }
 
     // Changes made while the list is on its way are newer than it: an edit is kept,

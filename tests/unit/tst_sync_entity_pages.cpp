@@ -400,6 +400,22 @@ private slots:
         QCOMPARE(liveByServerId(), (QMap<qint64, QString>{{51, "Added later"}}));
     }
 
+    // The same service as before (its identity is known here and the page names it)
+    // that lists nothing is believed: the club deleted the last records, and the rows
+    // deleted at another counter while the list emptied go here too.
+    void anEmptyListFromTheServiceSeenBeforeIsBelieved_data() { entitiesColumn(); }
+    void anEmptyListFromTheServiceSeenBeforeIsBelieved()
+    {
+        serviceRestore::checkEpoch(QStringLiteral("aaaa"));
+        const qint64 gone = addRow(QStringLiteral("Deleted at another counter"), 60, 1);
+        m_fake->on("GET", pagePath(), withEpoch(page({}, {}, QStringLiteral("c1"), false), "aaaa"));
+
+        sync();
+
+        QCOMPARE(labelOf(gone), std::nullopt);
+        QCOMPARE(cursor(), std::optional<QString>(QStringLiteral("c1")));
+    }
+
     // The service went back in time (restored from a backup). It says so in a page (a
     // new identity) or by refusing the cursor. The store is read in full, and what it no
     // longer lists is created there again under its key: this counter's own for a record
@@ -426,17 +442,20 @@ private slots:
         const QString otherKey = QStringLiteral("0123456789abcdef:%1:9").arg(entity);
         exec(QStringLiteral("UPDATE %1 SET record_key = ? WHERE id = ?").arg(m_e.table), {otherKey, madeThere});
         if (refusedCursor)
-            m_fake->on("GET", pagePath("c2"),
-                       FakeResponse::json(410, {{"message", "Restored."}, {"errors", QJsonObject{{"epoch", "Restored."}}}}));
+            m_fake->on(
+                "GET", pagePath("c2"),
+                FakeResponse::json(410, {{"message", "Restored."}, {"errors", QJsonObject{{"epoch", "Restored."}}}}));
         else
             m_fake->on("GET", pagePath("c2"), withEpoch(page({}, {}, QStringLiteral("c3"), false), "bbbb"));
         m_fake->on("GET", pagePath(), withEpoch(page({item(51, "Kept")}, {}, QStringLiteral("d1"), false), "bbbb"));
-        m_fake->on("POST", m_e.listPath == "/api/allmembers" ? "/api/memcreate"
-                           : m_e.listPath == "/api/allexpenses" ? "/api/expenses"
-                                                                : m_e.listPath,
+        m_fake->on("POST",
+                   m_e.listPath == "/api/allmembers"    ? "/api/memcreate"
+                   : m_e.listPath == "/api/allexpenses" ? "/api/expenses"
+                                                        : m_e.listPath,
                    FakeResponse::json(201, {{"data", QJsonObject{{"id", 70}}}}));
-        m_fake->on("POST", "/api/members/70/changes",
-                   FakeResponse::json(200, {{"status", true}, {"new_balance", 150}, {"data", QJsonObject{{"id", 70}}}}));
+        m_fake->on(
+            "POST", "/api/members/70/changes",
+            FakeResponse::json(200, {{"status", true}, {"new_balance", 150}, {"data", QJsonObject{{"id", 70}}}}));
 
         sync();
 

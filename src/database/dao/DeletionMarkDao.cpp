@@ -12,8 +12,9 @@ DeletionMarkDao &DeletionMarkDao::instance()
 
 void DeletionMarkDao::add(const QString &entity, const QString &key) const
 {
-    daosql::run(QStringLiteral("INSERT OR IGNORE INTO deletion_marks (entity, record_key, created_at) VALUES (?, ?, ?)"),
-                {entity, key, format::isoTimestamp(Clock::now())});
+    daosql::run(
+        QStringLiteral("INSERT OR IGNORE INTO deletion_marks (entity, record_key, created_at) VALUES (?, ?, ?)"),
+        {entity, key, format::isoTimestamp(Clock::now())});
 }
 
 void DeletionMarkDao::addConfirmed(const QString &entity, const QString &key) const
@@ -69,11 +70,11 @@ qint64 DeletionMarkDao::newest(const QString &entity) const
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-void DeletionMarkDao::dropUnfound(const QString &entity, qint64 upTo) const
+void DeletionMarkDao::closeUnfound(const QString &entity, qint64 upTo) const
 {
-    daosql::run(QStringLiteral("DELETE FROM deletion_marks WHERE entity = ? AND id <= ? AND server_id IS NULL "
-                               "AND confirmed_at IS NULL"),
-                {entity, upTo});
+    daosql::run(QStringLiteral("UPDATE deletion_marks SET confirmed_at = ? WHERE entity = ? AND id <= ? AND "
+                               "server_id IS NULL AND confirmed_at IS NULL"),
+                {format::isoTimestamp(Clock::now()), entity, upTo});
 }
 
 void DeletionMarkDao::drop(qint64 id) const

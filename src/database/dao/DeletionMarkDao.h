@@ -39,9 +39,11 @@ public:
     QList<Mark> found(const QString &entity) const;
     // The newest mark of `entity`; 0 when there is none.
     qint64 newest(const QString &entity) const;
-    // Unconfirmed marks of `entity` up to `upTo` that no pull found: the service never had
-    // them.
-    void dropUnfound(const QString &entity, qint64 upTo) const;
+    // Unconfirmed marks of `entity` up to `upTo` that no pull found: the service does not
+    // have the record, nothing is left to send. Each is kept as a confirmed deletion all
+    // the same: a counter that pulled the record before the service lost it (restored
+    // from a backup) may send it again, and it is deleted again then.
+    void closeUnfound(const QString &entity, qint64 upTo) const;
     void drop(qint64 id) const;
 
 private:

@@ -458,9 +458,10 @@ std::optional<qint64> GameDao::idWithRecordKey(const QString &key) const
     return q.value(0).toLongLong();
 }
 
-void GameDao::markUnsent(qint64 id) const
+void GameDao::markUnsent(qint64 id, const QString &entity) const
 {
-    daosql::run(QStringLiteral("UPDATE games SET is_synced = 0 WHERE id = ?"), {id});
+    daosql::run(QStringLiteral("UPDATE games SET is_synced = 0, record_key = COALESCE(record_key, ?) WHERE id = ?"),
+                {idempotency::keyFor(entity, id), id});
 }
 
 bool GameDao::isFromElsewhere(qint64 id, const QString &entity) const

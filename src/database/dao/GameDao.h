@@ -47,8 +47,9 @@ public:
     void deleteGame(qint64 id) const; // "delete" is a C++ keyword
     void migrateTableId(qint64 fromTableId, qint64 toTableId) const;
     void markSynced(qint64 id, qint64 serverId) const;
-    // Ours is newer than the service's copy: sent again as it stands.
-    void markUnsent(qint64 id) const;
+    // Ours is newer than the copy a service restored from a backup holds: sent again as
+    // it stands, remembered as a game the service had (its key kept, see wasOnService).
+    void markUnsent(qint64 id, const QString &entity) const;
     // The service's id of a game that changed again while it was being sent: it
     // stays unsent, and its next send updates that record.
     void recordServerId(qint64 id, qint64 serverId) const;

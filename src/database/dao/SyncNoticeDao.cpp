@@ -9,8 +9,8 @@
 namespace {
 
 // The stores whose rows can be refused; a table name is only ever one of these.
-const QStringList kRefusable = {QStringLiteral("tables"), QStringLiteral("pricelists"), QStringLiteral("expenses"),
-                                QStringLiteral("members"), QStringLiteral("products")};
+const QStringList kRefusable = {QStringLiteral("tables"),  QStringLiteral("pricelists"), QStringLiteral("expenses"),
+                                QStringLiteral("members"), QStringLiteral("products"),   QStringLiteral("games")};
 
 QString checkedTable(const QString &table)
 {
@@ -35,8 +35,8 @@ void SyncNoticeDao::add(const QString &text) const
 
 QList<SyncNoticeDao::Notice> SyncNoticeDao::latest(int count) const
 {
-    QSqlQuery q =
-        daosql::run(QStringLiteral("SELECT id, text, created_at FROM sync_notices ORDER BY id DESC LIMIT ?"), {count});
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT id, text, created_at FROM sync_notices ORDER BY id DESC LIMIT ?"),
+                              {count});
     QList<Notice> notices;
     while (q.next())
         notices.append(Notice{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
@@ -45,8 +45,8 @@ QList<SyncNoticeDao::Notice> SyncNoticeDao::latest(int count) const
 
 QList<SyncNoticeDao::Notice> SyncNoticeDao::takeUnshown() const
 {
-    QSqlQuery q =
-        daosql::run(QStringLiteral("SELECT id, text, created_at FROM sync_notices WHERE shown = 0 ORDER BY id"));
+    QSqlQuery q = daosql::run(
+        QStringLiteral("SELECT id, text, created_at FROM sync_notices WHERE shown = 0 ORDER BY id"));
     QList<Notice> notices;
     while (q.next())
         notices.append(Notice{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
@@ -66,11 +66,10 @@ void SyncNoticeDao::refuse(const QString &table, qint64 localId, const QString &
 
 std::optional<QString> SyncNoticeDao::refusalOf(const QString &table, qint64 localId) const
 {
-    QSqlQuery q = daosql::run(
-        QStringLiteral("SELECT r.reason FROM sync_refusals r JOIN %1 t ON t.id = r.local_id "
-                       "WHERE r.entity = ? AND r.local_id = ? AND t.is_synced = 2")
-            .arg(checkedTable(table)),
-        {table, localId});
+    QSqlQuery q = daosql::run(QStringLiteral("SELECT r.reason FROM sync_refusals r JOIN %1 t ON t.id = r.local_id "
+                                             "WHERE r.entity = ? AND r.local_id = ? AND t.is_synced = 2")
+                                  .arg(checkedTable(table)),
+                              {table, localId});
     if (!q.next())
         return std::nullopt;
     return q.value(0).toString();
@@ -80,8 +79,9 @@ int SyncNoticeDao::refusedCount() const
 {
     int count = 0;
     for (const QString &table : kRefusable) {
-        QSqlQuery q = daosql::run(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE is_synced = 2 AND is_deleted = 0").arg(table));
+        // Games are removed at once, never marked deleted.
+        const QString live = table == QLatin1String("games") ? QString() : QStringLiteral(" AND is_deleted = 0");
+        QSqlQuery q = daosql::run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE is_synced = 2%2").arg(table, live));
         if (q.next())
             count += q.value(0).toInt();
     }

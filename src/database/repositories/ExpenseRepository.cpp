@@ -48,13 +48,8 @@ ExpenseModel ExpenseRepository::expenseFromServer(const QVariantMap &item)
 QCoro::Task<> ExpenseRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchExpenses();
-    for (const QVariantMap &item : items) {
-        try {
-            m_dao.insert(expenseFromServer(item));
-        } catch (const entitysync::UnreadableItem &e) {
-            entitysync::logUnreadable(QStringLiteral("expense"), entitysync::serverIdOf(item), e);
-        }
-    }
+    entitysync::saveFirstLoad(m_dao, QStringLiteral("expense"), items,
+                              [](const QVariantMap &item) { return expenseFromServer(item); });
 }
 
 ExpenseModel ExpenseRepository::createExpense(const QString &date, const QString &name, double cost)

@@ -268,6 +268,29 @@ namespace {
 
 const QString kSettledElsewhere = QStringLiteral("Already settled at another counter");
 
+// The service will not take the game as it stands (400, 422): it is marked refused with
+// the reason, the staff are told, and it is not sent again until it changes.
+void refuseGame(qint64 id, const GameModel &sent, const QString &reason)
+{
+    qDebug().noquote() << QStringLiteral("[SYNC ERROR] Game %1 refused by the service: %2").arg(id).arg(reason);
+    daosql::inTransaction([&] {
+        // A change made while it was on its way is new: it is sent as ever.
+        const auto now = GameDao::instance().getById(id);
+        if (!now || *now != sent)
+            return;
+        SyncNoticeDao::instance().refuse(QStringLiteral("games"), id, reason);
+        const auto table = TableDao::instance().getById(sent.tableId());
+        QString why = reason.trimmed();
+        if (!why.endsWith(QLatin1Char('.')))
+            why += QLatin1Char('.');
+        SyncNoticeDao::instance().add(
+            QStringLiteral("The service refused the game started %1 on %2: %3 It stays on this counter and is sent "
+                           "again when it changes.")
+                .arg(sent.startTime().value_or(QString()),
+                     table ? table->tableName() : QStringLiteral("a table removed since"), why));
+    });
+}
+
 bool isSettledElsewhere(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
@@ -750,15 +773,15 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
             }
         }
         // A first send repeated (its answer was lost) must not make a second game.
-        if (!game.serverId()) {
+        if (!game.serverId())
             upload.idempotencyKey = m_dao.recordKeyOf(id, kKeyEntity);
-            // Sent afresh after the service lost it: paid only through a settlement, so
-            // that the khata the settlement books goes with it. Without one here it was
-            // settled elsewhere, and that counter sends its settlement again.
-            if (game.ticketId() && m_dao.wasOnService(id) && !SettlementDao::instance().byTicket(*game.ticketId())) {
-                upload.status = QStringLiteral("unpaid");
-                upload.paymentMode.reset();
-            }
+        // Sent again after the service lost it (afresh, or over the older copy a backup
+        // gave back): paid only through a settlement, so that the khata the settlement
+        // books goes with it. Without one here it was settled elsewhere, and that counter
+        // sends its settlement again.
+        if (game.ticketId() && m_dao.wasOnService(id) && !SettlementDao::instance().byTicket(*game.ticketId())) {
+            upload.status = QStringLiteral("unpaid");
+            upload.paymentMode.reset();
         }
         const QVariantMap stored = co_await m_service.sendGameToServer(upload);
         const auto serverId = GameModel::fromJson(stored).serverId();
@@ -778,7 +801,7 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
             DeletionMarkDao::instance().claim(upload.idempotencyKey, *serverId);
         co_return true;
     } catch (const std::exception &e) {
-        if (game.serverId() && entitysync::isGoneFromService(e)) {
+        if (game.serverId() && entitysync::isDeletedOnService(e)) {
             goneFromService(id, *game.serverId());
             co_return true;
         }
@@ -793,6 +816,10 @@ QCoro::Task<bool> GameRepository::uploadGame(GameModel game)
                                                  "has it")
                                       .arg(id);
             co_return true;
+        }
+        if (entitysync::isRefusedByService(e)) {
+            refuseGame(id, game, describe(e));
+            co_return false;
         }
         qDebug().noquote() << QStringLiteral("[SYNC ERROR] Game %1: %2").arg(id).arg(describe(e));
         co_return false;
@@ -969,8 +996,8 @@ QCoro::Task<> GameRepository::syncWithServer()
         co_await sendMarkedDeletes();
         co_await pull.run();
         qDebug().noquote() << QStringLiteral("[SYNC] game pull: %1 merged, %2 removed").arg(merged).arg(removed);
-        // A mark made before this pull that it did not find was never on the service.
-        DeletionMarkDao::instance().dropUnfound(kKeyEntity, marksBefore);
+        // A mark made before this pull that it did not find has nothing left to send.
+        DeletionMarkDao::instance().closeUnfound(kKeyEntity, marksBefore);
         co_await sendMarkedDeletes();
         if (lost > 0) {
             qDebug().noquote() << QStringLiteral("[SYNC] %1 games the service lost are sent again").arg(lost);
@@ -994,8 +1021,8 @@ bool sameState(const GameModel &a, const GameModel &b)
 {
     const auto ended = [](const GameModel &g) { return g.endTime().value_or(QString()).trimmed(); };
     return ended(a) == ended(b) && a.status() == b.status()
-           && a.paymentMode().value_or(QString()) == b.paymentMode().value_or(QString())
-           && a.ticketId() == b.ticketId() && a.totalPrice() == b.totalPrice();
+           && a.paymentMode().value_or(QString()) == b.paymentMode().value_or(QString()) && a.ticketId() == b.ticketId()
+           && a.totalPrice() == b.totalPrice();
 }
 
 } // namespace
@@ -1027,8 +1054,9 @@ QCoro::Task<> GameRepository::sendMarkedDeletes()
                 DeletionMarkDao::instance().drop(mark.id);
                 continue;
             } else if (!entitysync::isGoneFromService(e)) {
-                qDebug().noquote()
-                    << QStringLiteral("[SYNC ERROR] game %1 delete: %2 (kept for the next run)").arg(mark.serverId).arg(describe(e));
+                qDebug().noquote() << QStringLiteral("[SYNC ERROR] game %1 delete: %2 (kept for the next run)")
+                                          .arg(mark.serverId)
+                                          .arg(describe(e));
                 continue;
             }
         }
@@ -1053,7 +1081,7 @@ void GameRepository::applyPage(const QList<QVariantMap> &items, const QList<Game
             if (m_restoringPull && !m_dao.isFromElsewhere(*local->id(), kKeyEntity) && !sameState(theirs, *local)) {
                 // The service went back to a backup: its copy of a game started here is
                 // older than ours (ended or paid since); ours goes to it again.
-                m_dao.markUnsent(*local->id());
+                m_dao.markUnsent(*local->id(), kKeyEntity);
                 continue;
             }
             m_dao.updateFromServer(*local->id(), theirs);

@@ -84,13 +84,8 @@ MemberModel MemberRepository::memberFromServer(const QVariantMap &item, std::opt
 QCoro::Task<> MemberRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchMembers();
-    for (const QVariantMap &item : items) {
-        try {
-            m_dao.insert(memberFromServer(item));
-        } catch (const entitysync::UnreadableItem &e) {
-            entitysync::logUnreadable(QStringLiteral("member"), entitysync::serverIdOf(item), e);
-        }
-    }
+    entitysync::saveFirstLoad(m_dao, QStringLiteral("member"), items,
+                              [](const QVariantMap &item) { return memberFromServer(item); });
 }
 
 MemberModel MemberRepository::createMember(const QString &name, const QString &number)
@@ -286,7 +281,7 @@ namespace {
 bool isRefusal(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
-    if (!api || entitysync::isTransportFailure(e))
+    if (!api || entitysync::isTransportFailure(e) || serviceRestore::isServiceRestored(e))
         return false;
     const int status = api->status();
     return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
@@ -333,7 +328,7 @@ QCoro::Task<int> MemberRepository::sendPendingChanges()
                     applyBooked(next->id, next->memberId, answer);
                     ++booked;
                 } catch (const std::exception &e) {
-                    if (entitysync::isGoneFromService(e)) {
+                    if (entitysync::isDeletedOnService(e)) {
                         // Deleted at another counter: khata is never dropped. The member is
                         // made on the service again, and the change follows it there.
                         madeAgain(next->memberId, *row->serverId());

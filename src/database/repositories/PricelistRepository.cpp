@@ -50,8 +50,8 @@ PriceListModel PricelistRepository::pricelistFromServer(const QVariantMap &item)
 QCoro::Task<> PricelistRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchPricelists();
-    for (const QVariantMap &item : items)
-        m_dao.insert(pricelistFromServer(item));
+    entitysync::saveFirstLoad(m_dao, QStringLiteral("price list"), items,
+                              [](const QVariantMap &item) { return pricelistFromServer(item); });
 }
 
 PriceListModel PricelistRepository::createPricelist(const QString &gameType, const QString &rateType, double cost)

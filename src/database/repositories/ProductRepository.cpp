@@ -72,13 +72,8 @@ ProductModel ProductRepository::productFromServer(const QVariantMap &item)
 QCoro::Task<> ProductRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchProducts();
-    for (const QVariantMap &item : items) {
-        try {
-            m_dao.insert(productFromServer(item));
-        } catch (const entitysync::UnreadableItem &e) {
-            entitysync::logUnreadable(QStringLiteral("product"), entitysync::serverIdOf(item), e);
-        }
-    }
+    entitysync::saveFirstLoad(m_dao, QStringLiteral("product"), items,
+                              [](const QVariantMap &item) { return productFromServer(item); });
 }
 
 ProductModel ProductRepository::createProduct(const QString &category, const QString &name, int quantity, double cost)
@@ -241,7 +236,9 @@ namespace {
 bool isRefusal(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
-    if (!api)
+    // A service that lost the product (restored from a backup) has not looked at the
+    // change: it waits until the products were read again.
+    if (!api || serviceRestore::isServiceRestored(e))
         return false;
     const int status = api->status();
     return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;

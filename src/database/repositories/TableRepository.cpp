@@ -50,8 +50,8 @@ TableModel TableRepository::tableFromServer(const QVariantMap &item)
 QCoro::Task<> TableRepository::fetchFromServerAndSave()
 {
     const QList<QVariantMap> items = co_await m_service.fetchTables();
-    for (const QVariantMap &item : items)
-        m_dao.insert(tableFromServer(item));
+    entitysync::saveFirstLoad(m_dao, QStringLiteral("table"), items,
+                              [](const QVariantMap &item) { return tableFromServer(item); });
 }
 
 TableModel TableRepository::createTable(const QString &tableName, std::optional<int> defaultMinutes)

@@ -2,6 +2,7 @@
 
 #include "core/network/ApiException.h"
 #include "database/repositories/ServerItem.h"
+#include "database/sync/ServiceRestore.h"
 
 #include <QtDebug>
 
@@ -23,6 +24,11 @@ bool isGoneFromService(const std::exception &e)
 {
     const auto *api = dynamic_cast<const ApiException *>(&e);
     return api && api->status() == 404;
+}
+
+bool isDeletedOnService(const std::exception &e)
+{
+    return isGoneFromService(e) && !serviceRestore::isServiceRestored(e);
 }
 
 bool isRefusedByService(const std::exception &e)
@@ -181,7 +187,8 @@ QString capitalised(QString text)
 
 QString followedDeletionNotice(const QString &label)
 {
-    return QStringLiteral("%1 was deleted at another counter; the change made here was dropped with it.").arg(capitalised(label));
+    return QStringLiteral("%1 was deleted at another counter; the change made here was dropped with it.")
+        .arg(capitalised(label));
 }
 
 QString madeAgainNotice(const QString &label)

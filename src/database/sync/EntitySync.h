@@ -92,6 +92,11 @@ bool isTransportFailure(const std::exception &e);
 // The service answered that the record is not there (404): a deletion of it has
 // nothing left to do.
 bool isGoneFromService(const std::exception &e);
+// The service answered that the record is not there, and its records are the ones this
+// counter last pulled: another counter deleted it, and a change of it follows the
+// deletion. A service that lost it (restored from a backup) says so by another identity;
+// the change then waits for the lists to be read again.
+bool isDeletedOnService(const std::exception &e);
 // The service will not take the record as it was sent (400, 422): sending it again
 // unchanged cannot succeed.
 bool isRefusedByService(const std::exception &e);
@@ -129,6 +134,22 @@ bool sameRecord(const Model &now, const Model &sent)
     a.remove(QStringLiteral("server_id"));
     b.remove(QStringLiteral("server_id"));
     return a == b;
+}
+
+// The first read of a list into an empty store. Each record keeps the key it was made
+// under, so that should the service lose it, every counter makes it again under that one
+// key (one record, not one per counter). An item whose money or stock cannot be read is
+// skipped; one that does not fit the store ends the load.
+template <typename Dao, typename Read>
+void saveFirstLoad(Dao &dao, const QString &noun, const QList<QVariantMap> &items, Read read)
+{
+    for (const QVariantMap &item : items) {
+        try {
+            dao.setRecordKey(dao.insert(read(item)), idempotency::keyOf(item));
+        } catch (const UnreadableItem &e) {
+            logUnreadable(noun, serverIdOf(item), e);
+        }
+    }
 }
 
 // How long a deletion the service took is remembered: a service restored from a backup
@@ -187,7 +208,7 @@ public:
             // Records the service lost (restored from a backup) go to it again now.
             if (m_madeAgain)
                 co_await sendChanges();
-            marks().dropUnfound(m_steps.keyEntity, marksBefore);
+            marks().closeUnfound(m_steps.keyEntity, marksBefore);
             co_await sendMarkedDeletes();
             logSummary(m_steps.noun, m_sent, m_failed, m_merged, m_removed);
         } catch (const std::exception &e) {
@@ -266,7 +287,7 @@ private:
                     m_dao.markSynced(id, *sent->serverId());
                 ++m_sent;
             } catch (const std::exception &e) {
-                if (sent && sent->serverId() && isGoneFromService(e)) {
+                if (sent && sent->serverId() && isDeletedOnService(e)) {
                     goneFromService(id, *sent);
                     continue;
                 }

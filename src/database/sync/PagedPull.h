@@ -184,6 +184,7 @@ private:
 
     QCoro::Task<> pullEverything(bool restoring)
     {
+        const bool epochKnown = serviceRestore::knowsEpoch();
         Fetched f = co_await fetchQuietly(std::nullopt, true);
         const bool askAgain = co_await prepared(f.page.items);
         if (askAgain)
@@ -221,11 +222,13 @@ private:
             logPagesDone(m_steps.noun, true, pages);
             co_return;
         }
-        // An empty list is more likely a service fault than a club with nothing: nothing
-        // is removed for it, and no cursor kept either. A cursor would move past the
-        // deletions of the rows the list no longer has, and they would stay here for
-        // good; without one the next pull reads the whole list again.
-        if (seen.isEmpty()) {
+        // An empty list from a service whose identity is not known here is more likely a
+        // fault than a club with nothing: nothing is removed for it, and no cursor kept
+        // either (a cursor would move past the deletions of the rows the list no longer
+        // has, and they would stay here for good). The service this counter has pulled
+        // from before, still in the same state, is believed: its list did empty.
+        const bool sameService = epochKnown && !f.page.epoch.isEmpty();
+        if (seen.isEmpty() && !sameService) {
             syncCursors::forget(m_steps.cursorEntity);
             logPagesDone(m_steps.noun, true, pages);
             co_return;

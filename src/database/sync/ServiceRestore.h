@@ -27,11 +27,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The failure says the service's records are another state than the one last pulled: a
+// page's new identity, a cursor refused for it, or a record not found (404) by a service
+// that names another identity.
 bool isServiceRestored(const std::exception &e);
 
 // Checks a page's identity against the one last seen (none yet: it is kept). Throws
 // ServiceRestored when it differs.
 void checkEpoch(const QString &epoch);
+
+// Whether an identity of the service is kept from an earlier page: a page that passed
+// checkEpoch() since then comes from the same state of the service's records.
+bool knowsEpoch();
 
 // Enters the mode for every store: their cursors and the identity are forgotten, moves
 // and settlements already sent are to be sent again, and the staff are told.
