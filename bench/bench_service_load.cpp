@@ -1,11 +1,13 @@
 // Many clubs syncing at once against the club service, on SQLite and on PostgreSQL.
 //
-//   bench_service_load [path/to/tavrel-service] [rounds]
+//   bench_service_load [path/to/tavrel-service] [rounds] [scenario,...] [threads,...]
 //
 // 50 clubs with 2 counters each, in three phases, all 100 counters at once in each:
 //   sign-ins   every counter signs in (16 at a time: each costs a password hash);
 //   pulls      every counter pulls its lists (tables, price lists, products, expenses,
 //              members, games), one request after the other;
+//   page pulls every counter pulls its six lists `rounds` times by pages, as a counter
+//              told of a change does: the first page, then from the cursor it was given;
 //   pushes     every counter pushes `rounds` times (default 10) a finished game and a
 //              payment of 1 on its club's member, one request after the other; then the
 //              same again while a burst of 100 sign-ins arrives from elsewhere;
@@ -14,18 +16,25 @@
 //   postgresql       one service process on PostgreSQL
 //   postgresql x2    two processes on one PostgreSQL database; a club's two counters talk
 //                    to different processes, so their payments on one member meet there
-// For each phase: requests, requests per second, median and 99th percentile latency; for
+// For each phase: requests, requests per second, median and 99th percentile latency, the
+// processor time the service processes and the database server took (in cores, and per
+// request: what the same load would need on a machine of its own); for
 // the burst how many were answered and how; the service's peak memory; and at the end
 // whether any write was lost (every club's balance and game count against what was sent).
+// Naming scenarios (sqlite, postgresql, "postgresql x2") runs only those. Naming thread
+// counts runs each scenario once for each, its service processes started with --threads N
+// (default: the service's own default, one per core and at least 2).
 // PostgreSQL runs on a throw-away server in a temporary folder; without PostgreSQL those
 // scenarios are skipped. Bounded: at most 120 s per phase.
 
 #include "PgCluster.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,14 +42,19 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +192,128 @@ struct Phase
     int limited = 0; // answered 429, tried again when told
     QElapsedTimer timer;
     double seconds = 0;
+    double serviceCpu = 0; // processor seconds of the service processes
+    double databaseCpu = 0; // of the PostgreSQL server (0 on SQLite: it is in the service)
+};
+
+// Processor seconds a process has used, all its threads (0 when it is gone).
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // After the name in parentheses: state, ppid, ... utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The same for a process and its children (a PostgreSQL server and its backends).
+double treeCpuSeconds(qint64 parent)
+{
+    double total = cpuSeconds(parent);
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            total += cpuSeconds(pid);
+    }
+    return total;
+}
+
+// What the running scenario's processes have used so far: service, database.
+std::function<std::pair<double, double>()> s_cpuNow = [] { return std::make_pair(0.0, 0.0); };
+
+// One kept-alive HTTP/1.1 connection, one request at a time. A QNetworkAccessManager per
+// counter runs a thread of its own and costs the load more than the service spends on a
+// request: on two cores the figures would be the load's, not the service's.
+class HttpLink : public QObject
+{
+public:
+    explicit HttpLink(const QString &base)
+        : m_url(base)
+    {
+        connect(&m_socket, &QTcpSocket::readyRead, this, &HttpLink::read);
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { fail(); });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+            if (m_socket.state() != QAbstractSocket::ConnectedState)
+                fail();
+        });
+    }
+
+    void request(const QByteArray &method, const QString &path, const QByteArray &body,
+                 const QList<QPair<QByteArray, QByteArray>> &headers, std::function<void(const Answer &)> done)
+    {
+        m_done = std::move(done);
+        m_in.clear();
+        QByteArray out = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + m_url.host().toLatin1() + ':'
+                         + QByteArray::number(m_url.port()) + "\r\nContent-Type: application/json\r\n";
+        for (const auto &h : headers)
+            out += h.first + ": " + h.second + "\r\n";
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        if (m_socket.state() == QAbstractSocket::UnconnectedState)
+            m_socket.connectToHost(m_url.host(), quint16(m_url.port()));
+        m_socket.write(out); // kept until connected
+    }
+
+private:
+    void read()
+    {
+        m_in += m_socket.readAll();
+        const qsizetype headEnd = m_in.indexOf("\r\n\r\n");
+        if (headEnd < 0 || !m_done)
+            return;
+        const QList<QByteArray> lines = m_in.left(headEnd).split('\n');
+        qint64 length = 0;
+        bool close = false;
+        Answer a;
+        a.status = lines.first().split(' ').value(1).toInt();
+        for (const QByteArray &line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length")
+                length = value.toLongLong();
+            else if (name == "retry-after")
+                a.retryAfter = value.toInt();
+            else if (name == "connection")
+                close = value.toLower() == "close";
+        }
+        if (m_in.size() < headEnd + 4 + length)
+            return;
+        a.json = QJsonDocument::fromJson(m_in.mid(headEnd + 4, length)).object();
+        m_in.clear();
+        finish(a, close);
+    }
+    void fail()
+    {
+        if (m_done)
+            finish(Answer{}, true);
+    }
+    // Taken first: closing the socket reports its end, which finds nothing left to answer.
+    void finish(const Answer &a, bool close)
+    {
+        const auto done = std::move(m_done);
+        m_done = nullptr;
+        if (close)
+            m_socket.abort();
+        done(a);
+    }
+
+    QUrl m_url;
+    QTcpSocket m_socket;
+    QByteArray m_in;
+    std::function<void(const Answer &)> m_done;
 };
 
 // One counter: its own connection, one request after the other.
@@ -186,7 +322,7 @@ class Counter : public QObject
 public:
     Counter(const Club &club, const QString &base, int index, int rounds)
         : m_club(club)
-        , m_base(base)
+        , m_link(base)
         , m_client(QStringLiteral("10.0.%1.%2").arg(index / 200).arg(index % 200 + 1).toLatin1())
         , m_rounds(rounds)
     {}
@@ -203,6 +339,12 @@ public:
         m_done = std::move(done);
         pull(0);
     }
+    void pagePullAll(Phase *phase, std::function<void()> done)
+    {
+        m_phase = phase;
+        m_done = std::move(done);
+        pagePull(0);
+    }
     void pushAll(Phase *phase, std::function<void()> done)
     {
         m_phase = phase;
@@ -214,15 +356,16 @@ private:
     void call(const QByteArray &method, const QString &path, const QJsonObject &body,
               std::function<void(const Answer &)> next)
     {
-        QElapsedTimer *timer = new QElapsedTimer;
-        timer->start();
-        QNetworkReply *reply = send(m_nam, method, m_base + path, body, m_token, m_client);
+        QElapsedTimer timer;
+        timer.start();
+        QList<QPair<QByteArray, QByteArray>> headers{{"X-Forwarded-For", m_client}};
+        if (!m_token.isEmpty())
+            headers.append({"Authorization", "Bearer " + m_token});
         Phase *phase = m_phase;
-        connect(reply, &QNetworkReply::finished, this, [phase, reply, timer, next = std::move(next)] {
-            phase->latencies.append(timer->nsecsElapsed() / 1e6);
-            delete timer;
+        m_link.request(method, path, method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact),
+                       headers, [phase, timer, next = std::move(next)](const Answer &a) {
+            phase->latencies.append(timer.nsecsElapsed() / 1e6);
             ++phase->requests;
-            const Answer a = wait(reply);
             if (a.status == 503)
                 ++phase->busy;
             else if (a.status == 429)
@@ -256,6 +399,24 @@ private:
         call("GET", paths.at(step), {}, [this, step](const Answer &) { pull(step + 1); });
     }
 
+    void pagePull(int step)
+    {
+        static const QStringList paths{QStringLiteral("/api/tables"),     QStringLiteral("/api/pricelists"),
+                                       QStringLiteral("/api/products"),   QStringLiteral("/api/allexpenses"),
+                                       QStringLiteral("/api/allmembers"), QStringLiteral("/api/all")};
+        if (step == paths.size() * m_rounds)
+            return m_done();
+        const QString &path = paths.at(step % paths.size());
+        const QString cursor = m_cursors.value(path);
+        const QString query = cursor.isEmpty()
+                                  ? QStringLiteral("?limit=500")
+                                  : QStringLiteral("?since=") + QString::fromLatin1(QUrl::toPercentEncoding(cursor));
+        call("GET", path + query, {}, [this, step, path](const Answer &a) {
+            m_cursors.insert(path, a.json.value(QStringLiteral("next")).toString());
+            pagePull(step + 1);
+        });
+    }
+
     void push(int round)
     {
         if (round == m_rounds)
@@ -273,13 +434,13 @@ private:
     }
 
     Club m_club;
-    QString m_base;
+    HttpLink m_link;
     QByteArray m_client;
     int m_rounds;
     Phase *m_phase = nullptr;
     std::function<void()> m_done;
-    QNetworkAccessManager m_nam;
     QByteArray m_token;
+    QHash<QString, QString> m_cursors; // list path -> cursor of its last page
 };
 
 // Makes the clubs through the command line (on the scenario's database), each with a
@@ -359,17 +520,27 @@ double peakMemoryMiB(qint64 pid)
 
 QString phaseLine(const QString &name, const Phase &phase)
 {
+    const auto cores = [&phase](double cpu) {
+        return QStringLiteral("%1 cores (%2 ms a request)")
+            .arg(phase.seconds > 0 ? cpu / phase.seconds : 0, 0, 'f', 2)
+            .arg(phase.requests > 0 ? 1000 * cpu / phase.requests : 0, 0, 'f', 2);
+    };
+    const QString cpu = QStringLiteral("\n    processor: service %1%2")
+                            .arg(cores(phase.serviceCpu), phase.databaseCpu > 0
+                                                              ? QStringLiteral(", database ") + cores(phase.databaseCpu)
+                                                              : QString());
     return QStringLiteral("  %1: %2 requests (%3 failed, %4 answered 503, %5 answered 429, tried again) in %6 s, "
                           "%7 requests/s, latency p50 %8 ms, p99 %9 ms")
-        .arg(name)
-        .arg(phase.requests)
-        .arg(phase.failures)
-        .arg(phase.busy)
-        .arg(phase.limited)
-        .arg(phase.seconds, 0, 'f', 2)
-        .arg(phase.seconds > 0 ? phase.requests / phase.seconds : 0, 0, 'f', 0)
-        .arg(percentile(phase.latencies, 0.5), 0, 'f', 1)
-        .arg(percentile(phase.latencies, 0.99), 0, 'f', 1);
+               .arg(name)
+               .arg(phase.requests)
+               .arg(phase.failures)
+               .arg(phase.busy)
+               .arg(phase.limited)
+               .arg(phase.seconds, 0, 'f', 2)
+               .arg(phase.seconds > 0 ? phase.requests / phase.seconds : 0, 0, 'f', 0)
+               .arg(percentile(phase.latencies, 0.5), 0, 'f', 1)
+               .arg(percentile(phase.latencies, 0.99), 0, 'f', 1)
+           + cpu;
 }
 
 // Runs `step` on every counter at once and waits until all are done (or the time limit).
@@ -379,6 +550,7 @@ bool runPhase(std::vector<std::unique_ptr<Counter>> &counters, Phase &phase,
 {
     int running = int(counters.size());
     QEventLoop loop;
+    const auto [serviceBefore, databaseBefore] = s_cpuNow();
     phase.timer.start();
     for (auto &counter : counters)
         step(*counter, &phase, [&] {
@@ -391,10 +563,14 @@ bool runPhase(std::vector<std::unique_ptr<Counter>> &counters, Phase &phase,
     if (running > 0)
         loop.exec();
     phase.seconds = phase.timer.nsecsElapsed() / 1e9;
+    const auto [serviceAfter, databaseAfter] = s_cpuNow();
+    phase.serviceCpu = serviceAfter - serviceBefore;
+    phase.databaseCpu = databaseAfter - databaseBefore;
     return running == 0;
 }
 
-void scenario(const QString &name, const QStringList &dbArgs, int processes, int rounds)
+// `databasePid`: the PostgreSQL server's, 0 on SQLite.
+void scenario(const QString &name, const QStringList &dbArgs, int processes, int rounds, qint64 databasePid = 0)
 {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<Service>> services;
@@ -407,19 +583,31 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
             return;
     }
     const QList<Club> clubs = makeClubs(dir.path(), dbArgs, services.front()->base());
+    s_cpuNow = [&services, databasePid] {
+        double service = 0;
+        for (const auto &s : services)
+            service += cpuSeconds(s->pid());
+        return std::make_pair(service, databasePid > 0 ? treeCpuSeconds(databasePid) : 0.0);
+    };
+    const auto forget = qScopeGuard([] { s_cpuNow = [] { return std::make_pair(0.0, 0.0); }; });
 
     std::vector<std::unique_ptr<Counter>> counters;
     for (int i = 0; i < kClubs * kCountersPerClub; ++i)
         counters.push_back(
             std::make_unique<Counter>(clubs.at(i / kCountersPerClub), services.at(i % processes)->base(), i, rounds));
-    Phase signIns, pulls, pushes, pushesInBurst;
+    Phase signIns, pulls, pagePulls, pushes, pushesInBurst;
     bool complete = runPhase(counters, signIns, [](Counter &c, Phase *p, auto done) { c.signIn(p, done); });
     complete = complete && runPhase(counters, pulls, [](Counter &c, Phase *p, auto done) { c.pullAll(p, done); });
+    complete = complete
+               && runPhase(counters, pagePulls, [](Counter &c, Phase *p, auto done) { c.pagePullAll(p, done); });
 
     // A burst of sign-ins from elsewhere while the counters push: it must not hold them up.
     QNetworkAccessManager burstNam;
     int burstOk = 0, burstBusy = 0, burstOther = 0;
+    QElapsedTimer burstTimer;
+    double burstSeconds = 0; // until the last answer of the burst
     const auto burst = [&] {
+        burstTimer.start();
         for (int i = 0; i < 100; ++i) {
             const Club &club = clubs.at(i % clubs.size());
             QNetworkReply *reply = send(
@@ -429,6 +617,7 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
             QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 (status == 200 ? burstOk : status == 503 ? burstBusy : burstOther)++;
+                burstSeconds = burstTimer.nsecsElapsed() / 1e9;
                 reply->deleteLater();
             });
         }
@@ -437,10 +626,15 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     complete = complete
                && runPhase(
                    counters, pushesInBurst, [](Counter &c, Phase *p, auto done) { c.pushAll(p, done); }, burst);
+    // Waits without spinning (processEvents with a time ignores WaitForMoreEvents): a client
+    // busy on a core would take it from the hashing that the burst still waits for.
     QElapsedTimer burstWait;
     burstWait.start();
-    while (burstOk + burstBusy + burstOther < 100 && burstWait.elapsed() < kScenarioLimitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    while (burstOk + burstBusy + burstOther < 100 && burstWait.elapsed() < kScenarioLimitMs) {
+        QEventLoop pause;
+        QTimer::singleShot(50, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
     double memory = 0;
     for (const auto &service : services)
         memory = qMax(memory, peakMemoryMiB(service->pid()));
@@ -467,12 +661,14 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
     print(QStringLiteral("%1:%2").arg(name, complete ? QString() : QStringLiteral(" (stopped at the time limit)")));
     print(phaseLine(QStringLiteral("sign-ins"), signIns));
     print(phaseLine(QStringLiteral("pulls"), pulls));
+    print(phaseLine(QStringLiteral("page pulls"), pagePulls));
     print(phaseLine(QStringLiteral("pushes"), pushes));
     print(phaseLine(QStringLiteral("pushes during a burst of sign-ins"), pushesInBurst));
-    print(QStringLiteral("  the burst of 100 sign-ins: %1 signed in, %2 answered 503, %3 other")
+    print(QStringLiteral("  the burst of 100 sign-ins: %1 signed in, %2 answered 503, %3 other, the last after %4 s")
               .arg(burstOk)
               .arg(burstBusy)
-              .arg(burstOther));
+              .arg(burstOther)
+              .arg(burstSeconds, 0, 'f', 1));
     print(QStringLiteral("  peak service memory %1 MiB; clubs with a lost write: %2 of %3")
               .arg(memory, 0, 'f', 0)
               .arg(lost)
@@ -488,14 +684,35 @@ int main(int argc, char *argv[])
     s_binary = args.size() > 1 ? args.at(1)
                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 10;
+    const QStringList only = args.size() > 3 && !args.at(3).isEmpty() ? args.at(3).split(QLatin1Char(','))
+                                                                       : QStringList();
+    const auto wanted = [&only](const QString &name) { return only.isEmpty() || only.contains(name); };
+    QList<int> threadCounts;
+    if (args.size() > 4)
+        for (const QString &count : args.at(4).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            threadCounts << count.toInt();
+    if (threadCounts.isEmpty())
+        threadCounts << 0;
     print(QStringLiteral("%1 clubs x %2 counters, %3 rounds of a game and a payment each")
               .arg(kClubs)
               .arg(kCountersPerClub)
               .arg(rounds));
 
-    QTemporaryDir sqliteDir;
-    scenario(QStringLiteral("sqlite"), {QStringLiteral("--db"), sqliteDir.filePath(QStringLiteral("service.db"))}, 1,
-             rounds);
+    if (wanted(QStringLiteral("sqlite"))) {
+        // A new file for each run.
+        int file = 0;
+        for (const int threads : std::as_const(threadCounts)) {
+            QTemporaryDir sqliteDir;
+            const QStringList db{QStringLiteral("--db"),
+                                 sqliteDir.filePath(QStringLiteral("service%1.db").arg(++file))};
+            scenario(threads > 0 ? QStringLiteral("sqlite, --threads %1").arg(threads) : QStringLiteral("sqlite"),
+                     db + (threads > 0 ? QStringList{QStringLiteral("--threads"), QString::number(threads)}
+                                       : QStringList()),
+                     1, rounds);
+        }
+    }
+    if (!wanted(QStringLiteral("postgresql")) && !wanted(QStringLiteral("postgresql x2")))
+        return 0;
 
     QString why;
     PgCluster *cluster = PgCluster::shared(&why);
@@ -503,9 +720,18 @@ int main(int argc, char *argv[])
         print(QStringLiteral("postgresql: skipped (%1)").arg(why));
         return 0;
     }
-    scenario(QStringLiteral("postgresql"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 1,
-             rounds);
-    scenario(QStringLiteral("postgresql x2"), {QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}, 2,
-             rounds);
+    // A new database for each run.
+    const auto each = [&](const QString &name, int processes) {
+        for (const int threads : std::as_const(threadCounts))
+            scenario(threads > 0 ? QStringLiteral("%1, --threads %2").arg(name).arg(threads) : name,
+                     QStringList{QStringLiteral("--db"), cluster->tcpUrl(cluster->createDatabase())}
+                         + (threads > 0 ? QStringList{QStringLiteral("--threads"), QString::number(threads)}
+                                        : QStringList()),
+                     processes, rounds, cluster->serverPid());
+    };
+    if (wanted(QStringLiteral("postgresql")))
+        each(QStringLiteral("postgresql"), 1);
+    if (wanted(QStringLiteral("postgresql x2")))
+        each(QStringLiteral("postgresql x2"), 2);
     return 0;
 }

@@ -89,6 +89,7 @@ std::optional<qint64> AccountStore::findByEmail(const QString &email) const
 
 QString AccountStore::dummyHash() const
 {
+    const QMutexLocker lock(&m_dummyLock);
     if (m_dummyHash.isEmpty())
         m_dummyHash = crypto::hashPassword(crypto::randomPassword(), m_ctx.config.lightPasswordHashing);
     return m_dummyHash;
@@ -224,9 +225,11 @@ QJsonArray AccountStore::sessions(qint64 accountId, const QByteArray &current) c
 
 bool AccountStore::endSession(qint64 accountId, qint64 sessionId)
 {
-    QSqlQuery q = m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE id = ? AND account_id = ? RETURNING id"),
-                                {sessionId, accountId});
-    return q.next();
+    // Read in full at once: a write left open would keep SQLite's write lock from the others.
+    return m_ctx.db
+        .scalar(QStringLiteral("DELETE FROM tokens WHERE id = ? AND account_id = ? RETURNING id"),
+                {sessionId, accountId})
+        .isValid();
 }
 
 void AccountStore::revokeToken(const QByteArray &token)

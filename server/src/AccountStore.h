@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -79,5 +80,6 @@ public:
 
 private:
     ServiceContext &m_ctx;
+    mutable QMutex m_dummyLock;
     mutable QString m_dummyHash;
 };

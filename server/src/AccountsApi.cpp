@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -274,6 +275,9 @@ Reply AccountsApi::forgotPassword(Request &r)
 
 void AccountsApi::writeOutbox(const QString &to, const QString &subject, const QString &text)
 {
+    // Requests on several threads may write mail at once; each block stays whole.
+    static QMutex outbox;
+    const QMutexLocker lock(&outbox);
     QFile file(m_ctx.config.outboxPath);
     const bool isNew = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -310,15 +314,18 @@ Reply AccountsApi::resetPassword(Request &r)
     const QString confirmation = field("password_confirmation");
 
     const QString digest = crypto::tokenDigest(token.toLatin1());
-    const auto findLink = [this, digest]() -> qint64 {
-        QSqlQuery q = m_ctx.db.exec(
-            QStringLiteral(
-                "SELECT account_id FROM password_resets WHERE token_hash = ? AND used = 0 AND expires_at > ?"),
-            {digest, m_ctx.now().toSecsSinceEpoch()});
-        return q.next() ? q.value(0).toLongLong() : 0;
+    // `lock`: inside the transaction that uses the link, so that two uses of one link at
+    // once meet there and the second finds it gone.
+    const auto findLink = [this, digest](bool lock) -> qint64 {
+        return m_ctx.db
+            .scalar(QStringLiteral("SELECT account_id FROM password_resets WHERE token_hash = ? AND used = 0 AND "
+                                   "expires_at > ?")
+                        + (lock ? m_ctx.db.dialect().lockRows() : QString()),
+                    {digest, m_ctx.now().toSecsSinceEpoch()})
+            .toLongLong();
     };
     const QString invalid = QStringLiteral("This reset link is not valid or has expired. Ask for a new one.");
-    if (token.isEmpty() || findLink() == 0)
+    if (token.isEmpty() || findLink(false) == 0)
         return page(422, messagePage(invalid));
     try {
         checkNewPassword(password, confirmation);
@@ -330,10 +337,10 @@ Reply AccountsApi::resetPassword(Request &r)
         [password, light] { return crypto::hashPassword(password, light); },
         [this, findLink, invalid](QString hash) -> Reply {
             // The link may have been used or cancelled while the hash was made.
-            const qint64 accountId = findLink();
+            Transaction tx(m_ctx.db);
+            const qint64 accountId = findLink(true);
             if (accountId == 0)
                 return page(422, messagePage(invalid));
-            Transaction tx(m_ctx.db);
             m_accounts.setPasswordHash(accountId, hash); // also ends this link and any other
             // Whoever knew the old password is signed out everywhere.
             m_accounts.revokeAllTokens(accountId);
@@ -578,11 +585,17 @@ Reply AccountsApi::updateClub(Request &r)
             if (owner && *owner != accountId)
                 throw ApiError(422, QStringLiteral("The email has already been taken."), QStringLiteral("email"));
         }
-        const QString oldLogo =
-            m_ctx.db.scalar(QStringLiteral("SELECT logo_path FROM accounts WHERE id = ?"), {accountId}).toString();
         const QString newLogo = logoType.isEmpty() ? QString() : m_storage.saveLogo(logo, logoType);
+        QString oldLogo;
         try {
             Transaction tx(m_ctx.db);
+            // Read under the row's lock: of two logos sent at once, the second removes the
+            // first's file instead of leaving it behind.
+            oldLogo = m_ctx.db
+                          .scalar(QStringLiteral("SELECT logo_path FROM accounts WHERE id = ?")
+                                      + m_ctx.db.dialect().lockRows(),
+                                  {accountId})
+                          .toString();
             const QString now = m_ctx.timestamp();
             const auto set = [&](const char *column, const std::optional<QString> &value) {
                 if (value)

@@ -3,8 +3,18 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QSemaphore>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
+
+#include <atomic>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <unistd.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcHttp, "tavrel.http")
 
@@ -94,14 +104,101 @@ QString clientOf(const QHostAddress &address)
     return mapped ? QHostAddress(v4).toString() : address.toString();
 }
 
+void closeDescriptor(qintptr fd)
+{
+#ifdef Q_OS_WIN
+    ::closesocket(SOCKET(fd));
+#else
+    ::close(int(fd));
+#endif
+}
+
+// A connection accepted but not yet taken up by its worker: closed should the worker
+// stop first.
+struct Descriptor
+{
+    explicit Descriptor(qintptr fd)
+        : fd(fd)
+    {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            closeDescriptor(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    qintptr fd;
+};
+
 } // namespace
+
+// ---- ApiWorker ----
+
+// One thread that answers the connections handed to it, each on its own, with its own
+// event loop (and, through the dispatcher, its own database connection).
+class ApiWorker : public QThread
+{
+public:
+    explicit ApiWorker(ApiServer *server)
+        : m_server(server)
+    {}
+
+    // Starts the thread and waits until it can take connections.
+    void begin()
+    {
+        start();
+        m_ready.acquire();
+    }
+    // From the accepting thread: the worker makes the socket on its own thread.
+    void take(qintptr descriptor)
+    {
+        ++load;
+        auto handed = std::make_shared<Descriptor>(descriptor);
+        QMetaObject::invokeMethod(
+            m_home, [this, handed] { adopt(handed); }, Qt::QueuedConnection);
+    }
+    void connectionEnded() { --load; }
+
+    // Connections handed to this worker and not yet ended.
+    std::atomic<int> load = 0;
+
+protected:
+    void run() override
+    {
+        {
+            QObject home;
+            m_home = &home;
+            m_ready.release();
+            exec();
+            // Its connections go with it, on this thread.
+        }
+        m_home = nullptr;
+        if (m_server->m_threadEnd)
+            m_server->m_threadEnd();
+    }
+
+private:
+    void adopt(const std::shared_ptr<Descriptor> &handed)
+    {
+        const qintptr fd = handed->fd;
+        handed->fd = -1; // adopt() closes it should it not become a connection
+        if (!m_server->adopt(fd, this, m_home))
+            connectionEnded();
+    }
+
+    ApiServer *m_server;
+    QObject *m_home = nullptr;
+    QSemaphore m_ready;
+};
 
 // ---- HttpConnection ----
 
-HttpConnection::HttpConnection(QTcpSocket *socket, ApiServer *server, const QString &peer)
-    : QObject(server)
+HttpConnection::HttpConnection(QTcpSocket *socket, ApiServer *server, ApiWorker *worker, const QString &peer,
+                               QObject *parent)
+    : QObject(parent)
     , m_socket(socket)
     , m_server(server)
+    , m_worker(worker)
     , m_peer(peer)
 {
     socket->setParent(this);
@@ -123,6 +220,8 @@ HttpConnection::HttpConnection(QTcpSocket *socket, ApiServer *server, const QStr
 HttpConnection::~HttpConnection()
 {
     m_server->closed(m_peer);
+    if (m_worker)
+        m_worker->connectionEnded();
 }
 
 void HttpConnection::arm(int ms)
@@ -472,8 +571,21 @@ ApiServer::ApiServer(Dispatch dispatch, const ServiceConfig &config, qint64 maxB
 
 ApiServer::~ApiServer()
 {
-    // Connections report their end to this object: end them while it is whole.
+    close();
+    stopWorkers();
+    // Connections answered on this thread report their end to this object: end them while
+    // it is whole.
     qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly));
+}
+
+void ApiServer::stopWorkers()
+{
+    // Each worker ends its connections on its own thread before it stops.
+    for (auto &worker : m_workers)
+        worker->quit();
+    for (auto &worker : m_workers)
+        worker->wait();
+    m_workers.clear();
 }
 
 quint16 ApiServer::listenOn(const QHostAddress &address, quint16 port, QString *error)
@@ -484,20 +596,40 @@ quint16 ApiServer::listenOn(const QHostAddress &address, quint16 port, QString *
             *error = errorString();
         return 0;
     }
+    const int threads = m_ownThreadOnly ? 0
+                        : m_config.workerThreads > 0 ? m_config.workerThreads
+                                                     : qMax(2, QThread::idealThreadCount());
+    for (int i = 0; i < threads; ++i) {
+        m_workers.push_back(std::make_unique<ApiWorker>(this));
+        m_workers.back()->setObjectName(QStringLiteral("tavrel-http-%1").arg(i + 1));
+        m_workers.back()->begin();
+    }
     return serverPort();
 }
 
 void ApiServer::incomingConnection(qintptr descriptor)
 {
-    auto *socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
+    if (m_workers.empty()) {
+        adopt(descriptor, nullptr, this);
         return;
     }
+    ApiWorker *least = m_workers.front().get();
+    for (const auto &worker : m_workers)
+        if (worker->load < least->load)
+            least = worker.get();
+    least->take(descriptor);
+}
+
+bool ApiServer::adopt(qintptr descriptor, ApiWorker *worker, QObject *home)
+{
+    auto *socket = new QTcpSocket(home);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket; // which leaves the descriptor open
+        closeDescriptor(descriptor);
+        return false;
+    }
     const QString peer = clientOf(socket->peerAddress());
-    const bool overall = m_open >= m_config.maxConnections;
-    const bool perAddress = !isTrustedProxy(peer) && m_perAddress.value(peer) >= m_config.maxConnectionsPerAddress;
-    if (overall || perAddress) {
+    if (!admit(peer)) {
         const ApiError busy = ApiError(503, QStringLiteral("Too many connections. Please try again in a moment."))
                                   .withRetryAfter(2);
         socket->write(answerBytes(http::fromError(busy), true));
@@ -507,16 +639,35 @@ void ApiServer::incomingConnection(qintptr descriptor)
             socket->deleteLater();
         qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 - 503 too many connections")
                                         .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer);
-        return;
+        return false;
     }
+    socket->setParent(nullptr);
+    new HttpConnection(socket, this, worker, peer, home);
+    return true;
+}
+
+bool ApiServer::admit(const QString &peer)
+{
+    const QMutexLocker lock(&m_countLock);
+    const bool overall = m_open >= m_config.maxConnections;
+    const bool perAddress = !isTrustedProxy(peer) && m_perAddress.value(peer) >= m_config.maxConnectionsPerAddress;
+    if (overall || perAddress)
+        return false;
     ++m_open;
     ++m_perAddress[peer];
-    new HttpConnection(socket, this, peer);
+    return true;
 }
 
 void ApiServer::closed(const QString &peer)
 {
+    const QMutexLocker lock(&m_countLock);
     --m_open;
     if (--m_perAddress[peer] <= 0)
         m_perAddress.remove(peer);
+}
+
+int ApiServer::openConnections() const
+{
+    const QMutexLocker lock(&m_countLock);
+    return m_open;
 }

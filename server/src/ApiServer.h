@@ -6,27 +6,32 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
+#include <QMutex>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QTcpSocket;
 class ApiServer;
+class ApiWorker;
 
 // The bytes of one answer: status line, the headers every answer carries, the body (none for HEAD).
 QByteArray answerBytes(const Reply &reply, bool close, const QByteArray &method = {});
 
 // One client connection: reads HTTP/1.x requests one after the other, hands each to the
-// dispatcher and writes its answer. Every wait is bounded: a head must arrive in time, a body
-// too, and a kept-alive connection without a request is closed. A malformed head is answered
-// 400 and the connection closed; "Connection: close" and HTTP/1.0 end it after the answer.
+// dispatcher and writes its answer, all on the worker thread that took the connection. Every
+// wait is bounded: a head must arrive in time, a body too, and a kept-alive connection without
+// a request is closed. A malformed head is answered 400 and the connection closed;
+// "Connection: close" and HTTP/1.0 end it after the answer.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    HttpConnection(QTcpSocket *socket, ApiServer *server, const QString &peer);
+    HttpConnection(QTcpSocket *socket, ApiServer *server, ApiWorker *worker, const QString &peer, QObject *parent);
     ~HttpConnection() override;
 
     QString peer() const { return m_peer; }
@@ -50,6 +55,7 @@ private:
 
     QTcpSocket *m_socket;
     ApiServer *m_server;
+    ApiWorker *m_worker;
     QString m_peer;
     State m_state = State::Idle;
     QByteArray m_in;
@@ -64,30 +70,52 @@ private:
     QElapsedTimer m_started;
 };
 
-// The HTTP front: accepts connections up to the configured caps and runs them.
+// The HTTP front: accepts connections up to the configured caps and hands each to one of
+// its worker threads, the one with the fewest connections. A connection stays on its
+// thread; the requests of several connections are answered side by side.
 class ApiServer : public QTcpServer
 {
     Q_OBJECT
 public:
     using Dispatch = std::function<Reply(Request &)>;
+    // `dispatch` is called on the worker threads, several at once.
     ApiServer(Dispatch dispatch, const ServiceConfig &config, qint64 maxBodyBytes, QObject *parent = nullptr);
     ~ApiServer() override;
 
-    // The bound port, 0 on failure.
+    // Run on each worker thread as it ends, after its connections are gone. Set before listening.
+    void setThreadEnd(std::function<void()> ends) { m_threadEnd = std::move(ends); }
+    // Every connection is answered on this object's own thread, one request at a time, by no
+    // worker threads (a database only this thread may use). Set before listening.
+    void setOwnThreadOnly(bool only) { m_ownThreadOnly = only; }
+
+    // Starts the worker threads and listens; the bound port, 0 on failure.
     quint16 listenOn(const QHostAddress &address, quint16 port, QString *error);
-    int openConnections() const { return m_open; }
+    int openConnections() const;
+    int workerThreads() const { return int(m_workers.size()); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
     friend class HttpConnection;
+    friend class ApiWorker;
+    // Makes the connection of an accepted socket on the calling thread, answered there
+    // (`worker`: the worker thread it is, none for this object's own), with `home` its
+    // parent; false when it is refused or cannot be read (then closed).
+    bool adopt(qintptr descriptor, ApiWorker *worker, QObject *home);
+    // Counts a new connection from `peer`, or answers false when the caps are reached.
+    bool admit(const QString &peer);
     void closed(const QString &peer);
     bool isTrustedProxy(const QString &address) const { return m_config.trustedProxies.contains(address); }
+    void stopWorkers();
 
     Dispatch m_dispatch;
     const ServiceConfig &m_config;
     qint64 m_maxBody;
+    std::function<void()> m_threadEnd;
+    bool m_ownThreadOnly = false;
+    std::vector<std::unique_ptr<ApiWorker>> m_workers;
+    mutable QMutex m_countLock;
     int m_open = 0;
     QHash<QString, int> m_perAddress;
 };

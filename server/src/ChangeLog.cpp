@@ -65,21 +65,15 @@ ApiError restored()
                     QStringLiteral("epoch"));
 }
 
-qint64 lastChange(const Database &db, qint64 clubId)
-{
-    const QVariant v = db.scalar(QStringLiteral("SELECT value FROM change_counters WHERE club_id = ?"), {clubId});
-    return v.isValid() ? v.toLongLong() : 0;
-}
+const QString kNextChange = QStringLiteral(
+    "INSERT INTO change_counters (club_id, value) VALUES (?, 1) "
+    "ON CONFLICT (club_id) DO UPDATE SET value = change_counters.value + 1 RETURNING value");
 
 qint64 nextChange(const Database &db, qint64 clubId)
 {
     // The counter row stays locked by this transaction until it commits: a second writer
     // of the club waits here, so it gets the next number only after this one is visible.
-    return db
-        .scalar(QStringLiteral("INSERT INTO change_counters (club_id, value) VALUES (?, 1) "
-                               "ON CONFLICT (club_id) DO UPDATE SET value = change_counters.value + 1 RETURNING value"),
-                {clubId})
-        .toLongLong();
+    return db.scalar(kNextChange, {clubId}).toLongLong();
 }
 
 } // namespace
@@ -91,9 +85,62 @@ const QStringList &trackedTables()
 
 void touch(const Database &db, const QString &table, qint64 clubId, qint64 id)
 {
-    // The table name comes from the service's own fixed list, never from a request.
+    stamp(db, table, clubId, id, {}, {}, {}, {});
+}
+
+namespace {
+
+// UPDATE <table> SET <assignments>, change_seq = <the club's next number> WHERE club_id = ?
+// AND id IN (<ids>) [RETURNING <columns>].
+QSqlQuery stampRows(const Database &db, const QString &table, qint64 clubId, const QList<qint64> &ids,
+                    const QString &assignments, const QVariantList &values, const QString &columns)
+{
+    // The table name and the column names come from the service's own fixed lists, never
+    // from a request.
+    const QString set = assignments.isEmpty() ? QString() : assignments + QStringLiteral(", ");
+    const QString returning = columns.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + columns;
+    QStringList marks;
+    QVariantList idValues;
+    for (const qint64 id : ids) {
+        marks << QStringLiteral("?");
+        idValues << id;
+    }
+    const QString where = ids.size() == 1 ? QStringLiteral("id = ?")
+                                          : QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    if (db.dialect().isPostgres()) {
+        // The number and the stamp in one statement: a round trip less for every write. The
+        // counter's insert runs once whatever the update finds, as two statements would.
+        return db.exec(QStringLiteral("WITH c AS (%1) UPDATE %2 SET %3change_seq = (SELECT value FROM c) "
+                                      "WHERE club_id = ? AND %4%5")
+                           .arg(kNextChange, table, set, where, returning),
+                       QVariantList{clubId} + values + QVariantList{clubId} + idValues);
+    }
     const qint64 seq = nextChange(db, clubId);
-    db.exec(QStringLiteral("UPDATE %1 SET change_seq = ? WHERE id = ? AND club_id = ?").arg(table), {seq, id, clubId});
+    return db.exec(
+        QStringLiteral("UPDATE %1 SET %2change_seq = ? WHERE club_id = ? AND %3%4").arg(table, set, where, returning),
+        values + QVariantList{seq, clubId} + idValues);
+}
+
+} // namespace
+
+QJsonObject stamp(const Database &db, const QString &table, qint64 clubId, qint64 id, const QString &assignments,
+                  const QVariantList &values, const QString &columns,
+                  const std::function<QJsonObject(const QSqlQuery &)> &toJson)
+{
+    QSqlQuery q = stampRows(db, table, clubId, {id}, assignments, values, columns);
+    QJsonObject row;
+    if (!columns.isEmpty() && q.next())
+        row = toJson(q);
+    // Read in full: SQLite keeps a write whose rows are still open from committing.
+    q.finish();
+    return row;
+}
+
+void stampAll(const Database &db, const QString &table, qint64 clubId, const QList<qint64> &ids,
+              const QString &assignments, const QVariantList &values)
+{
+    if (!ids.isEmpty())
+        stampRows(db, table, clubId, ids, assignments, values, {});
 }
 
 void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id, qint64 at)
@@ -129,7 +176,7 @@ int pruneDeletionMarks(const Database &db, qint64 before, qint64 now)
     return removed;
 }
 
-std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qint64 clubId)
+std::optional<PageRequest> pageRequest(const Database &, const Request &r, qint64)
 {
     const bool hasSince = r.query.hasQueryItem(QStringLiteral("since"));
     const bool hasLimit = r.query.hasQueryItem(QStringLiteral("limit"));
@@ -142,16 +189,10 @@ std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qin
         if (!cursor)
             throw ApiError(422, QStringLiteral("The since field is not a cursor this service gave."),
                            QStringLiteral("since"));
-        // A cursor of another state of the records, or past the last change this database
-        // knows (it lost commits, or came back from a backup): reading on from it would
-        // skip changes that reuse its numbers.
-        if ((cursor->epoch && *cursor->epoch != db.epoch()) || cursor->page.afterSeq > lastChange(db, clubId))
-            throw restored();
         page = cursor->page;
+        page.cursorEpoch = cursor->epoch;
     } else {
-        // The first page of a whole list: removals made before it concern records the
-        // device cannot have had from this pull.
-        page.floor = lastChange(db, clubId);
+        page.first = true;
     }
     page.limit = kDefaultPageSize;
     if (hasLimit) {
@@ -165,14 +206,10 @@ std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qin
     return page;
 }
 
-Reply page(const Database &db, const QString &table, const QString &columns, qint64 clubId, const PageRequest &p,
+Reply page(const Database &db, const QString &table, const QString &columns, qint64 clubId, const PageRequest &asked,
            const std::function<QJsonObject(const QSqlQuery &)> &toJson)
 {
-    // Changes up to here are all committed (numbers are handed out in commit order); later
-    // ones are left to the next page, so none can slip between the two reads below.
-    const qint64 upTo = lastChange(db, clubId);
-    const int columnCount = static_cast<int>(columns.count(QLatin1Char(','))) + 1;
-
+    PageRequest p = asked;
     struct Item
     {
         qint64 seq;
@@ -180,6 +217,55 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
         bool removed;
         QJsonObject row;
     };
+
+    // First, in one statement and so from one state of the database: the database's
+    // identity, the club's last change number (the page goes up to it and no further:
+    // numbers are handed out in commit order, so every change up to it is committed and
+    // later ones are left to the next page), how far pruning of deletion marks has gone, and
+    // the marks from the cursor up to that number. A pruning commits its horizon and the
+    // removal of its marks at once, so either its marks are here or its horizon is. A first
+    // page needs no marks: removals made before it concern records the device cannot have
+    // had from this pull.
+    QList<Item> marks;
+    qint64 upTo = 0, pruned = 0;
+    QString epoch;
+    {
+        const qint64 after = p.first ? std::numeric_limits<qint64>::max() : std::max(p.afterSeq, p.floor);
+        QSqlQuery m = db.exec(
+            QStringLiteral("SELECT 0, record_id, change_seq, NULL FROM (SELECT record_id, change_seq "
+                           "FROM deletion_marks WHERE club_id = ? AND entity = ? AND change_seq > ? AND change_seq <= "
+                           "(SELECT value FROM change_counters WHERE club_id = ?) ORDER BY change_seq LIMIT ?) AS m "
+                           "UNION ALL SELECT 1, c.value, c.pruned, i.epoch FROM service_identity i "
+                           "LEFT JOIN change_counters c ON c.club_id = ?"),
+            {clubId, table, after, clubId, p.limit + 1, clubId});
+        while (m.next()) {
+            if (m.value(0).toInt() == 1) {
+                upTo = m.value(1).toLongLong(); // none yet for a club that never changed anything
+                pruned = m.value(2).toLongLong();
+                epoch = m.value(3).toString();
+            } else {
+                marks.append({m.value(2).toLongLong(), m.value(1).toLongLong(), true, {}});
+            }
+        }
+    }
+    // A union keeps no order of its own.
+    std::sort(marks.begin(), marks.end(), [](const Item &a, const Item &b) { return a.seq < b.seq; });
+    if (p.first) {
+        p.floor = upTo;
+    } else if ((p.cursorEpoch && *p.cursorEpoch != epoch) || p.afterSeq > upTo) {
+        // A cursor of another state of the records, or past the last change this database
+        // knows (it lost commits, or came back from a backup): reading on from it would
+        // skip changes that reuse its numbers.
+        throw restored();
+    }
+    // A cursor from before the pruned marks would silently miss those removals.
+    if (std::max(p.afterSeq, p.floor) < pruned)
+        throw ApiError(410,
+                       QStringLiteral("The since cursor is older than the removals this service keeps; "
+                                      "ask for the whole list again."),
+                       QStringLiteral("since"));
+
+    const int columnCount = static_cast<int>(columns.count(QLatin1Char(','))) + 1;
     QList<Item> rows;
     // "change_seq >= ?" says nothing new, but it is what lets the index start at the cursor
     // instead of walking every earlier change of the club on each page.
@@ -190,24 +276,6 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
                           {clubId, p.afterSeq, upTo, p.afterSeq, p.afterSeq, p.afterId, p.limit + 1});
     while (q.next())
         rows.append({q.value(columnCount).toLongLong(), q.value(0).toLongLong(), false, toJson(q)});
-
-    QList<Item> marks;
-    QSqlQuery m = db.exec(
-        QStringLiteral("SELECT record_id, change_seq FROM deletion_marks WHERE club_id = ? AND entity = ? "
-                       "AND change_seq <= ? AND change_seq > ? ORDER BY change_seq LIMIT ?"),
-        {clubId, table, upTo, std::max(p.afterSeq, p.floor), p.limit + 1});
-    while (m.next())
-        marks.append({m.value(1).toLongLong(), m.value(0).toLongLong(), true, {}});
-
-    // Read after the marks: a pruning that took some of them away has noted how far it went
-    // by then. A cursor from before that point would silently miss those removals.
-    const qint64 pruned = db.scalar(QStringLiteral("SELECT pruned FROM change_counters WHERE club_id = ?"), {clubId})
-                              .toLongLong();
-    if (std::max(p.afterSeq, p.floor) < pruned)
-        throw ApiError(410,
-                       QStringLiteral("The since cursor is older than the removals this service keeps; "
-                                      "ask for the whole list again."),
-                       QStringLiteral("since"));
 
     // Both lists in change order, taken together up to the limit.
     QJsonArray data, deleted;
@@ -230,7 +298,6 @@ Reply page(const Database &db, const QString &table, const QString &columns, qin
     }
     const bool more = i < rows.size() || j < marks.size();
     // At the end everything up to upTo has been seen: the next ask starts after it.
-    const QString epoch = db.epoch();
     const QString next = more ? cursorText(epoch, lastSeq, lastId, p.floor)
                               : cursorText(epoch, std::max(upTo, p.afterSeq), kLastId, p.floor);
     return http::ok({{QStringLiteral("epoch"), epoch},

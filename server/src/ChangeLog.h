@@ -34,8 +34,22 @@ namespace changelog {
 const QStringList &trackedTables();
 
 // Stamps a record just inserted or changed with the club's next change number. Call inside
-// the transaction of the write.
+// the transaction of the write, after the record's row is this transaction's (written or
+// locked): every write takes the record first and the club's counter last, so two writes
+// never wait for each other the other way round.
 void touch(const Database &db, const QString &table, qint64 clubId, qint64 id);
+
+// touch() that also writes `assignments` ("name = ?, name = ?", bound to `values`) and
+// answers the record's `columns` as `toJson` makes them (an empty object when the record is
+// not there). The same rule holds: the record's row must already be this transaction's.
+QJsonObject stamp(const Database &db, const QString &table, qint64 clubId, qint64 id, const QString &assignments,
+                  const QVariantList &values, const QString &columns,
+                  const std::function<QJsonObject(const QSqlQuery &)> &toJson);
+// stamp() for several records of one write at once (a settlement's games): one change
+// number for them all, one statement. A page tells records of one number apart by their ids.
+void stampAll(const Database &db, const QString &table, qint64 clubId, const QList<qint64> &ids,
+              const QString &assignments, const QVariantList &values);
+
 // Marks a record as removed at `at` (seconds since the epoch). Call inside the
 // transaction of the delete.
 void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64 id, qint64 at);
@@ -53,10 +67,13 @@ struct PageRequest
                         // changes were counted are shared)
     qint64 floor = -1; // removals up to here predate the first page of a full pull
     int limit = 0;
+    bool first = false; // no cursor: the first page of a whole list
+    std::optional<QString> cursorEpoch; // the identity the cursor was given under, when it names one
 };
 
 // The page asked for, or none for a request without "since" and "limit" (the whole list).
-// Throws 422 for a cursor or limit that cannot be read.
+// Throws 422 for a cursor or limit that cannot be read; page() checks the cursor against
+// the database.
 std::optional<PageRequest> pageRequest(const Database &db, const Request &r, qint64 clubId);
 
 inline constexpr int kDefaultPageSize = 500;

@@ -415,7 +415,11 @@ Reply ClubDataApi::remove(const Entity &e, Request &r)
                 .isValid())
             throw ApiError(409, QStringLiteral("This table has a running game."));
     }
-    m_ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND club_id = ?").arg(e.table), {id, r.accountId});
+    // Removed meanwhile by another request: that one answered and marked it.
+    if (m_ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND club_id = ?").arg(e.table), {id, r.accountId})
+            .numRowsAffected()
+        != 1)
+        throw ApiError(404, QStringLiteral("%1 not found.").arg(e.noun));
     changelog::markDeleted(m_ctx.db, e.table, r.accountId, id, m_ctx.now().toSecsSinceEpoch());
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("%1 deleted").arg(e.noun)}});

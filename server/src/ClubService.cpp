@@ -96,7 +96,14 @@ ClubService::ClubService(ServiceConfig config, QObject *parent)
     d = std::make_unique<Parts>(m_config);
 }
 
-ClubService::~ClubService() = default;
+ClubService::~ClubService()
+{
+    // Hashes hand their answers to the worker threads that asked: they stop first. The
+    // worker threads use every other part of the service: they stop next.
+    d->hashes.stop();
+    delete d->server;
+    d->server = nullptr;
+}
 
 namespace {
 
@@ -213,6 +220,10 @@ quint16 ClubService::listen(QString *error)
         return 0;
     }
     d->server = new ApiServer([this](Request &r) { return answer(r); }, m_config, d->router.largestBodyLimit(), this);
+    // Each thread that answered requests had a database connection of its own.
+    d->server->setThreadEnd([this] { d->db.closeThreadConnection(); });
+    // Another thread's connection to an in-memory database would be a database of its own.
+    d->server->setOwnThreadOnly(d->db.isInMemory());
     m_port = d->server->listenOn(address, static_cast<quint16>(m_config.port), error);
     if (m_port != 0 && m_config.publicUrl.isEmpty())
         d->ctx.publicUrl = baseUrl();
@@ -250,6 +261,7 @@ int ClubService::pruneDeletionMarks()
     const qint64 before = now - markRetentionSeconds();
     try {
         const int removed = changelog::pruneDeletionMarks(d->db, before, now);
+        d->db.releaseStatements();
         if (removed > 0)
             qInfo().noquote() << "[SERVICE] removed" << removed << "deletion marks older than"
                               << markRetentionSeconds() << "seconds";
@@ -279,6 +291,8 @@ Reply ClubService::answer(Request &request)
     Reply reply = d->router.dispatch(request);
     // The handler is done with its statements; so is the rest of an answer that waits for a hash.
     d->db.releaseStatements();
+    // A place in the hashing queue kept for a request that ended without hashing.
+    d->hashes.releaseUnused();
     if (reply.deferred) {
         reply.deferred = [this, inner = std::move(reply.deferred)](std::function<void(Reply)> done) {
             inner([this, done = std::move(done)](Reply later) {

@@ -32,7 +32,8 @@ public:
     QString baseUrl() const;
     const ServiceConfig &config() const { return m_config; }
 
-    // The UTC "now" of the service; tests move it to expire tokens.
+    // The UTC "now" of the service; tests move it to expire tokens. Set before listening: the
+    // threads that answer requests call it.
     void setClock(std::function<QDateTime()> clock);
 
     // Removes the deletion marks older than the configured days; returns how many. Runs at

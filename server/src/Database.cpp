@@ -15,9 +15,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <memory>
+
 namespace {
 
-QAtomicInteger<int> s_connectionCounter;
+QAtomicInteger<quint64> s_connectionCounter;
 
 // libpq settings an address may carry after "?". Values are plain words and paths: the
 // driver joins them into one connection string.
@@ -103,6 +105,45 @@ QString DatabaseTarget::describe() const
     return text;
 }
 
+struct Database::Connection
+{
+    QString name;
+    QSqlDatabase db;
+    QHash<QString, QSqlQuery> statements;
+    bool inTransaction = false;
+    bool holdsWriteLock = false;
+};
+
+namespace {
+
+// The connection a thread used last, so that most statements find theirs without a lock.
+// Openings are numbered for the whole process, so a number never names another one.
+struct LastConnection
+{
+    quint64 serial = 0;
+    void *connection = nullptr;
+};
+thread_local LastConnection t_last;
+
+// Threads are numbered the same way. The system reuses the id of a thread that has ended:
+// a new thread must never be handed the connection an ended one left open.
+QAtomicInteger<quint64> s_threadCounter;
+quint64 threadKey()
+{
+    thread_local const quint64 key = s_threadCounter.fetchAndAddRelaxed(1) + 1;
+    return key;
+}
+
+bool writes(const QString &sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    return !QStringView(sql).mid(i).startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 Database::~Database()
 {
     close();
@@ -110,33 +151,29 @@ Database::~Database()
 
 bool Database::open(const QString &targetText, QString *error, const QString &passwordFile)
 {
+    close();
     const std::optional<DatabaseTarget> target = DatabaseTarget::parse(targetText, error);
     if (!target)
         return false;
+    m_target = *target;
     m_dialect = SqlDialect(target->kind);
-    m_connectionName = QStringLiteral("tavrel-service-%1").arg(s_connectionCounter.fetchAndAddRelaxed(1));
+    m_serial = s_connectionCounter.fetchAndAddRelaxed(1) + 1;
     if (!QSqlDatabase::isDriverAvailable(m_dialect.driverName())) {
         *error = m_dialect.isPostgres()
                      ? QStringLiteral("Qt's PostgreSQL driver is not installed (Debian: libqt6sql6-psql)")
                      : QStringLiteral("Qt's SQLite driver is not installed (Debian: libqt6sql6-sqlite)");
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
-    if (m_dialect.isPostgres()) {
-        db.setHostName(target->host);
-        db.setPort(target->port);
-        db.setUserName(target->user);
-        db.setDatabaseName(target->database);
-        db.setConnectOptions(target->options);
-        if (!passwordFile.isEmpty()) {
-            QFile file(passwordFile);
-            if (!file.open(QIODevice::ReadOnly)) {
-                *error = QStringLiteral("cannot read the database password file %1").arg(passwordFile);
-                return false;
-            }
-            db.setPassword(QString::fromUtf8(file.readLine()).trimmed());
+    m_password.clear();
+    if (m_dialect.isPostgres() && !passwordFile.isEmpty()) {
+        QFile file(passwordFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the database password file %1").arg(passwordFile);
+            return false;
         }
-    } else {
+        m_password = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    if (!m_dialect.isPostgres()) {
         // Hashes, tokens and the club's records: readable by the service's user alone. SQLite
         // gives its -wal and -shm files the rights of the database file.
         const QString &path = target->path;
@@ -145,21 +182,61 @@ bool Database::open(const QString &targetText, QString *error, const QString &pa
             if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
-        db.setDatabaseName(path);
     }
-    if (!db.open()) {
-        // libpq's message names the host and the user, never the password.
-        *error = QStringLiteral("cannot open database %1: %2").arg(target->describe(), db.lastError().text().trimmed());
+    auto first = std::make_unique<Connection>();
+    if (!openConnection(*first, error))
+        return false;
+    {
+        const QMutexLocker lock(&m_connectionsLock);
+        m_connections.insert(threadKey(), first.release());
+    }
+    if (!createSchema(error)) {
+        *error = QStringLiteral("%1 (database %2)").arg(*error, target->describe());
+        close();
         return false;
     }
-    QSqlQuery q(db);
+    return true;
+}
+
+bool Database::openConnection(Connection &c, QString *error) const
+{
+    int number = 0;
+    {
+        const QMutexLocker lock(&m_connectionsLock);
+        number = m_opened++;
+    }
+    c.name = QStringLiteral("tavrel-service-%1-%2").arg(m_serial).arg(number);
+    c.db = QSqlDatabase::addDatabase(m_dialect.driverName(), c.name);
+    if (m_dialect.isPostgres()) {
+        c.db.setHostName(m_target.host);
+        c.db.setPort(m_target.port);
+        c.db.setUserName(m_target.user);
+        c.db.setDatabaseName(m_target.database);
+        c.db.setConnectOptions(m_target.options);
+        if (!m_password.isEmpty())
+            c.db.setPassword(m_password);
+    } else {
+        c.db.setDatabaseName(m_target.path);
+    }
+    if (!c.db.open()) {
+        // libpq's message names the host and the user, never the password.
+        *error = QStringLiteral("cannot open database %1: %2")
+                     .arg(m_target.describe(), c.db.lastError().text().trimmed());
+        c.db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(c.name);
+        c.name.clear();
+        return false;
+    }
+    QSqlQuery q(c.db);
     if (m_dialect.isPostgres()) {
         // "already exists, skipping" at every start is no news for the service's log.
         q.exec(QStringLiteral("SET client_min_messages = warning"));
     } else {
         q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Other processes on the same file (the command line, a second service) are waited
+        // for; this process's own threads wait at the write lock instead.
         q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-        if (target->path != QLatin1String(":memory:")) {
+        if (m_target.path != QLatin1String(":memory:")) {
             q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             // Every commit reaches the disk before it is answered: a counter marks what the
             // service confirmed as sent and never sends it again, so a commit lost to a power
@@ -167,11 +244,38 @@ bool Database::open(const QString &targetText, QString *error, const QString &pa
             q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         }
     }
-    if (!createSchema(error)) {
-        *error = QStringLiteral("%1 (database %2)").arg(*error, target->describe());
-        return false;
-    }
     return true;
+}
+
+Database::Connection &Database::connection() const
+{
+    if (t_last.serial == m_serial && t_last.connection)
+        return *static_cast<Connection *>(t_last.connection);
+    const quint64 thread = threadKey();
+    Connection *c = nullptr;
+    {
+        const QMutexLocker lock(&m_connectionsLock);
+        c = m_connections.value(thread);
+    }
+    if (!c) {
+        if (m_serial == 0)
+            throw ApiError(500, QStringLiteral("Server error"));
+        if (isInMemory()) {
+            qWarning().noquote() << "[DB] an in-memory database was used by a thread other than the one that opened it";
+            throw ApiError(500, QStringLiteral("Server error"));
+        }
+        auto made = std::make_unique<Connection>();
+        QString error;
+        if (!openConnection(*made, &error)) {
+            qWarning().noquote() << "[DB]" << error;
+            throw ApiError(500, QStringLiteral("Server error"));
+        }
+        c = made.release();
+        const QMutexLocker lock(&m_connectionsLock);
+        m_connections.insert(thread, c);
+    }
+    t_last = {m_serial, c};
+    return *c;
 }
 
 int Database::schemaVersion() const
@@ -232,6 +336,34 @@ bool Database::createSchema(QString *error)
     return true;
 }
 
+namespace {
+
+void closeConnection(const QString &name, QSqlDatabase &db, QHash<QString, QSqlQuery> &statements)
+{
+    statements.clear();
+    if (db.isOpen())
+        db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+void Database::closeThreadConnection()
+{
+    Connection *c = nullptr;
+    {
+        const QMutexLocker lock(&m_connectionsLock);
+        c = m_connections.take(threadKey());
+    }
+    if (t_last.serial == m_serial)
+        t_last = {};
+    if (!c)
+        return;
+    closeConnection(c->name, c->db, c->statements);
+    delete c;
+}
+
 QString Database::epoch() const
 {
     return scalar(QStringLiteral("SELECT epoch FROM service_identity")).toString();
@@ -267,35 +399,59 @@ QString Database::renewEpoch(qint64 idGap)
 
 void Database::close()
 {
-    if (m_connectionName.isEmpty())
-        return;
-    m_statements.clear();
+    closeThreadConnection();
+    QHash<quint64, Connection *> rest;
     {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen())
-            db.close();
+        const QMutexLocker lock(&m_connectionsLock);
+        rest.swap(m_connections);
     }
-    QSqlDatabase::removeDatabase(m_connectionName);
-    m_connectionName.clear();
+    // Left by threads that ended without closing theirs.
+    for (Connection *c : std::as_const(rest)) {
+        closeConnection(c->name, c->db, c->statements);
+        delete c;
+    }
+    m_serial = 0;
+}
+
+bool Database::isInMemory() const
+{
+    return !m_dialect.isPostgres() && m_target.path == QLatin1String(":memory:");
 }
 
 QSqlDatabase Database::handle() const
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    return connection().db;
+}
+
+Database::Turn::Turn(const Database &db, Connection &c, const QString &sql)
+    : m_db(db)
+    , m_connection(c)
+    , m_taken(!c.holdsWriteLock && !db.m_dialect.isPostgres() && writes(sql))
+{
+    if (m_taken)
+        m_db.beginWriting(m_connection);
+}
+
+Database::Turn::~Turn()
+{
+    if (m_taken)
+        m_db.endWriting(m_connection);
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
 {
+    Connection &c = connection();
+    const Turn turn(*this, c, sql);
     if (values.isEmpty()) {
         // Statements without values run as they are (PostgreSQL cannot prepare some of them).
-        QSqlQuery q(handle());
+        QSqlQuery q(c.db);
         if (!q.exec(sql)) {
             qWarning().noquote() << "[DB] statement failed:" << q.lastError().text() << "in" << sql;
             throw ApiError(500, QStringLiteral("Server error"));
         }
         return q;
     }
-    QSqlQuery q = statement(sql);
+    QSqlQuery q = statement(c, sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
@@ -307,6 +463,8 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 {
+    // A write's RETURNING row is read here: its turn lasts until the statement is done.
+    const Turn turn(*this, connection(), sql);
     QSqlQuery q = exec(sql, values);
     const QVariant value = q.next() ? q.value(0) : QVariant();
     // Read in full: the statement may be run again at once.
@@ -316,6 +474,7 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 
 qint64 Database::insert(const QString &sql, const QVariantList &values) const
 {
+    const Turn turn(*this, connection(), sql);
     QSqlQuery q = exec(sql + QStringLiteral(" RETURNING id"), values);
     if (!q.next())
         throw ApiError(500, QStringLiteral("Server error"));
@@ -326,64 +485,106 @@ qint64 Database::insert(const QString &sql, const QVariantList &values) const
 
 std::optional<qint64> Database::insertUnlessKeyTaken(const QString &sql, const QVariantList &values) const
 {
+    const Turn turn(*this, connection(), sql);
     QSqlQuery q = exec(sql + QStringLiteral(" ON CONFLICT (club_id, idempotency_key) DO NOTHING RETURNING id"), values);
     const std::optional<qint64> id = q.next() ? std::optional<qint64>(q.value(0).toLongLong()) : std::nullopt;
     q.finish();
     return id;
 }
 
-QSqlQuery Database::statement(const QString &sql) const
+QSqlQuery Database::statement(Connection &c, const QString &sql) const
 {
     // Far more than the service's statements; a bound that holds should that ever change.
     constexpr qsizetype kMaxKept = 512;
-    const auto kept = m_statements.constFind(sql);
-    if (kept != m_statements.cend()) {
+    const auto kept = c.statements.constFind(sql);
+    if (kept != c.statements.cend()) {
         // Rows of a query still open may be read by whoever ran it: leave that one alone.
         if (!(kept->isActive() && kept->isSelect()))
             return *kept;
     }
-    QSqlQuery q(handle());
+    QSqlQuery q(c.db);
     if (!q.prepare(sql)) {
         qWarning().noquote() << "[DB] prepare failed:" << q.lastError().text() << "in" << sql;
         throw ApiError(500, QStringLiteral("Server error"));
     }
-    if (kept == m_statements.cend() && m_statements.size() < kMaxKept)
-        m_statements.insert(sql, q);
+    if (kept == c.statements.cend() && c.statements.size() < kMaxKept)
+        c.statements.insert(sql, q);
     return q;
 }
 
 void Database::releaseStatements() const
 {
-    for (QSqlQuery &q : m_statements)
+    for (QSqlQuery &q : connection().statements)
         if (q.isActive())
             q.finish();
 }
 
+int Database::keptStatements() const
+{
+    return int(connection().statements.size());
+}
+
+void Database::beginWriting(Connection &c) const
+{
+    if (m_dialect.isPostgres() || c.holdsWriteLock)
+        return;
+    // A read still open would keep the connection on the snapshot it started with, and
+    // SQLite refuses a write from an old snapshot at once, without waiting.
+    for (QSqlQuery &q : c.statements)
+        if (q.isActive())
+            q.finish();
+    m_writeLock.lock();
+    c.holdsWriteLock = true;
+}
+
+void Database::endWriting(Connection &c) const
+{
+    if (!c.holdsWriteLock)
+        return;
+    c.holdsWriteLock = false;
+    m_writeLock.unlock();
+}
+
 Transaction::Transaction(const Database &db)
     : m_db(db)
+    , m_connection(db.connection())
 {
-    QSqlQuery q(m_db.handle());
-    if (!q.exec(m_db.dialect().beginWrite())) {
-        qWarning().noquote() << "[DB] cannot begin a transaction:" << q.lastError().text();
+    if (m_connection.inTransaction) {
+        qWarning().noquote() << "[DB] a transaction was begun inside another";
         throw ApiError(500, QStringLiteral("Server error"));
     }
+    m_db.beginWriting(m_connection);
+    QSqlQuery q(m_connection.db);
+    if (!q.exec(m_db.dialect().beginWrite())) {
+        qWarning().noquote() << "[DB] cannot begin a transaction:" << q.lastError().text();
+        m_db.endWriting(m_connection);
+        throw ApiError(500, QStringLiteral("Server error"));
+    }
+    m_connection.inTransaction = true;
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
-        QSqlQuery q(m_db.handle());
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
+    if (!m_done)
+        end("ROLLBACK");
 }
 
 void Transaction::commit()
 {
-    QSqlQuery q(m_db.handle());
     m_done = true;
+    QSqlQuery q(m_connection.db);
     if (!q.exec(QStringLiteral("COMMIT"))) {
         qWarning().noquote() << "[DB] commit failed:" << q.lastError().text();
-        QSqlQuery(m_db.handle()).exec(QStringLiteral("ROLLBACK"));
+        end("ROLLBACK");
         throw ApiError(500, QStringLiteral("Server error"));
     }
+    m_connection.inTransaction = false;
+    m_db.endWriting(m_connection);
+}
+
+void Transaction::end(const char *how)
+{
+    QSqlQuery(m_connection.db).exec(QString::fromLatin1(how));
+    m_connection.inTransaction = false;
+    m_db.endWriting(m_connection);
 }

@@ -3,6 +3,7 @@
 #include "SqlDialect.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -32,9 +33,16 @@ struct DatabaseTarget
     QString describe() const;
 };
 
-// The service's one connection. Every statement goes through query()/exec() with bound
+// The service's database. Every thread that uses it gets a connection of its own (Qt's
+// connections belong to the thread that opened them), opened on its first statement; the
+// schema is made once, by open(). Every statement goes through query()/exec() with bound
 // values; a statement that fails throws ApiError(500) so that a handler stops before writing
 // anything more, and the surrounding Transaction rolls back what it had written.
+//
+// SQLite allows one writer at a time. The threads of one process take their turns at a
+// lock of their own instead of SQLite's busy wait, which sleeps in steps of milliseconds
+// and cannot wait at all for a connection that still reads an older snapshot; before it
+// writes, a connection ends the reads it has open, so it always writes on the newest data.
 class Database
 {
 public:
@@ -44,12 +52,24 @@ public:
     Database &operator=(const Database &) = delete;
 
     // `target` as DatabaseTarget::parse reads it; a PostgreSQL password, when there is one,
-    // is read from `passwordFile`.
+    // is read from `passwordFile`. Opens the calling thread's connection and makes or
+    // upgrades the schema.
     bool open(const QString &target, QString *error, const QString &passwordFile = {});
+    // Closes every connection. Other threads must be done with the database by then.
     void close();
+    // Closes the calling thread's connection; a thread that used the database calls this
+    // before it ends.
+    void closeThreadConnection();
+    // The calling thread's connection (opened now if it has none yet).
     QSqlDatabase handle() const;
     const SqlDialect &dialect() const { return m_dialect; }
+    // SQLite's in-memory database: it is the one connection's own, so only the thread that
+    // opened it may use it.
+    bool isInMemory() const;
 
+    // A statement that writes outside a Transaction is committed when it is done: one that
+    // answers rows (RETURNING) goes through scalar(), insert() or insertUnlessKeyTaken(),
+    // which read them and end it at once.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
@@ -72,17 +92,48 @@ public:
     // Statements with values are prepared once per connection and kept. A kept statement
     // whose rows may still be read by its caller is not run again meanwhile (a fresh one is
     // prepared instead); after each request nobody holds one any more, and this ends them all
-    // so that they can be run again.
+    // (the calling thread's) so that they can be run again.
     void releaseStatements() const;
-    int keptStatements() const { return int(m_statements.size()); }
+    int keptStatements() const;
 
 private:
-    bool createSchema(QString *error);
-    QSqlQuery statement(const QString &sql) const;
+    friend class Transaction;
+    struct Connection;
 
-    QString m_connectionName;
+    bool createSchema(QString *error);
+    Connection &connection() const;
+    bool openConnection(Connection &c, QString *error) const;
+    QSqlQuery statement(Connection &c, const QString &sql) const;
+    // SQLite: waits for this process's turn to write and ends the connection's open reads.
+    void beginWriting(Connection &c) const;
+    void endWriting(Connection &c) const;
+
+    // SQLite: a statement that writes outside a transaction holds the turn to write for as
+    // long as this lives; SQLite commits it only when the statement is done, which for one
+    // with RETURNING is when its rows have been read. Inside a transaction, or on
+    // PostgreSQL (whose rows are locked by the server itself), it takes nothing.
+    class Turn
+    {
+    public:
+        Turn(const Database &db, Connection &c, const QString &sql);
+        ~Turn();
+        Turn(const Turn &) = delete;
+        Turn &operator=(const Turn &) = delete;
+
+    private:
+        const Database &m_db;
+        Connection &m_connection;
+        const bool m_taken;
+    };
+
+    DatabaseTarget m_target;
+    QString m_password;
     SqlDialect m_dialect;
-    mutable QHash<QString, QSqlQuery> m_statements;
+    quint64 m_serial = 0; // this opening's number, unique in the process
+    mutable QMutex m_connectionsLock;
+    mutable QHash<quint64, Connection *> m_connections; // by threadKey()
+    mutable int m_opened = 0;
+    mutable QMutex m_writeLock;
 };
 
 // One transaction that writes. Rows read with dialect().lockRows() inside it stay the
@@ -95,6 +146,9 @@ public:
     void commit();
 
 private:
+    void end(const char *how);
+
     const Database &m_db;
+    Database::Connection &m_connection;
     bool m_done = false;
 };

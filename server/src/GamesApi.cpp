@@ -310,13 +310,6 @@ Reply GamesApi::storeGame(Request &r)
             throw ApiError(404, QStringLiteral("Game not found."));
         id = *serverId;
         known = true;
-    } else if (key) {
-        // A first send repeated because its answer was lost: the game made then, brought up
-        // to date with what the repeat says (it may have ended or been paid meanwhile).
-        if (const auto made = idempotency::recordWithKey(m_ctx.db, QStringLiteral("games"), r.accountId, *key)) {
-            id = *made;
-            known = true;
-        }
     }
     const QVariant refsValue = refs ? QVariant(*refs) : QVariant(QMetaType::fromType<QString>());
     const auto updateGame = [&] {
@@ -342,8 +335,10 @@ Reply GamesApi::storeGame(Request &r)
                                                      key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>()),
                                                      refsValue};
         if (key) {
-            // Another service process may have made the game with this key since we looked:
-            // then it is that game, brought up to date.
+            // A first send repeated because its answer was lost finds its key taken (by
+            // this process or another, even one still committing it): the game made then,
+            // brought up to date with what the repeat says (it may have ended or been
+            // paid meanwhile). Trying the insert first saves a look-up on every first send.
             if (const std::optional<qint64> made = m_ctx.db.insertUnlessKeyTaken(insert, inserted)) {
                 id = *made;
             } else {
@@ -355,11 +350,15 @@ Reply GamesApi::storeGame(Request &r)
             id = m_ctx.db.insert(insert, inserted);
         }
     }
-    changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
+    // The answer is the row as this transaction leaves it, read with its stamp.
+    const QJsonObject game = changelog::stamp(m_ctx.db, QStringLiteral("games"), r.accountId, id, {}, {}, kGameColumns,
+                                              gameJson);
+    if (game.isEmpty())
+        throw ApiError(404, QStringLiteral("Game not found."));
     tx.commit();
     QJsonObject answer{
         {QStringLiteral("message"), known ? QStringLiteral("Game updated") : QStringLiteral("Game saved")},
-        {QStringLiteral("data"), fetch(r.accountId, id)}};
+        {QStringLiteral("data"), game}};
     return known ? http::ok(answer) : http::created(answer);
 }
 
@@ -367,11 +366,18 @@ Reply GamesApi::remove(Request &r)
 {
     const qint64 id = r.idParam();
     Transaction tx(m_ctx.db);
-    const QJsonObject game = fetch(r.accountId, id);
+    // Read under the row's lock: a settlement or a removal of the game under way elsewhere
+    // is waited for, and what it wrote is seen.
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT status, payment_mode FROM games WHERE id = ? AND club_id = ?")
+                                    + m_ctx.db.dialect().lockRows(),
+                                {id, r.accountId});
+    if (!q.next())
+        throw ApiError(404, QStringLiteral("Game not found."));
+    const bool onKhata = q.value(0).toString() == QLatin1String("paid") && q.value(1).toString() == QLatin1String("khata");
+    q.finish();
     // The member's khata still holds this game's debit: removing the game would leave
     // money owed that no game accounts for.
-    if (game.value(QStringLiteral("status")).toString() == QLatin1String("paid")
-        && game.value(QStringLiteral("payment_mode")).toString() == QLatin1String("khata"))
+    if (onKhata)
         throw ApiError(409, QStringLiteral("A game settled on khata cannot be deleted; correct the member's balance "
                                            "first."));
     m_ctx.db.exec(QStringLiteral("DELETE FROM games WHERE id = ? AND club_id = ?"), {id, r.accountId});
@@ -464,15 +470,16 @@ Reply GamesApi::settle(Request &r)
         return settledAlready(settlementOf(r.accountId, *paid));
 
     const QString now = m_ctx.timestamp();
-    for (const qint64 id : gameIds) {
-        m_ctx.db.exec(
-            QStringLiteral("UPDATE games SET status = 'paid', payment_mode = ?, ticket_id = ?, updated_at = ? "
-                           "WHERE id = ? AND club_id = ?"),
-            {*mode, ticketId, now, id, r.accountId});
-        changelog::touch(m_ctx.db, QStringLiteral("games"), r.accountId, id);
-    }
+    // The member's row before the club's change counter, in the order every write of a
+    // member takes them: a balance change waiting for the counter while holding the member
+    // would otherwise wait for this settlement, and this one for it.
     if (khata)
         m_members.charge(r.accountId, *memberId, amount, QStringLiteral("Khata: ticket #%1").arg(ticketId), *key);
+    // Every game of the ticket in one statement, under one change number (the games are
+    // this transaction's since the first read).
+    changelog::stampAll(m_ctx.db, QStringLiteral("games"), r.accountId, gameIds,
+                        QStringLiteral("status = 'paid', payment_mode = ?, ticket_id = ?, updated_at = ?"),
+                        {*mode, ticketId, now});
     const QJsonArray ids = idList(gameIds);
     m_ctx.db.exec(QStringLiteral("INSERT INTO settlements (club_id, ticket_id, payment_mode, member_id, amount, "
                                  "game_ids, idempotency_key, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

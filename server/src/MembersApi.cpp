@@ -7,6 +7,7 @@
 #include "Schema.h"
 #include "ServiceContext.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +42,14 @@ QString describeChange(const QString &kind, double move)
     if (kind == QLatin1String("correction"))
         return QStringLiteral("Balance corrected");
     return move >= 0 ? QStringLiteral("Khata debit") : QStringLiteral("Khata credit");
+}
+
+// A key found taken at the insert names a line booked before, which is there to be read.
+Reply answerRepeat(std::optional<Reply> first)
+{
+    if (!first)
+        throw ApiError(500, QStringLiteral("Server error"));
+    return std::move(*first);
 }
 
 const QString kMemberColumns = QStringLiteral(
@@ -102,6 +111,11 @@ QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
         QStringLiteral("SELECT %1 FROM members WHERE id = ? AND club_id = ?").arg(kMemberColumns), {id, clubId});
     if (!q.next())
         throw ApiError(404, QStringLiteral("Member not found."));
+    return memberJson(q, ledgerOf(clubId, id));
+}
+
+QJsonArray MembersApi::ledgerOf(qint64 clubId, qint64 id) const
+{
     QSqlQuery h = m_ctx.db.exec(QStringLiteral("SELECT member_id, date, type, amount, description, balance_after "
                                                "FROM member_ledger WHERE member_id = ? AND club_id = ?")
                                     + kLedgerOrder,
@@ -109,7 +123,24 @@ QJsonObject MembersApi::fetch(qint64 clubId, qint64 id) const
     QJsonArray history;
     while (h.next())
         history.append(entryJson(h));
-    return memberJson(q, history);
+    return history;
+}
+
+std::optional<QJsonObject> MembersApi::book(qint64 clubId, qint64 memberId, const QString &type, double amount,
+                                            const QString &description, double newBalance,
+                                            const std::optional<QString> &key, bool answer)
+{
+    if (!addEntry(clubId, memberId, type, amount, description, newBalance, key))
+        return std::nullopt;
+    // The balance, its change number and (when asked) the member as it now stands, in one
+    // statement.
+    QJsonObject member = changelog::stamp(m_ctx.db, QStringLiteral("members"), clubId, memberId,
+                                          QStringLiteral("current_balance = ?, updated_at = ?"),
+                                          {newBalance, m_ctx.timestamp()}, answer ? kMemberColumns : QString(),
+                                          [](const QSqlQuery &q) { return memberJson(q, {}); });
+    if (answer)
+        member.insert(QStringLiteral("history_log"), ledgerOf(clubId, memberId));
+    return member;
 }
 
 double MembersApi::balanceOf(qint64 clubId, qint64 id) const
@@ -123,13 +154,38 @@ double MembersApi::balanceOf(qint64 clubId, qint64 id) const
     return balance.toDouble();
 }
 
-void MembersApi::addEntry(qint64 clubId, qint64 memberId, const QString &type, double amount,
+bool MembersApi::addEntry(qint64 clubId, qint64 memberId, const QString &type, double amount,
                           const QString &description, double balanceAfter, const std::optional<QString> &key)
 {
-    m_ctx.db.exec(QStringLiteral("INSERT INTO member_ledger (member_id, club_id, date, type, amount, description, "
-                                 "balance_after, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {memberId, clubId, m_ctx.localTime(), type, amount, description, balanceAfter,
-                   key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())});
+    const QString insert = QStringLiteral(
+        "INSERT INTO member_ledger (member_id, club_id, date, type, amount, "
+        "description, balance_after, idempotency_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariantList values{
+        memberId, clubId,      m_ctx.localTime(), type,
+        amount,   description, balanceAfter,      key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())};
+    if (key)
+        return m_ctx.db.insertUnlessKeyTaken(insert, values).has_value();
+    m_ctx.db.exec(insert, values);
+    return true;
+}
+
+std::optional<Reply> MembersApi::bookedBefore(qint64 clubId, qint64 memberId, const std::optional<QString> &key,
+                                              const QString &message, const QString &othersKey) const
+{
+    if (!key)
+        return std::nullopt;
+    QSqlQuery booked = m_ctx.db.exec(QStringLiteral("SELECT member_id, balance_after FROM member_ledger "
+                                                    "WHERE club_id = ? AND idempotency_key = ?"),
+                                     {clubId, *key});
+    if (!booked.next())
+        return std::nullopt;
+    if (booked.value(0).toLongLong() != memberId)
+        throw ApiError(422, othersKey);
+    const double balanceAfter = booked.value(1).toDouble();
+    booked.finish();
+    return http::ok({{QStringLiteral("message"), message},
+                     {QStringLiteral("new_balance"), balanceAfter},
+                     {QStringLiteral("data"), fetch(clubId, memberId)}});
 }
 
 Reply MembersApi::list(Request &r)
@@ -276,33 +332,34 @@ Reply MembersApi::payment(Request &r)
     // one service process or two, each lower the balance the other left.
     Transaction tx(m_ctx.db);
     const double oldBalance = balanceOf(r.accountId, id);
-    if (key) {
-        // A repeat of a payment whose answer was lost: booked once, answered as then.
-        QSqlQuery booked = m_ctx.db.exec(QStringLiteral("SELECT member_id, balance_after FROM member_ledger "
-                                                        "WHERE club_id = ? AND idempotency_key = ?"),
-                                         {r.accountId, *key});
-        if (booked.next()) {
-            if (booked.value(0).toLongLong() != id)
-                throw ApiError(422, QStringLiteral("The idempotency key belongs to another payment."));
-            return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
-                             {QStringLiteral("new_balance"), booked.value(1).toDouble()},
-                             {QStringLiteral("data"), fetch(r.accountId, id)}});
-        }
+    // A repeat of a payment whose answer was lost: booked once, answered as then.
+    const auto repeat = [&] {
+        return bookedBefore(r.accountId, id, key, QStringLiteral("Payment recorded"),
+                            QStringLiteral("The idempotency key belongs to another payment."));
+    };
+    double amount = 0;
+    try {
+        const JsonInput in(r.json);
+        amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), 0, kMaxMoney));
+        if (amount <= 0)
+            throw ApiError(422, QStringLiteral("The amount must be greater than 0."), QStringLiteral("amount"));
+    } catch (const ApiError &) {
+        // A repeat is answered as the first time, whatever it says now.
+        if (std::optional<Reply> first = repeat())
+            return std::move(*first);
+        throw;
     }
-    const JsonInput in(r.json);
-    const double amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), 0, kMaxMoney));
-    if (amount <= 0)
-        throw ApiError(422, QStringLiteral("The amount must be greater than 0."), QStringLiteral("amount"));
     const double newBalance = addMoney(oldBalance, -amount);
-    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
-                  {newBalance, m_ctx.timestamp(), id, r.accountId});
-    addEntry(r.accountId, id, QStringLiteral("payment"), amount, QStringLiteral("Cash payment received"), newBalance,
-             key);
-    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
+    // The key is tried with the ledger line itself, which saves a look-up on every first
+    // send: taken, it is a repeat, and nothing has been written.
+    const std::optional<QJsonObject> member = book(r.accountId, id, QStringLiteral("payment"), amount,
+                                                   QStringLiteral("Cash payment received"), newBalance, key, true);
+    if (!member)
+        return answerRepeat(repeat());
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Payment recorded")},
                      {QStringLiteral("new_balance"), newBalance},
-                     {QStringLiteral("data"), fetch(r.accountId, id)}});
+                     {QStringLiteral("data"), *member}});
 }
 
 bool MembersApi::namedByUnpaidGame(qint64 clubId, qint64 memberId) const
@@ -336,49 +393,55 @@ Reply MembersApi::change(Request &r)
     // through one service process or several, each move the balance the other left.
     Transaction tx(m_ctx.db);
     const double oldBalance = balanceOf(r.accountId, id);
-    QSqlQuery booked = m_ctx.db.exec(QStringLiteral("SELECT member_id, balance_after FROM member_ledger "
-                                                    "WHERE club_id = ? AND idempotency_key = ?"),
-                                     {r.accountId, *key});
-    if (booked.next()) {
-        // A change whose answer was lost, sent again: booked once, answered as then.
-        if (booked.value(0).toLongLong() != id)
-            throw ApiError(422, QStringLiteral("The idempotency key belongs to another change."));
-        return http::ok({{QStringLiteral("message"), QStringLiteral("Change recorded")},
-                         {QStringLiteral("new_balance"), booked.value(1).toDouble()},
-                         {QStringLiteral("data"), fetch(r.accountId, id)}});
+    // A change whose answer was lost, sent again: booked once, answered as then.
+    const auto repeat = [&] {
+        return bookedBefore(r.accountId, id, key, QStringLiteral("Change recorded"),
+                            QStringLiteral("The idempotency key belongs to another change."));
+    };
+    QString kind, description;
+    double amount = 0;
+    try {
+        const JsonInput in(r.json);
+        kind = in.requiredText(QStringLiteral("kind"), 20);
+        if (!kChangeKinds.contains(kind))
+            throw ApiError(
+                422, QStringLiteral("The kind field must be one of: %1.").arg(kChangeKinds.join(QStringLiteral(", "))),
+                QStringLiteral("kind"));
+        amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), -kMaxMoney, kMaxMoney));
+        if (kind == QLatin1String("payment") ? amount <= 0 : amount == 0)
+            throw ApiError(422,
+                           kind == QLatin1String("payment") ? QStringLiteral("The amount must be greater than 0.")
+                                                            : QStringLiteral("The amount must not be 0."),
+                           QStringLiteral("amount"));
+        description = in.optionalText(QStringLiteral("description"), 255).value_or(QString());
+    } catch (const ApiError &) {
+        // A repeat is answered as the first time, whatever it says now.
+        if (std::optional<Reply> first = repeat())
+            return std::move(*first);
+        throw;
     }
-    const JsonInput in(r.json);
-    const QString kind = in.requiredText(QStringLiteral("kind"), 20);
-    if (!kChangeKinds.contains(kind))
-        throw ApiError(
-            422, QStringLiteral("The kind field must be one of: %1.").arg(kChangeKinds.join(QStringLiteral(", "))),
-            QStringLiteral("kind"));
-    const double amount = roundMoney(in.requiredNumber(QStringLiteral("amount"), -kMaxMoney, kMaxMoney));
-    if (kind == QLatin1String("payment") ? amount <= 0 : amount == 0)
-        throw ApiError(422,
-                       kind == QLatin1String("payment") ? QStringLiteral("The amount must be greater than 0.")
-                                                        : QStringLiteral("The amount must not be 0."),
-                       QStringLiteral("amount"));
-    const QString description = in.optionalText(QStringLiteral("description"), 255).value_or(QString());
     // A payment is a positive amount taken off the dues; every other kind is the move itself.
     const double move = kind == QLatin1String("payment") ? -amount : amount;
     const double newBalance = addMoney(oldBalance, move);
-    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
-                  {newBalance, m_ctx.timestamp(), id, r.accountId});
-    addEntry(r.accountId, id, move > 0 ? QStringLiteral("khata") : QStringLiteral("payment"), std::fabs(move),
-             description.isEmpty() ? describeChange(kind, move) : description, newBalance, key);
-    changelog::touch(m_ctx.db, QStringLiteral("members"), r.accountId, id);
+    // The key is tried with the ledger line itself: taken, it is a repeat, and nothing has
+    // been written.
+    const std::optional<QJsonObject> member = book(
+        r.accountId, id, move > 0 ? QStringLiteral("khata") : QStringLiteral("payment"), std::fabs(move),
+        description.isEmpty() ? describeChange(kind, move) : description, newBalance, key, true);
+    if (!member)
+        return answerRepeat(repeat());
     tx.commit();
     return http::ok({{QStringLiteral("message"), QStringLiteral("Change recorded")},
                      {QStringLiteral("new_balance"), newBalance},
-                     {QStringLiteral("data"), fetch(r.accountId, id)}});
+                     {QStringLiteral("data"), *member}});
 }
 
 void MembersApi::charge(qint64 clubId, qint64 memberId, double amount, const QString &description, const QString &key)
 {
     const double newBalance = addMoney(balanceOf(clubId, memberId), amount);
-    m_ctx.db.exec(QStringLiteral("UPDATE members SET current_balance = ?, updated_at = ? WHERE id = ? AND club_id = ?"),
-                  {newBalance, m_ctx.timestamp(), memberId, clubId});
-    addEntry(clubId, memberId, QStringLiteral("khata"), amount, description, newBalance, key);
-    changelog::touch(m_ctx.db, QStringLiteral("members"), clubId, memberId);
+    // The settlement's own key was checked before: a ledger line with it is not ours to answer.
+    if (!book(clubId, memberId, QStringLiteral("khata"), amount, description, newBalance, key, false)) {
+        qWarning().noquote() << "[DB] a settlement's key is on a ledger line already";
+        throw ApiError(500, QStringLiteral("Server error"));
+    }
 }

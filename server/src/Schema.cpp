@@ -203,6 +203,15 @@ QList<Index> buildIndexes()
         {QStringLiteral("stock_log_product"), QStringLiteral("stock_log"), QStringLiteral("product_id, id"), false, 6});
     list.append({QStringLiteral("stock_log_club_key"), QStringLiteral("stock_log"),
                  QStringLiteral("club_id, idempotency_key"), true, 6});
+    // Version 8: the look-ups that a club's long game history made slow. A settlement's other
+    // games (answered to a write that would undo it), the unpaid games that keep a member,
+    // and a table's running game: each read the club's whole history before.
+    list.append({QStringLiteral("games_club_ticket"), QStringLiteral("games"), QStringLiteral("club_id, ticket_id"),
+                 false, 8, QStringLiteral("ticket_id IS NOT NULL")});
+    list.append({QStringLiteral("games_club_unpaid"), QStringLiteral("games"), QStringLiteral("club_id"), false, 8,
+                 QStringLiteral("status = 'unpaid'")});
+    list.append({QStringLiteral("games_club_running"), QStringLiteral("games"), QStringLiteral("club_id, table_id"),
+                 false, 8, QStringLiteral("end_time IS NULL")});
     // NULLs never collide in a unique index: records made without a key are free.
     for (const QString &table : keyedTables())
         list.append({table + QStringLiteral("_club_key"), table, QStringLiteral("club_id, idempotency_key"), true, 3});

@@ -12,7 +12,7 @@
 // rows already stored get them too.
 namespace schema {
 
-constexpr int kVersion = 7;
+constexpr int kVersion = 8;
 
 enum class Type {
     Id, // the row's id: never reused, handed out by the database
@@ -43,6 +43,9 @@ struct Index
     QString columns;
     bool unique = false;
     int since = 1;
+    // A partial index: only the rows this condition holds for (the same words on both
+    // databases; a query uses it when its own condition says as much).
+    QString where = {};
 };
 
 const QList<Table> &tables();

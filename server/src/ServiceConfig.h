@@ -51,6 +51,10 @@ struct ServiceConfig
     int hashThreads = 2;
     int maxHashWaiting = 32;
 
+    // Threads that answer requests, each with its own database connection; 0: one per
+    // processor core, and at least two.
+    int workerThreads = 0;
+
     // Connections: a request head must arrive within headerTimeoutMs and its body within
     // bodyTimeoutMs; a kept-alive connection with no request is closed after idleTimeoutMs.
     int headerTimeoutMs = 10000;

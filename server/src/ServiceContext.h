@@ -25,8 +25,9 @@ public:
     const ServiceConfig &config;
     Database &db;
     const crypto::SecretKey &key;
+    // Read by every thread that answers requests: set before the service listens.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
-    QString publicUrl; // resolved once the port is known
+    QString publicUrl; // resolved once the port is known, before any request is taken
 
     QDateTime now() const { return clock().toUTC(); }
     // Record timestamps: UTC, ISO-8601 with milliseconds.

@@ -51,8 +51,9 @@ QString SqlDialect::addColumn(const QString &table, const schema::Column &column
 
 QString SqlDialect::createIndex(const schema::Index &index) const
 {
-    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3(%4)")
-        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, index.table, index.columns);
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3(%4)%5")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, index.table, index.columns,
+             index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where);
 }
 
 QString SqlDialect::listColumns() const

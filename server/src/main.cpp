@@ -139,6 +139,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Days the marks of removed records are kept for counters that pull only what changed "
                        "(default 90); a counter away longer pulls its lists in full."),
         QStringLiteral("days"), QStringLiteral("90"));
+    const QCommandLineOption threads(
+        QStringLiteral("threads"),
+        QStringLiteral("Threads that answer requests, each with its own database connection "
+                       "(default: one per processor core, at least 2)."),
+        QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption deletionMarkSeconds(
         QStringLiteral("deletion-mark-seconds"),
         QStringLiteral("Seconds the marks of removed records are kept, in place of the days (for drills)."),
@@ -180,6 +185,7 @@ int main(int argc, char *argv[])
                        updateUrl, updateNotes,    updateForce,      trustedProxy,
                        email,     clubName,       username,         phone,
                        deletionMarkSeconds});
+    parser.addOption(threads);
     parser.process(app);
 
     ServiceConfig config;
@@ -203,6 +209,11 @@ int main(int argc, char *argv[])
     config.deletionMarkDays = parser.value(deletionMarkDays).toInt(&ok);
     if (!ok || config.deletionMarkDays < 1) {
         fail(QStringLiteral("--deletion-mark-days must be a whole number of at least 1"));
+        return 2;
+    }
+    config.workerThreads = parser.value(threads).toInt(&ok);
+    if (!ok || config.workerThreads < 0 || config.workerThreads > 256) {
+        fail(QStringLiteral("--threads must be a number from 1 to 256 (or 0: one per processor core)"));
         return 2;
     }
     config.deletionMarkSeconds = parser.value(deletionMarkSeconds).toInt(&ok);

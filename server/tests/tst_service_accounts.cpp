@@ -916,6 +916,8 @@ private slots:
                     {{QStringLiteral("pin"), QStringLiteral("1357")},
                      {QStringLiteral("pin_confirmation"), QStringLiteral("1357")}},
                     m_token);
+        // The waits count in seconds: on a busy machine forty requests could outlast one.
+        m_svc->freezeClock();
         // Forty wrong PINs in a row: after the first few the service stops checking them.
         int refused = 0;
         for (int i = 0; i < 40; ++i) {

@@ -249,6 +249,47 @@ private slots:
         QCOMPARE(copy.rows.value(ids.at(1)).value(QStringLiteral("status")).toString(), QStringLiteral("paid"));
     }
 
+    void aSettlementsGamesArePagedOnceEach()
+    {
+        QList<qint64> ids;
+        for (int i = 0; i < 5; ++i)
+            ids << create(QStringLiteral("/api/gameend/2"), gameBody(i), m_a);
+        for (const qint64 id : ids) {
+            QJsonObject ended = gameBody(int(id), id);
+            ended.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 10:00:00"));
+            QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/2"), ended, m_a).status, 200);
+        }
+        Copy copy;
+        pullAll(copy, QStringLiteral("/api/all"), 500, m_a);
+
+        // Four of the five settled on one ticket by the other counter: one write, and pages of
+        // one game each still bring every game once, whatever number they were given.
+        const QJsonArray ticket{ids.at(0), ids.at(1), ids.at(3), ids.at(4)};
+        const QJsonObject settlement{{QStringLiteral("ticket_id"), qint64(1741338000000)},
+                                     {QStringLiteral("payment_mode"), QStringLiteral("cash")},
+                                     {QStringLiteral("game_ids"), ticket},
+                                     {QStringLiteral("amount"), 1200}};
+        const ApiResult settled = m_svc->raw("POST", QStringLiteral("/api/settle"),
+                                             QJsonDocument(settlement).toJson(QJsonDocument::Compact),
+                                             "application/json", m_a2, {{"Idempotency-Key", "counter-2:settlement:1"}});
+        QCOMPARE(settled.status, 200);
+        const int before = copy.rowsReceived;
+        QSet<qint64> seen;
+        for (int guard = 0; guard < 10; ++guard) {
+            const QJsonObject answer = page(QStringLiteral("/api/all"), copy.cursor, 1, m_a);
+            for (const QJsonValue &v : answer.value(QStringLiteral("data")).toArray())
+                seen.insert(v.toObject().value(QStringLiteral("id")).toInteger());
+            copy.apply(answer);
+            if (!answer.value(QStringLiteral("has_more")).toBool())
+                break;
+        }
+        QCOMPARE(copy.rowsReceived - before, 4);
+        QCOMPARE(seen, (QSet<qint64>{ids.at(0), ids.at(1), ids.at(3), ids.at(4)}));
+        QCOMPARE(copy.rows, wholeList(QStringLiteral("/api/all"), m_a));
+        QCOMPARE(copy.rows.value(ids.at(2)).value(QStringLiteral("status")).toString(), QStringLiteral("unpaid"));
+        QCOMPARE(copy.rows.value(ids.at(4)).value(QStringLiteral("status")).toString(), QStringLiteral("paid"));
+    }
+
     void removalsBeforeAFullPullAreNotSent()
     {
         const qint64 gone = create(QStringLiteral("/api/tables"), family(QStringLiteral("tables")).body(1), m_a);

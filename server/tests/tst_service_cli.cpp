@@ -189,6 +189,7 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("web")} << 2;
         QTest::newRow("port out of range") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << 2;
+        QTest::newRow("threads not a number") << QStringList{QStringLiteral("--threads"), QStringLiteral("many")} << 2;
         QTest::newRow("unknown command") << QStringList{QStringLiteral("drop-everything")} << 2;
         QTest::newRow("host not an address")
             << QStringList{QStringLiteral("--host"), QStringLiteral("example.invalid")} << 1;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -24,12 +25,28 @@
 
 namespace {
 
-QStringList s_log;
+// Written by the service's worker threads, read by the test.
+QMutex s_logLock;
+QStringList s_logLines;
 
 void captureLog(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
-    if (QByteArrayView(context.category) == "tavrel.http")
-        s_log.append(message);
+    if (QByteArrayView(context.category) == "tavrel.http") {
+        const QMutexLocker lock(&s_logLock);
+        s_logLines.append(message);
+    }
+}
+
+QStringList logLines()
+{
+    const QMutexLocker lock(&s_logLock);
+    return s_logLines;
+}
+
+void clearLog()
+{
+    const QMutexLocker lock(&s_logLock);
+    s_logLines.clear();
 }
 
 // The service runs on this thread: let it work while a test waits.
@@ -263,10 +280,11 @@ private slots:
             tx.commit();
         }
         QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=true"));
-        s_log.clear();
+        clearLog();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         const auto answered = [] {
-            return std::count_if(s_log.cbegin(), s_log.cend(), [](const QString &line) {
+            const QStringList log = logLines();
+            return std::count_if(log.cbegin(), log.cend(), [](const QString &line) {
                 return line.contains(QStringLiteral("GET /api/tables 200"));
             });
         };
@@ -323,7 +341,7 @@ private slots:
         const qint64 club = svc.createClub(QStringLiteral("owner@club.pk"));
         const QByteArray token = svc.login(QStringLiteral("owner@club.pk"));
         QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=true"));
-        s_log.clear();
+        clearLog();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         svc.call("POST", QStringLiteral("/api/login"),
                  {{QStringLiteral("email"), QStringLiteral("owner@club.pk")},
@@ -334,20 +352,21 @@ private slots:
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.info=false"));
 
-        QCOMPARE(s_log.size(), 3);
+        const QStringList log = logLines();
+        QCOMPARE(log.size(), 3);
         const QRegularExpression shape(QStringLiteral(
             R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 (account=\d+|-) [A-Z]+ \S+ \d{3} \d+ms$)"));
-        for (const QString &line : s_log) {
+        for (const QString &line : log) {
             QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("secret123456")) && !line.contains(QString::fromLatin1(token)),
                      qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("0123456789abcdef")), qPrintable(line));
         }
-        QVERIFY2(shape.match(s_log[0]).hasMatch(), qPrintable(s_log[0]));
-        QVERIFY(s_log[0].contains(QStringLiteral(" account=%1 POST /api/login 200 ").arg(club)));
-        QVERIFY2(s_log[1].contains(QStringLiteral("/api/tables\\x0a2026")), qPrintable(s_log[1]));
-        QVERIFY(s_log[1].contains(QStringLiteral(" account=%1 GET ").arg(club)));
-        QVERIFY2(shape.match(s_log[2]).hasMatch(), qPrintable(s_log[2]));
+        QVERIFY2(shape.match(log[0]).hasMatch(), qPrintable(log[0]));
+        QVERIFY(log[0].contains(QStringLiteral(" account=%1 POST /api/login 200 ").arg(club)));
+        QVERIFY2(log[1].contains(QStringLiteral("/api/tables\\x0a2026")), qPrintable(log[1]));
+        QVERIFY(log[1].contains(QStringLiteral(" account=%1 GET ").arg(club)));
+        QVERIFY2(shape.match(log[2]).hasMatch(), qPrintable(log[2]));
     }
 
     void hashingNeverHoldsUpOtherRequests()

@@ -143,6 +143,10 @@ private slots:
         QCOMPARE(
             again.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("current_balance")).toDouble(),
             1000.0);
+        // Sent again with a body that would be refused now: still booked once, answered as then.
+        const ApiResult garbled = post(path, {{"amount", -1.0}}, "device-1:payment:3-1", m_a);
+        QCOMPARE(garbled.status, 200);
+        QCOMPARE(garbled.json.value(QStringLiteral("new_balance")).toDouble(), 1000.0);
         // A new payment of the same amount is a new booking.
         QCOMPARE(post(path, {{"amount", 500.0}}, "device-1:payment:3-2", m_a)
                      .json.value(QStringLiteral("new_balance"))

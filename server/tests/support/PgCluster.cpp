@@ -184,6 +184,11 @@ bool PgCluster::start(QString *why)
     return true;
 }
 
+qint64 PgCluster::serverPid() const
+{
+    return isRunning() ? m_server->processId() : 0;
+}
+
 bool PgCluster::isRunning() const
 {
     return m_server && m_server->state() == QProcess::Running;

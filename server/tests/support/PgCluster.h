@@ -29,6 +29,8 @@ public:
     QString tcpUrl(const QString &database) const;
     QString socketUrl(const QString &database) const;
     int port() const { return m_port; }
+    // The server's main process (its backends are its children); 0 when it does not run.
+    qint64 serverPid() const;
 
     // Where initdb and postgres are: TAVREL_PG_BINDIR, else the newest /usr/lib/postgresql/*/bin,
     // else the PATH. Empty when they are not installed.

@@ -30,8 +30,11 @@ TestService::TestService(ServiceConfig config, bool realHashing)
         config.dbPath = cluster->socketUrl(cluster->createDatabase());
     }
     m_service = std::make_unique<ClubService>(config);
-    m_service->setClock(
-        [this] { return (m_frozen.isValid() ? m_frozen : QDateTime::currentDateTimeUtc()).addSecs(m_offsetSecs); });
+    m_service->setClock([this] {
+        const qint64 frozen = m_frozenMs;
+        return (frozen >= 0 ? QDateTime::fromMSecsSinceEpoch(frozen, Qt::UTC) : QDateTime::currentDateTimeUtc())
+            .addSecs(m_offsetSecs);
+    });
     QString error;
     if (!m_service->open(&error) || m_service->listen(&error) == 0)
         qWarning() << "test service did not start:" << error;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -54,7 +55,7 @@ public:
 
     void advanceClock(qint64 seconds) { m_offsetSecs += seconds; }
     // From now on the service's clock moves only with advanceClock.
-    void freezeClock() { m_frozen = QDateTime::currentDateTimeUtc(); }
+    void freezeClock() { m_frozenMs = QDateTime::currentMSecsSinceEpoch(); }
 
     // Creates a club account directly in the store; answers its id.
     qint64 createClub(const QString &email, const QString &password = QStringLiteral("secret123456"),
@@ -83,8 +84,9 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<ClubService> m_service;
     std::unique_ptr<QNetworkAccessManager> m_nam;
-    qint64 m_offsetSecs = 0;
-    QDateTime m_frozen;
+    // Read by the service's threads while the test moves them.
+    std::atomic<qint64> m_offsetSecs = 0;
+    std::atomic<qint64> m_frozenMs = -1;
 };
 
 // Smallest valid images of each kind the service accepts.
