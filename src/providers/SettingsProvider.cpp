@@ -165,6 +165,24 @@ QCoro::Task<bool> SettingsProvider::updatePassword(QString oldPassword, QString 
                    QStringLiteral("Password update failed"));
 }
 
+QCoro::Task<std::optional<QList<AccountSession>>> SettingsProvider::fetchSessions()
+{
+    auto sessions = std::make_shared<std::optional<QList<AccountSession>>>();
+    QCoro::Task<bool> fetch = request([this] { return m_service->fetchSessions(); },
+                                      QStringLiteral("Could not load the signed-in counters"),
+                                      [sessions](const QVariantMap &answer) -> QCoro::Task<> {
+                                          *sessions = AccountSession::listFrom(answer.value(QStringLiteral("data")));
+                                          co_return;
+                                      });
+    co_await std::move(fetch);
+    co_return *sessions;
+}
+
+QCoro::Task<bool> SettingsProvider::endSession(qint64 id)
+{
+    return request([=, this] { return m_service->endSession(id); }, QStringLiteral("Could not sign that counter out"));
+}
+
 QCoro::Task<bool> SettingsProvider::updatePin(QString currentPin, QString newPin, QString confirmation)
 {
     return request([=, this] { return m_service->updatePin(currentPin, newPin, confirmation); },

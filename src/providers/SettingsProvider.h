@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/AccountSession.h"
 #include "core/models/ClubSettingsModel.h"
 
 #include <QCoroTask>
@@ -46,6 +47,13 @@ public:
     QCoro::Task<bool> updatePassword(QString oldPassword, QString newPassword, QString confirmation);
     // On success the new PIN is kept locally as well.
     QCoro::Task<bool> updatePin(QString currentPin, QString newPin, QString confirmation);
+
+    // The account's live sign-ins (this counter's marked current); nothing, with the
+    // reason in message(), when the service cannot say.
+    QCoro::Task<std::optional<QList<AccountSession>>> fetchSessions();
+    // Signs one of them out at the service. True when it is gone (also when it had
+    // already ended).
+    QCoro::Task<bool> endSession(qint64 id);
 
     bool hasPin() const;
     // How many digits the PIN has (4 to 8; 4 when not known), so the lock asks for that many.

@@ -100,6 +100,18 @@ QCoro::Task<QVariantMap> SettingsService::updatePassword(QString oldPassword, QS
     co_return co_await run(std::move(call));
 }
 
+QCoro::Task<QVariantMap> SettingsService::fetchSessions()
+{
+    co_return co_await run(jsonCall("GET", ApiConstants::sessions));
+}
+
+QCoro::Task<QVariantMap> SettingsService::endSession(qint64 id)
+{
+    HttpCall call = jsonCall("DELETE", ApiConstants::sessions);
+    call.url = QUrl(ApiConstants::sessionById(id));
+    co_return co_await run(std::move(call));
+}
+
 QCoro::Task<QVariantMap> SettingsService::updatePin(QString currentPin, QString pin, QString confirmation)
 {
     HttpCall call = jsonCall("POST", ApiConstants::updatePin);

@@ -22,6 +22,10 @@ public:
     QCoro::Task<QVariantMap> updatePassword(QString oldPassword, QString password, QString confirmation);
     // POST "/api/update-pin": "current_pin" (only when not empty), "pin", "pin_confirmation"
     QCoro::Task<QVariantMap> updatePin(QString currentPin, QString pin, QString confirmation);
+    // GET "/api/sessions": the account's live sign-ins under "data"
+    QCoro::Task<QVariantMap> fetchSessions();
+    // DELETE "/api/sessions/{id}": signs that sign-in out
+    QCoro::Task<QVariantMap> endSession(qint64 id);
     // POST "/api/update-club" as a multipart form: "name", "username", "phone",
     // "email", "address", "current_password" when one is given, and the file
     // part "logo" when a logo file is given.

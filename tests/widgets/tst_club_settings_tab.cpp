@@ -11,6 +11,7 @@
 #include "screens/dashboard/tabs/settings/ReceiptPrinterSection.h"
 #include "screens/dashboard/tabs/settings/SecurityDialogs.h"
 #include "screens/dashboard/tabs/settings/SettingsRules.h"
+#include "screens/dashboard/tabs/settings/SignedInCountersDialog.h"
 #include "screens/dashboard/tabs/settings/ToggleSwitch.h"
 #include "services/printing/PrintJournal.h"
 #include "services/printing/PrinterSettings.h"
@@ -493,6 +494,62 @@ private slots:
         const QJsonObject body = requestsTo("/api/update-password").last().json();
         QCOMPARE(body.value("old_password").toString(), u"old-pass"_s);
         QCOMPARE(body.value("password_confirmation").toString(), u"new-pass-1"_s);
+    }
+
+    // The account's sign-ins: this counter first and without "Sign Out"; signing
+    // another out asks first, ends it at the service and shows what is left; a
+    // failure says why and offers another try.
+    void signedInCounters()
+    {
+        const QJsonObject other{{"id", 7},
+                                {"created_at", "2026-12-01T09:15:00.000000Z"},
+                                {"last_used_at", "2026-12-17T18:40:00Z"},
+                                {"client", "192.168.1.20"},
+                                {"current", false}};
+        const QJsonObject mine{{"id", 9},
+                               {"created_at", "2026-12-18T08:00:00.000000Z"},
+                               {"last_used_at", QJsonValue()},
+                               {"client", "192.168.1.10"},
+                               {"current", true}};
+        bed->fake->on("GET", "/api/sessions", FakeResponse::json(500, {{"message", "Server Error"}}));
+        openTab();
+        click(tab->countersButton());
+        auto *dialog = waitForDialog<SignedInCountersDialog>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->findChild<QLabel *>(u"countersMessage"_s));
+        QCOMPARE(dialog->findChild<QLabel *>(u"countersMessage"_s)->text(), u"Server Error"_s);
+
+        bed->fake->on("GET", "/api/sessions",
+                      FakeResponse::json(200, {{"status", true}, {"data", QJsonArray{other, mine}}}));
+        click(dialog->findChild<QAbstractButton *>(u"countersRetryButton"_s));
+        QTRY_COMPARE(dialog->sessions().size(), 2);
+        QCOMPARE(dialog->sessions().first().id, 9); // this counter first
+        QTRY_COMPARE(dialog->findChildren<QFrame *>(u"counterRow"_s).size(), 2);
+        for (QFrame *row : dialog->findChildren<QFrame *>(u"counterRow"_s))
+            QVERIFY(row->isVisible());
+        const auto buttons = dialog->findChildren<QAbstractButton *>(u"signOutCounterButton"_s);
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->parentWidget()->property("sessionId").toLongLong(), 7);
+        saveShot(window.get(), u"settings/signed_in_counters_1440.png"_s);
+
+        // Cancelled: nothing is sent.
+        click(buttons.first());
+        auto *confirm = waitForDialog<ConfirmDialog>();
+        QVERIFY(confirm);
+        click(confirm->findChild<QAbstractButton *>(u"confirmCancel"_s));
+        QTRY_VERIFY(!shownDialog<ConfirmDialog>());
+        QCOMPARE(requestsTo("/api/sessions/7").size(), 0);
+
+        bed->fake->on("DELETE", "/api/sessions/7", FakeResponse::json(200, {{"status", true}}));
+        bed->fake->on("GET", "/api/sessions",
+                      FakeResponse::json(200, {{"status", true}, {"data", QJsonArray{mine}}}));
+        click(dialog->findChildren<QAbstractButton *>(u"signOutCounterButton"_s).first());
+        closeAlert();
+        QTRY_COMPARE(requestsTo("/api/sessions/7").size(), 1);
+        QCOMPARE(requestsTo("/api/sessions/7").first().method, "DELETE");
+        QTRY_COMPARE(dialog->sessions().size(), 1);
+        QTRY_COMPARE(dialog->findChildren<QFrame *>(u"counterRow"_s).size(), 1);
+        QVERIFY(dialog->findChildren<QAbstractButton *>(u"signOutCounterButton"_s).isEmpty());
     }
 
     // The printer section: saved to the preferences the print service reads,

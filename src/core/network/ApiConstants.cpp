@@ -13,6 +13,10 @@ QString withId(const char *piece, qint64 id)
 
 namespace ApiConstants {
 
+QString sessionById(qint64 id)
+{
+    return withId("/sessions/", id);
+}
 QString tableById(qint64 id)
 {
     return withId("/tables/", id);

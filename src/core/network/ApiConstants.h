@@ -16,6 +16,7 @@ inline constexpr char userData[] = "/api/user-data";
 inline constexpr char updateClub[] = "/api/update-club";
 inline constexpr char updatePassword[] = "/api/update-password";
 inline constexpr char updatePin[] = "/api/update-pin";
+inline constexpr char sessions[] = "/api/sessions";
 inline constexpr char latestUpdate[] = "/api/updates/latest";
 
 // Club records
@@ -28,6 +29,7 @@ inline constexpr char allMembers[] = "/api/allmembers";
 inline constexpr char createMember[] = "/api/memcreate";
 inline constexpr char allGames[] = "/api/all";
 
+QString sessionById(qint64 id); // …/api/sessions/{id}
 QString tableById(qint64 id); // …/api/tables/{id}
 QString pricelistById(qint64 id); // …/api/pricelists/{id}
 QString productById(qint64 id); // …/api/products/{id}

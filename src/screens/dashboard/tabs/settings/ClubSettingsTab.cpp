@@ -10,6 +10,7 @@
 #include "screens/dashboard/tabs/settings/LogoUploadField.h"
 #include "screens/dashboard/tabs/settings/ReceiptPrinterSection.h"
 #include "screens/dashboard/tabs/settings/SecurityDialogs.h"
+#include "screens/dashboard/tabs/settings/SignedInCountersDialog.h"
 #include "screens/dashboard/tabs/settings/ToggleSwitch.h"
 #include "widgets/PrimaryButton.h"
 #include "widgets/Toast.h"
@@ -231,6 +232,10 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
     m_pinButton = outlinedButton(tr("Update PIN"), QStringLiteral("updatePinButton"), m_contentPage);
     security->addWidget(securityItem(tr("Password"), tr("Update your account password"), m_passwordButton));
     security->addWidget(securityItem(tr("PIN"), tr("Update security PIN"), m_pinButton));
+    m_countersButton = outlinedButton(tr("Manage"), QStringLiteral("signedInCountersButton"), m_contentPage);
+    security->addWidget(securityItem(tr("Signed-in Counters"),
+                                     tr("See the counters signed in to this account and sign one out"),
+                                     m_countersButton));
 
     m_pinLockRow = new QWidget(m_contentPage);
     m_pinLockRow->setObjectName(QStringLiteral("pinLockRow"));
@@ -273,6 +278,8 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
     connect(m_update, &QAbstractButton::clicked, this, [this] { updateSettings(); });
     connect(m_passwordButton, &QPushButton::clicked, this, [this] { UpdatePasswordDialog::present(this, m_settings); });
     connect(m_pinButton, &QPushButton::clicked, this, [this] { UpdatePinDialog::present(this, m_settings); });
+    connect(m_countersButton, &QPushButton::clicked, this,
+            [this] { SignedInCountersDialog::present(this, m_settings); });
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
         if (m_settings)
             m_settings->setPinLockEnabled(on);

@@ -42,6 +42,7 @@ public:
     PrimaryButton *updateButton() const { return m_update; }
     QPushButton *passwordButton() const { return m_passwordButton; }
     QPushButton *pinButton() const { return m_pinButton; }
+    QPushButton *countersButton() const { return m_countersButton; }
     QWidget *pinLockRow() const { return m_pinLockRow; }
     ToggleSwitch *pinLockSwitch() const { return m_switch; }
     QLabel *pinLockCaption() const { return m_switchCaption; }
@@ -74,6 +75,7 @@ private:
     PrimaryButton *m_update;
     QPushButton *m_passwordButton;
     QPushButton *m_pinButton;
+    QPushButton *m_countersButton = nullptr;
     QWidget *m_pinLockRow;
     ToggleSwitch *m_switch;
     QLabel *m_switchCaption;
