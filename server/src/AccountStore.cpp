@@ -226,15 +226,38 @@ QJsonArray AccountStore::sessions(qint64 accountId, const QByteArray &current) c
 bool AccountStore::endSession(qint64 accountId, qint64 sessionId)
 {
     // Read in full at once: a write left open would keep SQLite's write lock from the others.
-    return m_ctx.db
-        .scalar(QStringLiteral("DELETE FROM tokens WHERE id = ? AND account_id = ? RETURNING id"),
-                {sessionId, accountId})
-        .isValid();
+    const bool ended = m_ctx.db
+                           .scalar(QStringLiteral("DELETE FROM tokens WHERE id = ? AND account_id = ? RETURNING id"),
+                                   {sessionId, accountId})
+                           .isValid();
+    if (ended)
+        revoked();
+    return ended;
 }
 
 void AccountStore::revokeToken(const QByteArray &token)
 {
     m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE token_hash = ?"), {crypto::tokenDigest(token)});
+    revoked();
+}
+
+void AccountStore::revoked() const
+{
+    if (m_revoked)
+        m_ctx.db.afterCommit(m_revoked);
+}
+
+bool AccountStore::isTokenLive(const QString &digest) const
+{
+    QSqlQuery q = m_ctx.db.exec(QStringLiteral("SELECT t.expires_at, t.last_used, a.status FROM tokens t "
+                                               "JOIN accounts a ON a.id = t.account_id WHERE t.token_hash = ?"),
+                                {digest});
+    if (!q.next())
+        return false;
+    const qint64 now = m_ctx.now().toSecsSinceEpoch();
+    const qint64 lastUsed = q.value(1).toLongLong();
+    const bool idle = lastUsed > 0 && now - lastUsed > qint64(m_ctx.config.tokenIdleDays) * 24 * 3600;
+    return q.value(0).toLongLong() > now && !idle && q.value(2).toString() == QLatin1String("active");
 }
 
 void AccountStore::revokeAllTokens(qint64 accountId, const QByteArray &keep)
@@ -244,6 +267,7 @@ void AccountStore::revokeAllTokens(qint64 accountId, const QByteArray &keep)
     else
         m_ctx.db.exec(QStringLiteral("DELETE FROM tokens WHERE account_id = ? AND token_hash <> ?"),
                       {accountId, crypto::tokenDigest(keep)});
+    revoked();
 }
 
 QJsonObject AccountStore::userObject(qint64 accountId) const

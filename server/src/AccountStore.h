@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ServiceContext;
@@ -69,6 +70,12 @@ public:
     bool endSession(qint64 accountId, qint64 sessionId);
     static constexpr qint64 kLastUseGranularity = 5 * 60;
     void revokeAllTokens(qint64 accountId, const QByteArray &keep = {});
+    // Whether the token of this digest still signs its account in (known, not expired or idle
+    // too long, the account active). Touches nothing.
+    bool isTokenLive(const QString &digest) const;
+    // Called, on the thread that did it, after any token was revoked or a session ended. Set
+    // before requests are taken.
+    void setRevocationListener(std::function<void()> listener) { m_revoked = std::move(listener); }
 
     // "id", "server_id", "username", "email", "phone", "role", "status", timestamps.
     QJsonObject userObject(qint64 accountId) const;
@@ -79,7 +86,11 @@ public:
     static constexpr int kMaxPasswordLength = 256;
 
 private:
+    // Told once the revocation is committed: a check before would still find the token.
+    void revoked() const;
+
     ServiceContext &m_ctx;
+    std::function<void()> m_revoked;
     mutable QMutex m_dummyLock;
     mutable QString m_dummyHash;
 };

@@ -8,7 +8,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -57,6 +59,8 @@ QByteArray reason(int status)
         return "Payload Too Large";
     case 422:
         return "Unprocessable Entity";
+    case 426:
+        return "Upgrade Required";
     case 429:
         return "Too Many Requests";
     case 431:
@@ -234,12 +238,17 @@ void HttpConnection::arm(int ms)
 
 void HttpConnection::onReadyRead()
 {
+    if (!m_socket)
+        return;
     if (m_state == State::Closing) {
         m_socket->readAll();
         return;
     }
     // While an answer is made or waits to be taken, what the client sends on stays where it is.
     if (m_state == State::Busy || m_state == State::Draining)
+        return;
+    if ((m_state == State::Idle || m_peeking) && m_in.isEmpty() && m_peekedHead == 0
+        && !m_server->m_upgradePath.isEmpty() && peekUpgrade())
         return;
     m_in += m_socket->readAll();
     // While an answer is being made a client may send on; it may not make us hold any amount.
@@ -248,6 +257,59 @@ void HttpConnection::onReadyRead()
         return;
     }
     process();
+}
+
+bool HttpConnection::peekUpgrade()
+{
+    const QByteArray line = "GET " + m_server->m_upgradePath;
+    const QByteArray seen = m_socket->peek(kMaxHead + 4);
+    const qsizetype n = std::min(seen.size(), line.size());
+    // The path must end there: "/api/live" is not "/api/lively".
+    const bool other = seen.left(n) != line.left(n)
+                       || (seen.size() > line.size() && seen.at(line.size()) != ' ' && seen.at(line.size()) != '?');
+    const qsizetype end = other ? -1 : seen.indexOf("\r\n\r\n");
+    if (other || (end < 0 && seen.size() > kMaxHead)) {
+        // Read as any other request (and one too large refused as such); the head's time runs on.
+        m_peeking = false;
+        return false;
+    }
+    if (end < 0) {
+        // The head is being read: its time limit holds as for any other.
+        if (!m_peeking) {
+            m_peeking = true;
+            m_state = State::Head;
+            m_started.start();
+            arm(m_server->m_config.headerTimeoutMs);
+        }
+        return true;
+    }
+    m_peeking = false;
+    m_peekedHead = end + 4;
+    m_in = seen.left(m_peekedHead);
+    process();
+    if (m_state == State::Body && m_peekedHead > 0) {
+        // A body would have to be read past the head that must stay unread.
+        m_socket->read(std::exchange(m_peekedHead, 0));
+        fail(400, QStringLiteral("The request is malformed."));
+    }
+    return true;
+}
+
+void HttpConnection::handOver(std::function<void(QTcpSocket *)> takeOver)
+{
+    qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 account=%3 %4 %5 101 %6ms")
+                                    .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                                         escapeForLog(m_request.clientAddress))
+                                    .arg(m_request.accountId)
+                                    .arg(escapeForLog(m_request.method), escapeForLog(m_request.path))
+                                    .arg(m_started.isValid() ? m_started.elapsed() : 0);
+    m_state = State::Closing;
+    m_timer.stop();
+    QTcpSocket *socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    socket->setParent(nullptr);
+    takeOver(socket);
+    deleteLater();
 }
 
 void HttpConnection::process()
@@ -438,8 +500,22 @@ void HttpConnection::finish(Reply reply)
         return;
     }
     // Refused meanwhile (the client sent more than any request may hold): nothing more to say.
-    if (m_state == State::Closing)
+    if (m_state == State::Closing) {
+        if (reply.takeOver)
+            reply.takeOver(nullptr);
         return;
+    }
+    const qsizetype peeked = std::exchange(m_peekedHead, 0);
+    if (reply.takeOver) {
+        if (peeked > 0) {
+            handOver(std::move(reply.takeOver));
+            return;
+        }
+        reply.takeOver(nullptr);
+        reply = http::error(400, QStringLiteral("Open the live channel as the first request of a connection."));
+    }
+    if (peeked > 0)
+        m_socket->read(peeked); // the head looked at, now done with
     const qint64 account = reply.accountId > 0 ? reply.accountId : m_request.accountId;
     // Time, client, account, method, path, status, duration: never a token, a query (it may
     // carry a reset link's secret) or a body (passwords, PINs).

@@ -42,6 +42,11 @@ private:
     enum class State { Idle, Head, Body, Busy, Draining, Closing };
 
     void onReadyRead();
+    // A connection's first request for the upgrade path is looked at without being read, so
+    // that its head is still in the socket for whoever takes the connection over. True when
+    // it was such a request (handled, or waiting for the rest of its head).
+    bool peekUpgrade();
+    void handOver(std::function<void(QTcpSocket *)> takeOver);
     void onBytesWritten();
     void nextRequest();
     void process();
@@ -68,6 +73,9 @@ private:
     bool m_continueSent = false;
     bool m_expectContinue = false;
     QElapsedTimer m_started;
+    // The length of a request head that was only peeked at (see peekUpgrade); 0 otherwise.
+    qsizetype m_peekedHead = 0;
+    bool m_peeking = false;
 };
 
 // The HTTP front: accepts connections up to the configured caps and hands each to one of
@@ -87,6 +95,10 @@ public:
     // Every connection is answered on this object's own thread, one request at a time, by no
     // worker threads (a database only this thread may use). Set before listening.
     void setOwnThreadOnly(bool only) { m_ownThreadOnly = only; }
+
+    // Requests "GET <path>" arriving first on a connection may take it over (Reply::takeOver).
+    // Set before listening.
+    void setUpgradePath(const QByteArray &path) { m_upgradePath = path; }
 
     // Starts the worker threads and listens; the bound port, 0 on failure.
     quint16 listenOn(const QHostAddress &address, quint16 port, QString *error);
@@ -114,6 +126,7 @@ private:
     qint64 m_maxBody;
     std::function<void()> m_threadEnd;
     bool m_ownThreadOnly = false;
+    QByteArray m_upgradePath;
     std::vector<std::unique_ptr<ApiWorker>> m_workers;
     mutable QMutex m_countLock;
     int m_open = 0;

@@ -107,6 +107,8 @@ QSqlQuery stampRows(const Database &db, const QString &table, qint64 clubId, con
     }
     const QString where = ids.size() == 1 ? QStringLiteral("id = ?")
                                           : QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    // Told to the club's counters once the transaction commits.
+    db.noteChange(clubId, table);
     if (db.dialect().isPostgres()) {
         // The number and the stamp in one statement: a round trip less for every write. The
         // counter's insert runs once whatever the update finds, as two statements would.
@@ -149,6 +151,7 @@ void markDeleted(const Database &db, const QString &table, qint64 clubId, qint64
     db.exec(QStringLiteral("INSERT INTO deletion_marks (club_id, entity, record_id, change_seq, marked_at) "
                            "VALUES (?, ?, ?, ?, ?)"),
             {clubId, table, id, seq, at});
+    db.noteChange(clubId, table);
 }
 
 int pruneDeletionMarks(const Database &db, qint64 before, qint64 now)

@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "GamesApi.h"
 #include "HashPool.h"
+#include "LiveChannel.h"
 #include "MembersApi.h"
 #include "Router.h"
 #include "ServiceContext.h"
@@ -54,6 +55,7 @@ struct ClubService::Parts
         , clubData(ctx)
         , members(ctx)
         , games(ctx, members)
+        , live(ctx, accounts)
     {}
 
     Database db;
@@ -67,6 +69,7 @@ struct ClubService::Parts
     ClubDataApi clubData;
     MembersApi members;
     GamesApi games;
+    LiveHub live;
     Router router;
     ApiServer *server = nullptr;
 };
@@ -202,6 +205,12 @@ bool ClubService::open(QString *error)
     const UpdateFeedConfig feed = m_config.updateFeed;
     router.add(QStringLiteral("GET"), QStringLiteral("/api/updates/latest"), Access::Public, Body::None,
                [feed](Request &) { return updateFeed(feed); });
+    // The live channel: told of every committed change of a club's records, and of every
+    // revoked sign-in, whose channels it closes.
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/live"), Access::Account, Body::None,
+               [this](Request &r) { return d->live.open(r); });
+    d->db.setChangeListener([this](const QList<ClubChange> &changes) { d->live.changed(changes); });
+    d->accounts.setRevocationListener([this] { d->live.recheckSoon(); });
     d->ctx.publicUrl = m_config.publicUrl;
     return true;
 }
@@ -224,10 +233,12 @@ quint16 ClubService::listen(QString *error)
     d->server->setThreadEnd([this] { d->db.closeThreadConnection(); });
     // Another thread's connection to an in-memory database would be a database of its own.
     d->server->setOwnThreadOnly(d->db.isInMemory());
+    d->server->setUpgradePath(QByteArrayLiteral("/api/live"));
     m_port = d->server->listenOn(address, static_cast<quint16>(m_config.port), error);
     if (m_port != 0 && m_config.publicUrl.isEmpty())
         d->ctx.publicUrl = baseUrl();
     if (m_port != 0) {
+        d->live.start();
         pruneDeletionMarks();
         auto *pruning = new QTimer(this);
         connect(pruning, &QTimer::timeout, this, [this] { pruneDeletionMarks(); });
@@ -275,6 +286,11 @@ int ClubService::pruneDeletionMarks()
 void ClubService::setClock(std::function<QDateTime()> clock)
 {
     d->ctx.clock = std::move(clock);
+}
+
+int ClubService::liveChannels() const
+{
+    return d->live.reservedChannels();
 }
 
 AccountStore &ClubService::accounts()

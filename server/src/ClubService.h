@@ -42,6 +42,9 @@ public:
     // How long deletion marks are kept, in seconds.
     qint64 markRetentionSeconds() const;
 
+    // Live channels open now, and reserved for handshakes under way.
+    int liveChannels() const;
+
     AccountStore &accounts();
     Database &database();
 

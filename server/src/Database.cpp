@@ -16,6 +16,7 @@
 #include <QUrlQuery>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -112,6 +113,8 @@ struct Database::Connection
     QHash<QString, QSqlQuery> statements;
     bool inTransaction = false;
     bool holdsWriteLock = false;
+    QList<ClubChange> changes; // written in the open transaction, told once it commits
+    QList<std::function<void()>> afterCommit; // to run once it commits
 };
 
 namespace {
@@ -580,11 +583,49 @@ void Transaction::commit()
     }
     m_connection.inTransaction = false;
     m_db.endWriting(m_connection);
+    m_db.tellChanges(m_connection);
+    for (const auto &work : std::exchange(m_connection.afterCommit, {}))
+        work();
 }
 
 void Transaction::end(const char *how)
 {
     QSqlQuery(m_connection.db).exec(QString::fromLatin1(how));
     m_connection.inTransaction = false;
+    m_connection.changes.clear();
+    m_connection.afterCommit.clear();
     m_db.endWriting(m_connection);
+}
+
+void Database::afterCommit(std::function<void()> work) const
+{
+    Connection &c = connection();
+    if (c.inTransaction)
+        c.afterCommit.append(std::move(work));
+    else
+        work();
+}
+
+void Database::noteChange(qint64 clubId, const QString &table) const
+{
+    if (!m_changeListener)
+        return;
+    Connection &c = connection();
+    const ClubChange change{clubId, table};
+    if (!c.changes.contains(change))
+        c.changes.append(change);
+    if (!c.inTransaction)
+        tellChanges(c);
+}
+
+void Database::tellChanges(Connection &c) const
+{
+    if (c.changes.isEmpty() || !m_changeListener)
+        return;
+    const QList<ClubChange> changes = std::exchange(c.changes, {});
+    try {
+        m_changeListener(changes);
+    } catch (const ApiError &) {
+        // The write stands; a counter that missed the word pulls at its next turn anyway.
+    }
 }

@@ -10,7 +10,16 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
+
+// A write to one of a club's synced tables, told to the change listener once it is committed.
+struct ClubChange
+{
+    qint64 clubId = 0;
+    QString table;
+    bool operator==(const ClubChange &) const = default;
+};
 
 // Where the service keeps its data: a SQLite file, or a PostgreSQL database that several
 // service processes may share.
@@ -80,6 +89,17 @@ public:
     // the answer is then empty.
     std::optional<qint64> insertUnlessKeyTaken(const QString &sql, const QVariantList &values) const;
 
+    // Called on the thread that wrote, right after the commit that made changes of clubs'
+    // records (each named once), or after the statement when it wrote outside a transaction.
+    // Never for a transaction that rolled back. Set before any request is taken.
+    using ChangeListener = std::function<void(const QList<ClubChange> &)>;
+    void setChangeListener(ChangeListener listener) { m_changeListener = std::move(listener); }
+    // Notes a change of `table` of `clubId` for the listener (see above).
+    void noteChange(qint64 clubId, const QString &table) const;
+    // Runs `work` on this thread once the open transaction commits (never when it rolls
+    // back), or now when none is open.
+    void afterCommit(std::function<void()> work) const;
+
     // The schema version the database was left at.
     int schemaVersion() const;
 
@@ -126,6 +146,9 @@ private:
         const bool m_taken;
     };
 
+    void tellChanges(Connection &c) const;
+
+    ChangeListener m_changeListener;
     DatabaseTarget m_target;
     QString m_password;
     SqlDialect m_dialect;

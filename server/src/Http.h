@@ -16,6 +16,8 @@
 // The service's own view of one HTTP exchange. Handlers never see QtHttpServer types, so
 // they can be driven directly and stay independent of the server library's version quirks.
 
+class QTcpSocket;
+
 struct Request
 {
     QString method; // upper case: GET, POST, PUT, DELETE, ...
@@ -44,6 +46,12 @@ struct Reply
     // An answer that waits for slow work off the event loop (password hashing): the connection
     // calls it with a callback that takes the real answer, later, on the event loop.
     std::function<void(std::function<void(Reply)>)> deferred;
+
+    // An answer that takes the connection over (a WebSocket upgrade): called on the connection's
+    // thread with its socket, whose request head is still unread, and nothing is written; called
+    // with null when the connection cannot be handed over (the head was already read), and the
+    // client is then told so.
+    std::function<void(QTcpSocket *)> takeOver;
 };
 
 // A failure a handler reports to the client; the dispatcher turns it into a JSON answer with

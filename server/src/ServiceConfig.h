@@ -63,6 +63,14 @@ struct ServiceConfig
     int maxConnections = 256;
     int maxConnectionsPerAddress = 32;
 
+    // The live channel ("/api/live"): channels one sign-in may hold open, channels in all, how
+    // long a channel may stay silent (it is pinged three times in that while; a counter answers
+    // each ping), and how often the channels' sign-ins are checked for revocation or expiry.
+    int liveChannelsPerToken = 4;
+    int maxLiveChannels = 1000;
+    int liveIdleMs = 60000;
+    int liveRecheckMs = 10000;
+
     // Fills the paths left empty from dataDir (itself defaulting to the user's data folder).
     void resolvePaths();
 };

@@ -127,16 +127,24 @@ class TestServiceHttp : public QObject
     Q_OBJECT
 
 private slots:
+    void slowHeadsAreCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("a request") << QByteArray(
+            "GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+        // Looked at before it is read (it may become a WebSocket): the same limit holds.
+        QTest::newRow("the live channel") << QByteArray(
+            "GET /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaa");
+    }
     void slowHeadsAreCutOff()
     {
+        QFETCH(QByteArray, head);
         TestService svc(quickConfig());
         Raw raw;
         QVERIFY(raw.open(svc.service().port()));
         // A byte every quarter second: without a head time-out this stays open for good.
         QElapsedTimer timer;
         timer.start();
-        const QByteArray head =
-            "GET /api/updates/latest HTTP/1.1\r\nHost: x\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
         for (const char c : head) {
             if (raw.socket.state() != QAbstractSocket::ConnectedState)
                 break;
