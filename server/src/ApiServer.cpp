@@ -578,9 +578,10 @@ void HttpConnection::write(const Reply &reply, bool close, const QByteArray &met
 QByteArray answerBytes(const Reply &reply, bool close, const QByteArray &method)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
-    out += "Date: "
-           + QLocale::c().toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1()
-           + "\r\n";
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    out += "Date: " + QLocale::c().toString(now, u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1() + "\r\n";
+    // The same to the millisecond, so that a counter can keep its clock's offset from ours.
+    out += "X-Service-Time: " + QByteArray::number(now.toMSecsSinceEpoch()) + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     bool cacheControl = false;

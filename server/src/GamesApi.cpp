@@ -20,7 +20,7 @@ namespace {
 
 const QString kGameColumns = QStringLiteral(
     "id, club_id, table_id, start_time, end_time, game_total, price_per_minute, products, member_ids, game_type, "
-    "player_mode, status, payment_mode, ticket_id, created_at, updated_at, idempotency_key, refs");
+    "player_mode, status, payment_mode, ticket_id, created_at, updated_at, idempotency_key, refs, counter_name");
 
 QJsonArray storedList(const QVariant &text)
 {
@@ -59,7 +59,9 @@ QJsonObject gameJson(const QSqlQuery &q)
                        {QStringLiteral("idempotency_key"), nullable(q.value(16))},
                        // 'service': the table, members and canteen products are named by
                        // this service's ids; null: by the ids of the counter that sent it.
-                       {QStringLiteral("refs"), nullable(q.value(17))}};
+                       {QStringLiteral("refs"), nullable(q.value(17))},
+                       // The counter that started it, as it named itself; null when it did not.
+                       {QStringLiteral("counter_name"), nullable(q.value(18))}};
 }
 
 // Game times are local "yyyy-MM-dd HH:mm:ss"; the "T" form is read too.
@@ -259,6 +261,31 @@ Reply GamesApi::store(Request &r)
     }
 }
 
+void GamesApi::refuseSecondRunningGame(qint64 clubId, qint64 tableId, qint64 gameId,
+                                       const std::optional<QString> &key) const
+{
+    // The table's row is taken first: two counters starting a game on it at once meet here
+    // (SQLite writes one at a time anyway), and the second sees the first's game.
+    const QVariant tableName = m_ctx.db.scalar(
+        QStringLiteral("SELECT table_name FROM tables WHERE id = ? AND club_id = ?") + m_ctx.db.dialect().lockRows(),
+        {tableId, clubId});
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("SELECT counter_name FROM games WHERE club_id = ? AND table_id = ? AND refs = 'service' "
+                       "AND end_time IS NULL AND id <> ? AND (idempotency_key IS NULL OR idempotency_key <> ?) LIMIT 1"),
+        {clubId, tableId, gameId, key ? QVariant(*key) : QVariant(QString())});
+    if (!q.next())
+        return;
+    const QString table = tableName.isValid() && !tableName.toString().trimmed().isEmpty()
+                              ? tableName.toString().trimmed()
+                              : QStringLiteral("Table %1").arg(tableId);
+    const QString counter = q.value(0).toString().trimmed();
+    q.finish();
+    throw ApiError(409,
+                   counter.isEmpty() ? QStringLiteral("%1 is running at another counter").arg(table)
+                                     : QStringLiteral("%1 is running at %2").arg(table, counter),
+                   QStringLiteral("table_id"));
+}
+
 Reply GamesApi::storeGame(Request &r)
 {
     const qint64 tableId = r.idParam();
@@ -281,6 +308,7 @@ Reply GamesApi::storeGame(Request &r)
     const std::optional<qint64> serverId = in.optionalInteger(QStringLiteral("server_id"), 0,
                                                               Q_INT64_C(9007199254740992));
     const std::optional<QString> refs = oneOf(in, QStringLiteral("refs"), {QStringLiteral("service")});
+    const std::optional<QString> counter = in.optionalText(QStringLiteral("counter_name"), kMaxCounterName);
 
     const QVariantList values{tableId,
                               startTime,
@@ -312,6 +340,11 @@ Reply GamesApi::storeGame(Request &r)
         known = true;
     }
     const QVariant refsValue = refs ? QVariant(*refs) : QVariant(QMetaType::fromType<QString>());
+    const QVariant counterValue = counter ? QVariant(*counter) : QVariant(QMetaType::fromType<QString>());
+    // One running game per table: a game that runs on after this write may not join another.
+    // Only games that name tables by the service's ids can be told apart.
+    if (!endTime && refs)
+        refuseSecondRunningGame(r.accountId, tableId, id, key);
     const auto updateGame = [&] {
         refuseUnsettling(r.accountId, id, status, paymentMode, ticketId);
         // The flag stays once given: an older counter that pulled the game sends back the
@@ -319,9 +352,9 @@ Reply GamesApi::storeGame(Request &r)
         m_ctx.db.exec(
             QStringLiteral("UPDATE games SET table_id = ?, start_time = ?, end_time = ?, game_total = ?, "
                            "price_per_minute = ?, products = ?, member_ids = ?, game_type = ?, player_mode = ?, "
-                           "status = ?, payment_mode = ?, ticket_id = ?, updated_at = ?, refs = COALESCE(?, refs) "
-                           "WHERE id = ? AND club_id = ?"),
-            values + QVariantList{now, refsValue, id, r.accountId});
+                           "status = ?, payment_mode = ?, ticket_id = ?, updated_at = ?, refs = COALESCE(?, refs), "
+                           "counter_name = COALESCE(?, counter_name) WHERE id = ? AND club_id = ?"),
+            values + QVariantList{now, refsValue, counterValue, id, r.accountId});
     };
     if (known) {
         updateGame();
@@ -329,11 +362,12 @@ Reply GamesApi::storeGame(Request &r)
         const QString insert = QStringLiteral(
             "INSERT INTO games (table_id, start_time, end_time, game_total, price_per_minute, products, "
             "member_ids, game_type, player_mode, status, payment_mode, ticket_id, club_id, created_at, "
-            "updated_at, idempotency_key, refs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "updated_at, idempotency_key, refs, counter_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?)");
         const QVariantList inserted = values
                                       + QVariantList{r.accountId, now, now,
                                                      key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>()),
-                                                     refsValue};
+                                                     refsValue, counterValue};
         if (key) {
             // A first send repeated because its answer was lost finds its key taken (by
             // this process or another, even one still committing it): the game made then,
@@ -412,6 +446,7 @@ Reply GamesApi::settle(Request &r)
     const std::optional<qint64> memberId = in.optionalInteger(QStringLiteral("member_id"), 1,
                                                               Q_INT64_C(9007199254740992));
     const double amount = std::round(in.requiredNumber(QStringLiteral("amount"), 0, kMaxMoney) * 100.0) / 100.0;
+    const std::optional<QString> counter = in.optionalText(QStringLiteral("counter_name"), kMaxCounterName);
     const bool khata = *mode == QLatin1String("khata");
     if (khata && !memberId)
         throw ApiError(422, QStringLiteral("A khata settlement names its member."), QStringLiteral("member_id"));
@@ -482,9 +517,10 @@ Reply GamesApi::settle(Request &r)
                         {*mode, ticketId, now});
     const QJsonArray ids = idList(gameIds);
     m_ctx.db.exec(QStringLiteral("INSERT INTO settlements (club_id, ticket_id, payment_mode, member_id, amount, "
-                                 "game_ids, idempotency_key, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 "game_ids, idempotency_key, created_at, counter_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {r.accountId, ticketId, *mode, khata ? QVariant(*memberId) : QVariant(QMetaType::fromType<qint64>()),
-                   amount, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)), *key, now});
+                   amount, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)), *key, now,
+                   counter ? QVariant(*counter) : QVariant(QMetaType::fromType<QString>())});
     tx.commit();
     return answer(ticketId, *mode, ids, khata ? QVariant(*memberId) : QVariant());
 }

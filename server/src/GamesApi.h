@@ -36,6 +36,12 @@ private:
     void refuseUnsettling(qint64 clubId, qint64 gameId, const QString &status,
                           const std::optional<QString> &paymentMode, const std::optional<qint64> &ticketId) const;
 
+    // Throws 409 "<table> is running at <counter>" when the club's table has a running game
+    // (of the service's references) other than `gameId` (0 for a game not made yet) and the one a repeat of `key` made.
+    void refuseSecondRunningGame(qint64 clubId, qint64 tableId, qint64 gameId, const std::optional<QString> &key) const;
+
+    static constexpr int kMaxCounterName = 60;
+
     ServiceContext &m_ctx;
     MembersApi &m_members;
 };

@@ -111,7 +111,9 @@ QList<Table> build()
           integer("ticket_id", {}), stamps("created_at"), stamps("updated_at"), idempotencyKey(), changeSeq(),
           // Version 6: 'service' when the game names its table, members and canteen products by
           // the service's ids; NULL for an older counter's game, which names them by its own.
-          text("refs", {}, 6)}},
+          text("refs", {}, 6),
+          // Version 9: the name of the counter that started the game (NULL when it said none).
+          text("counter_name", {}, 9)}},
         // Version 4, the change log. One row per club: the last change number given out.
         {QStringLiteral("change_counters"),
          {{QStringLiteral("club_id"), Type::Integer,
@@ -139,7 +141,9 @@ QList<Table> build()
           {QStringLiteral("amount"), Type::Real, kNotNull, 6},
           {QStringLiteral("game_ids"), Type::Text, kNotNull, 6},
           {QStringLiteral("idempotency_key"), Type::Text, kNotNull, 6},
-          {QStringLiteral("created_at"), Type::Text, kNotNull, 6}}},
+          {QStringLiteral("created_at"), Type::Text, kNotNull, 6},
+          // Version 9: the counter that settled the ticket.
+          {QStringLiteral("counter_name"), Type::Text, {}, 9}}},
         // Version 6: every move of a product's stock, so that the stock is the sum of them. A
         // move sent by a counter carries its key: sent twice, it is booked once.
         {QStringLiteral("stock_log"),

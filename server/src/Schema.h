@@ -12,7 +12,7 @@
 // rows already stored get them too.
 namespace schema {
 
-constexpr int kVersion = 8;
+constexpr int kVersion = 9;
 
 enum class Type {
     Id, // the row's id: never reused, handed out by the database

@@ -811,6 +811,52 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    // One running game per table: a second one started elsewhere is refused with the table's
+    // and the first counter's names; the same start sent again, an ended game, another table,
+    // or the first game itself moving on are not.
+    void secondRunningGameIsRefused()
+    {
+        const qint64 table = m_ids.value(QStringLiteral("table"));
+        const qint64 other = create(QStringLiteral("/api/tables"),
+                                    obj({{QStringLiteral("table_name"), QStringLiteral("Table 2")}}), m_a);
+        QJsonObject first = gameBody();
+        first.insert(QStringLiteral("refs"), QStringLiteral("service"));
+        first.insert(QStringLiteral("counter_name"), QStringLiteral("Counter 2"));
+        const QString path = QStringLiteral("/api/gameend/%1").arg(table);
+        const ApiResult started = m_svc->call("POST", path, first, m_a);
+        QCOMPARE(started.status, 201);
+        const QJsonObject game = started.json.value(QStringLiteral("data")).toObject();
+        QCOMPARE(game.value(QStringLiteral("counter_name")).toString(), QStringLiteral("Counter 2"));
+        const qint64 firstId = game.value(QStringLiteral("id")).toInteger();
+
+        QJsonObject second = gameBody();
+        second.insert(QStringLiteral("refs"), QStringLiteral("service"));
+        second.insert(QStringLiteral("counter_name"), QStringLiteral("Counter 1"));
+        const ApiResult refused = m_svc->call("POST", path, second, m_a);
+        QCOMPARE(refused.status, 409);
+        const QString tableName =
+            list(QStringLiteral("/api/tables"), m_a).at(0).toObject().value(QStringLiteral("table_name")).toString();
+        QCOMPARE(refused.message(), tableName + QStringLiteral(" is running at Counter 2"));
+        QCOMPARE(list(QStringLiteral("/api/table-history/%1").arg(table), m_a).size(), 1);
+
+        // Ended, or on another table: stored.
+        QJsonObject ended = second;
+        ended.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 10:05:00"));
+        QCOMPARE(m_svc->call("POST", path, ended, m_a).status, 201);
+        QCOMPARE(m_svc->call("POST", QStringLiteral("/api/gameend/%1").arg(other), second, m_a).status, 201);
+        // The running game itself, sent again with its id: updated, its counter kept.
+        first.insert(QStringLiteral("server_id"), firstId);
+        first.remove(QStringLiteral("counter_name"));
+        const ApiResult again = m_svc->call("POST", path, first, m_a);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("counter_name")).toString(),
+                 QStringLiteral("Counter 2"));
+        // Once it has ended, another may start.
+        first.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 10:05:00"));
+        QCOMPARE(m_svc->call("POST", path, first, m_a).status, 200);
+        QCOMPARE(m_svc->call("POST", path, second, m_a).status, 201);
+    }
+
     void tableWithRunningGameIsNotDeleted_data()
     {
         QTest::addColumn<bool>("serviceRefs");

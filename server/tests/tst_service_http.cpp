@@ -258,7 +258,8 @@ private slots:
         QVERIFY2(extra.received.startsWith("HTTP/1.1 503 "), extra.received.constData());
         // With the headers of every other answer.
         for (const QByteArray header :
-             {"\r\nDate: ", "\r\nCache-Control: no-store\r\n", "\r\nX-Content-Type-Options: nosniff\r\n",
+             {"\r\nDate: ", "\r\nX-Service-Time: 1", "\r\nCache-Control: no-store\r\n",
+              "\r\nX-Content-Type-Options: nosniff\r\n",
               "\r\nRetry-After: 2\r\n", "\r\nConnection: close\r\n"})
             QVERIFY2(extra.received.contains(header), extra.received.constData());
         // A closed connection makes room again.
