@@ -28,6 +28,7 @@
 // scenarios are skipped. Bounded: at most 120 s per phase.
 
 #include "PgCluster.h"
+#include "ServiceBench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,8 @@
 
 #include <unistd.h>
 
+using namespace servicebench;
+
 namespace {
 
 constexpr int kClubs = 50;
@@ -63,99 +66,11 @@ constexpr int kCountersPerClub = 2;
 constexpr double kOpeningBalance = 100000;
 constexpr qint64 kScenarioLimitMs = 120000;
 
-QString s_binary;
 
-void print(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
 
-struct Answer
-{
-    int status = 0;
-    QJsonObject json;
-    int retryAfter = 0;
-};
 
-// A started service process; stopped with the object.
-class Service
-{
-public:
-    Service(const QString &dataDir, const QStringList &extra)
-    {
-        m_process.setProgram(s_binary);
-        m_process.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir, QStringLiteral("--port"),
-                                           QStringLiteral("0"), QStringLiteral("--trusted-proxy"),
-                                           QStringLiteral("127.0.0.1")}
-                               + extra);
-        // One line per request would be most of the work.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavrel.http.info=false"));
-        m_process.setProcessEnvironment(env);
-        m_process.start();
-        m_process.waitForStarted(10000);
-        static const QRegularExpression listening(QStringLiteral("Listening on (http://\\S+)"));
-        QString output;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 30000 && m_process.state() == QProcess::Running && m_base.isEmpty()) {
-            m_process.waitForReadyRead(200);
-            output += QString::fromUtf8(m_process.readAllStandardOutput());
-            m_base = listening.match(output).captured(1);
-        }
-        if (m_base.isEmpty())
-            print(QStringLiteral("service did not start: ") + output
-                  + QString::fromUtf8(m_process.readAllStandardError()));
-    }
-    ~Service()
-    {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    QString base() const { return m_base; }
-    qint64 pid() const { return m_process.processId(); }
 
-private:
-    QProcess m_process;
-    QString m_base;
-};
 
-QNetworkReply *send(QNetworkAccessManager &nam, const QByteArray &method, const QString &url, const QJsonObject &body,
-                    const QByteArray &token, const QByteArray &client)
-{
-    QNetworkRequest r{QUrl(url)};
-    r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    r.setRawHeader("X-Forwarded-For", client);
-    if (!token.isEmpty())
-        r.setRawHeader("Authorization", "Bearer " + token);
-    return method == "GET" ? nam.get(r)
-                           : nam.sendCustomRequest(r, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
-}
-
-Answer wait(QNetworkReply *reply)
-{
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-             QJsonDocument::fromJson(reply->readAll()).object(), reply->rawHeader("Retry-After").toInt()};
-    reply->deleteLater();
-    return a;
-}
-
-struct Club
-{
-    QString email;
-    QString password;
-    qint64 tableId = 0;
-    qint64 memberId = 0;
-    QByteArray token; // the setup's own sign-in, used again for the final check
-};
 
 // Sign-ins in flight at once, over all counters. Each costs an argon2id hash, and a
 // service answers 503 to more than its 2 hashing threads and 32 waiting: counters of a
@@ -196,125 +111,11 @@ struct Phase
     double databaseCpu = 0; // of the PostgreSQL server (0 on SQLite: it is in the service)
 };
 
-// Processor seconds a process has used, all its threads (0 when it is gone).
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // After the name in parentheses: state, ppid, ... utime and stime are the 12th and 13th.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
 
-// The same for a process and its children (a PostgreSQL server and its backends).
-double treeCpuSeconds(qint64 parent)
-{
-    double total = cpuSeconds(parent);
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
-            total += cpuSeconds(pid);
-    }
-    return total;
-}
 
 // What the running scenario's processes have used so far: service, database.
 std::function<std::pair<double, double>()> s_cpuNow = [] { return std::make_pair(0.0, 0.0); };
 
-// One kept-alive HTTP/1.1 connection, one request at a time. A QNetworkAccessManager per
-// counter runs a thread of its own and costs the load more than the service spends on a
-// request: on two cores the figures would be the load's, not the service's.
-class HttpLink : public QObject
-{
-public:
-    explicit HttpLink(const QString &base)
-        : m_url(base)
-    {
-        connect(&m_socket, &QTcpSocket::readyRead, this, &HttpLink::read);
-        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { fail(); });
-        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
-            if (m_socket.state() != QAbstractSocket::ConnectedState)
-                fail();
-        });
-    }
-
-    void request(const QByteArray &method, const QString &path, const QByteArray &body,
-                 const QList<QPair<QByteArray, QByteArray>> &headers, std::function<void(const Answer &)> done)
-    {
-        m_done = std::move(done);
-        m_in.clear();
-        QByteArray out = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + m_url.host().toLatin1() + ':'
-                         + QByteArray::number(m_url.port()) + "\r\nContent-Type: application/json\r\n";
-        for (const auto &h : headers)
-            out += h.first + ": " + h.second + "\r\n";
-        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        if (m_socket.state() == QAbstractSocket::UnconnectedState)
-            m_socket.connectToHost(m_url.host(), quint16(m_url.port()));
-        m_socket.write(out); // kept until connected
-    }
-
-private:
-    void read()
-    {
-        m_in += m_socket.readAll();
-        const qsizetype headEnd = m_in.indexOf("\r\n\r\n");
-        if (headEnd < 0 || !m_done)
-            return;
-        const QList<QByteArray> lines = m_in.left(headEnd).split('\n');
-        qint64 length = 0;
-        bool close = false;
-        Answer a;
-        a.status = lines.first().split(' ').value(1).toInt();
-        for (const QByteArray &line : lines.mid(1)) {
-            const qsizetype colon = line.indexOf(':');
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length")
-                length = value.toLongLong();
-            else if (name == "retry-after")
-                a.retryAfter = value.toInt();
-            else if (name == "connection")
-                close = value.toLower() == "close";
-        }
-        if (m_in.size() < headEnd + 4 + length)
-            return;
-        a.json = QJsonDocument::fromJson(m_in.mid(headEnd + 4, length)).object();
-        m_in.clear();
-        finish(a, close);
-    }
-    void fail()
-    {
-        if (m_done)
-            finish(Answer{}, true);
-    }
-    // Taken first: closing the socket reports its end, which finds nothing left to answer.
-    void finish(const Answer &a, bool close)
-    {
-        const auto done = std::move(m_done);
-        m_done = nullptr;
-        if (close)
-            m_socket.abort();
-        done(a);
-    }
-
-    QUrl m_url;
-    QTcpSocket m_socket;
-    QByteArray m_in;
-    std::function<void(const Answer &)> m_done;
-};
 
 // One counter: its own connection, one request after the other.
 class Counter : public QObject
@@ -443,80 +244,8 @@ private:
     QHash<QString, QString> m_cursors; // list path -> cursor of its last page
 };
 
-// Makes the clubs through the command line (on the scenario's database), each with a
-// table and a member owing kOpeningBalance.
-QList<Club> makeClubs(const QString &dataDir, const QStringList &dbArgs, const QString &base)
-{
-    QList<Club> clubs;
-    QList<QProcess *> running;
-    for (int i = 0; i < kClubs; ++i) {
-        auto *p = new QProcess;
-        p->start(s_binary, QStringList{QStringLiteral("create-account"), QStringLiteral("--data-dir"), dataDir} + dbArgs
-                               + QStringList{QStringLiteral("--email"), QStringLiteral("club%1@load.test").arg(i),
-                                             QStringLiteral("--club-name"), QStringLiteral("Club %1").arg(i),
-                                             QStringLiteral("--username"), QStringLiteral("owner")});
-        running << p;
-        // Two at a time: each hashes a password.
-        if (running.size() == 2 || i == kClubs - 1) {
-            for (QProcess *done : running) {
-                done->waitForFinished(60000);
-                const QString out = QString::fromUtf8(done->readAllStandardOutput());
-                Club club;
-                club.email = QRegularExpression(QStringLiteral("for (\\S+)")).match(out).captured(1);
-                club.password = QRegularExpression(QStringLiteral("Password: (\\S+)")).match(out).captured(1);
-                clubs << club;
-                delete done;
-            }
-            running.clear();
-        }
-    }
-    QNetworkAccessManager nam;
-    for (Club &club : clubs) {
-        club.token = wait(send(nam, "POST", base + QStringLiteral("/api/login"),
-                               {{QStringLiteral("email"), club.email}, {QStringLiteral("password"), club.password}}, {},
-                               "10.1.0.1"))
-                         .json.value(QStringLiteral("token"))
-                         .toString()
-                         .toLatin1();
-        const QByteArray &token = club.token;
-        club.tableId = wait(send(nam, "POST", base + QStringLiteral("/api/tables"),
-                                 {{QStringLiteral("table_name"), QStringLiteral("Table 1")}}, token, "10.1.0.1"))
-                           .json.value(QStringLiteral("data"))
-                           .toObject()
-                           .value(QStringLiteral("id"))
-                           .toInteger();
-        club.memberId = wait(send(nam, "POST", base + QStringLiteral("/api/memcreate"),
-                                  {{QStringLiteral("name"), QStringLiteral("Regular")}}, token, "10.1.0.1"))
-                            .json.value(QStringLiteral("data"))
-                            .toObject()
-                            .value(QStringLiteral("id"))
-                            .toInteger();
-        wait(send(
-            nam, "PUT", base + QStringLiteral("/api/updatemem/%1").arg(club.memberId),
-            {{QStringLiteral("name"), QStringLiteral("Regular")}, {QStringLiteral("current_balance"), kOpeningBalance}},
-            token, "10.1.0.1"));
-    }
-    return clubs;
-}
 
-double percentile(QList<double> sorted, double q)
-{
-    if (sorted.isEmpty())
-        return 0;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.at(qMin<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size())));
-}
 
-// The peak resident memory of a process, in MiB (0 when unknown).
-double peakMemoryMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB"))
-                                          .match(QString::fromLatin1(status.readAll()));
-    return m.hasMatch() ? m.captured(1).toDouble() / 1024 : 0;
-}
 
 QString phaseLine(const QString &name, const Phase &phase)
 {
@@ -582,7 +311,7 @@ void scenario(const QString &name, const QStringList &dbArgs, int processes, int
         if (services.back()->base().isEmpty())
             return;
     }
-    const QList<Club> clubs = makeClubs(dir.path(), dbArgs, services.front()->base());
+    const QList<Club> clubs = makeClubs(dir.path(), dbArgs, services.front()->base(), kClubs, kOpeningBalance);
     s_cpuNow = [&services, databasePid] {
         double service = 0;
         for (const auto &s : services)
@@ -681,7 +410,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    s_binary = args.size() > 1 ? args.at(1)
+    serviceBinary() = args.size() > 1 ? args.at(1)
                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../server/tavrel-service");
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 10;
     const QStringList only = args.size() > 3 && !args.at(3).isEmpty() ? args.at(3).split(QLatin1Char(','))
