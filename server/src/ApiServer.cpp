@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -526,6 +528,7 @@ void HttpConnection::finish(Reply reply)
                                          escapeForLog(m_request.method), escapeForLog(m_request.path))
                                     .arg(reply.status)
                                     .arg(m_started.isValid() ? m_started.elapsed() : 0);
+    compressFor(reply, m_request.header("accept-encoding"));
     write(reply, !m_keepAlive, m_request.method.toLatin1());
     if (!m_keepAlive)
         return;
@@ -573,6 +576,65 @@ void HttpConnection::write(const Reply &reply, bool close, const QByteArray &met
         arm(m_server->m_config.idleTimeoutMs);
         m_socket->disconnectFromHost();
     }
+}
+
+namespace {
+
+// Whether an Accept-Encoding value takes gzip (named, or "*", without "q=0").
+bool acceptsGzip(const QByteArray &acceptEncoding)
+{
+    for (const QByteArray &item : acceptEncoding.split(',')) {
+        const QList<QByteArray> parts = item.split(';');
+        const QByteArray coding = parts.first().trimmed().toLower();
+        if (coding != "gzip" && coding != "*")
+            continue;
+        bool refused = false;
+        for (const QByteArray &parameter : parts.mid(1)) {
+            const QByteArray p = parameter.trimmed().toLower();
+            if (p.startsWith("q=") && p.mid(2).toDouble() == 0)
+                refused = true;
+        }
+        return !refused;
+    }
+    return false;
+}
+
+// The body in gzip form, at zlib's fastest level: a page of records shrinks about tenfold for
+// a millisecond or two. Empty should zlib fail.
+QByteArray gzip(const QByteArray &body)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(body.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.constData()));
+    zs.avail_in = uInt(body.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    const int result = deflate(&zs, Z_FINISH);
+    out.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
+} // namespace
+
+void compressFor(Reply &reply, const QByteArray &acceptEncoding)
+{
+    if (reply.body.size() < kCompressFrom || !acceptsGzip(acceptEncoding))
+        return;
+    // Text only: pictures are compressed already.
+    if (!reply.contentType.startsWith("application/json") && !reply.contentType.startsWith("text/"))
+        return;
+    for (const auto &h : reply.headers)
+        if (h.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0)
+            return;
+    QByteArray packed = gzip(reply.body);
+    if (packed.isEmpty() || packed.size() >= reply.body.size())
+        return;
+    reply.body = std::move(packed);
+    reply.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+    reply.headers.append({QByteArrayLiteral("Vary"), QByteArrayLiteral("Accept-Encoding")});
 }
 
 QByteArray answerBytes(const Reply &reply, bool close, const QByteArray &method)

@@ -21,6 +21,10 @@ class ApiWorker;
 
 // The bytes of one answer: status line, the headers every answer carries, the body (none for HEAD).
 QByteArray answerBytes(const Reply &reply, bool close, const QByteArray &method = {});
+// Compresses a text answer of kCompressFrom bytes or more with gzip when the client's
+// Accept-Encoding takes it (a long list pulled by a counter over a slow line).
+void compressFor(Reply &reply, const QByteArray &acceptEncoding);
+inline constexpr qsizetype kCompressFrom = 1024;
 
 // One client connection: reads HTTP/1.x requests one after the other, hands each to the
 // dispatcher and writes its answer, all on the worker thread that took the connection. Every

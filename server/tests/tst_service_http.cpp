@@ -23,6 +23,8 @@
 
 #include <algorithm>
 
+#include <zlib.h>
+
 namespace {
 
 // Written by the service's worker threads, read by the test.
@@ -126,7 +128,75 @@ class TestServiceHttp : public QObject
 {
     Q_OBJECT
 
+    // The body of a gzip stream; empty when it is none.
+    static QByteArray gunzip(const QByteArray &packed)
+    {
+        z_stream zs{};
+        if (inflateInit2(&zs, 15 + 16) != Z_OK)
+            return {};
+        QByteArray out;
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+        zs.avail_in = uInt(packed.size());
+        int result = Z_OK;
+        while (result == Z_OK) {
+            char chunk[16384];
+            zs.next_out = reinterpret_cast<Bytef *>(chunk);
+            zs.avail_out = sizeof chunk;
+            result = inflate(&zs, Z_NO_FLUSH);
+            out.append(chunk, qsizetype(sizeof chunk - zs.avail_out));
+        }
+        inflateEnd(&zs);
+        return result == Z_STREAM_END ? out : QByteArray();
+    }
+
 private slots:
+    // A long list goes out compressed to a client that takes gzip, as it was otherwise; short
+    // answers and clients that refuse it get it plain.
+    void answersAreCompressedWhenTaken_data()
+    {
+        QTest::addColumn<QByteArray>("acceptEncoding");
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("gzip") << QByteArray("gzip, deflate") << 40 << true;
+        QTest::newRow("any") << QByteArray("*") << 40 << true;
+        QTest::newRow("gzip refused") << QByteArray("gzip;q=0, identity") << 40 << false;
+        QTest::newRow("none named") << QByteArray() << 40 << false;
+        QTest::newRow("short answer") << QByteArray("gzip") << 1 << false;
+    }
+    void answersAreCompressedWhenTaken()
+    {
+        QFETCH(QByteArray, acceptEncoding);
+        QFETCH(int, tables);
+        QFETCH(bool, compressed);
+        TestService svc;
+        svc.createClub(QStringLiteral("owner@club.pk"));
+        const QByteArray token = svc.login(QStringLiteral("owner@club.pk"));
+        for (int i = 0; i < tables; ++i)
+            QCOMPARE(svc.call("POST", QStringLiteral("/api/tables"),
+                              {{QStringLiteral("table_name"), QStringLiteral("Table %1").arg(i + 1)}}, token)
+                         .status,
+                     201);
+        const ApiResult plain = svc.raw("GET", QStringLiteral("/api/tables"), {}, {}, token,
+                                        {{"Accept-Encoding", "identity"}});
+        Raw raw;
+        QVERIFY(raw.open(svc.service().port()));
+        raw.send("GET /api/tables HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token
+                 + (acceptEncoding.isEmpty() ? QByteArray() : "\r\nAccept-Encoding: " + acceptEncoding)
+                 + "\r\n\r\n");
+        QVERIFY(raw.readAnswer(5000));
+        const qsizetype headEnd = raw.received.indexOf("\r\n\r\n");
+        const QByteArray head = raw.received.left(headEnd);
+        const QByteArray body = raw.received.mid(headEnd + 4);
+        QCOMPARE(head.contains("\r\nContent-Encoding: gzip"), compressed);
+        if (compressed) {
+            QVERIFY(head.contains("\r\nVary: Accept-Encoding"));
+            QVERIFY(body.size() < plain.body.size() / 3);
+            QCOMPARE(gunzip(body), plain.body);
+        } else {
+            QCOMPARE(body, plain.body);
+        }
+    }
+
     void slowHeadsAreCutOff_data()
     {
         QTest::addColumn<QByteArray>("head");
