@@ -65,6 +65,21 @@ PrinterSettings network(const QString &address)
     return *PrinterSettings::fromText(address);
 }
 
+// A divider reads as the character it is drawn with, whatever its width.
+bool isRule(const QString &line)
+{
+    return line.size() >= 8 && line.count(line.front()) == line.size()
+           && (line.front() == QChar(0x2500) || line.front() == u'-');
+}
+
+QString words(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &line : lines)
+        out << (isRule(line.trimmed()) ? u"[rule "_s + line.trimmed().front() + u']' : line.simplified());
+    return out.join(u' ').simplified();
+}
+
 } // namespace
 
 class TestReceiptPreviewDialog : public QObject
@@ -227,6 +242,61 @@ private slots:
         QCOMPARE(dialog->statusText(), u"Debug: prints to console"_s);
         QCOMPARE(printButton(dialog)->text(), u"Print"_s);
         delete dialog;
+    }
+
+    // The preview draws the printed receipt's own lines. Leaving out what only the
+    // paper carries and undoing the preview's known differences (the club's name
+    // again where the paper has its address, "(UDHAAR)" on a khata payment), both
+    // read word for word alike, line after line.
+    void previewAndPaperAgreeLineForLine_data()
+    {
+        QTest::addColumn<SessionReceipt>("receipt");
+        QTest::addColumn<ClubSettingsModel>("club");
+        QTest::newRow("cash, member, canteen, address")
+            << ReceiptFixtures::cashWithCanteen() << ReceiptFixtures::club();
+        QTest::newRow("khata, walk-in, no settings") << ReceiptFixtures::khataWalkIn() << ClubSettingsModel::empty();
+        SessionReceipt discounted = ReceiptFixtures::cashWithCanteen();
+        discounted.chargedAmount = 100;
+        discounted.paymentMode = ReceiptPaymentMode::khata;
+        QTest::newRow("khata, discount below the canteen, no phone")
+            << discounted << ClubSettingsModel({.clubName = u"Green Baize Club"_s, .address = u"12 Mall Road"_s});
+    }
+    void previewAndPaperAgreeLineForLine()
+    {
+        QFETCH(SessionReceipt, receipt);
+        QFETCH(ClubSettingsModel, club);
+        const SessionReceiptInput input = receipt.printInput(club);
+        const QStringList paper = ThermalPrinterService::instance().receiptText(input).split(u'\n');
+
+        QStringList printed;
+        for (int i = 0; i < paper.size(); ++i) {
+            const QString line = paper.at(i).trimmed();
+            const QString next = paper.value(i + 1).trimmed();
+            if (line.isEmpty() || line.startsWith(u"Session Total"_s) || line.startsWith(u"Games: "_s))
+                continue;
+            if (i == 3 && !input.clubAddress.isEmpty() && line == input.clubAddress)
+                continue; // the address line; the preview has the name again (below)
+            if (line == input.tableName && next.startsWith(u'-')) {
+                ++i; // the table's heading and the rule under it
+                continue;
+            }
+            if (line.startsWith(u'-') && isRule(line)
+                && (next.startsWith(u"Session Total"_s) || printed.last().startsWith(u"Canteen Total"_s)))
+                continue; // the rules around the session's total, and the one closing the canteen
+            printed << line;
+        }
+
+        ThermalReceiptPreviewDialog *dialog = open(PrinterSettings{}, receipt, club);
+        QTRY_VERIFY(dialog->isVisible());
+        QStringList shown = texts(dialog->findChild<QWidget *>(u"previewPaper"_s));
+        delete dialog;
+        QCOMPARE(shown.at(2), input.clubName);
+        shown.removeAt(2);
+        shown.replaceInStrings(u"ADDED TO KHATA (UDHAAR)"_s, u"ADDED TO KHATA"_s);
+
+        QCOMPARE(words(shown), words(printed));
+        // Same dividers in the same places, only narrower on screen.
+        QCOMPARE(shown.count(QString(36, QChar(0x2500))), printed.count(QString(48, QChar(0x2500))));
     }
 
     void logOnlyPrintSaysSentAndClosesASecondLater()

@@ -1,11 +1,8 @@
 #include "screens/monitoring/ThermalReceiptPreviewDialog.h"
 
-#include "core/AppConfig.h"
-#include "core/Clock.h"
-#include "core/models/ParseHelpers.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
-#include "services/printing/ReceiptFormat.h"
+#include "services/printing/ReceiptDocument.h"
 #include "services/printing/ThermalPrinterService.h"
 #include "widgets/AppIcons.h"
 
@@ -34,7 +31,6 @@ const QColor kPaperInk(0x1F, 0x29, 0x37);
 const QColor kGreen(0x10, 0xB9, 0x81);
 const QColor kMuted(0x94, 0xA3, 0xB8);
 const QColor kFailure(0xF8, 0x71, 0x71);
-constexpr int kPaperColumns = 36;
 
 QFont paperFont(bool bold = false)
 {
@@ -132,12 +128,6 @@ QLabel *paperLine(const QString &text, QWidget *parent, Qt::Alignment align = Qt
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kPaperInk.name()));
     l->setWordWrap(align == Qt::AlignHCenter);
     return l;
-}
-
-QString gameText(const QVariantMap &game, const QString &key, const QString &fallback)
-{
-    const QVariant v = game.value(key);
-    return (!v.isValid() || v.isNull()) ? fallback : v.toString();
 }
 
 } // namespace
@@ -244,8 +234,8 @@ QWidget *ThermalReceiptPreviewDialog::buildPaper()
     const auto left = [&](const QString &text, bool bold = false) {
         lines->addWidget(paperLine(text, paper, Qt::AlignLeft, bold));
     };
-    const auto divider = [&](QChar ch) {
-        auto *l = paperLine(QString(kPaperColumns, ch), paper, Qt::AlignHCenter);
+    const auto divider = [&](const QString &rule) {
+        auto *l = paperLine(rule, paper, Qt::AlignHCenter);
         l->setWordWrap(false);
         l->setMinimumWidth(0);
         lines->addWidget(l);
@@ -263,53 +253,31 @@ QWidget *ThermalReceiptPreviewDialog::buildPaper()
         }
         lines->addLayout(r);
     };
-    const QChar line(0x2500);
-    const double canteen = m_receipt.canteenTotal();
-    const QString clubName = SessionReceipt::clubNameOf(m_club);
-
-    centred(QStringLiteral("We're here to help"));
-    centred(clubName.toUpper(), true);
-    centred(clubName);
-    if (!m_club.phone().isEmpty())
-        centred(QStringLiteral("Phone: ") + m_club.phone());
-    centred(QStringLiteral("We proudly support local businesses"));
-    divider(line);
-    centred(QStringLiteral("Tax Invoice / Receipt"));
-    centred(ReceiptFormat::dateTime(Clock::now()));
-    centred(QStringLiteral("Customer: ") + m_receipt.customerName());
-    divider(line);
-    for (const QVariantMap &game : m_receipt.games) {
-        row(gameText(game, QStringLiteral("type"), QStringLiteral("-")) + QStringLiteral(" (")
-                + gameText(game, QStringLiteral("mode"), QStringLiteral("Single")) + QLatin1Char(')'),
-            ReceiptFormat::amount(parseDouble(game.value(QStringLiteral("cost")))));
-    }
-    if (!m_receipt.canteenItems.isEmpty()) {
-        divider(QLatin1Char('-'));
-        left(QStringLiteral("CANTEEN ITEMS"), true);
-        divider(QLatin1Char('-'));
-        for (const SelectedCanteenItem &item : m_receipt.canteenItems) {
-            row(QStringLiteral("  ") + item.product.name() + QStringLiteral(" x") + QString::number(item.quantity),
-                ReceiptFormat::amount(item.lineTotal()));
+    const ReceiptDocument document =
+        ReceiptDocument::build(m_receipt.printInput(m_club), ReceiptDocument::Options::preview());
+    for (const ReceiptLine &line : document.lines()) {
+        switch (line.kind) {
+        case ReceiptLine::Kind::Centred:
+            centred(line.text, line.strong);
+            break;
+        case ReceiptLine::Kind::Left:
+            left(line.text, line.strong);
+            break;
+        case ReceiptLine::Kind::Row:
+            // A row without a figure (the payment) reads as a plain line.
+            if (line.value.isEmpty())
+                left(line.text, line.strong);
+            else
+                row(line.text, line.value, line.strong);
+            break;
+        case ReceiptLine::Kind::Rule:
+            divider(line.text);
+            break;
+        case ReceiptLine::Kind::Blank:
+            lines->addSpacing(paperFont().pixelSize());
+            break;
         }
-        row(QStringLiteral("Canteen Total"), ReceiptFormat::amount(canteen));
     }
-    divider(line);
-    row(QStringLiteral("Sub Total"), ReceiptFormat::amount(m_receipt.chargedAmount));
-    row(QStringLiteral("Total"), ReceiptFormat::amount(m_receipt.chargedAmount), true);
-    left(m_receipt.paymentMode == ReceiptPaymentMode::khata ? QStringLiteral("ADDED TO KHATA (UDHAAR)")
-                                                            : QStringLiteral("CASH RECEIVED"));
-    divider(line);
-    row(QStringLiteral("Started At"), ReceiptFormat::clockTime(m_receipt.startTime));
-    row(QStringLiteral("Finished At"), ReceiptFormat::clockTime(m_receipt.endTime));
-    row(QStringLiteral("Duration"), ReceiptFormat::duration(m_receipt.startTime.msecsTo(m_receipt.endTime)));
-    divider(line);
-    centred(QStringLiteral("A receipt or proof of purchase\nmust accompany returns."));
-    centred(QStringLiteral("Thank you for shopping with us!"));
-    divider(line);
-    centred(QStringLiteral("Powered by KESTRAN"));
-    centred(AppConfig::current().supportPhone);
-    centred(QStringLiteral("Email us:"));
-    centred(AppConfig::current().supportEmail);
 
     scroll->setWidget(paper);
     // As tall as the paper, up to 500 px; beyond that the paper scrolls.
