@@ -8,7 +8,7 @@
 #include "fixtures/ReceiptFixtures.h"
 #include "fixtures/Screenshot.h"
 #include "fixtures/TestEnv.h"
-#include "services/printing/ThermalPrinterService.h"
+#include "providers/ReceiptPrinterProvider.h"
 #include "screens/monitoring/ThermalReceiptPreviewDialog.h"
 
 #include <QAbstractButton>
@@ -88,6 +88,7 @@ class TestReceiptPreviewDialog : public QObject
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<ReceiptPrinterProvider> printing;
 
     void openWindow(int width, int height)
     {
@@ -99,7 +100,8 @@ class TestReceiptPreviewDialog : public QObject
                                       SessionReceipt receipt = ReceiptFixtures::cashWithCanteen(),
                                       ClubSettingsModel club = ReceiptFixtures::club())
     {
-        auto *dialog = new ThermalReceiptPreviewDialog(window.get(), std::move(receipt), std::move(club), printer);
+        auto *dialog = new ThermalReceiptPreviewDialog(window.get(), std::move(receipt), std::move(club), printing.get(),
+                                                      printer);
         dialog->open();
         return dialog;
     }
@@ -127,13 +129,14 @@ private slots:
         AppConfig::setCurrent(config);
         Clock::set(ReceiptFixtures::kPrintedAt);
         printerLog().clear();
+        printing = std::make_unique<ReceiptPrinterProvider>();
         openWindow(1440, 900);
     }
 
     void cleanup()
     {
         window.reset();
-        ThermalPrinterService::instance().resetTimeoutsForTesting();
+        printing.reset();
         Clock::reset();
         AppConfig::setCurrent(AppConfig::defaults());
         env.reset();
@@ -266,7 +269,8 @@ private slots:
         QFETCH(SessionReceipt, receipt);
         QFETCH(ClubSettingsModel, club);
         const SessionReceiptInput input = receipt.printInput(club);
-        const QStringList paper = ThermalPrinterService::instance().receiptText(input).split(u'\n');
+        PrintJournal journal;
+        const QStringList paper = ThermalPrinterService(journal).receiptText(input).split(u'\n');
 
         QStringList printed;
         for (int i = 0; i < paper.size(); ++i) {
@@ -373,7 +377,8 @@ private slots:
         service.useAsService();
         // A slow logo keeps the job busy while the preview is closed.
         service.on("GET", "/storage/logos/club.png", FakeResponse::raw(404, "").after(2000));
-        ThermalPrinterService::instance().setTimeouts(400ms, 2000ms);
+        printing = std::make_unique<ReceiptPrinterProvider>(
+            ReceiptPrinterProvider::Setup{.logoTimeout = 400ms, .printerTimeout = 2000ms});
         const ClubSettingsModel club({.clubName = u"Green Baize Club"_s, .logo = u"logos/club.png"_s});
         QPointer<ThermalReceiptPreviewDialog> dialog = open(network(printer.address()),
                                                             ReceiptFixtures::cashWithCanteen(), club);

@@ -2,7 +2,6 @@
 
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
-#include "services/printing/ReceiptDocument.h"
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
@@ -162,7 +161,8 @@ QWidget *SessionReceiptDialog::buildContent()
 {
     using Role = ReceiptLine::Role;
     const ReceiptDocument document =
-        ReceiptDocument::build(m_receipt.printInput(ClubSettingsModel::empty()), ReceiptDocument::Options::summary());
+        ReceiptPrinterProvider::document(m_receipt.printInput(ClubSettingsModel::empty()),
+                                         ReceiptDocument::Options::summary());
     const auto value = [&](Role role) {
         const std::optional<ReceiptLine> line = document.line(role);
         return line ? line->value : QString();
@@ -301,13 +301,15 @@ QWidget *SessionReceiptDialog::buildContent()
     return root;
 }
 
-QCoro::Task<> SessionReceiptDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club)
+QCoro::Task<> SessionReceiptDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
+                                            ReceiptPrinterProvider *printing)
 {
     const QPointer<QWidget> owner(parent);
+    const QPointer<ReceiptPrinterProvider> printer(printing);
     auto *summary = new SessionReceiptDialog(parent, receipt);
     const int answer = co_await summary->openAndWait();
     summary->deleteLater();
     if (answer != QDialog::Accepted || !owner)
         co_return;
-    co_await ThermalReceiptPreviewDialog::present(owner, std::move(receipt), std::move(club));
+    co_await ThermalReceiptPreviewDialog::present(owner, std::move(receipt), std::move(club), printer);
 }

@@ -2,8 +2,6 @@
 
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
-#include "services/printing/ReceiptDocument.h"
-#include "services/printing/ThermalPrinterService.h"
 #include "widgets/AppIcons.h"
 
 #include <QAbstractButton>
@@ -22,6 +20,7 @@
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -133,10 +132,12 @@ QLabel *paperLine(const QString &text, QWidget *parent, Qt::Alignment align = Qt
 } // namespace
 
 ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(QWidget *parent, SessionReceipt receipt,
-                                                         ClubSettingsModel club, PrinterSettings printer)
+                                                         ClubSettingsModel club, ReceiptPrinterProvider *printing,
+                                                         PrinterSettings printer)
     : AppDialog(parent)
     , m_receipt(std::move(receipt))
     , m_club(std::move(club))
+    , m_printing(printing)
     , m_printer(std::move(printer))
 {
     setObjectName(QStringLiteral("thermalReceiptPreviewDialog"));
@@ -254,7 +255,7 @@ QWidget *ThermalReceiptPreviewDialog::buildPaper()
         lines->addLayout(r);
     };
     const ReceiptDocument document =
-        ReceiptDocument::build(m_receipt.printInput(m_club), ReceiptDocument::Options::preview());
+        ReceiptPrinterProvider::document(m_receipt.printInput(m_club), ReceiptDocument::Options::preview());
     for (const ReceiptLine &line : document.lines()) {
         switch (line.kind) {
         case ReceiptLine::Kind::Centred:
@@ -402,10 +403,13 @@ QCoro::Task<> ThermalReceiptPreviewDialog::print()
     setState(State::Printing);
     const SessionReceiptInput input = m_receipt.printInput(m_club);
     const PrinterSettings printer = m_printer;
+    const QPointer<ReceiptPrinterProvider> printing = m_printing;
 
     PrintResult result;
     try {
-        result = co_await ThermalPrinterService::instance().printSessionReceipt(input, printer);
+        if (!printing)
+            throw std::runtime_error("no receipt printer in this window");
+        result = co_await printing->printReceipt(input, printer);
     } catch (const std::exception &e) {
         // Started without being awaited: nothing above would ever see this.
         qWarning().noquote() << "[PRINTER] ❌ Print job failed:" << e.what();
@@ -424,9 +428,10 @@ QCoro::Task<> ThermalReceiptPreviewDialog::print()
         self->accept();
 }
 
-QCoro::Task<> ThermalReceiptPreviewDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club)
+QCoro::Task<> ThermalReceiptPreviewDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
+                                                   ReceiptPrinterProvider *printing)
 {
-    auto *preview = new ThermalReceiptPreviewDialog(parent, std::move(receipt), std::move(club));
+    auto *preview = new ThermalReceiptPreviewDialog(parent, std::move(receipt), std::move(club), printing);
     co_await preview->openAndWait();
     preview->deleteLater();
 }

@@ -29,21 +29,12 @@ QString doubleRule()
 
 } // namespace
 
-ThermalPrinterService &ThermalPrinterService::instance()
+ThermalPrinterService::ThermalPrinterService(PrintJournal &journal, std::chrono::milliseconds logoTimeout,
+                                             std::chrono::milliseconds printerTimeout)
+    : m_journal(journal)
+    , m_logoTimeout(logoTimeout)
+    , m_printerTimeout(printerTimeout)
 {
-    static ThermalPrinterService service;
-    return service;
-}
-
-void ThermalPrinterService::setTimeouts(std::chrono::milliseconds logo, std::chrono::milliseconds printer)
-{
-    m_logoTimeout = logo;
-    m_printerTimeout = printer;
-}
-
-void ThermalPrinterService::resetTimeoutsForTesting()
-{
-    setTimeouts(kDefaultLogoTimeout, kDefaultPrinterTimeout);
 }
 
 QString ThermalPrinterService::c(const QString &text)
@@ -152,11 +143,6 @@ QByteArray ThermalPrinterService::feedAndCut() const
     return EscPos::feedAndCut(4);
 }
 
-QCoro::Task<PrintResult> ThermalPrinterService::printSessionReceipt(SessionReceiptInput input)
-{
-    co_return co_await printSessionReceipt(std::move(input), PrinterSettings::current());
-}
-
 QCoro::Task<PrintResult> ThermalPrinterService::printSessionReceipt(SessionReceiptInput input, PrinterSettings printer)
 {
     const bool real = printer.isReal();
@@ -201,6 +187,6 @@ QCoro::Task<PrintResult> ThermalPrinterService::printSessionReceipt(SessionRecei
     }
     log(doubleRule());
     log(QString());
-    PrintJournal::instance().record(result, printer.describe(), QStringLiteral("Receipt"));
+    m_journal.record(result, printer.describe(), QStringLiteral("Receipt"));
     co_return result;
 }
