@@ -1,7 +1,9 @@
 // Start-up of the program against a minimal Qt window that paints one label.
-// Each run starts a fresh process with an empty home folder and ends when its
-// first screen has painted (the program's --screenshot); wall time and the CPU
-// time of the child (user + system) are reported as medians.
+// Each run starts a fresh process and ends when its first screen has painted (the
+// program's --screenshot); wall time and the CPU time of the child (user +
+// system) are reported as medians. Two kinds of start: a first one, in an empty
+// home folder each time, and a start again, in a home folder where the program
+// has already run once (its database, preferences and caches are there).
 //
 //   bench_startup [runs]            both, 9 runs each by default
 //   bench_startup --minimal-window FILE  the minimal window itself (used by the above)
@@ -77,11 +79,17 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-Figures measure(const QString &program, const QStringList &arguments, int runs)
+enum class Start { First, Again };
+
+Figures measure(const QString &program, const QStringList &arguments, int runs, Start start)
 {
     Figures figures;
-    for (int i = 0; i < runs; ++i) {
-        QTemporaryDir home;
+    // A start again shares one home folder, filled by a run that is not counted.
+    QTemporaryDir kept;
+    const int warmUp = start == Start::Again ? 1 : 0;
+    for (int i = -warmUp; i < runs; ++i) {
+        QTemporaryDir fresh;
+        const QTemporaryDir &home = start == Start::Again ? kept : fresh;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -99,8 +107,10 @@ Figures measure(const QString &program, const QStringList &arguments, int runs)
         timer.start();
         process.start(program, args);
         process.waitForFinished(60000);
-        figures.wall << timer.nsecsElapsed() / 1e6;
-        figures.cpu << cpuMsOfChildren() - cpuBefore;
+        if (i >= 0) {
+            figures.wall << timer.nsecsElapsed() / 1e6;
+            figures.cpu << cpuMsOfChildren() - cpuBefore;
+        }
         if (process.exitCode() != 0)
             std::fprintf(stderr, "%s exited with %d\n", qPrintable(program), process.exitCode());
     }
@@ -116,17 +126,22 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
-    const Figures minimal = measure(QCoreApplication::applicationFilePath(),
-                                    {QStringLiteral("--minimal-window"), QStringLiteral("%HOME%/first.png")}, runs);
-    const Figures tavrel = measure(QStringLiteral(TAVREL_PROGRAM),
-                                   {QStringLiteral("--screenshot"), QStringLiteral("%HOME%/first.png"),
-                                    QStringLiteral("--window-size"), QStringLiteral("1280x800")},
-                                   runs);
-    std::printf("minimal Qt window to first paint   wall median %7.1f ms   cpu median %7.1f ms   (%d runs)\n",
-                median(minimal.wall), median(minimal.cpu), runs);
-    std::printf("Tavrel to its first screen painted  wall median %7.1f ms   cpu median %7.1f ms   (%d runs)\n",
-                median(tavrel.wall), median(tavrel.cpu), runs);
-    std::printf("ratio                              wall %.2f   cpu %.2f\n", median(tavrel.wall) / median(minimal.wall),
-                median(tavrel.cpu) / median(minimal.cpu));
+    for (const Start start : {Start::First, Start::Again}) {
+        const Figures minimal = measure(QCoreApplication::applicationFilePath(),
+                                        {QStringLiteral("--minimal-window"), QStringLiteral("%HOME%/first.png")}, runs,
+                                        start);
+        const Figures tavrel = measure(QStringLiteral(TAVREL_PROGRAM),
+                                       {QStringLiteral("--screenshot"), QStringLiteral("%HOME%/first.png"),
+                                        QStringLiteral("--window-size"), QStringLiteral("1280x800")},
+                                       runs, start);
+        std::printf("%s\n", start == Start::First ? "First start, empty home folder:"
+                                                  : "Start again, where it has run before:");
+        std::printf("  minimal Qt window to first paint   wall median %7.1f ms   cpu median %7.1f ms   (%d runs)\n",
+                    median(minimal.wall), median(minimal.cpu), runs);
+        std::printf("  Tavrel to its first screen painted  wall median %7.1f ms   cpu median %7.1f ms   (%d runs)\n",
+                    median(tavrel.wall), median(tavrel.cpu), runs);
+        std::printf("  ratio                              wall %.2f   cpu %.2f\n",
+                    median(tavrel.wall) / median(minimal.wall), median(tavrel.cpu) / median(minimal.cpu));
+    }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "providers/MemberProvider.h"
 #include "providers/PricelistProvider.h"
 #include "providers/ProductProvider.h"
+#include "providers/ReceiptPrinterProvider.h"
 #include "providers/SettingsProvider.h"
 #include "providers/TableProvider.h"
 
@@ -53,6 +54,7 @@ void MyApp::createStateObjects()
     m_games = new GameProvider(this);
     m_settings = new SettingsProvider(this);
     m_dashboard = new DashboardProvider(m_pricelists, m_settings, m_tables, this);
+    m_printing = new ReceiptPrinterProvider(this);
 }
 
 void MyApp::build()
@@ -80,7 +82,7 @@ void MyApp::build()
 
     if (!m_navigator) {
         m_navigator = new Navigator(AppRouteTable({m_auth, m_tables, m_pricelists, m_expenses, m_members, m_products,
-                                                   m_games, m_settings, m_dashboard})
+                                                   m_games, m_settings, m_dashboard, m_printing})
                                         .builder());
         if (m_window)
             m_window->setCentralWidget(m_navigator);

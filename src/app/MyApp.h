@@ -12,6 +12,7 @@ class MemberProvider;
 class Navigator;
 class PricelistProvider;
 class ProductProvider;
+class ReceiptPrinterProvider;
 class SettingsProvider;
 class TableProvider;
 
@@ -56,4 +57,5 @@ private:
     GameProvider *m_games = nullptr;
     SettingsProvider *m_settings = nullptr;
     DashboardProvider *m_dashboard = nullptr;
+    ReceiptPrinterProvider *m_printing = nullptr;
 };

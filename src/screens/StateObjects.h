@@ -7,6 +7,7 @@ class GameProvider;
 class MemberProvider;
 class PricelistProvider;
 class ProductProvider;
+class ReceiptPrinterProvider;
 class SettingsProvider;
 class TableProvider;
 
@@ -24,4 +25,5 @@ struct StateObjects
     GameProvider *games = nullptr;
     SettingsProvider *settings = nullptr;
     DashboardProvider *dashboard = nullptr;
+    ReceiptPrinterProvider *printing = nullptr;
 };

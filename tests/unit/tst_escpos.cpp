@@ -11,6 +11,7 @@
 #include "services/printing/EscPos.h"
 #include "services/printing/PrinterLink.h"
 #include "services/printing/PrinterSettings.h"
+#include "services/printing/PrintJournal.h"
 #include "services/printing/ThermalPrinterService.h"
 
 #include <QBuffer>
@@ -20,6 +21,8 @@
 #include <QSocketNotifier>
 #include <QTemporaryFile>
 #include <QTest>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -122,6 +125,8 @@ class TestEscPos : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
+    PrintJournal journal;
+    std::optional<ThermalPrinterService> receipts;
 
     SessionReceiptInput receiptInput(std::optional<QString> logoUrl = std::nullopt)
     {
@@ -132,7 +137,7 @@ class TestEscPos : public QObject
 
     PrintResult print(const SessionReceiptInput &input, const PrinterSettings &printer)
     {
-        const auto outcome = runTask(ThermalPrinterService::instance().printSessionReceipt(input, printer));
+        const auto outcome = runTask((*receipts).printSessionReceipt(input, printer));
         return outcome.value.value_or(PrintResult{false, u"threw: "_s + outcome.error});
     }
 
@@ -145,11 +150,12 @@ private slots:
         config.supportEmail = u"support@tavrel.example"_s;
         AppConfig::setCurrent(config);
         Clock::set(ReceiptFixtures::kPrintedAt);
+        receipts.emplace(journal);
     }
 
     void cleanup()
     {
-        ThermalPrinterService::instance().resetTimeoutsForTesting();
+        receipts.reset();
         Clock::reset();
         AppConfig::setCurrent(AppConfig::defaults());
         env.reset();
@@ -319,7 +325,7 @@ private slots:
         QVERIFY(job.complete);
         // The logo's bar: half its picture's width and height, scaled to 384 × 192.
         QVERIFY2(qAbs(job.blackDots() - 192 * 96) < 200, qPrintable(QString::number(job.blackDots())));
-        QCOMPARE(job.text, ThermalPrinterService::instance().receiptText(input) + u'\n');
+        QCOMPARE(job.text, (*receipts).receiptText(input) + u'\n');
         QVERIFY(job.text.contains(u"────────────────────────────────────────────────\n"_s));
 
         const QString capture = qEnvironmentVariable("TAVREL_RECEIPT_CAPTURE");
@@ -361,7 +367,7 @@ private slots:
         service.on("GET", "/storage/logos/notes.png", FakeResponse::raw(200, "just some words", "image/png"));
         service.on("GET", "/storage/logos/slow.png",
                    FakeResponse::raw(200, png(logoPicture()), "image/png").after(2000));
-        ThermalPrinterService::instance().setTimeouts(300ms, ThermalPrinterService::kDefaultPrinterTimeout);
+        receipts.emplace(journal, 300ms);
         const QString url = path.startsWith(u"http"_s) ? path : service.baseUrl() + path;
         if (!path.startsWith(u"http"_s))
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"printing without the logo: .*"_s + reason));
@@ -412,7 +418,7 @@ private slots:
         const SessionReceiptInput input = receiptInput();
         const PrintResult result = print(input, devicePrinter(device.path));
         QVERIFY2(result.success, qPrintable(result.message));
-        const QString expected = ThermalPrinterService::instance().receiptText(input) + u'\n';
+        const QString expected = (*receipts).receiptText(input) + u'\n';
         QTRY_VERIFY(EscPosJob::read(device.received).complete);
         const EscPosJob job = EscPosJob::read(device.received);
         QCOMPARE(job.commands, QList<QByteArray>({"ESC @", "ESC t 0", "ESC d 4", "GS V 0"}));

@@ -27,9 +27,19 @@ public:
     explicit StuckSecretStore(bool refuses)
         : m_refuses(refuses)
     {}
-    QCoro::Task<SecretResult> read(QString) override { co_return co_await answer(); }
-    QCoro::Task<SecretResult> write(QString, QString) override { co_return co_await answer(); }
+    QCoro::Task<SecretResult> read(QString) override
+    {
+        ++asked;
+        co_return co_await answer();
+    }
+    QCoro::Task<SecretResult> write(QString, QString) override
+    {
+        ++asked;
+        co_return co_await answer();
+    }
     QCoro::Task<SecretResult> remove(QString) override { co_return SecretResult{}; }
+
+    int asked = 0;
 
 private:
     QCoro::Task<SecretResult> answer()
@@ -72,7 +82,13 @@ private slots:
 
     void signedOutBeforeAnyLogin()
     {
+        // Signed out, start-up does not wait on the system keyring: a keyring that
+        // would never answer is not asked at all.
+        auto store = std::make_unique<StuckSecretStore>(false);
+        const StuckSecretStore *keyring = store.get();
+        sm().setSecretStore(std::move(store));
         QCoro::waitFor(sm().init());
+        QCOMPARE(keyring->asked, 0);
         QVERIFY(!sm().isLoggedIn());
         QVERIFY(!sm().userId().has_value());
         QVERIFY(!sm().username().has_value());
@@ -166,8 +182,6 @@ private slots:
     void unreachableSecretStoreKeepsTokenInMemoryOnly()
     {
         env->secrets()->setReachable(false);
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));
         QCoro::waitFor(sm().init());
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^\\[SESSION\\] Secret store unavailable")));

@@ -4,6 +4,7 @@
 #include "fixtures/ReceiptFixtures.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
+#include "services/printing/PrintJournal.h"
 #include "services/printing/ThermalPrinterService.h"
 
 #include <QTest>
@@ -144,6 +145,8 @@ class TestThermalReceipt : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
+    PrintJournal journal;
+    ThermalPrinterService receipts{journal};
 
 private slots:
     void init()
@@ -244,7 +247,7 @@ private slots:
         QFETCH(SessionReceipt, receipt);
         QFETCH(ClubSettingsModel, club);
         QFETCH(QStringList, lines);
-        const QStringList got = ThermalPrinterService::instance().receiptText(inputOf(receipt, club)).split(u'\n');
+        const QStringList got = receipts.receiptText(inputOf(receipt, club)).split(u'\n');
         for (int i = 0; i < qMin(got.size(), lines.size()); ++i)
             QCOMPARE(got.at(i), lines.at(i));
         QCOMPARE(got.size(), lines.size());
@@ -254,11 +257,11 @@ private slots:
     {
         const SessionReceipt receipt = ReceiptFixtures::cashWithCanteen();
         ClubSettingsModel noPhone({.clubName = u"Green Baize Club"_s, .address = u"12 Mall Road, Lahore"_s});
-        QStringList lines = ThermalPrinterService::instance().receiptText(inputOf(receipt, noPhone)).split(u'\n');
+        QStringList lines = receipts.receiptText(inputOf(receipt, noPhone)).split(u'\n');
         QCOMPARE(lines.mid(2, 4),
                  QStringList({kCashWithCanteen.at(2), kCashWithCanteen.at(3), QString(), kCashWithCanteen.at(6)}));
         ClubSettingsModel noAddress({.clubName = u"Green Baize Club"_s, .phone = u"0300 1234567"_s});
-        lines = ThermalPrinterService::instance().receiptText(inputOf(receipt, noAddress)).split(u'\n');
+        lines = receipts.receiptText(inputOf(receipt, noAddress)).split(u'\n');
         QCOMPARE(lines.mid(2, 4),
                  QStringList({kCashWithCanteen.at(2), kCashWithCanteen.at(4), QString(), kCashWithCanteen.at(6)}));
     }
@@ -267,11 +270,11 @@ private slots:
     {
         SessionReceipt receipt = ReceiptFixtures::cashWithCanteen();
         receipt.chargedAmount = 100; // the canteen alone was 130
-        const QString text = ThermalPrinterService::instance().receiptText(inputOf(receipt, ReceiptFixtures::club()));
+        const QString text = receipts.receiptText(inputOf(receipt, ReceiptFixtures::club()));
         QVERIFY(text.contains(u"Session Total                         -30.00 PKR\n"_s));
         // A charge equal to the canteen total leaves exactly nothing, never "-0.00".
         receipt.chargedAmount = 130;
-        QVERIFY(ThermalPrinterService::instance()
+        QVERIFY(receipts
                     .receiptText(inputOf(receipt, ReceiptFixtures::club()))
                     .contains(u"Session Total                           0.00 PKR\n"_s));
     }
@@ -281,7 +284,7 @@ private slots:
         const SessionReceiptInput input = inputOf(ReceiptFixtures::khataWalkIn(), ClubSettingsModel::empty());
         std::optional<PrintResult> result;
         const QStringList log = logOf([&] {
-            result = runTask(ThermalPrinterService::instance().printSessionReceipt(input, PrinterSettings{})).value;
+            result = runTask(receipts.printSessionReceipt(input, PrinterSettings{})).value;
         });
         QVERIFY(result.has_value());
         QVERIFY(result->success);
@@ -317,7 +320,7 @@ private slots:
         input.logoUrl = fake.baseUrl() + u"/storage/logos/club.png"_s;
         std::optional<PrintResult> result;
         const QStringList log = logOf([&] {
-            result = runTask(ThermalPrinterService::instance().printSessionReceipt(input, PrinterSettings{})).value;
+            result = runTask(receipts.printSessionReceipt(input, PrinterSettings{})).value;
         });
         QVERIFY(result && result->success);
         const int step = log.indexOf(u"[PRINTER] Step 2/4 → _printLogo()"_s);

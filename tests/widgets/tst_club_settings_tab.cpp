@@ -13,7 +13,7 @@
 #include "screens/dashboard/tabs/settings/SettingsRules.h"
 #include "screens/dashboard/tabs/settings/SignedInCountersDialog.h"
 #include "screens/dashboard/tabs/settings/ToggleSwitch.h"
-#include "services/printing/PrintJournal.h"
+#include "providers/ReceiptPrinterProvider.h"
 #include "services/printing/PrinterSettings.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/DialogPrimaryButton.h"
@@ -87,13 +87,14 @@ class TestClubSettingsTab : public QObject
 
     std::unique_ptr<MonitoringTestBed> bed;
     std::unique_ptr<SettingsProvider> settings;
+    std::unique_ptr<ReceiptPrinterProvider> printing;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<QTemporaryDir> files;
     ClubSettingsTab *tab = nullptr;
 
     void openTab(QSize size = {1440, 900})
     {
-        tab = placeInWindow<ClubSettingsTab>(window, size, settings.get());
+        tab = placeInWindow<ClubSettingsTab>(window, size, settings.get(), printing.get());
         QVERIFY(showWindow(window.get()));
         QTRY_VERIFY(settings->club().has_value());
         QTRY_VERIFY(!settings->isLoading());
@@ -139,7 +140,7 @@ private slots:
         bed = std::make_unique<MonitoringTestBed>();
         settings = std::make_unique<SettingsProvider>();
         files = std::make_unique<QTemporaryDir>();
-        PrintJournal::instance().clearForTesting();
+        printing = std::make_unique<ReceiptPrinterProvider>();
         bed->fake->on("GET", "/api/user-data",
                       FakeResponse::json(
                           200, userData(u"Green Baize"_s, u"03001234567"_s, u"owner@club.pk"_s, u"logos/club.png"_s)));
@@ -631,14 +632,13 @@ private slots:
         config.printer = u"10.0.0.9:9101"_s;
         AppConfig::setCurrent(config);
         file(u"lp0"_s, "");
-        ReceiptPrinterSection::setDeviceGlobsForTesting({files->filePath(u"lp*"_s)});
-        ReceiptPrinterSection section([] { return u"Club"_s; });
+        ReceiptPrinterProvider withDevices({.deviceGlobs = {files->filePath(u"lp*"_s)}});
+        ReceiptPrinterSection section(&withDevices, [] { return u"Club"_s; });
         section.show();
         QVERIFY(section.overrideNote()->isVisible());
         QVERIFY(section.overrideNote()->text().contains(u"10.0.0.9:9101"_s));
         QCOMPARE(section.deviceField()->count(), 1);
         QCOMPARE(section.deviceField()->itemText(0), files->filePath(u"lp0"_s));
-        ReceiptPrinterSection::setDeviceGlobsForTesting({});
         config.printer.clear();
         AppConfig::setCurrent(config);
     }

@@ -8,7 +8,7 @@
 #include "fixtures/ReceiptFixtures.h"
 #include "fixtures/Screenshot.h"
 #include "fixtures/TestEnv.h"
-#include "services/printing/ThermalPrinterService.h"
+#include "providers/ReceiptPrinterProvider.h"
 #include "screens/monitoring/ThermalReceiptPreviewDialog.h"
 
 #include <QAbstractButton>
@@ -65,6 +65,21 @@ PrinterSettings network(const QString &address)
     return *PrinterSettings::fromText(address);
 }
 
+// A divider reads as the character it is drawn with, whatever its width.
+bool isRule(const QString &line)
+{
+    return line.size() >= 8 && line.count(line.front()) == line.size()
+           && (line.front() == QChar(0x2500) || line.front() == u'-');
+}
+
+QString words(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &line : lines)
+        out << (isRule(line.trimmed()) ? u"[rule "_s + line.trimmed().front() + u']' : line.simplified());
+    return out.join(u' ').simplified();
+}
+
 } // namespace
 
 class TestReceiptPreviewDialog : public QObject
@@ -73,6 +88,7 @@ class TestReceiptPreviewDialog : public QObject
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<ReceiptPrinterProvider> printing;
 
     void openWindow(int width, int height)
     {
@@ -84,7 +100,8 @@ class TestReceiptPreviewDialog : public QObject
                                       SessionReceipt receipt = ReceiptFixtures::cashWithCanteen(),
                                       ClubSettingsModel club = ReceiptFixtures::club())
     {
-        auto *dialog = new ThermalReceiptPreviewDialog(window.get(), std::move(receipt), std::move(club), printer);
+        auto *dialog = new ThermalReceiptPreviewDialog(window.get(), std::move(receipt), std::move(club), printing.get(),
+                                                      printer);
         dialog->open();
         return dialog;
     }
@@ -112,13 +129,14 @@ private slots:
         AppConfig::setCurrent(config);
         Clock::set(ReceiptFixtures::kPrintedAt);
         printerLog().clear();
+        printing = std::make_unique<ReceiptPrinterProvider>();
         openWindow(1440, 900);
     }
 
     void cleanup()
     {
         window.reset();
-        ThermalPrinterService::instance().resetTimeoutsForTesting();
+        printing.reset();
         Clock::reset();
         AppConfig::setCurrent(AppConfig::defaults());
         env.reset();
@@ -229,6 +247,62 @@ private slots:
         delete dialog;
     }
 
+    // The preview draws the printed receipt's own lines. Leaving out what only the
+    // paper carries and undoing the preview's known differences (the club's name
+    // again where the paper has its address, "(UDHAAR)" on a khata payment), both
+    // read word for word alike, line after line.
+    void previewAndPaperAgreeLineForLine_data()
+    {
+        QTest::addColumn<SessionReceipt>("receipt");
+        QTest::addColumn<ClubSettingsModel>("club");
+        QTest::newRow("cash, member, canteen, address")
+            << ReceiptFixtures::cashWithCanteen() << ReceiptFixtures::club();
+        QTest::newRow("khata, walk-in, no settings") << ReceiptFixtures::khataWalkIn() << ClubSettingsModel::empty();
+        SessionReceipt discounted = ReceiptFixtures::cashWithCanteen();
+        discounted.chargedAmount = 100;
+        discounted.paymentMode = ReceiptPaymentMode::khata;
+        QTest::newRow("khata, discount below the canteen, no phone")
+            << discounted << ClubSettingsModel({.clubName = u"Green Baize Club"_s, .address = u"12 Mall Road"_s});
+    }
+    void previewAndPaperAgreeLineForLine()
+    {
+        QFETCH(SessionReceipt, receipt);
+        QFETCH(ClubSettingsModel, club);
+        const SessionReceiptInput input = receipt.printInput(club);
+        PrintJournal journal;
+        const QStringList paper = ThermalPrinterService(journal).receiptText(input).split(u'\n');
+
+        QStringList printed;
+        for (int i = 0; i < paper.size(); ++i) {
+            const QString line = paper.at(i).trimmed();
+            const QString next = paper.value(i + 1).trimmed();
+            if (line.isEmpty() || line.startsWith(u"Session Total"_s) || line.startsWith(u"Games: "_s))
+                continue;
+            if (i == 3 && !input.clubAddress.isEmpty() && line == input.clubAddress)
+                continue; // the address line; the preview has the name again (below)
+            if (line == input.tableName && next.startsWith(u'-')) {
+                ++i; // the table's heading and the rule under it
+                continue;
+            }
+            if (line.startsWith(u'-') && isRule(line)
+                && (next.startsWith(u"Session Total"_s) || printed.last().startsWith(u"Canteen Total"_s)))
+                continue; // the rules around the session's total, and the one closing the canteen
+            printed << line;
+        }
+
+        ThermalReceiptPreviewDialog *dialog = open(PrinterSettings{}, receipt, club);
+        QTRY_VERIFY(dialog->isVisible());
+        QStringList shown = texts(dialog->findChild<QWidget *>(u"previewPaper"_s));
+        delete dialog;
+        QCOMPARE(shown.at(2), input.clubName);
+        shown.removeAt(2);
+        shown.replaceInStrings(u"ADDED TO KHATA (UDHAAR)"_s, u"ADDED TO KHATA"_s);
+
+        QCOMPARE(words(shown), words(printed));
+        // Same dividers in the same places, only narrower on screen.
+        QCOMPARE(shown.count(QString(36, QChar(0x2500))), printed.count(QString(48, QChar(0x2500))));
+    }
+
     void logOnlyPrintSaysSentAndClosesASecondLater()
     {
         QPointer<ThermalReceiptPreviewDialog> dialog = open(PrinterSettings{});
@@ -303,7 +377,8 @@ private slots:
         service.useAsService();
         // A slow logo keeps the job busy while the preview is closed.
         service.on("GET", "/storage/logos/club.png", FakeResponse::raw(404, "").after(2000));
-        ThermalPrinterService::instance().setTimeouts(400ms, 2000ms);
+        printing = std::make_unique<ReceiptPrinterProvider>(
+            ReceiptPrinterProvider::Setup{.logoTimeout = 400ms, .printerTimeout = 2000ms});
         const ClubSettingsModel club({.clubName = u"Green Baize Club"_s, .logo = u"logos/club.png"_s});
         QPointer<ThermalReceiptPreviewDialog> dialog = open(network(printer.address()),
                                                             ReceiptFixtures::cashWithCanteen(), club);

@@ -59,6 +59,7 @@ class TestSessionReceiptDialog : public QObject
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<QWidget> window;
+    ReceiptPrinterProvider printing;
 
     void openWindow(int width, int height)
     {
@@ -185,7 +186,8 @@ private slots:
         // Close: the summary goes, nothing follows.
         auto done = std::make_shared<bool>(false);
         keepDone(
-            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club(),
+                                          &printing),
             done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>()->closeActionButton(), Qt::LeftButton);
@@ -195,7 +197,8 @@ private slots:
         // A tap outside the card closes it as well.
         *done = false;
         keepDone(
-            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club(),
+                                          &printing),
             done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -205,7 +208,8 @@ private slots:
         // Print Receipt: the summary closes and the preview opens with the same session.
         *done = false;
         keepDone(
-            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club()),
+            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club(),
+                                          &printing),
             done);
         QTRY_VERIFY(shown<SessionReceiptDialog>());
         QTest::mouseClick(shown<SessionReceiptDialog>()->printButton(), Qt::LeftButton);

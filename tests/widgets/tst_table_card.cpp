@@ -17,6 +17,7 @@
 #include "screens/monitoring/model/TableCardMemory.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -479,12 +480,21 @@ private slots:
         QTRY_VERIFY(!shownDialog<SessionHistoryDialog>());
     }
 
+    // The audio stack loads with the first beep, not with the program; a sound
+    // that cannot play is only logged.
     void soundThatCannotPlayIsOnlyLogged()
     {
+        const auto multimediaLoaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+        };
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Sound error: ")));
         MediaAlertSound sound(QUrl(QStringLiteral("qrc:/assets/no-such-beep.mp3")), nullptr);
+        QVERIFY(!multimediaLoaded());
         sound.play();
+        QVERIFY(multimediaLoaded());
         QTRY_VERIFY_WITH_TIMEOUT(!sound.lastError().isEmpty(), 8000);
+        QVERIFY2(!sound.lastError().contains(QStringLiteral("sound module")), qPrintable(sound.lastError()));
         sound.play(); // and again, without harm
     }
 

@@ -87,16 +87,22 @@ QCoro::Task<> SessionManager::init()
     prefs.open();
 
     m_token.clear();
-    const SecretResult stored = co_await limited(secretStore()->read(kToken));
-    if (!stored.ok) {
-        qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:" << stored.error;
-    } else if (stored.found) {
-        m_token = stored.value;
-    }
-
     // Older installations kept the token as a plain preference: move it into the
     // secret store, and never leave it lying in the clear.
     const std::optional<QString> legacy = prefs.getString(kToken);
+
+    // Signed out there is no token to read: the system keyring (a bus, a keyring
+    // daemon, perhaps a password prompt) is first asked when a sign-in stores one.
+    if (isLoggedIn() || (legacy && !legacy->isEmpty())) {
+        const SecretResult stored = co_await limited(secretStore()->read(kToken));
+        if (!stored.ok) {
+            qWarning().noquote() << "[SESSION] Secret store unavailable, the sign-in lasts this run only:"
+                                 << stored.error;
+        } else if (stored.found) {
+            m_token = stored.value;
+        }
+    }
+
     if (legacy && !legacy->isEmpty() && m_token.isEmpty()) {
         m_token = *legacy;
         const SecretResult written = co_await limited(secretStore()->write(kToken, m_token));

@@ -64,7 +64,7 @@ QList<DashboardTabInfo> makeTable()
         {DashboardTab::ClubSettings, QStringLiteral("Club Settings"), Name::Gear, QStringLiteral("ACCOUNT"),
          std::nullopt,
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
-             return s.settings ? new ClubSettingsTab(s.settings, parent) : nullptr;
+             return s.settings ? new ClubSettingsTab(s.settings, s.printing, parent) : nullptr;
          }},
     };
     for (qsizetype i = 0; i < tabs.size(); ++i)

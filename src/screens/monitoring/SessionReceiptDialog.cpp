@@ -1,11 +1,7 @@
 #include "screens/monitoring/SessionReceiptDialog.h"
 
-#include "core/format/Money.h"
-
-#include "core/models/ParseHelpers.h"
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
-#include "services/printing/ReceiptFormat.h"
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
@@ -141,12 +137,6 @@ private:
     QGridLayout *m_grid;
 };
 
-QString gameText(const QVariantMap &game, const QString &key, const QString &fallback)
-{
-    const QVariant v = game.value(key);
-    return (!v.isValid() || v.isNull()) ? fallback : v.toString();
-}
-
 } // namespace
 
 SessionReceiptDialog::SessionReceiptDialog(QWidget *parent, SessionReceipt receipt)
@@ -169,6 +159,19 @@ SessionReceiptDialog::SessionReceiptDialog(QWidget *parent, SessionReceipt recei
 
 QWidget *SessionReceiptDialog::buildContent()
 {
+    using Role = ReceiptLine::Role;
+    const ReceiptDocument document =
+        ReceiptPrinterProvider::document(m_receipt.printInput(ClubSettingsModel::empty()),
+                                         ReceiptDocument::Options::summary());
+    const auto value = [&](Role role) {
+        const std::optional<ReceiptLine> line = document.line(role);
+        return line ? line->value : QString();
+    };
+    const auto cellOf = [&](Role role) {
+        const std::optional<ReceiptLine> line = document.line(role);
+        return line && !line->cells.isEmpty() ? line->cells.first() : QString();
+    };
+
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("sessionReceiptContent"));
     auto *layout = new QVBoxLayout(root);
@@ -203,15 +206,15 @@ QWidget *SessionReceiptDialog::buildContent()
     auto *cells = new QGridLayout;
     cells->setHorizontalSpacing(16);
     cells->setVerticalSpacing(12);
-    cells->addWidget(cell(QStringLiteral("TABLE NAME"), m_receipt.tableName, QStringLiteral("receiptTableName"), root),
+    cells->addWidget(cell(QStringLiteral("TABLE NAME"), cellOf(Role::Table), QStringLiteral("receiptTableName"), root),
                      0, 0);
-    cells->addWidget(cell(QStringLiteral("STARTED AT"), ReceiptFormat::clockTime(m_receipt.startTime),
+    cells->addWidget(cell(QStringLiteral("STARTED AT"), value(Role::StartedAt),
                           QStringLiteral("receiptStartedAt"), root),
                      0, 1);
-    cells->addWidget(cell(QStringLiteral("GAMES PLAYED"), QString::number(m_receipt.gamesCount),
+    cells->addWidget(cell(QStringLiteral("GAMES PLAYED"), cellOf(Role::GamesCount),
                           QStringLiteral("receiptGamesPlayed"), root),
                      1, 0);
-    cells->addWidget(cell(QStringLiteral("TOTAL GAMES"), QString::number(m_receipt.gamesCount),
+    cells->addWidget(cell(QStringLiteral("TOTAL GAMES"), cellOf(Role::GamesCount),
                           QStringLiteral("receiptTotalGames"), root),
                      1, 1);
     cells->setColumnStretch(0, 1);
@@ -220,20 +223,14 @@ QWidget *SessionReceiptDialog::buildContent()
     layout->addLayout(cells);
     layout->addSpacing(6);
 
-    const double canteen = m_receipt.canteenTotal();
-
     // 4. Games.
-    if (!m_receipt.games.isEmpty()) {
+    const QList<ReceiptLine> gameLines = document.lines(Role::Game);
+    if (!gameLines.isEmpty()) {
         auto *games = new ReceiptTable({QStringLiteral("GAME"), QStringLiteral("MODE"), QStringLiteral("COST")},
                                        QStringLiteral("receiptGamesTable"), root);
-        for (const QVariantMap &game : m_receipt.games) {
-            games->addRow({gameText(game, QStringLiteral("type"), QStringLiteral("-")),
-                           gameText(game, QStringLiteral("mode"), QStringLiteral("Single")),
-                           ReceiptFormat::wholeRupees(parseDouble(game.value(QStringLiteral("cost"))))});
-        }
-        games->addTotal(QStringLiteral("Session Total"),
-                        ReceiptFormat::wholeRupees(
-                            money::toRupees(money::toPaisa(m_receipt.chargedAmount) - money::toPaisa(canteen))),
+        for (const ReceiptLine &game : gameLines)
+            games->addRow(game.cells);
+        games->addTotal(QStringLiteral("Session Total"), value(Role::SessionTotal),
                         QStringLiteral("receiptSessionTotal"));
         layout->addWidget(games);
         layout->addSpacing(6);
@@ -248,16 +245,15 @@ QWidget *SessionReceiptDialog::buildContent()
     layout->addWidget(player);
 
     // 6. Canteen.
-    if (!m_receipt.canteenItems.isEmpty()) {
+    const QList<ReceiptLine> canteenLines = document.lines(Role::CanteenItem);
+    if (!canteenLines.isEmpty()) {
         layout->addSpacing(6);
         auto *items = new ReceiptTable(
             {QStringLiteral("CANTEEN ITEM"), QStringLiteral("QTY"), QStringLiteral("AMOUNT")},
             QStringLiteral("receiptCanteenTable"), root);
-        for (const SelectedCanteenItem &item : m_receipt.canteenItems) {
-            items->addRow(
-                {item.product.name(), QString::number(item.quantity), ReceiptFormat::wholeRupees(item.lineTotal())});
-        }
-        items->addTotal(QStringLiteral("Canteen Subtotal"), ReceiptFormat::wholeRupees(canteen),
+        for (const ReceiptLine &item : canteenLines)
+            items->addRow(item.cells);
+        items->addTotal(QStringLiteral("Canteen Subtotal"), value(Role::CanteenTotal),
                         QStringLiteral("receiptCanteenSubtotal"));
         layout->addWidget(items);
     }
@@ -271,19 +267,19 @@ QWidget *SessionReceiptDialog::buildContent()
     auto *totalLeft = new QVBoxLayout;
     totalLeft->setSpacing(2);
     totalLeft->addWidget(label(QStringLiteral("Total Payable"), 15, QFont::DemiBold, kInk, root));
-    totalLeft->addWidget(label(m_receipt.canteenItems.isEmpty() ? QStringLiteral("Session charge only")
+    totalLeft->addWidget(label(canteenLines.isEmpty() ? QStringLiteral("Session charge only")
                                                                 : QStringLiteral("Session + Canteen charges"),
                                12, QFont::Normal, kGrey, root, QStringLiteral("receiptTotalNote")));
     totalLeft->addStretch();
     totalRow->addLayout(totalLeft, 1);
     auto *totalRight = new QVBoxLayout;
     totalRight->setSpacing(6);
-    auto *amount = label(ReceiptFormat::wholeRupees(m_receipt.chargedAmount), 24, QFont::Bold, kGreen, root,
+    auto *amount = label(value(Role::Total), 24, QFont::Bold, kGreen, root,
                          QStringLiteral("receiptTotalAmount"));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     totalRight->addWidget(amount);
     const bool khata = m_receipt.paymentMode == ReceiptPaymentMode::khata;
-    auto *badge = label(khata ? QStringLiteral("ADDED TO KHATA") : QStringLiteral("CASH RECEIVED"), 10, QFont::Bold,
+    auto *badge = label(document.line(Role::Payment)->text, 10, QFont::Bold,
                         khata ? QColor(0xB4, 0x53, 0x09) : QColor(0x04, 0x78, 0x57), root,
                         QStringLiteral("receiptPaymentBadge"), 0.6);
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 8px;")
@@ -305,13 +301,15 @@ QWidget *SessionReceiptDialog::buildContent()
     return root;
 }
 
-QCoro::Task<> SessionReceiptDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club)
+QCoro::Task<> SessionReceiptDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
+                                            ReceiptPrinterProvider *printing)
 {
     const QPointer<QWidget> owner(parent);
+    const QPointer<ReceiptPrinterProvider> printer(printing);
     auto *summary = new SessionReceiptDialog(parent, receipt);
     const int answer = co_await summary->openAndWait();
     summary->deleteLater();
     if (answer != QDialog::Accepted || !owner)
         co_return;
-    co_await ThermalReceiptPreviewDialog::present(owner, std::move(receipt), std::move(club));
+    co_await ThermalReceiptPreviewDialog::present(owner, std::move(receipt), std::move(club), printer);
 }

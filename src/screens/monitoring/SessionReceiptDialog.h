@@ -7,6 +7,7 @@
 #include <QCoroTask>
 
 class DialogPrimaryButton;
+class ReceiptPrinterProvider;
 class DialogSecondaryButton;
 
 // "Session Completed": the summary the staff see once a ticket is paid. It shows
@@ -20,8 +21,10 @@ public:
 
     // Opens the summary over the window of `parent` and, when the staff ask for
     // it, the print preview after it. Resumes once both are closed. `club` is the
-    // club's profile as the settings state holds it (empty when not loaded).
-    static QCoro::Task<> present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club);
+    // club's profile as the settings state holds it (empty when not loaded);
+    // `printing` prints from the preview.
+    static QCoro::Task<> present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
+                                 ReceiptPrinterProvider *printing);
 
     DialogPrimaryButton *printButton() const { return m_print; }
     DialogSecondaryButton *closeActionButton() const { return m_closeAction; }

@@ -1,12 +1,7 @@
 #include "screens/monitoring/ThermalReceiptPreviewDialog.h"
 
-#include "core/AppConfig.h"
-#include "core/Clock.h"
-#include "core/models/ParseHelpers.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
-#include "services/printing/ReceiptFormat.h"
-#include "services/printing/ThermalPrinterService.h"
 #include "widgets/AppIcons.h"
 
 #include <QAbstractButton>
@@ -25,6 +20,7 @@
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -34,7 +30,6 @@ const QColor kPaperInk(0x1F, 0x29, 0x37);
 const QColor kGreen(0x10, 0xB9, 0x81);
 const QColor kMuted(0x94, 0xA3, 0xB8);
 const QColor kFailure(0xF8, 0x71, 0x71);
-constexpr int kPaperColumns = 36;
 
 QFont paperFont(bool bold = false)
 {
@@ -134,19 +129,15 @@ QLabel *paperLine(const QString &text, QWidget *parent, Qt::Alignment align = Qt
     return l;
 }
 
-QString gameText(const QVariantMap &game, const QString &key, const QString &fallback)
-{
-    const QVariant v = game.value(key);
-    return (!v.isValid() || v.isNull()) ? fallback : v.toString();
-}
-
 } // namespace
 
 ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(QWidget *parent, SessionReceipt receipt,
-                                                         ClubSettingsModel club, PrinterSettings printer)
+                                                         ClubSettingsModel club, ReceiptPrinterProvider *printing,
+                                                         PrinterSettings printer)
     : AppDialog(parent)
     , m_receipt(std::move(receipt))
     , m_club(std::move(club))
+    , m_printing(printing)
     , m_printer(std::move(printer))
 {
     setObjectName(QStringLiteral("thermalReceiptPreviewDialog"));
@@ -244,8 +235,8 @@ QWidget *ThermalReceiptPreviewDialog::buildPaper()
     const auto left = [&](const QString &text, bool bold = false) {
         lines->addWidget(paperLine(text, paper, Qt::AlignLeft, bold));
     };
-    const auto divider = [&](QChar ch) {
-        auto *l = paperLine(QString(kPaperColumns, ch), paper, Qt::AlignHCenter);
+    const auto divider = [&](const QString &rule) {
+        auto *l = paperLine(rule, paper, Qt::AlignHCenter);
         l->setWordWrap(false);
         l->setMinimumWidth(0);
         lines->addWidget(l);
@@ -263,53 +254,31 @@ QWidget *ThermalReceiptPreviewDialog::buildPaper()
         }
         lines->addLayout(r);
     };
-    const QChar line(0x2500);
-    const double canteen = m_receipt.canteenTotal();
-    const QString clubName = SessionReceipt::clubNameOf(m_club);
-
-    centred(QStringLiteral("We're here to help"));
-    centred(clubName.toUpper(), true);
-    centred(clubName);
-    if (!m_club.phone().isEmpty())
-        centred(QStringLiteral("Phone: ") + m_club.phone());
-    centred(QStringLiteral("We proudly support local businesses"));
-    divider(line);
-    centred(QStringLiteral("Tax Invoice / Receipt"));
-    centred(ReceiptFormat::dateTime(Clock::now()));
-    centred(QStringLiteral("Customer: ") + m_receipt.customerName());
-    divider(line);
-    for (const QVariantMap &game : m_receipt.games) {
-        row(gameText(game, QStringLiteral("type"), QStringLiteral("-")) + QStringLiteral(" (")
-                + gameText(game, QStringLiteral("mode"), QStringLiteral("Single")) + QLatin1Char(')'),
-            ReceiptFormat::amount(parseDouble(game.value(QStringLiteral("cost")))));
-    }
-    if (!m_receipt.canteenItems.isEmpty()) {
-        divider(QLatin1Char('-'));
-        left(QStringLiteral("CANTEEN ITEMS"), true);
-        divider(QLatin1Char('-'));
-        for (const SelectedCanteenItem &item : m_receipt.canteenItems) {
-            row(QStringLiteral("  ") + item.product.name() + QStringLiteral(" x") + QString::number(item.quantity),
-                ReceiptFormat::amount(item.lineTotal()));
+    const ReceiptDocument document =
+        ReceiptPrinterProvider::document(m_receipt.printInput(m_club), ReceiptDocument::Options::preview());
+    for (const ReceiptLine &line : document.lines()) {
+        switch (line.kind) {
+        case ReceiptLine::Kind::Centred:
+            centred(line.text, line.strong);
+            break;
+        case ReceiptLine::Kind::Left:
+            left(line.text, line.strong);
+            break;
+        case ReceiptLine::Kind::Row:
+            // A row without a figure (the payment) reads as a plain line.
+            if (line.value.isEmpty())
+                left(line.text, line.strong);
+            else
+                row(line.text, line.value, line.strong);
+            break;
+        case ReceiptLine::Kind::Rule:
+            divider(line.text);
+            break;
+        case ReceiptLine::Kind::Blank:
+            lines->addSpacing(paperFont().pixelSize());
+            break;
         }
-        row(QStringLiteral("Canteen Total"), ReceiptFormat::amount(canteen));
     }
-    divider(line);
-    row(QStringLiteral("Sub Total"), ReceiptFormat::amount(m_receipt.chargedAmount));
-    row(QStringLiteral("Total"), ReceiptFormat::amount(m_receipt.chargedAmount), true);
-    left(m_receipt.paymentMode == ReceiptPaymentMode::khata ? QStringLiteral("ADDED TO KHATA (UDHAAR)")
-                                                            : QStringLiteral("CASH RECEIVED"));
-    divider(line);
-    row(QStringLiteral("Started At"), ReceiptFormat::clockTime(m_receipt.startTime));
-    row(QStringLiteral("Finished At"), ReceiptFormat::clockTime(m_receipt.endTime));
-    row(QStringLiteral("Duration"), ReceiptFormat::duration(m_receipt.startTime.msecsTo(m_receipt.endTime)));
-    divider(line);
-    centred(QStringLiteral("A receipt or proof of purchase\nmust accompany returns."));
-    centred(QStringLiteral("Thank you for shopping with us!"));
-    divider(line);
-    centred(QStringLiteral("Powered by KESTRAN"));
-    centred(AppConfig::current().supportPhone);
-    centred(QStringLiteral("Email us:"));
-    centred(AppConfig::current().supportEmail);
 
     scroll->setWidget(paper);
     // As tall as the paper, up to 500 px; beyond that the paper scrolls.
@@ -434,10 +403,13 @@ QCoro::Task<> ThermalReceiptPreviewDialog::print()
     setState(State::Printing);
     const SessionReceiptInput input = m_receipt.printInput(m_club);
     const PrinterSettings printer = m_printer;
+    const QPointer<ReceiptPrinterProvider> printing = m_printing;
 
     PrintResult result;
     try {
-        result = co_await ThermalPrinterService::instance().printSessionReceipt(input, printer);
+        if (!printing)
+            throw std::runtime_error("no receipt printer in this window");
+        result = co_await printing->printReceipt(input, printer);
     } catch (const std::exception &e) {
         // Started without being awaited: nothing above would ever see this.
         qWarning().noquote() << "[PRINTER] ❌ Print job failed:" << e.what();
@@ -456,9 +428,10 @@ QCoro::Task<> ThermalReceiptPreviewDialog::print()
         self->accept();
 }
 
-QCoro::Task<> ThermalReceiptPreviewDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club)
+QCoro::Task<> ThermalReceiptPreviewDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
+                                                   ReceiptPrinterProvider *printing)
 {
-    auto *preview = new ThermalReceiptPreviewDialog(parent, std::move(receipt), std::move(club));
+    auto *preview = new ThermalReceiptPreviewDialog(parent, std::move(receipt), std::move(club), printing);
     co_await preview->openAndWait();
     preview->deleteLater();
 }

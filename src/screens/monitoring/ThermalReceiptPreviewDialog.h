@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/models/ClubSettingsModel.h"
-#include "services/printing/PrintResult.h"
-#include "services/printing/PrinterSettings.h"
+#include "providers/ReceiptPrinterProvider.h"
 #include "widgets/AppDialog.h"
 #include "screens/monitoring/model/SessionReceipt.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 class QAbstractButton;
 class QLabel;
@@ -14,7 +14,7 @@ class QScrollArea;
 class QVBoxLayout;
 
 // The paper preview of a session receipt with its "Print" button. Printing runs
-// the print job of ThermalPrinterService on this run's printer; while it runs
+// the receipt printer's job on this run's printer; while it runs
 // the button is busy and a second press does nothing. After a good print the
 // preview closes itself a second later; after a failed one it stays open with
 // the reason in its footer, and "Print" may be pressed again.
@@ -25,10 +25,11 @@ public:
     enum class State { Ready, Printing, Printed, Failed };
 
     ThermalReceiptPreviewDialog(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
-                                PrinterSettings printer = PrinterSettings::current());
+                                ReceiptPrinterProvider *printing, PrinterSettings printer = PrinterSettings::current());
 
     // Opens the preview over the window of `parent`; resumes once it is closed.
-    static QCoro::Task<> present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club);
+    static QCoro::Task<> present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
+                                 ReceiptPrinterProvider *printing);
 
     State state() const { return m_state; }
     // The footer's status at the left: "Debug: prints to console", "✅ Sent to
@@ -50,6 +51,7 @@ private:
 
     SessionReceipt m_receipt;
     ClubSettingsModel m_club;
+    QPointer<ReceiptPrinterProvider> m_printing;
     PrinterSettings m_printer;
     State m_state = State::Ready;
     QLabel *m_status = nullptr;

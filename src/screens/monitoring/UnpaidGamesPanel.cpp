@@ -454,5 +454,5 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     }
     m_lastReceipt = receipt;
     const ClubSettingsModel club = m_settings ? m_settings->club().value_or(ClubSettingsModel{}) : ClubSettingsModel{};
-    co_await SessionReceiptDialog::present(this, *receipt, club);
+    co_await SessionReceiptDialog::present(this, *receipt, club, m_providers.printing);
 }

@@ -13,7 +13,8 @@
 
 QWidget *createMonitoringPage(const StateObjects &state, QWidget *parent)
 {
-    const MonitoringProviders providers{state.games, state.tables, state.pricelists, state.members, state.products};
+    const MonitoringProviders providers{state.games,   state.tables,   state.pricelists,
+                                         state.members, state.products, state.printing};
     if (!providers.games || !providers.tables || !providers.pricelists || !providers.members || !providers.products) {
         // A shell built with only some of the state objects (a test of the shell
         // itself) gets an empty page: the live screen needs all five.

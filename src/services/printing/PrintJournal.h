@@ -9,7 +9,8 @@
 #include <optional>
 
 // The outcome of the last print job of this run (a receipt or a test page), for
-// the printer settings to show. Nothing is kept across runs.
+// the printer settings to show. Nothing is kept across runs; the print jobs of a
+// run share one (ReceiptPrinterProvider's).
 class PrintJournal : public QObject
 {
     Q_OBJECT
@@ -22,16 +23,14 @@ public:
         QDateTime at;
     };
 
-    static PrintJournal &instance();
+    PrintJournal() = default;
 
     void record(const PrintResult &result, const QString &printer, const QString &what);
     std::optional<Entry> last() const { return m_last; }
-    void clearForTesting() { m_last.reset(); }
 
 signals:
     void recorded();
 
 private:
-    PrintJournal() = default;
     std::optional<Entry> m_last;
 };

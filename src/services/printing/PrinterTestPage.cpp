@@ -50,7 +50,8 @@ QByteArray bytes(const QString &clubName, const QDateTime &now)
     return out;
 }
 
-QCoro::Task<PrintResult> print(PrinterSettings printer, QString clubName, std::chrono::milliseconds limit)
+QCoro::Task<PrintResult> print(PrintJournal &journal, PrinterSettings printer, QString clubName,
+                               std::chrono::milliseconds limit)
 {
     const QString where = printer.describe();
     PrintResult result{true, {}};
@@ -64,7 +65,7 @@ QCoro::Task<PrintResult> print(PrinterSettings printer, QString clubName, std::c
         if (!result.success)
             qWarning().noquote() << QStringLiteral("[PRINTER] ❌ Test page failed: ") + result.message;
     }
-    PrintJournal::instance().record(result, where, QStringLiteral("Test page"));
+    journal.record(result, where, QStringLiteral("Test page"));
     co_return result;
 }
 

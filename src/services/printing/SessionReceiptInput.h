@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/ReceiptPaymentMode.h"
 #include "core/models/SelectedCanteenItem.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ struct SessionReceiptInput
     // One map per game with "type", "mode", "cost", "start" and "end".
     QList<QVariantMap> games;
     std::optional<QString> logoUrl;
-    QString paymentLabel; // "CASH RECEIVED" or "ADDED TO KHATA"
+    ReceiptPaymentMode paymentMode = ReceiptPaymentMode::cash;
     QString customerName; // the member's name or "Walk-in Customer"
     QDateTime startTime;
     QString tableName;

@@ -1,12 +1,10 @@
 #include "services/printing/ThermalPrinterService.h"
 
-#include "core/AppConfig.h"
-#include "core/Clock.h"
-#include "core/models/ParseHelpers.h"
 #include "core/network/ApiClient.h"
 #include "services/printing/EscPos.h"
 #include "services/printing/PrintJournal.h"
 #include "services/printing/PrinterLink.h"
+#include "services/printing/ReceiptDocument.h"
 #include "services/printing/ReceiptFormat.h"
 
 #include <QBuffer>
@@ -29,45 +27,14 @@ QString doubleRule()
     return QStringLiteral("[PRINTER] ") + QString(36, QChar(0x2550));
 }
 
-QString amount(double value)
-{
-    return ReceiptFormat::amount(value);
-}
-
-// A missing (or null) value reads as the fallback; anything else as its text.
-QString textOr(const QVariantMap &map, const QString &key, const QString &fallback)
-{
-    const QVariant value = map.value(key);
-    if (!value.isValid() || value.isNull())
-        return fallback;
-    return value.toString();
-}
-
-double canteenTotal(const QList<SelectedCanteenItem> &items)
-{
-    double total = 0;
-    for (const SelectedCanteenItem &item : items)
-        total += item.lineTotal();
-    return total;
-}
-
 } // namespace
 
-ThermalPrinterService &ThermalPrinterService::instance()
+ThermalPrinterService::ThermalPrinterService(PrintJournal &journal, std::chrono::milliseconds logoTimeout,
+                                             std::chrono::milliseconds printerTimeout)
+    : m_journal(journal)
+    , m_logoTimeout(logoTimeout)
+    , m_printerTimeout(printerTimeout)
 {
-    static ThermalPrinterService service;
-    return service;
-}
-
-void ThermalPrinterService::setTimeouts(std::chrono::milliseconds logo, std::chrono::milliseconds printer)
-{
-    m_logoTimeout = logo;
-    m_printerTimeout = printer;
-}
-
-void ThermalPrinterService::resetTimeoutsForTesting()
-{
-    setTimeouts(kDefaultLogoTimeout, kDefaultPrinterTimeout);
 }
 
 QString ThermalPrinterService::c(const QString &text)
@@ -95,68 +62,26 @@ QString ThermalPrinterService::fmtDuration(qint64 msecs)
 
 QString ThermalPrinterService::receiptText(const SessionReceiptInput &in) const
 {
-    const double canteen = canteenTotal(in.canteenItems);
-    const double charged = in.chargedAmount;
-
+    const ReceiptDocument document = ReceiptDocument::build(in, ReceiptDocument::Options::printed());
     QStringList lines;
-    lines << c(QStringLiteral("We're here to help"));
-    lines << QString();
-    lines << c(in.clubName.toUpper());
-    if (!in.clubAddress.isEmpty())
-        lines << c(in.clubAddress);
-    if (!in.clubPhone.isEmpty())
-        lines << c(QStringLiteral("Phone: ") + in.clubPhone);
-    lines << QString();
-    lines << c(QStringLiteral("We proudly support local businesses"));
-    lines << div();
-    lines << c(QStringLiteral("Tax Invoice / Receipt"));
-    lines << c(ReceiptFormat::dateTime(Clock::now()));
-    lines << c(QStringLiteral("Customer: ") + in.customerName);
-    lines << div();
-    lines << in.tableName;
-    lines << div(QLatin1Char('-'));
-    for (const QVariantMap &game : in.games) {
-        const QString left = textOr(game, QStringLiteral("type"), QStringLiteral("-")) + QStringLiteral(" (")
-                             + textOr(game, QStringLiteral("mode"), QStringLiteral("Single")) + QLatin1Char(')');
-        lines << lr(left, amount(parseDouble(game.value(QStringLiteral("cost")))));
-    }
-    lines << div(QLatin1Char('-'));
-    lines << lr(QStringLiteral("Session Total"), amount(charged - canteen));
-    lines << QString();
-    lines << QStringLiteral("  Games: ") + QString::number(in.gamesCount);
-    lines << QString();
-    if (!in.canteenItems.isEmpty()) {
-        lines << div(QLatin1Char('-'));
-        lines << QStringLiteral("CANTEEN ITEMS");
-        lines << div(QLatin1Char('-'));
-        for (const SelectedCanteenItem &item : in.canteenItems) {
-            lines << lr(QStringLiteral("  ") + item.product.name() + QStringLiteral(" x")
-                            + QString::number(item.quantity),
-                        amount(item.lineTotal()));
+    for (const ReceiptLine &line : document.lines()) {
+        switch (line.kind) {
+        case ReceiptLine::Kind::Centred:
+            for (const QString &part : line.text.split(QLatin1Char('\n')))
+                lines << c(part);
+            break;
+        case ReceiptLine::Kind::Left:
+        case ReceiptLine::Kind::Rule:
+            lines << line.text;
+            break;
+        case ReceiptLine::Kind::Row:
+            lines << lr(line.text, line.value);
+            break;
+        case ReceiptLine::Kind::Blank:
+            lines << QString();
+            break;
         }
-        lines << lr(QStringLiteral("Canteen Total"), amount(canteen));
-        lines << div(QLatin1Char('-'));
     }
-    lines << div();
-    lines << lr(QStringLiteral("Sub Total"), amount(charged));
-    lines << lr(QStringLiteral("Total"), amount(charged));
-    lines << QString();
-    lines << lr(in.paymentLabel, QString());
-    lines << div();
-    lines << lr(QStringLiteral("Started At"), ReceiptFormat::clockTime(in.startTime));
-    lines << lr(QStringLiteral("Finished At"), ReceiptFormat::clockTime(in.endTime));
-    lines << lr(QStringLiteral("Duration"), fmtDuration(in.startTime.msecsTo(in.endTime)));
-    lines << div();
-    lines << QString();
-    lines << c(QStringLiteral("A receipt or proof of purchase"));
-    lines << c(QStringLiteral("must accompany returns."));
-    lines << c(QStringLiteral("Thank you for shopping with us!"));
-    lines << QString();
-    lines << div();
-    lines << QString();
-    lines << c(QStringLiteral("Powered by KESTRAN"));
-    lines << c(AppConfig::current().supportPhone);
-    lines << c(QStringLiteral("Email us: ") + AppConfig::current().supportEmail);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -218,11 +143,6 @@ QByteArray ThermalPrinterService::feedAndCut() const
     return EscPos::feedAndCut(4);
 }
 
-QCoro::Task<PrintResult> ThermalPrinterService::printSessionReceipt(SessionReceiptInput input)
-{
-    co_return co_await printSessionReceipt(std::move(input), PrinterSettings::current());
-}
-
 QCoro::Task<PrintResult> ThermalPrinterService::printSessionReceipt(SessionReceiptInput input, PrinterSettings printer)
 {
     const bool real = printer.isReal();
@@ -267,6 +187,6 @@ QCoro::Task<PrintResult> ThermalPrinterService::printSessionReceipt(SessionRecei
     }
     log(doubleRule());
     log(QString());
-    PrintJournal::instance().record(result, printer.describe(), QStringLiteral("Receipt"));
+    m_journal.record(result, printer.describe(), QStringLiteral("Receipt"));
     co_return result;
 }

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <optional>
 
+class PrintJournal;
+
 // Turns a settled session into the text of a 48-column receipt and prints it.
 //
 // The print job always has the same four steps (initialise, logo, text, feed and
@@ -18,34 +20,29 @@
 // depends on the printer setting (PrinterSettings): with none it stops at the
 // log and answers success; with a network printer or a device node the steps
 // become ESC/POS bytes that are sent there, and a failure comes back as a
-// message. The club logo is downloaded under the program's own network rules;
+// message. The receipt's lines come from ReceiptDocument. The club logo is downloaded under the program's own network rules;
 // when it cannot be had, the receipt prints without it.
 class ThermalPrinterService
 {
 public:
-    static ThermalPrinterService &instance();
-
     static constexpr int kWidth = 48;
+    static constexpr std::chrono::milliseconds kDefaultLogoTimeout{8000};
+    static constexpr std::chrono::milliseconds kDefaultPrinterTimeout{10000};
 
-    // Prints to this run's printer (PrinterSettings::current()).
-    QCoro::Task<PrintResult> printSessionReceipt(SessionReceiptInput input);
+    // Every job's outcome goes to `journal`. The time limits are for the logo
+    // download and for the transmission to the printer (connecting included).
+    explicit ThermalPrinterService(PrintJournal &journal, std::chrono::milliseconds logoTimeout = kDefaultLogoTimeout,
+                                   std::chrono::milliseconds printerTimeout = kDefaultPrinterTimeout);
+
     QCoro::Task<PrintResult> printSessionReceipt(SessionReceiptInput input, PrinterSettings printer);
 
     // The receipt exactly as printed, lines joined by "\n"; "now" comes from Clock.
     QString receiptText(const SessionReceiptInput &input) const;
 
-    // Time limits: the logo download, and the transmission to the printer
-    // (connecting included). Tests use short ones.
-    void setTimeouts(std::chrono::milliseconds logo, std::chrono::milliseconds printer);
-    void resetTimeoutsForTesting();
-    static constexpr std::chrono::milliseconds kDefaultLogoTimeout{8000};
-    static constexpr std::chrono::milliseconds kDefaultPrinterTimeout{10000};
-
     ThermalPrinterService(const ThermalPrinterService &) = delete;
     ThermalPrinterService &operator=(const ThermalPrinterService &) = delete;
 
 private:
-    ThermalPrinterService() = default;
 
     // Text helpers of the 48-column layout.
     static QString c(const QString &text);
@@ -59,8 +56,9 @@ private:
     QCoro::Task<QByteArray> printLogo(std::optional<QString> logoUrl, bool download) const;
     QByteArray feedAndCut() const;
 
-    std::chrono::milliseconds m_logoTimeout = kDefaultLogoTimeout;
-    std::chrono::milliseconds m_printerTimeout = kDefaultPrinterTimeout;
+    PrintJournal &m_journal;
+    std::chrono::milliseconds m_logoTimeout;
+    std::chrono::milliseconds m_printerTimeout;
 
     friend class TestThermalReceipt;
 };

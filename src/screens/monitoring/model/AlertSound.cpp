@@ -1,7 +1,9 @@
 #include "screens/monitoring/model/AlertSound.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QMetaObject>
 #include <QUrl>
 #include <QtDebug>
 
@@ -11,6 +13,35 @@ AlertSound::Factory &factory()
     static AlertSound::Factory f;
     return f;
 }
+using CreatePlayer = QObject *(*)(const QUrl *source, QObject *parent);
+
+// The sound module's entry point: looked for where the installed program keeps it
+// (beside the program's libraries), then where this build put it. Stays loaded.
+CreatePlayer soundModule(QString *why)
+{
+    static CreatePlayer create = nullptr;
+    if (create)
+        return create;
+    const QStringList places = {
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TAVREL_MODULES_FROM_BIN)),
+        QStringLiteral(TAVREL_MODULES_BUILD_DIR),
+    };
+    QStringList errors;
+    for (const QString &place : places) {
+        QLibrary library(QDir(place).filePath(QStringLiteral(TAVREL_SOUND_MODULE)));
+        if (!library.load()) {
+            errors << library.errorString();
+            continue;
+        }
+        create = reinterpret_cast<CreatePlayer>(library.resolve("tavrel_create_alert_player"));
+        if (create)
+            return create;
+        errors << library.errorString();
+    }
+    *why = QStringLiteral("the sound module cannot be loaded (") + errors.join(QStringLiteral("; ")) + QLatin1Char(')');
+    return nullptr;
+}
+
 } // namespace
 
 AlertSound *AlertSound::create(QObject *parent)
@@ -43,18 +74,15 @@ void MediaAlertSound::fail(const QString &text)
 
 void MediaAlertSound::play()
 {
-    try {
-        if (!m_player) {
-            m_player = new QMediaPlayer(this);
-            m_output = new QAudioOutput(this);
-            m_player->setAudioOutput(m_output);
-            connect(m_player, &QMediaPlayer::errorOccurred, this,
-                    [this](QMediaPlayer::Error, const QString &text) { fail(text); });
-            m_player->setSource(m_source);
+    if (!m_player) {
+        QString why;
+        const CreatePlayer create = soundModule(&why);
+        if (!create) {
+            fail(why);
+            return;
         }
-        m_player->setPosition(0);
-        m_player->play();
-    } catch (const std::exception &e) {
-        fail(QString::fromUtf8(e.what()));
+        m_player = create(&m_source, this);
+        connect(m_player, SIGNAL(failed(QString)), this, SLOT(fail(QString)));
     }
+    QMetaObject::invokeMethod(m_player, "play");
 }

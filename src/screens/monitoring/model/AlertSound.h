@@ -24,11 +24,9 @@ public:
     static void setFactoryForTesting(Factory factory);
 };
 
-class QAudioOutput;
-class QMediaPlayer;
-
-// Plays ":/assets/beep.mp3" through QtMultimedia. The player is made on the first
-// beep, so the many cards that never pass their limit never open the audio device.
+// Plays ":/assets/beep.mp3" through QtMultimedia, which lives in the sound module
+// (a library of its own): it is opened, and the player made, on the first beep, so
+// a run whose cards never pass their limit never loads the audio stack.
 class MediaAlertSound : public AlertSound
 {
     Q_OBJECT
@@ -40,11 +38,11 @@ public:
     // The text of the last failure, empty while none.
     QString lastError() const { return m_lastError; }
 
-private:
+private slots:
     void fail(const QString &text);
 
+private:
     QUrl m_source;
     QString m_lastError;
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    QObject *m_player = nullptr; // the module's player: play(), failed(QString)
 };

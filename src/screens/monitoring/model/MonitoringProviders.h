@@ -4,6 +4,7 @@ class GameProvider;
 class MemberProvider;
 class PricelistProvider;
 class ProductProvider;
+class ReceiptPrinterProvider;
 class TableProvider;
 
 // The state objects the live table screens work through, handed down from the
@@ -16,4 +17,5 @@ struct MonitoringProviders
     PricelistProvider *pricelists = nullptr;
     MemberProvider *members = nullptr;
     ProductProvider *products = nullptr;
+    ReceiptPrinterProvider *printing = nullptr; // the receipts printed after a settlement
 };

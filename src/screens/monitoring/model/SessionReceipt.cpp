@@ -41,8 +41,7 @@ SessionReceiptInput SessionReceipt::printInput(const ClubSettingsModel &club) co
         .chargedAmount = chargedAmount,
         .games = games,
         .logoUrl = logoUrlOf(club),
-        .paymentLabel = paymentMode == ReceiptPaymentMode::khata ? QStringLiteral("ADDED TO KHATA")
-                                                                 : QStringLiteral("CASH RECEIVED"),
+        .paymentMode = paymentMode,
         .customerName = customerName(),
         .startTime = startTime,
         .tableName = tableName,

@@ -86,7 +86,7 @@ QPushButton *outlinedButton(const QString &caption, const QString &name, QWidget
 
 } // namespace
 
-ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
+ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, ReceiptPrinterProvider *printing, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_stack(new QStackedWidget(this))
@@ -264,7 +264,7 @@ ClubSettingsTab::ClubSettingsTab(SettingsProvider *settings, QWidget *parent)
     page->addWidget(section(tr("Receipt Printer"), AppIcons::pixmap(AppIcons::Name::Printer, QColor(0x10B981), 18),
                             &printer, m_contentPage));
     m_printer = new ReceiptPrinterSection(
-        [this] { return m_lastProfile ? m_lastProfile->clubName() : m_fields[0]->text(); }, m_contentPage);
+        printing, [this] { return m_lastProfile ? m_lastProfile->clubName() : m_fields[0]->text(); }, m_contentPage);
     printer->addWidget(m_printer);
     page->addStretch(1);
 

@@ -16,6 +16,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class ReceiptPrinterProvider;
 class ReceiptPrinterSection;
 class SettingsProvider;
 class ToggleSwitch;
@@ -28,7 +29,9 @@ class ClubSettingsTab : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ClubSettingsTab(SettingsProvider *settings, QWidget *parent = nullptr);
+    // `printing` serves the receipt printer section (which cannot print without one).
+    explicit ClubSettingsTab(SettingsProvider *settings, ReceiptPrinterProvider *printing = nullptr,
+                             QWidget *parent = nullptr);
 
     AppFormField *clubNameField() const { return m_fields[0]; }
     AppFormField *usernameField() const { return m_fields[1]; }

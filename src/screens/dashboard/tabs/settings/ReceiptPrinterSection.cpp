@@ -3,8 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/theme/AppTextStyles.h"
 #include "widgets/AppIcons.h"
-#include "services/printing/PrintJournal.h"
-#include "services/printing/PrinterTestPage.h"
+#include "providers/ReceiptPrinterProvider.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
 #include "widgets/records/AppFormField.h"
@@ -12,8 +11,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,12 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QStringList &deviceGlobs()
-{
-    static QStringList globs{QStringLiteral("/dev/usb/lp*"), QStringLiteral("/dev/lp*")};
-    return globs;
-}
 
 QLabel *label(const QString &text, int px, QFont::Weight weight, const QString &color, QWidget *parent)
 {
@@ -41,26 +32,9 @@ QLabel *label(const QString &text, int px, QFont::Weight weight, const QString &
 
 } // namespace
 
-void ReceiptPrinterSection::setDeviceGlobsForTesting(QStringList globs)
-{
-    deviceGlobs() = globs.isEmpty() ? QStringList{QStringLiteral("/dev/usb/lp*"), QStringLiteral("/dev/lp*")} : globs;
-}
-
-QStringList ReceiptPrinterSection::findDevices()
-{
-    QStringList found;
-    for (const QString &glob : deviceGlobs()) {
-        const QFileInfo pattern(glob);
-        const QDir dir(pattern.path());
-        for (const QFileInfo &entry : dir.entryInfoList({pattern.fileName()}, QDir::System | QDir::Files, QDir::Name))
-            if (!found.contains(entry.absoluteFilePath()))
-                found.append(entry.absoluteFilePath());
-    }
-    return found;
-}
-
-ReceiptPrinterSection::ReceiptPrinterSection(ClubName clubName, QWidget *parent)
+ReceiptPrinterSection::ReceiptPrinterSection(ReceiptPrinterProvider *printing, ClubName clubName, QWidget *parent)
     : QFrame(parent)
+    , m_printing(printing)
     , m_clubName(std::move(clubName))
 {
     setObjectName(QStringLiteral("receiptPrinterSection"));
@@ -142,7 +116,8 @@ ReceiptPrinterSection::ReceiptPrinterSection(ClubName clubName, QWidget *parent)
     m_deviceBox->setStyleSheet(
         QStringLiteral("QComboBox { background: white; border: 1px solid #E2E8F0; border-radius: 10px;"
                        " padding: 0 10px; font-size: 14px; color: #1E293B; }"));
-    m_deviceBox->addItems(findDevices());
+    if (m_printing)
+        m_deviceBox->addItems(m_printing->findDevices());
     deviceLayout->addWidget(m_deviceBox);
     layout->addWidget(m_deviceRow);
 
@@ -168,7 +143,8 @@ ReceiptPrinterSection::ReceiptPrinterSection(ClubName clubName, QWidget *parent)
     connect(group, &QButtonGroup::buttonToggled, this, [this] { refreshMode(); });
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
     connect(m_test, &QAbstractButton::clicked, this, [this] { printTestPage(); });
-    connect(&PrintJournal::instance(), &PrintJournal::recorded, this, &ReceiptPrinterSection::refreshLastResult);
+    if (m_printing)
+        connect(m_printing, &ReceiptPrinterProvider::changed, this, &ReceiptPrinterSection::refreshLastResult);
     showSettings(PrinterSettings::fromPreferences());
     refreshLastResult();
 }
@@ -259,8 +235,11 @@ QCoro::Task<> ReceiptPrinterSection::printTestPage()
     m_test->setEnabled(false);
     setStatus(tr("Sending a test page to %1…").arg(form.printer->describe()), false);
     const QPointer<ReceiptPrinterSection> self(this);
-    QCoro::Task<PrintResult> job = PrinterTestPage::print(*form.printer, m_clubName ? m_clubName() : QString());
-    const PrintResult result = co_await std::move(job);
+    PrintResult result{false, tr("No receipt printer in this window.")};
+    if (m_printing) {
+        QCoro::Task<PrintResult> job = m_printing->printTestPage(*form.printer, m_clubName ? m_clubName() : QString());
+        result = co_await std::move(job);
+    }
     if (!self)
         co_return;
     m_testing = false;
@@ -275,7 +254,7 @@ QCoro::Task<> ReceiptPrinterSection::printTestPage()
 
 void ReceiptPrinterSection::refreshLastResult()
 {
-    const std::optional<PrintJournal::Entry> last = PrintJournal::instance().last();
+    const std::optional<PrintJournal::Entry> last = m_printing ? m_printing->lastResult() : std::nullopt;
     if (!last) {
         m_last->setText(tr("Last print: nothing printed in this run yet"));
         return;

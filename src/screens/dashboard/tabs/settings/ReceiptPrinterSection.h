@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@ class DialogSecondaryButton;
 class QComboBox;
 class QLabel;
 class QRadioButton;
+class ReceiptPrinterProvider;
 
 // "Receipt Printer": where receipts go (none, a network printer by host and
 // port, or a device node such as /dev/usb/lp0 with the ones found offered),
@@ -26,7 +28,8 @@ public:
     // The club name printed on the test page.
     using ClubName = std::function<QString()>;
 
-    explicit ReceiptPrinterSection(ClubName clubName, QWidget *parent = nullptr);
+    // Printing, the device search and the last result go through `printing`.
+    ReceiptPrinterSection(ReceiptPrinterProvider *printing, ClubName clubName, QWidget *parent = nullptr);
 
     // The printer the form describes, or the reason it cannot be used.
     struct FormResult
@@ -36,11 +39,6 @@ public:
     };
     FormResult readForm() const;
     void showSettings(const PrinterSettings &settings);
-
-    // Device nodes that look like receipt printers.
-    static QStringList findDevices();
-    // Tests point the device search elsewhere.
-    static void setDeviceGlobsForTesting(QStringList globs);
 
     QRadioButton *noneOption() const { return m_none; }
     QRadioButton *networkOption() const { return m_network; }
@@ -62,6 +60,7 @@ private:
     void refreshLastResult();
     void setStatus(const QString &text, bool error);
 
+    QPointer<ReceiptPrinterProvider> m_printing;
     ClubName m_clubName;
     QRadioButton *m_none;
     QRadioButton *m_network;
