@@ -159,6 +159,14 @@ QCoro::Task<bool> SettingsProvider::updateClub(QString name, QString username, Q
         QStringLiteral("Update failed"), [this](const QVariantMap &) { return fetchUserData(); });
 }
 
+QCoro::Task<QImage> SettingsProvider::fetchLogo(QString path)
+{
+    const SettingsService::Logo logo = co_await m_service->fetchLogo(std::move(path));
+    if (logo.image.isNull())
+        qDebug().noquote() << QStringLiteral("[SETTINGS] The club logo could not be loaded: %1").arg(logo.failure);
+    co_return logo.image;
+}
+
 QCoro::Task<bool> SettingsProvider::updatePassword(QString oldPassword, QString newPassword, QString confirmation)
 {
     return request([=, this] { return m_service->updatePassword(oldPassword, newPassword, confirmation); },

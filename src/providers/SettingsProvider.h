@@ -3,6 +3,7 @@
 #include "core/models/ClubSettingsModel.h"
 
 #include <QCoroTask>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -43,6 +44,9 @@ public:
     QCoro::Task<bool> updateClub(QString name, QString username, QString phone, QString email, QString address,
                                  std::optional<QString> logoFile,
                                  std::optional<QString> currentPassword = std::nullopt);
+    // The club's logo (its path as the club record names it); a null image when it
+    // cannot be had (logged).
+    QCoro::Task<QImage> fetchLogo(QString path);
     QCoro::Task<bool> updatePassword(QString oldPassword, QString newPassword, QString confirmation);
     // On success the new PIN is kept locally as well.
     QCoro::Task<bool> updatePin(QString currentPin, QString newPin, QString confirmation);

@@ -1,4 +1,5 @@
 #include "widgets/MonitoringTestBed.h"
+#include "database/repositories/MemberRepository.h"
 
 #include "database/dao/TableDao.h"
 
@@ -141,7 +142,7 @@ private slots:
         auto *chip = screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"));
         QTRY_COMPARE(chip->text(), QStringLiteral("Synced"));
 
-        QVERIFY(bed->members->addKhataDebt(*bed->members->getById(*ali.id()), 500));
+        MemberRepository::instance().addKhataDebit(*ali.id(), 500);
         QTRY_COMPARE_WITH_TIMEOUT(chip->text(), QStringLiteral("Sync (1)"), 5000);
         QTest::mouseClick(chip, Qt::LeftButton);
         QTRY_COMPARE(Toast::currentText(), QStringLiteral("Offline: 1 changes waiting"));

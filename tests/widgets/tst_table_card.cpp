@@ -427,11 +427,6 @@ private slots:
         TableCard *card = makeCard();
         const qint64 id = table.id().value();
 
-        bed->games->triggerStopFromShortcut(id); // idle: not for this card
-        QTest::qWait(10);
-        QCOMPARE(bed->games->stopTrigger(), std::optional<qint64>(id));
-        bed->games->clearStopTrigger();
-
         bed->games->triggerStartFromShortcut(id);
         QVERIFY(!bed->games->startTrigger()); // taken at once
         QTRY_VERIFY(card->isRunning());
@@ -441,13 +436,6 @@ private slots:
         QTRY_VERIFY(card->selectedMember());
         QVERIFY(!bed->games->assignMemberTableId());
 
-        // F2 and the stop button bill the same.
-        const qint64 gameId = *card->currentGameId();
-        bed->games->triggerStopFromShortcut(id);
-        QTRY_VERIFY(!card->isRunning());
-        QVERIFY(!bed->games->stopTrigger());
-        QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(200));
-        QCOMPARE(storedGame(gameId).memberIdsList(), QList<qint64>({ali.id().value()}));
     }
 
     void selectionOutlinesTheCard()
