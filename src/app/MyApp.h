@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
+class AppUpdateService;
 class AuthProvider;
 class DashboardProvider;
 class ExpenseProvider;
@@ -14,6 +17,7 @@ class PricelistProvider;
 class ProductProvider;
 class SettingsProvider;
 class TableProvider;
+class UpdateProvider;
 
 // The application root: owns the shared state objects for the whole run and the
 // root navigator, and chooses the first screen from the stored login flag.
@@ -41,6 +45,7 @@ public:
     GameProvider *gameProvider() const { return m_games; }
     SettingsProvider *settingsProvider() const { return m_settings; }
     DashboardProvider *dashboardProvider() const { return m_dashboard; }
+    UpdateProvider *updateProvider() const { return m_updates; }
 
 private:
     void createStateObjects();
@@ -56,4 +61,6 @@ private:
     GameProvider *m_games = nullptr;
     SettingsProvider *m_settings = nullptr;
     DashboardProvider *m_dashboard = nullptr;
+    std::unique_ptr<AppUpdateService> m_updateService;
+    UpdateProvider *m_updates = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/ClubSettingsModel.h"
+#include "database/repositories/PinRepository.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -91,6 +92,7 @@ private:
     std::optional<QString> getLocalPin() const;
 
     std::unique_ptr<SettingsService> m_service;
+    PinRepository m_pins;
     bool m_isLoading = false;
     std::optional<QString> m_message;
     std::optional<ClubSettingsModel> m_club;

@@ -9,6 +9,7 @@ class PricelistProvider;
 class ProductProvider;
 class SettingsProvider;
 class TableProvider;
+class UpdateProvider;
 
 // The shared state objects of the run, handed to the signed-in shell so that it can
 // pass each screen the ones it works with. The root fills it from its own objects;
@@ -24,4 +25,6 @@ struct StateObjects
     GameProvider *games = nullptr;
     SettingsProvider *settings = nullptr;
     DashboardProvider *dashboard = nullptr;
+    // Asks for a newer version once per run; none: the shell does not ask.
+    UpdateProvider *updates = nullptr;
 };

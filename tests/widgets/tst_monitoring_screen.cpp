@@ -339,7 +339,7 @@ private slots:
         bed->games->addGame(cards[4]->tableId(), QStringLiteral("Frame"), 200, QStringLiteral("Single"));
         Clock::set(base);
         bed->games->setSelectedTable(cards[3]->tableId());
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
         QVERIFY(cards[1]->timeLimitReached());
         QVERIFY(cards[1]->blinkOn());
         QTest::qWait(50);
@@ -349,7 +349,7 @@ private slots:
         QTRY_VERIFY(!screen->isDesktopLayout());
         QTRY_COMPARE(screen->grid()->cards().size(), 8);
         QTRY_VERIFY(screen->grid()->cards().at(2)->isRunning());
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
         QTest::qWait(50);
         QVERIFY(saveShot(window.get(), kShots + QStringLiteral("monitoring_narrow_800x900.png")));
         window->resize(1440, 900);

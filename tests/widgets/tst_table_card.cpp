@@ -83,7 +83,7 @@ class TestTableCard : public QObject
     void advanceTo(TableCard *card, qint64 secondsSinceStart)
     {
         Clock::set(card->startedAt()->addSecs(secondsSinceStart));
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
     }
 
     GameModel storedGame(qint64 id)
@@ -315,7 +315,7 @@ private slots:
 
         card->stopGame();
         QVERIFY(!card->timeLimitReached());
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
         QCOMPARE(bed->beeps, 4);
     }
 
