@@ -404,12 +404,14 @@ int play(Counter &c, Journal &journal, const QString &name, quint64 startValue)
                 journal.write(QStringLiteral("abandoned settle"));
                 continue;
             }
-            const bool settled = QCoro::waitFor(c.games.settle({.ticketId = *ticket,
-                                                           .mode = khata ? LocalPaymentMode::khata : LocalPaymentMode::cash,
-                                                           .member = khata ? std::optional<MemberModel>(member) : std::nullopt,
-                                                           .amount = paisa / 100.0},
-                                                          &c.members))
-                                       .settled();
+            const bool settled = QCoro::waitFor(
+                                     c.games.settle(
+                                         {.ticketId = *ticket,
+                                          .mode = khata ? LocalPaymentMode::khata : LocalPaymentMode::cash,
+                                          .member = khata ? std::optional<MemberModel>(member) : std::nullopt,
+                                          .amount = paisa / 100.0},
+                                         &c.members))
+                                     .settled();
             if (settled)
                 journal.write(QStringLiteral("end settle %1 %2 %3 %4 %5")
                                   .arg(*ticket)

@@ -298,7 +298,8 @@ private slots:
         QVERIFY(game.serverId());
         const qint64 ticket = 1741331100000;
         GameRepository::instance().assignTicket({*game.id()}, ticket);
-        QVERIFY(QCoro::waitFor(games.settle({.ticketId = ticket, .mode = LocalPaymentMode::cash, .amount = 300})).settled());
+        QVERIFY(
+            QCoro::waitFor(games.settle({.ticketId = ticket, .mode = LocalPaymentMode::cash, .amount = 300})).settled());
         QCoro::waitFor(GameRepository::instance().syncPending());
         QCOMPARE(other.game(*game.serverId()).value(QStringLiteral("status")).toString(), QStringLiteral("paid"));
 

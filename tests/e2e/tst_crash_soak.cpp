@@ -266,10 +266,10 @@ int play(Club &club, Journal &journal, quint64 startValue)
                 qFatal("ticket not made");
             const auto member = khata ? club.members.getById(ledger.memberId) : std::nullopt;
             if (!QCoro::waitFor(club.games.settle({.ticketId = *ticket,
-                                                     .mode = *localPaymentModeFromText(mode),
-                                                     .member = member,
-                                                     .amount = amount},
-                                                    &club.members))
+                                                   .mode = *localPaymentModeFromText(mode),
+                                                   .member = member,
+                                                   .amount = amount},
+                                                  &club.members))
                      .settled())
                 qFatal("settlement refused");
             journal.write(QStringLiteral("end settle %1 %2 %3").arg(*unpaid->id()).arg(mode).arg(amount));

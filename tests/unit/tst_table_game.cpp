@@ -420,7 +420,6 @@ private slots:
         QTRY_VERIFY(runner->selectedMember());
         QCOMPARE(runner->selectedMember()->id(), ali.id());
         QVERIFY(!bed->games->assignMemberTableId());
-
     }
 };
 

@@ -221,9 +221,9 @@ private slots:
         QSqlQuery(DatabaseHelper::instance().database()).exec(u"UPDATE games SET ticket_id = NULL"_s);
         MemberDao::instance().update(MemberDao::instance().getById(*ali.id())->copyWith({.currentBalance = 250}));
 
-        const SettlementResult result = QCoro::waitFor(bed->games->settle(
-            {.gameIds = {*game.id()}, .mode = LocalPaymentMode::khata, .member = ali, .amount = 300},
-            bed->members.get()));
+        const SettlementResult result = QCoro::waitFor(
+            bed->games->settle({.gameIds = {*game.id()}, .mode = LocalPaymentMode::khata, .member = ali, .amount = 300},
+                               bed->members.get()));
         QVERIFY(result.settled());
         QVERIFY(result.ticketId);
         QCOMPARE(GameDao::instance().getById(*game.id())->ticketId(), result.ticketId);

@@ -435,7 +435,6 @@ private slots:
         bed->games->triggerAssignMember(id, ali.id().value());
         QTRY_VERIFY(card->selectedMember());
         QVERIFY(!bed->games->assignMemberTableId());
-
     }
 
     void selectionOutlinesTheCard()
