@@ -16,6 +16,8 @@
 #include "providers/ReceiptPrinterProvider.h"
 #include "providers/SettingsProvider.h"
 #include "providers/TableProvider.h"
+#include "providers/UpdateProvider.h"
+#include "services/AppUpdateService.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -55,6 +57,8 @@ void MyApp::createStateObjects()
     m_settings = new SettingsProvider(this);
     m_dashboard = new DashboardProvider(m_pricelists, m_settings, m_tables, this);
     m_printing = new ReceiptPrinterProvider(this);
+    m_updateService = std::make_unique<AppUpdateService>();
+    m_updates = new UpdateProvider(*m_updateService, this);
 }
 
 void MyApp::build()
@@ -82,7 +86,7 @@ void MyApp::build()
 
     if (!m_navigator) {
         m_navigator = new Navigator(AppRouteTable({m_auth, m_tables, m_pricelists, m_expenses, m_members, m_products,
-                                                   m_games, m_settings, m_dashboard, m_printing})
+                                                   m_games, m_settings, m_dashboard, m_printing, m_updates})
                                         .builder());
         if (m_window)
             m_window->setCentralWidget(m_navigator);

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
+class AppUpdateService;
 class AuthProvider;
 class DashboardProvider;
 class ExpenseProvider;
@@ -15,6 +18,7 @@ class ProductProvider;
 class ReceiptPrinterProvider;
 class SettingsProvider;
 class TableProvider;
+class UpdateProvider;
 
 // The application root: owns the shared state objects for the whole run and the
 // root navigator, and chooses the first screen from the stored login flag.
@@ -42,6 +46,7 @@ public:
     GameProvider *gameProvider() const { return m_games; }
     SettingsProvider *settingsProvider() const { return m_settings; }
     DashboardProvider *dashboardProvider() const { return m_dashboard; }
+    UpdateProvider *updateProvider() const { return m_updates; }
 
 private:
     void createStateObjects();
@@ -58,4 +63,6 @@ private:
     SettingsProvider *m_settings = nullptr;
     DashboardProvider *m_dashboard = nullptr;
     ReceiptPrinterProvider *m_printing = nullptr;
+    std::unique_ptr<AppUpdateService> m_updateService;
+    UpdateProvider *m_updates = nullptr;
 };

@@ -380,18 +380,57 @@ std::optional<qint64> GameProvider::mergeGames(const QList<qint64> &gameIds)
     return ticketId;
 }
 
-QCoro::Task<bool> GameProvider::finalizePayment(const QString &paymentMode, qint64 ticketId)
+QCoro::Task<SettlementResult> GameProvider::settle(SettlementRequest request, MemberProvider *members)
 {
-    try {
-        repository().markTicketPaid(paymentMode, ticketId);
-    } catch (...) {
-        fail(failureText(std::current_exception()));
-        co_return false;
+    const QPointer<GameProvider> self(this);
+    SettlementResult result;
+    result.ticketId = request.ticketId;
+    if (!result.ticketId) {
+        qDebug().noquote() << QStringLiteral("⚡ CREATING TICKET ON CONFIRM");
+        result.ticketId = mergeGames(request.gameIds);
+        if (!result.ticketId) {
+            result.failure = m_error.value_or(QStringLiteral("ticket not created"));
+            qDebug().noquote() << QStringLiteral("❌ PAYMENT ERROR: ") + result.failure;
+            co_return result;
+        }
+        qDebug().noquote() << QStringLiteral("✅ NEW TICKET: %1").arg(*result.ticketId);
     }
-    loadUnpaidGames();
-    co_await loadGames();
-    emit changed();
-    co_return true;
+    const bool khata = request.mode == LocalPaymentMode::khata;
+    if (khata) {
+        qDebug().noquote() << QStringLiteral("💰 KHATA MODE START");
+        if (!request.member)
+            qDebug().noquote() << QStringLiteral("❌ NO MEMBER FOUND");
+        else
+            qDebug().noquote() << QStringLiteral("👤 Adding khata to: ") + request.member->name();
+    }
+    // Worked out before the co_await: GCC 12 destroys temporaries made inside one twice.
+    const std::optional<MemberModel> charged = khata ? request.member : std::nullopt;
+    const QString mode = toText(request.mode);
+    MemberProvider *const memberList = khata ? members : nullptr;
+    const bool stored = co_await settleTicket(*result.ticketId, mode, charged, request.amount, memberList);
+    if (!self) {
+        result.failure = QStringLiteral("games gone");
+        qDebug().noquote() << QStringLiteral("❌ PAYMENT ERROR: ") + result.failure;
+        co_return result;
+    }
+    if (stored) {
+        if (khata)
+            qDebug().noquote() << QStringLiteral("✅ KHATA DONE");
+        result.outcome = SettlementResult::Outcome::settled;
+        co_return result;
+    }
+    result.failure = m_error.value_or(QString());
+    if (m_settledElsewhere) {
+        // Nothing is printed: the games were paid at another counter first, and the
+        // lists now show them (and the member's balance) as the service has them.
+        result.outcome = SettlementResult::Outcome::settledElsewhere;
+        qDebug().noquote() << QStringLiteral("❌ PAYMENT REFUSED: ") + result.failure;
+        co_return result;
+    }
+    // Nothing was stored: a receipt may not say "ADDED TO KHATA".
+    result.khataNotCharged = khata && request.member.has_value();
+    qDebug().noquote() << QStringLiteral("❌ PAYMENT ERROR: ") + result.failure;
+    co_return result;
 }
 
 QCoro::Task<bool> GameProvider::settleTicket(qint64 ticketId, const QString &paymentMode,
@@ -696,20 +735,6 @@ void GameProvider::triggerStartFromShortcut(qint64 tableId)
 void GameProvider::clearStartTrigger()
 {
     m_startTrigger.reset();
-    emit changed();
-}
-
-void GameProvider::triggerStopFromShortcut(qint64 tableId)
-{
-    m_stopTrigger = tableId;
-    emit changed();
-    if (TableTriggers *triggers = m_triggers.value(tableId))
-        emit triggers->stopRequested();
-}
-
-void GameProvider::clearStopTrigger()
-{
-    m_stopTrigger.reset();
     emit changed();
 }
 

@@ -7,6 +7,7 @@
 #include "providers/GameHistoryIndex.h"
 #include "providers/GameIndex.h"
 #include "providers/LogFrame.h"
+#include "providers/Settlement.h"
 #include "providers/TableSession.h"
 #include "providers/TableSessions.h"
 
@@ -55,7 +56,6 @@ public:
     bool hasPendingSync() const { return m_pendingSyncCount > 0; }
     std::optional<qint64> selectedTableId() const { return m_selectedTableId; }
     std::optional<qint64> startTrigger() const { return m_startTrigger; }
-    std::optional<qint64> stopTrigger() const { return m_stopTrigger; }
     std::optional<qint64> assignMemberTableId() const { return m_assignMemberTableId; }
     std::optional<qint64> assignMemberId() const { return m_assignMemberId; }
 
@@ -132,21 +132,18 @@ public:
     // Puts the games on one new ticket and answers its id (the time in ms since the
     // Unix epoch); none when the store refused.
     std::optional<qint64> mergeGames(const QList<qint64> &gameIds);
-    // Marks the ticket's games paid ("cash" or "khata") and reloads; false when the
-    // store refused, so that a settlement never shows a receipt for unpaid games.
-    QCoro::Task<bool> finalizePayment(const QString &paymentMode, qint64 ticketId);
-    // Settles the ticket: its games are marked paid ("cash" or "khata") and, when
-    // a member is given, the amount is added to that member's khata balance, both
-    // in one transaction of the local store before anything waits on the network.
-    // Online, the settlement then goes to the service at once; a ticket another
-    // counter settled first is taken as the service has it (games and balance) and
-    // answers false with settledElsewhere() set and the error "Already settled at
-    // another counter". Offline it goes out with the next synchronisation. Then
-    // the lists are reloaded (which may pull from the service). False, with the
-    // error text, when the store refused: then nothing at all was written. The
-    // members list, when given, shows the charged member at once.
-    QCoro::Task<bool> settleTicket(qint64 ticketId, const QString &paymentMode, std::optional<MemberModel> member,
-                                   double amount, MemberProvider *members = nullptr);
+    // Settles a ticket (the one way games become paid). Games not on a ticket yet
+    // are put on a new one first. The games are marked paid and, on khata with a
+    // member, the amount is added to that member's balance, both in one transaction
+    // of the local store before anything waits on the network. Online, the
+    // settlement then goes to the service at once; a ticket another counter settled
+    // first is taken as the service has it (games and balance), ends as
+    // settledElsewhere with settledElsewhere() set and the error "Already settled at
+    // another counter". Offline it goes out with the next synchronisation. Then the
+    // lists are reloaded (which may pull from the service). Failed, with the error
+    // text, when the store refused: then nothing at all was written. The members
+    // list, when given, shows the charged member at once.
+    QCoro::Task<SettlementResult> settle(SettlementRequest request, MemberProvider *members = nullptr);
     QCoro::Task<> loadTableHistory(qint64 tableId);
     // Deletes the game on the service and here; false (with the error text) when
     // that is not possible.
@@ -160,7 +157,7 @@ public:
     // Sends the pending games, then the settlements waiting for them; ignored while
     // a sending runs.
     QCoro::Task<> syncPending();
-    // The last settleTicket lost to another counter's settlement of the same games.
+    // The last settlement lost to another counter's settlement of the same games.
     bool settledElsewhere() const { return m_settledElsewhere; }
     static QString settledElsewhereText(); // "Already settled at another counter"
 
@@ -198,8 +195,6 @@ public:
     TableTriggers *triggersFor(qint64 tableId);
     void triggerStartFromShortcut(qint64 tableId);
     void clearStartTrigger();
-    void triggerStopFromShortcut(qint64 tableId);
-    void clearStopTrigger();
     void triggerAssignMember(qint64 tableId, qint64 memberId);
     void clearAssignMemberTrigger(); // does not notify
 
@@ -210,6 +205,10 @@ signals:
     void ticketsSettledElsewhere(const QList<qint64> &ticketIds);
 
 private:
+    // The stored half of settle(): marks the ticket paid (with the member's debit)
+    // and tells the service; false when nothing was stored or another counter won.
+    QCoro::Task<bool> settleTicket(qint64 ticketId, const QString &paymentMode, std::optional<MemberModel> member,
+                                   double amount, MemberProvider *members);
     QCoro::Task<> sendSettlements();
     void setGames(const QList<GameModel> &games);
     void removeGameEverywhere(qint64 id);
@@ -232,7 +231,6 @@ private:
     int m_pendingSyncCount = 0;
     std::optional<qint64> m_selectedTableId;
     std::optional<qint64> m_startTrigger;
-    std::optional<qint64> m_stopTrigger;
     std::optional<qint64> m_assignMemberTableId;
     std::optional<qint64> m_assignMemberId;
     TableSessions m_sessions;

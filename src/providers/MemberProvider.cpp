@@ -141,69 +141,41 @@ QCoro::Task<> MemberProvider::syncNow()
         [this] { m_hasLoaded = true; });
 }
 
-std::optional<MemberModel> MemberProvider::addKhataDebt(const MemberModel &member, double amount)
-{
-    // The listed copy may be older than a synchronisation or a payment: the debit is
-    // booked on the stored row, as a change of its own.
-    std::optional<qint64> id = member.id();
-    if (member.serverId()) {
-        for (const MemberModel &listed : m_list.items()) {
-            if (listed.serverId() == member.serverId()) {
-                id = listed.id();
-                break;
-            }
-        }
-    }
-    if (!id)
-        return std::nullopt;
-    std::optional<MemberModel> charged;
-    try {
-        charged = repository().addKhataDebit(*id, amount);
-    } catch (...) {
-        qWarning().noquote()
-            << QStringLiteral("[MEMBERS] Khata debit not stored: %1").arg(failureText(std::current_exception()));
-        return std::nullopt;
-    }
-    if (m_list.replaceById(*charged))
-        emit changed();
-    return charged;
-}
-
 bool MemberProvider::isReceivingPayment(const MemberModel &member) const
 {
     return member.id() && m_paymentsInFlight.contains(*member.id());
 }
 
-QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberModel member, double amount)
+QCoro::Task<MemberProvider::PaymentResult> MemberProvider::receivePayment(MemberModel member, double amount)
 {
     const QPointer<MemberProvider> self(this);
     // Two ledgers open on one member must not record the same cash twice.
     if (!member.id() || m_paymentsInFlight.contains(*member.id())) {
         qWarning().noquote() << QStringLiteral(
             "[MEMBERS] Payment refused: one is already being recorded for this member");
-        co_return std::nullopt;
+        co_return PaymentResult{};
     }
     const qint64 localId = *member.id();
     m_paymentsInFlight.insert(localId);
-    std::optional<MemberModel> stored;
+    PaymentResult result;
     try {
-        stored = co_await repository().addPayment(member, amount);
+        result.paid = co_await repository().addPayment(member, amount);
     } catch (...) {
         qWarning().noquote()
             << QStringLiteral("[MEMBERS] Payment failed: %1").arg(failureText(std::current_exception()));
-        if (self)
-            m_paymentsInFlight.remove(localId);
-        co_return std::nullopt;
     }
-    if (self)
-        m_paymentsInFlight.remove(localId);
-    // The provider may have gone while the service answered; the record is still
-    // the caller's answer.
-    if (stored && self) {
-        m_list.replaceById(*stored);
+    if (!self)
+        co_return result; // the record is still the caller's answer
+    m_paymentsInFlight.remove(localId);
+    if (result.paid) {
+        m_list.replaceById(*result.paid);
         emit changed();
+        co_return result;
     }
-    co_return stored;
+    // The payment may have reached the service with its answer lost: take the
+    // service's copy before another press can send the cash again.
+    result.current = co_await refreshMember(member);
+    co_return result;
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberProvider::refreshMember(MemberModel member)

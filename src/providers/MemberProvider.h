@@ -48,19 +48,24 @@ public:
     std::optional<QString> whyNotRemovable(const MemberModel &member) const;
     QCoro::Task<> syncNow();
     std::optional<MemberModel> getById(qint64 id) const { return m_list.findById(id); }
-    // Adds a khata debit to the member's balance, stored with the change that
-    // carries it to the service. The stored record, or none when the store refused.
-    std::optional<MemberModel> addKhataDebt(const MemberModel &member, double amount);
+    // What taking a payment came to.
+    struct PaymentResult
+    {
+        std::optional<MemberModel> paid; // the member as stored with the payment; none when it failed
+        // After a failure: the member as the service has it now (the payment may have
+        // reached it with its answer lost), when that could be read.
+        std::optional<MemberModel> current;
+    };
     // Takes a payment: stored here at once and sent when online (later when not).
-    // The member as stored, or none on failure.
+    // When that fails, the service's copy is asked for before this answers, so the
+    // operator sees whether the cash was recorded before trying again.
     // One payment per member at a time: a second call while one is being
-    // recorded answers none at once and sends nothing.
-    QCoro::Task<std::optional<MemberModel>> receivePayment(MemberModel member, double amount);
+    // recorded fails at once and sends nothing.
+    QCoro::Task<PaymentResult> receivePayment(MemberModel member, double amount);
     bool isReceivingPayment(const MemberModel &member) const;
     // The member as the service has it now, stored here unless this device has
     // changes the service has not seen (then the stored row). None when offline,
-    // not on the service, or on failure. Used after a payment whose answer was
-    // lost, so the operator sees whether it was recorded before trying again.
+    // not on the service, or on failure.
     QCoro::Task<std::optional<MemberModel>> refreshMember(MemberModel member);
 
 private:

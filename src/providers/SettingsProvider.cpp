@@ -4,8 +4,7 @@
 #include "core/network/ApiException.h"
 #include "core/session/Preferences.h"
 #include "core/session/SessionManager.h"
-#include "database/dao/UserPinDao.h"
-#include "database/db/PinHash.h"
+#include "database/repositories/PinRepository.h"
 #include "services/ServiceAnswers.h"
 #include "services/SettingsService.h"
 #include "services/SettingsServiceError.h"
@@ -159,6 +158,14 @@ QCoro::Task<bool> SettingsProvider::updateClub(QString name, QString username, Q
         QStringLiteral("Update failed"), [this](const QVariantMap &) { return fetchUserData(); });
 }
 
+QCoro::Task<QImage> SettingsProvider::fetchLogo(QString path)
+{
+    const SettingsService::Logo logo = co_await m_service->fetchLogo(std::move(path));
+    if (logo.image.isNull())
+        qDebug().noquote() << QStringLiteral("[SETTINGS] The club logo could not be loaded: %1").arg(logo.failure);
+    co_return logo.image;
+}
+
 QCoro::Task<bool> SettingsProvider::updatePassword(QString oldPassword, QString newPassword, QString confirmation)
 {
     return request([=, this] { return m_service->updatePassword(oldPassword, newPassword, confirmation); },
@@ -204,17 +211,15 @@ void SettingsProvider::saveLocalPin(const QString &pin) const
     // an empty entry.
     if (!userId || digits.isEmpty())
         return;
-    if (digits.startsWith(QLatin1Char('$')) && !PinHash::isHash(digits)) {
+    if (!PinRepository::canKeep(digits)) {
         qWarning().noquote() << QStringLiteral(
             "[DB] The PIN from the service is in a form this program cannot check; it was not stored");
         return;
     }
     try {
         const SessionManager &session = SessionManager::instance();
-        const QString hash = PinHash::isHash(digits) ? digits : PinHash::hash(digits);
-        UserPinDao::instance().savePinHash(*userId, hash, session.username().value_or(QString()),
-                                           session.email().value_or(QString()),
-                                           session.role().value_or(QStringLiteral("user")));
+        m_pins.keep(*userId, digits, session.username().value_or(QString()), session.email().value_or(QString()),
+                    session.role().value_or(QStringLiteral("user")));
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[DB] The PIN could not be stored: %1").arg(QString::fromUtf8(e.what()));
     }
@@ -226,7 +231,7 @@ std::optional<QString> SettingsProvider::getLocalPin() const
     if (!userId)
         return std::nullopt;
     try {
-        return UserPinDao::instance().getPinHash(*userId);
+        return m_pins.hashOf(*userId);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[DB] The PIN could not be read: %1").arg(QString::fromUtf8(e.what()));
         return std::nullopt;
@@ -278,7 +283,7 @@ bool SettingsProvider::verifyPin(const QString &pin)
         return false;
     }
     Preferences &prefs = Preferences::instance();
-    if (PinHash::verify(digits, *stored)) {
+    if (PinRepository::matches(digits, *stored)) {
         if (prefs.contains(kPinFailuresKey) || prefs.contains(kPinRetryAtKey)) {
             prefs.remove(kPinFailuresKey);
             prefs.remove(kPinRetryAtKey);

@@ -2,8 +2,10 @@
 
 #include "core/models/AccountSession.h"
 #include "core/models/ClubSettingsModel.h"
+#include "database/repositories/PinRepository.h"
 
 #include <QCoroTask>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -44,6 +46,9 @@ public:
     QCoro::Task<bool> updateClub(QString name, QString username, QString phone, QString email, QString address,
                                  std::optional<QString> logoFile,
                                  std::optional<QString> currentPassword = std::nullopt);
+    // The club's logo (its path as the club record names it); a null image when it
+    // cannot be had (logged).
+    QCoro::Task<QImage> fetchLogo(QString path);
     QCoro::Task<bool> updatePassword(QString oldPassword, QString newPassword, QString confirmation);
     // On success the new PIN is kept locally as well.
     QCoro::Task<bool> updatePin(QString currentPin, QString newPin, QString confirmation);
@@ -95,6 +100,7 @@ private:
     std::optional<QString> getLocalPin() const;
 
     std::unique_ptr<SettingsService> m_service;
+    PinRepository m_pins;
     bool m_isLoading = false;
     std::optional<QString> m_message;
     std::optional<ClubSettingsModel> m_club;

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-// The keyboard's requests for one table (F1, F2, a member picked for it), heard
+// The keyboard's requests for one table (F1, a member picked for it), heard
 // only by the live game of that table. GameProvider keeps one per table asked for
 // and still records the request itself (startTrigger() and the others), so the
 // live game that acts can clear it and a second listener of the same table finds
@@ -15,6 +15,5 @@ public:
 
 signals:
     void startRequested();
-    void stopRequested();
     void assignMemberRequested(qint64 memberId);
 };

@@ -10,6 +10,7 @@ class ProductProvider;
 class ReceiptPrinterProvider;
 class SettingsProvider;
 class TableProvider;
+class UpdateProvider;
 
 // The shared state objects of the run, handed to the signed-in shell so that it can
 // pass each screen the ones it works with. The root fills it from its own objects;
@@ -26,4 +27,6 @@ struct StateObjects
     SettingsProvider *settings = nullptr;
     DashboardProvider *dashboard = nullptr;
     ReceiptPrinterProvider *printing = nullptr;
+    // Asks for a newer version once per run; none: the shell does not ask.
+    UpdateProvider *updates = nullptr;
 };

@@ -15,10 +15,6 @@
 
 namespace {
 
-// Set before the first check starts, so a second shell opened while it runs does
-// not ask again.
-bool s_checkedThisRun = false;
-
 // Text and number values as text; anything else (null, objects, lists) as none.
 std::optional<QString> scalarText(const QJsonValue &value)
 {
@@ -63,24 +59,6 @@ QString AppUpdateService::installedVersion()
 {
     // The build's own version, set once in the project file.
     return QStringLiteral(TAVREL_VERSION);
-}
-
-void AppUpdateService::resetRunFlagForTesting()
-{
-    s_checkedThisRun = false;
-}
-
-void AppUpdateService::markCheckedForTesting()
-{
-    s_checkedThisRun = true;
-}
-
-QCoro::Task<AppUpdateInfo> AppUpdateService::checkOncePerRun()
-{
-    if (s_checkedThisRun)
-        co_return AppUpdateInfo::none();
-    s_checkedThisRun = true;
-    co_return co_await check();
 }
 
 QCoro::Task<AppUpdateInfo> AppUpdateService::check()

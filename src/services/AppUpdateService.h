@@ -19,9 +19,6 @@ public:
     static QString installedVersion();
 
     QCoro::Task<AppUpdateInfo> check();
-    // check() for the first caller of the run only; every later call answers none
-    // at once without asking the service, even after a logout and a new login.
-    QCoro::Task<AppUpdateInfo> checkOncePerRun();
 
     // > 0 when published is newer than installed, 0 when equal, < 0 when older.
     // Public so its rules can be checked on their own.
@@ -31,10 +28,6 @@ public:
     void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
     static constexpr std::chrono::milliseconds kDefaultTimeout{6000};
-
-    static void resetRunFlagForTesting();
-    // As if this run had asked already: screens built in a test then send nothing.
-    static void markCheckedForTesting();
 
 private:
     static AppUpdateInfo read(const QJsonObject &data);

@@ -153,6 +153,22 @@ QCoro::Task<QVariantMap> SettingsService::updateClub(QString name, QString usern
     co_return co_await run(std::move(call));
 }
 
+QCoro::Task<SettingsService::Logo> SettingsService::fetchLogo(QString path)
+{
+    HttpCall call;
+    call.verb = "GET";
+    call.url = QUrl(AppConfig::current().serviceBaseUrl + QStringLiteral("/storage/") + path);
+    call.headers = {{"Accept", "image/*"}};
+    call.limit = std::chrono::milliseconds(15000);
+    const HttpAnswer answer = co_await ApiClient::instance().exchange(std::move(call));
+    Logo logo;
+    if (answer.answered() && answer.status == 200 && answer.body.size() <= 5 * 1024 * 1024)
+        logo.image.loadFromData(answer.body);
+    if (logo.image.isNull())
+        logo.failure = answer.answered() ? QStringLiteral("status %1").arg(answer.status) : answer.error;
+    co_return logo;
+}
+
 QCoro::Task<QVariantMap> SettingsService::run(HttpCall call)
 {
     // No time limit here: these wait for the service as long as the connection lives.

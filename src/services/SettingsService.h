@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QImage>
 #include <QString>
 #include <QVariantMap>
 
@@ -32,6 +33,16 @@ public:
     QCoro::Task<QVariantMap> updateClub(QString name, QString username, QString phone, QString email, QString address,
                                         std::optional<QString> logoPath,
                                         std::optional<QString> currentPassword = std::nullopt);
+
+    // The club's logo as the service keeps it: GET "<base>/storage/<path>" (an
+    // image of at most 5 MB, 15 seconds at most). A null image, with why, when
+    // there is none to show.
+    struct Logo
+    {
+        QImage image;
+        QString failure; // for the log: "status <n>" or the transport's error
+    };
+    QCoro::Task<Logo> fetchLogo(QString path);
 
     static JsonBody passwordBody(const QString &oldPassword, const QString &password, const QString &confirmation);
     static JsonBody pinBody(const QString &currentPin, const QString &pin, const QString &confirmation);

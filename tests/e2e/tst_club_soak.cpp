@@ -404,8 +404,14 @@ int play(Counter &c, Journal &journal, const QString &name, quint64 startValue)
                 journal.write(QStringLiteral("abandoned settle"));
                 continue;
             }
-            const bool settled = QCoro::waitFor(c.games.settleTicket(
-                *ticket, mode, khata ? std::optional<MemberModel>(member) : std::nullopt, paisa / 100.0, &c.members));
+            const bool settled = QCoro::waitFor(
+                                     c.games.settle(
+                                         {.ticketId = *ticket,
+                                          .mode = khata ? LocalPaymentMode::khata : LocalPaymentMode::cash,
+                                          .member = khata ? std::optional<MemberModel>(member) : std::nullopt,
+                                          .amount = paisa / 100.0},
+                                         &c.members))
+                                     .settled();
             if (settled)
                 journal.write(QStringLiteral("end settle %1 %2 %3 %4 %5")
                                   .arg(*ticket)
@@ -419,7 +425,7 @@ int play(Counter &c, Journal &journal, const QString &name, quint64 startValue)
             const MemberModel member = members.at(pick(members.size()));
             const qint64 paisa = 100 * (1 + pick(50)) + pick(100);
             journal.write(QStringLiteral("begin pay %1 %2").arg(word(member.name())).arg(paisa));
-            if (QCoro::waitFor(c.members.receivePayment(member, paisa / 100.0)))
+            if (QCoro::waitFor(c.members.receivePayment(member, paisa / 100.0)).paid)
                 journal.write(QStringLiteral("end pay %1 %2").arg(word(member.name())).arg(paisa));
             else
                 journal.write(QStringLiteral("abandoned pay"));

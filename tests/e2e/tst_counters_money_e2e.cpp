@@ -199,7 +199,7 @@ private slots:
         MemberProvider provider;
         online(false);
         const MemberModel created = members().createMember(QStringLiteral("Offline Member"), QString());
-        QVERIFY(provider.addKhataDebt(created, 500).has_value());
+        members().addKhataDebit(*created.id(), 500);
         const auto paid = runTask(members().addPayment(*stored(*created.id()), 200));
         QVERIFY2(!paid.threw, qPrintable(paid.error));
         QVERIFY2(paid.value->has_value(), "a payment is taken offline too");
@@ -236,7 +236,7 @@ private slots:
             200);
         // Here, a ticket of Rs 500 goes on the khata, offline.
         online(false);
-        QVERIFY(provider.addKhataDebt(member, 500).has_value());
+        members().addKhataDebit(*member.id(), 500);
         settle();
         online(true);
         syncMembers();
@@ -247,7 +247,7 @@ private slots:
         // a payment of 100 at the other counter; the operator types 1000 (a correction of
         // −200 from what the dialog showed).
         const MemberModel opened = *stored(*member.id());
-        QVERIFY(provider.addKhataDebt(opened, 50).has_value());
+        members().addKhataDebit(*opened.id(), 50);
         QCOMPARE(
             other.call("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId), {{"amount", 100}}, "b:pay:2").status,
             200);
@@ -281,7 +281,7 @@ private slots:
 
         const auto second = runTask(provider.receivePayment(*stored(*member.id()), 500));
         QVERIFY2(!second.threw, qPrintable(second.error));
-        QVERIFY(second.value->has_value());
+        QVERIFY(second.value->paid.has_value());
         syncMembers();
         QCOMPARE(other.balance(serverId), 0.0);
         QCOMPARE(ledgerOf(other.member(serverId)).payments, 2);
@@ -298,7 +298,8 @@ private slots:
         QVERIFY(game.serverId());
         const qint64 ticket = 1741331100000;
         GameRepository::instance().assignTicket({*game.id()}, ticket);
-        QVERIFY(QCoro::waitFor(games.settleTicket(ticket, QStringLiteral("cash"), std::nullopt, 300)));
+        QVERIFY(
+            QCoro::waitFor(games.settle({.ticketId = ticket, .mode = LocalPaymentMode::cash, .amount = 300})).settled());
         QCoro::waitFor(GameRepository::instance().syncPending());
         QCOMPARE(other.game(*game.serverId()).value(QStringLiteral("status")).toString(), QStringLiteral("paid"));
 
@@ -348,9 +349,9 @@ private slots:
 
         const qint64 ticket = 1741331200000;
         GameRepository::instance().assignTicket({*game.id()}, ticket);
-        const bool settled = QCoro::waitFor(
-            games.settleTicket(ticket, QStringLiteral("khata"), member, 300, &memberList));
-        QVERIFY(!settled);
+        const SettlementResult result = QCoro::waitFor(games.settle(
+            {.ticketId = ticket, .mode = LocalPaymentMode::khata, .member = member, .amount = 300}, &memberList));
+        QCOMPARE(result.outcome, SettlementResult::Outcome::settledElsewhere);
         QVERIFY(games.settledElsewhere());
         QCOMPARE(games.error().value_or(QString()), QStringLiteral("Already settled at another counter"));
         syncMembers();

@@ -265,7 +265,12 @@ int play(Club &club, Journal &journal, quint64 startValue)
             if (!ticket)
                 qFatal("ticket not made");
             const auto member = khata ? club.members.getById(ledger.memberId) : std::nullopt;
-            if (!QCoro::waitFor(club.games.settleTicket(*ticket, mode, member, amount, &club.members)))
+            if (!QCoro::waitFor(club.games.settle({.ticketId = *ticket,
+                                                   .mode = *localPaymentModeFromText(mode),
+                                                   .member = member,
+                                                   .amount = amount},
+                                                  &club.members))
+                     .settled())
                 qFatal("settlement refused");
             journal.write(QStringLiteral("end settle %1 %2 %3").arg(*unpaid->id()).arg(mode).arg(amount));
         } else if (action < 82) {
@@ -273,7 +278,7 @@ int play(Club &club, Journal &journal, quint64 startValue)
             if (!member || member->currentBalance() < kPayment)
                 continue;
             journal.write(QStringLiteral("begin pay %1").arg(kPayment));
-            if (QCoro::waitFor(club.members.receivePayment(*member, kPayment)))
+            if (QCoro::waitFor(club.members.receivePayment(*member, kPayment)).paid)
                 journal.write(QStringLiteral("end pay %1").arg(kPayment));
             else
                 journal.write(QStringLiteral("abandoned pay %1").arg(kPayment)); // tried again later

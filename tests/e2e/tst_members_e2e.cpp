@@ -103,10 +103,15 @@ private slots:
                                                       .pricePerMinute = 740}));
         QVERIFY(game && game->id());
         games.endGame(format::gameTime(start.addSecs(1800)), *game->id(), u"[%1]"_s.arg(memberId), u"[]"_s, 740);
-        const auto ticket = games.mergeGames({*game->id()});
-        QVERIFY(ticket);
-        QVERIFY(QCoro::waitFor(games.finalizePayment(u"khata"_s, *ticket)));
-        QVERIFY(members.addKhataDebt(*members.getById(memberId), 740));
+        QVERIFY(QCoro::waitFor(games.settle({.gameIds = {*game->id()},
+                                             .mode = LocalPaymentMode::khata,
+                                             .member = members.getById(memberId),
+                                             .amount = 740},
+                                            &members))
+                    .settled());
+        // The debit travels with the settlement, which waits for its table and game to
+        // reach the service.
+        QCOMPARE(QCoro::waitFor(games.syncAllChanges()), GameProvider::SyncOutcome::Synced);
         QTest::keyClicks(tab->header()->searchField(), u"kashif"_s);
         QTRY_VERIFY(tab->desktopTable()->view()->model()->rowCount() == 1);
 

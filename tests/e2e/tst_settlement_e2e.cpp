@@ -28,7 +28,6 @@
 #include "providers/GameProvider.h"
 #include "screens/monitoring/MonitoringScreen.h"
 #include "screens/shell/MainShell.h"
-#include "services/AppUpdateService.h"
 #include "services/GameService.h"
 #include "services/MemberService.h"
 #include "services/ProductService.h"
@@ -95,7 +94,7 @@ class TestSettlementE2e : public QObject
     static void play(int minutes)
     {
         Clock::advance(qint64(minutes) * 60 * 1000);
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
     }
 
 private slots:
@@ -105,7 +104,6 @@ private slots:
     {
         QVERIFY2(club.startService(), qPrintable(club.error()));
         QVERIFY(club.openDevice());
-        AppUpdateService::markCheckedForTesting();
         AuthService::instance().setFullSync([]() -> QCoro::Task<> { co_await SyncService::instance().syncAll(); });
         printer = std::make_unique<PrinterListener>();
         PrinterSettings::fromText(printer->address())->saveToPreferences();
@@ -122,7 +120,6 @@ private slots:
         printer.reset();
         club.closeDevice();
         club.stopService();
-        AppUpdateService::resetRunFlagForTesting();
         AuthService::instance().setFullSync({});
     }
 

@@ -10,7 +10,6 @@
 #include "fixtures/Screenshot.h"
 #include "providers/AuthProvider.h"
 #include "screens/shell/MainShell.h"
-#include "services/AppUpdateService.h"
 #include "widgets/update/AppUpdateDialog.h"
 
 #include <QAbstractButton>
@@ -43,7 +42,6 @@ private slots:
     {
         club.closeDevice();
         club.stopService();
-        AppUpdateService::resetRunFlagForTesting();
     }
 
     void demoClubSignsInToTheShellAndOut()
@@ -57,7 +55,6 @@ private slots:
         QCOMPARE(root.rootNavigator()->currentRoute(), AppRoutes::welcome);
 
         QVERIFY(QCoro::waitFor(root.authProvider()->login(club.service().demoEmail(), club.service().demoPassword())));
-        AppUpdateService::resetRunFlagForTesting(); // this shell is the run's first
         root.rootNavigator()->pushNamedAndRemoveAll(AppRoutes::dashboard);
         auto *shell = qobject_cast<MainShell *>(root.rootNavigator()->currentScreen());
         QVERIFY(shell);

@@ -3,6 +3,7 @@
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
+#include "providers/UpdateProvider.h"
 #include "services/AppUpdateService.h"
 
 #include <QElapsedTimer>
@@ -65,19 +66,18 @@ private slots:
         QVERIFY(fake->isListening());
         fake->useAsService();
         service.setTimeout(AppUpdateService::kDefaultTimeout);
-        AppUpdateService::resetRunFlagForTesting();
     }
 
     void cleanup()
     {
         fake.reset();
         env.reset();
-        AppUpdateService::resetRunFlagForTesting();
     }
 
     void installedVersionAndLimit()
     {
         QCOMPARE(AppUpdateService::installedVersion(), QStringLiteral("1.1.0"));
+        QCOMPARE(UpdateProvider::installedVersion(), QStringLiteral("1.1.0"));
         QCOMPARE(AppUpdateService().timeout(), 6000ms);
     }
 
@@ -349,15 +349,17 @@ private slots:
         QCOMPARE(fake->requests().size(), 0);
     }
 
+    // ── Once per run (the run's UpdateProvider) ──
+
     void oncePerRun()
     {
+        UpdateProvider updates(service);
         answer(200, feed("\"version\":\"1.2.0\""));
-        const auto first = runTask(service.checkOncePerRun());
+        const auto first = runTask(updates.checkOncePerRun());
         QVERIFY(first.value && first.value->available);
 
-        // Another shell, even with another service object, after logout and login.
-        AppUpdateService other;
-        const auto second = runTask(other.checkOncePerRun());
+        // Another shell of the run, even after logout and login.
+        const auto second = runTask(updates.checkOncePerRun());
         QCOMPARE(*second.value, AppUpdateInfo::none());
         QCOMPARE(fake->requests().size(), 1);
 
@@ -367,19 +369,21 @@ private slots:
 
     void oncePerRunEvenWhenTheFirstCheckFailed()
     {
+        UpdateProvider updates(service);
         answer(500, "{}");
-        QCOMPARE(*runTask(service.checkOncePerRun()).value, AppUpdateInfo::none());
+        QCOMPARE(*runTask(updates.checkOncePerRun()).value, AppUpdateInfo::none());
         answer(200, feed("\"version\":\"1.2.0\""));
-        QCOMPARE(*runTask(service.checkOncePerRun()).value, AppUpdateInfo::none());
+        QCOMPARE(*runTask(updates.checkOncePerRun()).value, AppUpdateInfo::none());
         QCOMPARE(fake->requests().size(), 1);
     }
 
     void secondCallerWhileTheFirstRuns()
     {
+        UpdateProvider updates(service);
         fake->on("GET", "/api/updates/latest",
                  FakeResponse::raw(200, feed("\"version\":\"1.2.0\""), "application/json").after(300));
-        auto first = service.checkOncePerRun();
-        const auto second = runTask(AppUpdateService().checkOncePerRun());
+        auto first = updates.checkOncePerRun();
+        const auto second = runTask(updates.checkOncePerRun());
         QCOMPARE(*second.value, AppUpdateInfo::none());
         QVERIFY(QCoro::waitFor(std::move(first)).available);
         QCOMPARE(fake->requests().size(), 1);

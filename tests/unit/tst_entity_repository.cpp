@@ -18,6 +18,8 @@
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/RunTask.h"
 #include "fixtures/TestEnv.h"
+#include "fixtures/ScriptedService.h"
+#include "fixtures/SyncedStores.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>
@@ -38,20 +40,15 @@ struct RowState
 };
 
 // One store as the cases see it.
-struct Entity
+// A synced store with how the cases make, change and remove its rows.
+struct Entity : SyncedStore
 {
-    QString table;
-    QByteArray createPath;
-    QByteArray itemPath; // "%1" is the server id
-    QByteArray deletePath; // "%1" is the server id
-    QByteArray listPath;
     QStringList createKeys; // keys of the create body, in order
     QStringList updateKeys;
     std::function<qint64()> create;
     std::function<void(qint64 id, bool staleCopy)> update; // changes the row through the store
     std::function<void(qint64 id)> remove;
     std::function<QCoro::Task<int>()> load; // the first load; how many rows it returns
-    std::function<QCoro::Task<>()> background;
     QJsonObject serviceItem; // one list item the service sends ("id" added per use)
 };
 
@@ -73,107 +70,98 @@ QCoro::Task<int> countOf(QCoro::Task<QList<T>> task)
     co_return int(list.size());
 }
 
+// The store's row of the shared table, with the cases' own parts.
+Entity withStore(const QString &name, Entity e)
+{
+    static_cast<SyncedStore &>(e) = syncedStore(name);
+    return e;
+}
+
 Entity entityNamed(const QString &name)
 {
     if (name == QLatin1String("tables")) {
         auto &repo = TableRepository::instance();
-        return {"tables",
-                "/api/tables",
-                "/api/tables/%1",
-                "/api/tables/%1",
-                "/api/tables",
-                {"table_name", "default_minutes"},
-                {"table_name", "default_minutes"},
-                [&repo] { return *repo.createTable(QStringLiteral("Table 1"), 45).id(); },
-                [&repo](qint64 id, bool stale) {
-                    repo.updateTable(copyOf(
-                        TableDao::instance().getById(id)->copyWith({.tableName = QStringLiteral("VIP")}), stale));
-                },
-                [&repo](qint64 id) { repo.deleteTable(*TableDao::instance().getById(id)); },
-                [&repo] { return countOf(repo.getTables()); },
-                [&repo] { return repo.waitForBackground(); },
-                {{"table_name", "Snooker 1"}, {"default_minutes", 60}}};
+        return withStore("tables", {{},
+                                    {"table_name", "default_minutes"},
+                                    {"table_name", "default_minutes"},
+                                    [&repo] { return *repo.createTable(QStringLiteral("Table 1"), 45).id(); },
+                                    [&repo](qint64 id, bool stale) {
+                                        repo.updateTable(copyOf(TableDao::instance().getById(id)->copyWith(
+                                                                    {.tableName = QStringLiteral("VIP")}),
+                                                                stale));
+                                    },
+                                    [&repo](qint64 id) { repo.deleteTable(*TableDao::instance().getById(id)); },
+                                    [&repo] { return countOf(repo.getTables()); },
+                                    {{"table_name", "Snooker 1"}, {"default_minutes", 60}}});
     }
     if (name == QLatin1String("pricelists")) {
         auto &repo = PricelistRepository::instance();
-        return {"pricelists",
-                "/api/pricelists",
-                "/api/pricelists/%1",
-                "/api/pricelists/%1",
-                "/api/pricelists",
-                {"game_type", "cost", "rate_type"},
-                {"game_type", "cost", "rate_type"},
-                [&repo] {
-                    return *repo.createPricelist(QStringLiteral("Century"), QStringLiteral("per_minute"), 12.5).id();
-                },
-                [&repo](qint64 id, bool stale) {
-                    repo.updatePricelist(copyOf(
-                        PricelistDao::instance().getById(id)->copyWith({.gameType = QStringLiteral("Frame")}), stale));
-                },
-                [&repo](qint64 id) { repo.deletePricelist(*PricelistDao::instance().getById(id)); },
-                [&repo] { return countOf(repo.getPricelists()); },
-                [&repo] { return repo.waitForBackground(); },
-                {{"game_type", "Frame"}, {"cost", "300.50"}}};
+        return withStore(
+            "pricelists",
+            {{},
+             {"game_type", "cost", "rate_type"},
+             {"game_type", "cost", "rate_type"},
+             [&repo] {
+                 return *repo.createPricelist(QStringLiteral("Century"), QStringLiteral("per_minute"), 12.5).id();
+             },
+             [&repo](qint64 id, bool stale) {
+                 repo.updatePricelist(copyOf(
+                     PricelistDao::instance().getById(id)->copyWith({.gameType = QStringLiteral("Frame")}), stale));
+             },
+             [&repo](qint64 id) { repo.deletePricelist(*PricelistDao::instance().getById(id)); },
+             [&repo] { return countOf(repo.getPricelists()); },
+             {{"game_type", "Frame"}, {"cost", "300.50"}}});
     }
     if (name == QLatin1String("members")) {
         auto &repo = MemberRepository::instance();
-        return {"members",
-                "/api/memcreate",
-                "/api/updatemem/%1",
-                "/api/deletemember/%1",
-                "/api/allmembers",
-                {"name", "number"},
-                {"name", "number"}, // the balance moves by changes, never as a total
-                [&repo] { return *repo.createMember(QStringLiteral("Ali"), QStringLiteral("03001234567")).id(); },
-                [&repo](qint64 id, bool stale) {
-                    repo.updateMember(copyOf(
-                        MemberDao::instance().getById(id)->copyWith({.name = QStringLiteral("Ali Raza")}), stale));
-                },
-                [&repo](qint64 id) { repo.deleteMember(*MemberDao::instance().getById(id)); },
-                [&repo] { return countOf(repo.getMembers()); },
-                [&repo] { return repo.waitForBackground(); },
-                {{"name", "Bilal"}, {"current_balance", "250"}, {"history_log", QJsonArray{}}}};
+        return withStore(
+            "members",
+            {{},
+             {"name", "number"},
+             {"name", "number"}, // the balance moves by changes, never as a total
+             [&repo] { return *repo.createMember(QStringLiteral("Ali"), QStringLiteral("03001234567")).id(); },
+             [&repo](qint64 id, bool stale) {
+                 repo.updateMember(
+                     copyOf(MemberDao::instance().getById(id)->copyWith({.name = QStringLiteral("Ali Raza")}), stale));
+             },
+             [&repo](qint64 id) { repo.deleteMember(*MemberDao::instance().getById(id)); },
+             [&repo] { return countOf(repo.getMembers()); },
+             {{"name", "Bilal"}, {"current_balance", "250"}, {"history_log", QJsonArray{}}}});
     }
     if (name == QLatin1String("products")) {
         auto &repo = ProductRepository::instance();
-        return {"products",
-                "/api/products",
-                "/api/products/%1",
-                "/api/products/%1",
-                "/api/products",
-                // The stock moves by its own changes: an update carries the other fields.
-                {"name", "cost", "category", "quantity"},
-                {"name", "cost", "category"},
-                [&repo] { return *repo.createProduct(QStringLiteral("Drinks"), QStringLiteral("Cola"), 24, 80).id(); },
-                [&repo](qint64 id, bool stale) {
-                    repo.updateProduct(copyOf(
-                        ProductDao::instance().getById(id)->copyWith({.name = QStringLiteral("Cola Zero")}), stale));
-                },
-                [&repo](qint64 id) { repo.deleteProduct(*ProductDao::instance().getById(id)); },
-                [&repo] { return countOf(repo.getProducts()); },
-                [&repo] { return repo.waitForBackground(); },
-                {{"name", "Chips"}, {"cost", 50}, {"category", "Snacks"}, {"quantity", "12"}}};
+        return withStore(
+            "products",
+            {{},
+             // The stock moves by its own changes: an update carries the other fields.
+             {"name", "cost", "category", "quantity"},
+             {"name", "cost", "category"},
+             [&repo] { return *repo.createProduct(QStringLiteral("Drinks"), QStringLiteral("Cola"), 24, 80).id(); },
+             [&repo](qint64 id, bool stale) {
+                 repo.updateProduct(copyOf(
+                     ProductDao::instance().getById(id)->copyWith({.name = QStringLiteral("Cola Zero")}), stale));
+             },
+             [&repo](qint64 id) { repo.deleteProduct(*ProductDao::instance().getById(id)); },
+             [&repo] { return countOf(repo.getProducts()); },
+             {{"name", "Chips"}, {"cost", 50}, {"category", "Snacks"}, {"quantity", "12"}}});
     }
     auto &repo = ExpenseRepository::instance();
-    return {"expenses",
-            "/api/expenses",
-            "/api/updateexpenses/%1",
-            "/api/deleteexpenses/%1",
-            "/api/allexpenses",
-            {"name", "cost", "date"},
-            {"name", "cost", "date"},
-            [&repo] { return *repo.createExpense(QStringLiteral("2025-03-07"), QStringLiteral("Chalk"), 350).id(); },
-            [&repo](qint64 id, bool stale) {
-                repo.updateExpense(
-                    copyOf(ExpenseDao::instance().getById(id)->copyWith({.name = QStringLiteral("Cloth")}), stale));
-            },
-            [&repo](qint64 id) { repo.deleteExpense(*ExpenseDao::instance().getById(id)); },
-            [&repo] { return countOf(repo.getExpenses()); },
-            [&repo] { return repo.waitForBackground(); },
-            {{"name", "Bulbs"}, {"cost", "1200"}, {"date", "2025-03-06"}}};
+    return withStore(
+        "expenses",
+        {{},
+         {"name", "cost", "date"},
+         {"name", "cost", "date"},
+         [&repo] { return *repo.createExpense(QStringLiteral("2025-03-07"), QStringLiteral("Chalk"), 350).id(); },
+         [&repo](qint64 id, bool stale) {
+             repo.updateExpense(
+                 copyOf(ExpenseDao::instance().getById(id)->copyWith({.name = QStringLiteral("Cloth")}), stale));
+         },
+         [&repo](qint64 id) { repo.deleteExpense(*ExpenseDao::instance().getById(id)); },
+         [&repo] { return countOf(repo.getExpenses()); },
+         {{"name", "Bulbs"}, {"cost", "1200"}, {"date", "2025-03-06"}}});
 }
 
-const QStringList kEntities = {"tables", "pricelists", "members", "products", "expenses"};
+const QStringList kEntities = syncedStoreNames();
 
 RowState rowState(const QString &table, qint64 id)
 {
@@ -213,7 +201,8 @@ class TestEntityRepository : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<ScriptedService> m_scripted;
+    FakeHttpServer *m_fake = nullptr; // m_scripted's
     Entity m_entity;
 
     void entitiesColumn()
@@ -241,14 +230,9 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake = std::make_unique<FakeHttpServer>();
+        m_scripted = std::make_unique<ScriptedService>(ScriptedService::SignedIn | ScriptedService::Online);
+        m_fake = &m_scripted->fake();
         QVERIFY(m_fake->isListening());
-        m_fake->useAsService();
-        ConnectivityService::instance().setOverrideForTesting(true);
         if (QTest::currentDataTag())
             m_entity = entityNamed(QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0));
     }
@@ -256,8 +240,7 @@ private slots:
     {
         for (const QString &name : kEntities)
             QCoro::waitFor(entityNamed(name).background());
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        m_fake.reset();
+        m_scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         m_env.reset();
     }
@@ -339,7 +322,7 @@ private slots:
         }
         if (service == QLatin1String("offline"))
             ConnectivityService::instance().setOverrideForTesting(false);
-        m_fake->on("PUT", at(m_entity.itemPath, 31),
+        m_fake->on("PUT", at(m_entity.updatePath, 31),
                    service == QLatin1String("refuses") ? FakeResponse::json(500, {{"message", "Down"}})
                                                        : FakeResponse::json(200, {{"status", true}}));
 
@@ -368,7 +351,7 @@ private slots:
     void updateOfACopyTakenBeforeTheCreateAnswered()
     {
         m_fake->on("POST", m_entity.createPath, FakeResponse::json(201, {{"data", QJsonObject{{"id", 44}}}}));
-        m_fake->on("PUT", at(m_entity.itemPath, 44), FakeResponse::json(200, {{"status", true}}));
+        m_fake->on("PUT", at(m_entity.updatePath, 44), FakeResponse::json(200, {{"status", true}}));
         const qint64 id = m_entity.create();
         settle();
         QCOMPARE(rowState(m_entity.table, id).serverId.toLongLong(), 44);
@@ -379,7 +362,7 @@ private slots:
         const RowState after = rowState(m_entity.table, id);
         QCOMPARE(after.serverId.toLongLong(), 44);
         QCOMPARE(after.isSynced, 1);
-        QCOMPARE(m_fake->lastRequest().path, at(m_entity.itemPath, 44));
+        QCOMPARE(m_fake->lastRequest().path, at(m_entity.updatePath, 44));
     }
 
     // An edit or a delete made while the create is still on its way is not lost:
@@ -398,7 +381,7 @@ private slots:
         QFETCH(QString, change);
         m_fake->on("POST", m_entity.createPath,
                    FakeResponse::json(201, {{"data", QJsonObject{{"id", 31}}}}).after(250));
-        m_fake->on("PUT", at(m_entity.itemPath, 31), FakeResponse::json(200, {{"status", true}}));
+        m_fake->on("PUT", at(m_entity.updatePath, 31), FakeResponse::json(200, {{"status", true}}));
         m_fake->on("DELETE", at(m_entity.deletePath, 31), FakeResponse::json(200, {{"status", true}}));
 
         const qint64 id = m_entity.create();
@@ -416,7 +399,7 @@ private slots:
         const RowState after = rowState(m_entity.table, id);
         if (change == QLatin1String("edited")) {
             QCOMPARE(follow.method, QByteArray("PUT"));
-            QCOMPARE(follow.path, at(m_entity.itemPath, 31));
+            QCOMPARE(follow.path, at(m_entity.updatePath, 31));
             QVERIFY(follow.json() != m_fake->requests().at(0).json());
             QCOMPARE(after.serverId.toLongLong(), 31);
             QCOMPARE(after.isSynced, 1);
@@ -433,7 +416,7 @@ private slots:
     void editedAgainWhileAnUpdateIsOnItsWay()
     {
         const qint64 id = syncedRow();
-        m_fake->on("PUT", at(m_entity.itemPath, 31), FakeResponse::json(200, {{"status", true}}).after(250));
+        m_fake->on("PUT", at(m_entity.updatePath, 31), FakeResponse::json(200, {{"status", true}}).after(250));
         m_entity.update(id, false);
         QTimer::singleShot(50, this, [this, id] {
             ConnectivityService::instance().setOverrideForTesting(false);

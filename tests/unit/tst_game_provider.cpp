@@ -492,7 +492,8 @@ private slots:
         const auto other = provider().mergeGames({c});
         QVERIFY(other && *other > *ticket);
 
-        QVERIFY(QCoro::waitFor(provider().finalizePayment(QStringLiteral("khata"), *ticket)));
+        QVERIFY(QCoro::waitFor(provider().settle({.ticketId = *ticket, .mode = LocalPaymentMode::khata, .amount = 500}))
+                    .settled());
         QCOMPARE(provider().unpaidGames().size(), 1);
         QCOMPARE(provider().unpaidGames().first().id(), std::optional<qint64>(c));
         for (const GameModel &g : provider().games()) {
@@ -525,8 +526,11 @@ private slots:
         QVERIFY(!provider().mergeGames({*kept->id()}));
         QVERIFY(provider().error());
         provider().clearError();
-        QVERIFY(!QCoro::waitFor(provider().finalizePayment("cash", 5)));
+        const SettlementResult refused = QCoro::waitFor(
+            provider().settle({.ticketId = 5, .mode = LocalPaymentMode::cash, .amount = 200}));
+        QCOMPARE(refused.outcome, SettlementResult::Outcome::failed);
         QVERIFY(provider().error());
+        QCOMPARE(refused.failure, *provider().error());
 
         provider().clearError();
         QCoro::waitFor(provider().loadGames());
@@ -720,23 +724,20 @@ private slots:
         QSignalSpy notified(&provider(), &GameProvider::changed);
         provider().setSelectedTable(3);
         provider().triggerStartFromShortcut(4);
-        provider().triggerStopFromShortcut(5);
         provider().triggerAssignMember(6, 11);
-        QCOMPARE(notified.size(), 4);
+        QCOMPARE(notified.size(), 3);
         QCOMPARE(provider().selectedTableId(), std::optional<qint64>(3));
         QCOMPARE(provider().startTrigger(), std::optional<qint64>(4));
-        QCOMPARE(provider().stopTrigger(), std::optional<qint64>(5));
         QCOMPARE(provider().assignMemberTableId(), std::optional<qint64>(6));
         QCOMPARE(provider().assignMemberId(), std::optional<qint64>(11));
 
         provider().clearAssignMemberTrigger();
-        QCOMPARE(notified.size(), 4);
+        QCOMPARE(notified.size(), 3);
         QVERIFY(!provider().assignMemberTableId() && !provider().assignMemberId());
         provider().clearSelectedTable();
         provider().clearStartTrigger();
-        provider().clearStopTrigger();
-        QCOMPARE(notified.size(), 7);
-        QVERIFY(!provider().selectedTableId() && !provider().startTrigger() && !provider().stopTrigger());
+        QCOMPARE(notified.size(), 5);
+        QVERIFY(!provider().selectedTableId() && !provider().startTrigger());
     }
 
     void framedLog()

@@ -119,7 +119,7 @@ private slots:
         MemberProvider members;
         QCoro::waitFor(members.loadMembers());
 
-        const auto paid = QCoro::waitFor(members.receivePayment(stored(id), 500));
+        const auto paid = QCoro::waitFor(members.receivePayment(stored(id), 500)).paid;
 
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance(), 500.0);
@@ -204,7 +204,7 @@ private slots:
         ConnectivityService::instance().setOverrideForTesting(false);
         MemberProvider members;
         const MemberModel opened = *members.addMember(QStringLiteral("Ali"), QStringLiteral("03001234567"));
-        members.addKhataDebt(opened, 150); // a settlement while the dialog is open
+        repo().addKhataDebit(*opened.id(), 150); // a settlement while the dialog is open
 
         const auto renamed = members.editMember(opened.copyWith({.name = QStringLiteral("Ali Khan")}), opened);
         QVERIFY(renamed);

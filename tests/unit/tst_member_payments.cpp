@@ -91,7 +91,7 @@ private slots:
     void editKeepsADebitAddedMeanwhile()
     {
         const MemberModel opened = *provider().addMember(QStringLiteral("Ali"), QString());
-        QVERIFY(provider().addKhataDebt(opened, 700)); // another table settles on khata
+        repo().addKhataDebit(*opened.id(), 700); // another table settles on khata
 
         const auto saved = provider().editMember(opened.copyWith({.name = QStringLiteral("Ali Raza")}), opened);
         QVERIFY(saved);
@@ -116,11 +116,11 @@ private slots:
             "POST", "/api/members/11/changes",
             FakeResponse::json(200, {{"new_balance", 1000}, {"data", serviceMember(11, "Ali", 1000)}}).after(200));
 
-        QCoro::Task<std::optional<MemberModel>> first = provider().receivePayment(ali, 500);
+        QCoro::Task<MemberProvider::PaymentResult> first = provider().receivePayment(ali, 500);
         QVERIFY(provider().isReceivingPayment(ali));
         const auto second = QCoro::waitFor(provider().receivePayment(ali, 500));
-        QVERIFY(!second);
-        const auto paid = QCoro::waitFor(std::move(first));
+        QVERIFY(!second.paid);
+        const auto paid = QCoro::waitFor(std::move(first)).paid;
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance(), 1000.0);
         QVERIFY(!provider().isReceivingPayment(ali));
@@ -129,7 +129,7 @@ private slots:
         // Free again once answered, and when the service is down too (the payment is
         // kept here and sent later).
         m_fake->on("POST", "/api/members/11/changes", FakeResponse::json(500, {{"message", "Down"}}));
-        const auto kept = QCoro::waitFor(provider().receivePayment(*paid, 100));
+        const auto kept = QCoro::waitFor(provider().receivePayment(*paid, 100)).paid;
         QVERIFY(kept);
         QCOMPARE(kept->currentBalance(), 900.0);
         QVERIFY(!provider().isReceivingPayment(ali));
@@ -143,7 +143,7 @@ private slots:
         const MemberModel ali = syncedMember(1500);
         ConnectivityService::instance().setOverrideForTesting(true);
         m_fake->enqueue(FakeResponse::json(500, {{"message", "Down"}}));
-        const auto taken = QCoro::waitFor(provider().receivePayment(ali, 500));
+        const auto taken = QCoro::waitFor(provider().receivePayment(ali, 500)).paid;
         QVERIFY(taken);
         QCOMPARE(provider().members().first().currentBalance(), 1000.0);
         QCOMPARE(repo().pendingChangeCount(), 1);
@@ -164,13 +164,47 @@ private slots:
         QCOMPARE(repo().pendingChangeCount(), 0);
     }
 
+    // A payment that could not be taken answers with the service's copy of the
+    // member, so the ledger shows what the service booked before anyone presses
+    // again; offline there is none, and nothing is asked.
+    void failedPaymentAnswersWithTheServiceCopy_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+    void failedPaymentAnswersWithTheServiceCopy()
+    {
+        QFETCH(bool, online);
+        const MemberModel ali = syncedMember(1500);
+        QSqlQuery query(DatabaseHelper::instance().database());
+        QVERIFY(query.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON member_changes BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        ConnectivityService::instance().setOverrideForTesting(online);
+        m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1000)}}));
+
+        const MemberProvider::PaymentResult result = QCoro::waitFor(provider().receivePayment(ali, 500));
+        QVERIFY(!result.paid);
+        QVERIFY(!provider().isReceivingPayment(ali));
+        QCOMPARE(countRequests(*m_fake, "POST", "/api/members/11/changes"), 0);
+        if (online) {
+            QVERIFY(result.current);
+            QCOMPARE(result.current->currentBalance(), 1000.0);
+            QCOMPARE(provider().members().first().currentBalance(), 1000.0);
+        } else {
+            QVERIFY(!result.current);
+            QCOMPARE(m_fake->requests().size(), 0);
+            QCOMPARE(provider().members().first().currentBalance(), 1500.0);
+        }
+    }
+
     // A change the service has not seen is never overwritten by a refresh;
     // offline or never sent, there is nothing to refresh.
     void refreshKeepsUnsentChanges()
     {
         const MemberModel ali = syncedMember(1500);
         QVERIFY(!QCoro::waitFor(provider().refreshMember(ali))); // offline
-        QVERIFY(provider().addKhataDebt(ali, 200));
+        repo().addKhataDebit(*ali.id(), 200);
         ConnectivityService::instance().setOverrideForTesting(true);
         m_fake->on("GET", "/api/singlemember/11", FakeResponse::json(200, {{"data", serviceMember(11, "Ali", 1500)}}));
         const auto kept = QCoro::waitFor(provider().refreshMember(ali));

@@ -167,65 +167,6 @@ private slots:
         QCOMPARE(namesOf(provider().members()), QStringList{"Sara"});
     }
 
-    // A debit adds to the member's balance, in the list and the store, with the change
-    // that carries it to the service.
-    void khataDebtOnAListedMember()
-    {
-        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
-        setSynced(*ali.id(), 11);
-        QCoro::waitFor(provider().loadMembers(true));
-        const MemberModel listed = provider().members().first();
-        QSignalSpy spy(&provider(), &MemberProvider::changed);
-
-        const auto debited = provider().addKhataDebt(listed, 450);
-        QVERIFY(debited);
-        QCOMPARE(spy.count(), 1);
-        QCOMPARE(provider().members().first().currentBalance(), 450.0);
-        QCOMPARE(stored(*ali.id()).currentBalance(), 450.0);
-        QCOMPARE(repo().pendingChangeCount(), 1);
-        QCOMPARE(stored(*ali.id()).updatedAt(), QStringLiteral("2025-03-07T18:30:00.000"));
-
-        // Matched by service id: a copy with another local id still finds the entry.
-        provider().addKhataDebt(listed.copyWith({.id = 999}), 50);
-        QCOMPARE(provider().members().first().currentBalance(), 500.0);
-        QCOMPARE(stored(*ali.id()).currentBalance(), 500.0);
-    }
-
-    // Not listed: the store still gets the new balance; no entry changes.
-    void khataDebtOnAMemberNotListed()
-    {
-        const MemberModel ali = repo().createMember(QStringLiteral("Ali"), QString());
-        QSignalSpy spy(&provider(), &MemberProvider::changed);
-        QVERIFY(provider().addKhataDebt(ali, 120));
-        QCOMPARE(spy.count(), 0);
-        QVERIFY(provider().members().isEmpty());
-        QCOMPARE(stored(*ali.id()).currentBalance(), 120.0);
-    }
-
-    // The balance grows from the stored one, not from a list that is behind it:
-    // two debits through different copies both count.
-    void khataDebtNeverDropsAnEarlierOne()
-    {
-        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
-        MemberDao::instance().update(stored(*ali.id()).copyWith({.currentBalance = 300})); // changed elsewhere
-        QVERIFY(provider().addKhataDebt(ali, 100));
-        QCOMPARE(stored(*ali.id()).currentBalance(), 400.0);
-        QCOMPARE(provider().members().first().currentBalance(), 400.0);
-    }
-
-    void khataDebtRefusedByTheStore()
-    {
-        const MemberModel ali = *provider().addMember(QStringLiteral("Ali"), QString());
-        exec(QStringLiteral(
-            "CREATE TRIGGER no_update BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-        QSignalSpy spy(&provider(), &MemberProvider::changed);
-        QVERIFY(!provider().addKhataDebt(ali, 100));
-        QCOMPARE(provider().members().first().currentBalance(), 0.0);
-        QCOMPARE(spy.count(), 0); // shown only once stored
-        QCOMPARE(stored(*ali.id()).currentBalance(), 0.0);
-        QCOMPARE(repo().pendingChangeCount(), 0); // the change went with the refused write
-    }
-
     // Offline the payment is taken here and waits to be sent.
     void receivePaymentOffline()
     {
@@ -233,7 +174,7 @@ private slots:
         setSynced(*ali.id(), 11);
         QCoro::waitFor(provider().loadMembers(true));
         QSignalSpy spy(&provider(), &MemberProvider::changed);
-        const auto paid = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100));
+        const auto paid = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100)).paid;
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance(), -100.0);
         QCOMPARE(provider().members().first().currentBalance(), -100.0);
@@ -253,14 +194,14 @@ private slots:
         m_fake->on("POST", "/api/members/11/changes",
                    FakeResponse::json(200, {{"new_balance", 150}, {"data", serviceMember(11, "Ali", 150)}}));
 
-        const auto paid = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100));
+        const auto paid = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100)).paid;
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance(), 150.0);
         QCOMPARE(provider().members().first().currentBalance(), 150.0);
         QCOMPARE(stored(*ali.id()).currentBalance(), 150.0);
 
         m_fake->on("POST", "/api/members/11/changes", FakeResponse::json(422, {{"message", "No"}}));
-        const auto refused = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100));
+        const auto refused = QCoro::waitFor(provider().receivePayment(provider().members().first(), 100)).paid;
         QVERIFY(refused);
         QCOMPARE(refused->currentBalance(), 150.0);
         QCOMPARE(provider().members().first().currentBalance(), 150.0);

@@ -21,6 +21,8 @@
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/LocalRows.h"
 #include "fixtures/TestEnv.h"
+#include "fixtures/ScriptedService.h"
+#include "fixtures/SyncedStores.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,88 +37,43 @@
 
 namespace {
 
-struct Entity
+// A synced store with what the cases put in its rows.
+struct Entity : SyncedStore
 {
-    QString table; // SQL table
-    QString label; // the text column the cases look at
-    QString cursor; // the store's cursor
-    QByteArray listPath;
-    QByteArray updatePath; // "%1" is the server id
     QVariantMap row; // the other columns of a local row
     QJsonObject item; // the other keys of a service item
     QJsonObject badItem; // an item the merge cannot take
-    std::function<QCoro::Task<>()> sync;
-    std::function<QCoro::Task<>()> background;
 };
 
 Entity entityNamed(const QString &name)
 {
+    Entity e;
+    static_cast<SyncedStore &>(e) = syncedStore(name);
     if (name == QLatin1String("tables")) {
-        auto &r = TableRepository::instance();
-        return {"tables",
-                "table_name",
-                "tables",
-                "/api/tables",
-                "/api/tables/%1",
-                {{"snooker_club_id", 7}, {"default_minutes", 45}},
-                {{"default_minutes", 60}},
-                {{"default_minutes", 60}, {"table_name", QJsonValue::Null}},
-                [&r] { return r.syncWithServer(); },
-                [&r] { return r.waitForBackground(); }};
+        e.row = {{"snooker_club_id", 7}, {"default_minutes", 45}};
+        e.item = {{"default_minutes", 60}};
+        e.badItem = {{"default_minutes", 60}, {"table_name", QJsonValue::Null}};
+    } else if (name == QLatin1String("pricelists")) {
+        e.row = {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}};
+        e.item = {{"cost", 300.5}, {"rate_type", "per_minute"}};
+        e.badItem = {{"cost", "300"}, {"rate_type", "fixed"}};
+    } else if (name == QLatin1String("members")) {
+        e.row = {{"snooker_club_id", 7}, {"number", "03001234567"}, {"current_balance", 150.0}, {"history_log", "[]"}};
+        e.item = {{"number", "03007654321"}, {"current_balance", "250"}};
+        e.badItem = {{"current_balance", "250"}, {"name", 12}};
+    } else if (name == QLatin1String("products")) {
+        e.row = {{"snooker_club_id", 7}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}};
+        e.item = {{"cost", 50}, {"category", "Snacks"}, {"quantity", "12"}};
+        e.badItem = {{"cost", 50}, {"quantity", 3}, {"name", QJsonValue::Null}};
+    } else {
+        e.row = {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}};
+        e.item = {{"cost", "1200"}, {"date", "2025-03-06"}};
+        e.badItem = {{"cost", "1200"}, {"name", QJsonValue::Null}};
     }
-    if (name == QLatin1String("pricelists")) {
-        auto &r = PricelistRepository::instance();
-        return {"pricelists",
-                "game_type",
-                "pricelists",
-                "/api/pricelists",
-                "/api/pricelists/%1",
-                {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}},
-                {{"cost", 300.5}, {"rate_type", "per_minute"}},
-                {{"cost", "300"}, {"rate_type", "fixed"}},
-                [&r] { return r.syncWithServer(); },
-                [&r] { return r.waitForBackground(); }};
-    }
-    if (name == QLatin1String("members")) {
-        auto &r = MemberRepository::instance();
-        return {"members",
-                "name",
-                "members",
-                "/api/allmembers",
-                "/api/updatemem/%1",
-                {{"snooker_club_id", 7}, {"number", "03001234567"}, {"current_balance", 150.0}, {"history_log", "[]"}},
-                {{"number", "03007654321"}, {"current_balance", "250"}},
-                {{"current_balance", "250"}, {"name", 12}},
-                [&r] { return r.syncWithServer(); },
-                [&r] { return r.waitForBackground(); }};
-    }
-    if (name == QLatin1String("products")) {
-        auto &r = ProductRepository::instance();
-        return {"products",
-                "name",
-                "products",
-                "/api/products",
-                "/api/products/%1",
-                {{"snooker_club_id", 7}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}},
-                {{"cost", 50}, {"category", "Snacks"}, {"quantity", "12"}},
-                {{"cost", 50}, {"quantity", 3}, {"name", QJsonValue::Null}},
-                [&r] { return r.syncWithServer(); },
-                [&r] { return r.waitForBackground(); }};
-    }
-    auto &r = ExpenseRepository::instance();
-    return {"expenses",
-            "name",
-            "expenses",
-            "/api/allexpenses",
-            "/api/updateexpenses/%1",
-            {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}},
-            {{"cost", "1200"}, {"date", "2025-03-06"}},
-            {{"cost", "1200"}, {"name", QJsonValue::Null}},
-            [&r] { return r.syncWithServer(); },
-            [&r] { return r.waitForBackground(); }};
+    return e;
 }
 
-const QStringList kEntities = {"tables", "pricelists", "members", "products", "expenses"};
+const QStringList kEntities = syncedStoreNames();
 
 using localrows::exec;
 
@@ -132,7 +89,8 @@ class TestSyncEntityPages : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<ScriptedService> m_scripted;
+    FakeHttpServer *m_fake = nullptr; // m_scripted's
     Entity m_e;
 
     void entitiesColumn()
@@ -229,15 +187,10 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
         DatabaseHelper::instance().database(); // the file exists before any cursor is kept
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake = std::make_unique<FakeHttpServer>();
+        m_scripted = std::make_unique<ScriptedService>(ScriptedService::SignedIn | ScriptedService::Online);
+        m_fake = &m_scripted->fake();
         QVERIFY(m_fake->isListening());
-        m_fake->useAsService();
-        ConnectivityService::instance().setOverrideForTesting(true);
         // Cases without a store of their own in the data tag are about members.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         m_e = entityNamed(kEntities.contains(tag) ? tag : QStringLiteral("members"));
@@ -245,9 +198,7 @@ private slots:
     void cleanup()
     {
         QCoro::waitFor(m_e.background());
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake.reset();
+        m_scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         m_env.reset();
     }

@@ -18,6 +18,8 @@
 #include "fixtures/FakeHttpServer.h"
 #include "fixtures/LocalRows.h"
 #include "fixtures/TestEnv.h"
+#include "fixtures/ScriptedService.h"
+#include "fixtures/SyncedStores.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -31,82 +33,37 @@
 
 namespace {
 
-struct Entity
+// A synced store with what the cases put in its rows.
+struct Entity : SyncedStore
 {
-    QString table; // SQL table
-    QString keyEntity; // as the keys name it
-    QString label; // a text column the cases change
-    QByteArray listPath;
-    QByteArray createPath;
     QVariantMap row; // the other columns of a local row
     QJsonObject item; // the other keys of a service item
-    std::function<QCoro::Task<>()> sync;
-    std::function<QCoro::Task<>()> background;
 };
 
 Entity entityNamed(const QString &name)
 {
+    Entity e;
+    static_cast<SyncedStore &>(e) = syncedStore(name);
     if (name == QLatin1String("tables")) {
-        auto &r = TableRepository::instance();
-        return {"tables",
-                "table",
-                "table_name",
-                "/api/tables",
-                "/api/tables",
-                {{"snooker_club_id", 7}, {"default_minutes", 45}},
-                {{"default_minutes", 60}},
-                [&r] { return r.syncWithServer(); },
-                [&r] { return r.waitForBackground(); }};
+        e.row = {{"snooker_club_id", 7}, {"default_minutes", 45}};
+        e.item = {{"default_minutes", 60}};
+    } else if (name == QLatin1String("pricelists")) {
+        e.row = {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}};
+        e.item = {{"cost", 300.5}, {"rate_type", "fixed"}};
+    } else if (name == QLatin1String("members")) {
+        e.row = {{"snooker_club_id", 7}, {"current_balance", 150.0}, {"history_log", "[]"}};
+        e.item = {{"current_balance", 150.0}, {"history_log", QJsonArray{}}};
+    } else if (name == QLatin1String("products")) {
+        e.row = {{"snooker_club_id", 7}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}};
+        e.item = {{"cost", 80}, {"category", "Drinks"}, {"quantity", 24}};
+    } else {
+        e.row = {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}};
+        e.item = {{"cost", 350.0}, {"date", "2025-03-07"}};
     }
-    if (name == QLatin1String("pricelists")) {
-        auto &r = PricelistRepository::instance();
-        return {"pricelists",
-                "pricelist",
-                "game_type",
-                "/api/pricelists",
-                "/api/pricelists",
-                {{"snooker_club_id", 7}, {"cost", 100.0}, {"rate_type", "fixed"}},
-                {{"cost", 300.5}, {"rate_type", "fixed"}},
-                [&r] { return r.syncWithServer(); },
-                [&r] { return r.waitForBackground(); }};
-    }
-    if (name == QLatin1String("members")) {
-        auto &r = MemberRepository::instance();
-        return {"members",
-                "member",
-                "name",
-                "/api/allmembers",
-                "/api/memcreate",
-                {{"snooker_club_id", 7}, {"current_balance", 150.0}, {"history_log", "[]"}},
-                {{"current_balance", 150.0}, {"history_log", QJsonArray{}}},
-                [&r] { return r.syncWithServer(); },
-                [&r] { return r.waitForBackground(); }};
-    }
-    if (name == QLatin1String("products")) {
-        auto &r = ProductRepository::instance();
-        return {"products",
-                "product",
-                "name",
-                "/api/products",
-                "/api/products",
-                {{"snooker_club_id", 7}, {"cost", 80.0}, {"category", "Drinks"}, {"quantity", 24}},
-                {{"cost", 80}, {"category", "Drinks"}, {"quantity", 24}},
-                [&r] { return r.syncWithServer(); },
-                [&r] { return r.waitForBackground(); }};
-    }
-    auto &r = ExpenseRepository::instance();
-    return {"expenses",
-            "expense",
-            "name",
-            "/api/allexpenses",
-            "/api/expenses",
-            {{"snooker_club_id", 7}, {"cost", 350.0}, {"date", "2025-03-07"}},
-            {{"cost", 350.0}, {"date", "2025-03-07"}},
-            [&r] { return r.syncWithServer(); },
-            [&r] { return r.waitForBackground(); }};
+    return e;
 }
 
-const QStringList kEntities = {"tables", "pricelists", "members", "products", "expenses"};
+const QStringList kEntities = syncedStoreNames();
 
 using localrows::exec;
 
@@ -165,7 +122,8 @@ class TestSyncIntegrity : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<FakeHttpServer> m_fake;
+    std::unique_ptr<ScriptedService> m_scripted;
+    FakeHttpServer *m_fake = nullptr; // m_scripted's
     Entity m_e;
 
     void entitiesColumn()
@@ -214,14 +172,9 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         DatabaseHelper::instance().setDatabasePathForTesting(m_env->path(QStringLiteral("tavrel.db")));
-        QCoro::waitFor(SessionManager::instance().init());
-        QCoro::waitFor(SessionManager::instance().saveSession(QStringLiteral("owner@club.pk"), QStringLiteral("admin"),
-                                                              QStringLiteral("tok-1"), 7, QStringLiteral("Owner")));
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake = std::make_unique<FakeHttpServer>();
+        m_scripted = std::make_unique<ScriptedService>(ScriptedService::SignedIn | ScriptedService::Online);
+        m_fake = &m_scripted->fake();
         QVERIFY(m_fake->isListening());
-        m_fake->useAsService();
-        ConnectivityService::instance().setOverrideForTesting(true);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0);
         m_e = entityNamed(kEntities.contains(tag) ? tag : QStringLiteral("tables"));
         DatabaseHelper::instance().database();
@@ -229,9 +182,7 @@ private slots:
     void cleanup()
     {
         QCoro::waitFor(m_e.background());
-        ConnectivityService::instance().setOverrideForTesting(std::nullopt);
-        ApiClient::instance().resetSettingsForTesting();
-        m_fake.reset();
+        m_scripted.reset();
         DatabaseHelper::instance().resetForTesting();
         m_env.reset();
     }

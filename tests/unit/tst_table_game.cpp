@@ -395,9 +395,8 @@ private slots:
         QCOMPARE(alerts.size(), beeps); // an idle table never beeps
     }
 
-    // F1, F2 and a member picked for a table reach that table's game alone, once
-    // (two games of one table exist while the screen swaps its cards); a request
-    // that found the table in the wrong state is never acted on later.
+    // F1 and a member picked for a table reach that table's game alone, once (two
+    // games of one table exist while the screen swaps its cards).
     void keyboardRequestsReachTheirTableOnce()
     {
         bed->addRule(QStringLiteral("Frame"), 200);
@@ -408,10 +407,6 @@ private slots:
         TableGame *twin = makeGame(table);
         TableGame *neighbour = makeGame(other);
 
-        bed->games->triggerStopFromShortcut(id()); // idle: nothing to stop
-        QTest::qWait(0);
-        QCOMPARE(bed->games->stopTrigger(), std::optional<qint64>(id()));
-
         bed->games->triggerStartFromShortcut(id());
         QVERIFY(!bed->games->startTrigger()); // taken at once
         QTRY_VERIFY(game->isRunning() || twin->isRunning());
@@ -420,24 +415,11 @@ private slots:
         QVERIFY(!neighbour->isRunning());
         QCOMPARE(storedGamesOf(other.id().value()), 0);
         TableGame *runner = game->isRunning() ? game : twin;
-        // The stale stop request stayed where it was; the new game runs on.
-        QTest::qWait(10);
-        QVERIFY(runner->isRunning());
 
         bed->games->triggerAssignMember(id(), ali.id().value());
         QTRY_VERIFY(runner->selectedMember());
         QCOMPARE(runner->selectedMember()->id(), ali.id());
         QVERIFY(!bed->games->assignMemberTableId());
-
-        neighbour->start();
-        const qint64 gameId = *runner->currentGameId();
-        bed->games->triggerStopFromShortcut(id());
-        QTRY_VERIFY(!runner->isRunning());
-        QVERIFY(!bed->games->stopTrigger());
-        QVERIFY(neighbour->isRunning());
-        // F2 bills as the button does.
-        QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(200));
-        QCOMPARE(storedGame(gameId).memberIdsList(), QList<qint64>({ali.id().value()}));
     }
 };
 

@@ -9,6 +9,8 @@
 #include "fixtures/Screenshot.h"
 #include "fixtures/TestEnv.h"
 #include "screens/shell/MainShell.h"
+#include "providers/UpdateProvider.h"
+#include "screens/StateObjects.h"
 #include "services/AppUpdateService.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
@@ -101,7 +103,6 @@ private slots:
         window.reset();
         AppUpdateDialog::setUrlOpenerForTesting(nullptr);
         env.reset();
-        AppUpdateService::resetRunFlagForTesting();
     }
 
     void optionalUpdate()
@@ -209,12 +210,15 @@ private slots:
         fake.useAsService();
         fake.on("GET", "/api/updates/latest",
                 FakeResponse::json(200, {{"status", true}, {"data", QJsonObject{{"version", published}}}}));
-        AppUpdateService::resetRunFlagForTesting();
+        // The run's one: every shell of the run asks it.
+        AppUpdateService service;
+        UpdateProvider updates(service);
+        const StateObjects state{.updates = &updates};
 
         openWindow();
-        auto *nav = new Navigator(AppRouteTable(StateObjects{}).builder());
+        auto *nav = new Navigator(AppRouteTable(state).builder());
         window->setCentralWidget(nav);
-        nav->push(AppRoutes::dashboard, new MainShell(MainShell::DashboardPage, StateObjects{}));
+        nav->push(AppRoutes::dashboard, new MainShell(MainShell::DashboardPage, state));
         QVERIFY(fake.waitForRequests(1));
         // Not at once: 800 ms after the answer.
         QTest::qWait(300);
@@ -229,7 +233,7 @@ private slots:
             QVERIFY(!shownDialog());
         }
         // Another shell in the same run does not ask again.
-        nav->push(AppRoutes::monitoring, new MainShell(MainShell::MonitoringPage, StateObjects{}));
+        nav->push(AppRoutes::monitoring, new MainShell(MainShell::MonitoringPage, state));
         QTest::qWait(1000);
         QCOMPARE(fake.requests().size(), 1);
         QVERIFY(!shownDialog());
@@ -241,11 +245,13 @@ private slots:
         fake.useAsService();
         fake.on("GET", "/api/updates/latest",
                 FakeResponse::json(200, {{"status", true}, {"data", QJsonObject{{"version", "2.0.0"}}}}));
-        AppUpdateService::resetRunFlagForTesting();
+        AppUpdateService service;
+        UpdateProvider updates(service);
+        const StateObjects state{.updates = &updates};
         openWindow();
-        auto *nav = new Navigator(AppRouteTable(StateObjects{}).builder());
+        auto *nav = new Navigator(AppRouteTable(state).builder());
         window->setCentralWidget(nav);
-        nav->push(AppRoutes::dashboard, new MainShell(MainShell::DashboardPage, StateObjects{}));
+        nav->push(AppRoutes::dashboard, new MainShell(MainShell::DashboardPage, state));
         QVERIFY(fake.waitForRequests(1));
         nav->pushNamedAndRemoveAll(AppRoutes::welcome);
         QTest::qWait(1200);

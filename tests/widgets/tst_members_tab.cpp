@@ -1,4 +1,5 @@
 #include "widgets/MonitoringTestBed.h"
+#include "database/repositories/MemberRepository.h"
 
 #include "database/sync/SyncService.h"
 #include "fixtures/Screenshot.h"
@@ -579,7 +580,7 @@ private slots:
         pressRowButton(0, 1);
         auto *dialog = waitForDialog<EditMemberDialog>();
         QVERIFY(dialog);
-        QVERIFY(bed->members->addKhataDebt(*bed->members->getById(*ali.id()), 300));
+        MemberRepository::instance().addKhataDebit(*ali.id(), 300);
         QTest::keyClicks(dialog->nameField()->lineEdit(), u" Khan"_s);
         click(dialog->submitButton());
         QTRY_VERIFY(!shownDialog<EditMemberDialog>());

@@ -1,4 +1,5 @@
 #include "widgets/MonitoringTestBed.h"
+#include "database/repositories/MemberRepository.h"
 
 #include "database/dao/TableDao.h"
 
@@ -141,7 +142,7 @@ private slots:
         auto *chip = screen->findChild<QAbstractButton *>(QStringLiteral("syncChip"));
         QTRY_COMPARE(chip->text(), QStringLiteral("Synced"));
 
-        QVERIFY(bed->members->addKhataDebt(*bed->members->getById(*ali.id()), 500));
+        MemberRepository::instance().addKhataDebit(*ali.id(), 500);
         QTRY_COMPARE_WITH_TIMEOUT(chip->text(), QStringLiteral("Sync (1)"), 5000);
         QTest::mouseClick(chip, Qt::LeftButton);
         QTRY_COMPARE(Toast::currentText(), QStringLiteral("Offline: 1 changes waiting"));
@@ -338,7 +339,7 @@ private slots:
         bed->games->addGame(cards[4]->tableId(), QStringLiteral("Frame"), 200, QStringLiteral("Single"));
         Clock::set(base);
         bed->games->setSelectedTable(cards[3]->tableId());
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
         QVERIFY(cards[1]->timeLimitReached());
         QVERIFY(cards[1]->blinkOn());
         QTest::qWait(50);
@@ -348,7 +349,7 @@ private slots:
         QTRY_VERIFY(!screen->isDesktopLayout());
         QTRY_COMPARE(screen->grid()->cards().size(), 8);
         QTRY_VERIFY(screen->grid()->cards().at(2)->isRunning());
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
         QTest::qWait(50);
         QVERIFY(saveShot(window.get(), kShots + QStringLiteral("monitoring_narrow_800x900.png")));
         window->resize(1440, 900);

@@ -138,7 +138,7 @@ private slots:
 
     void f2StopsTheChosenTableAndSaysNothingWhenNoneRuns()
     {
-        tables << bed->addTable(QStringLiteral("Table 01"));
+        tables << bed->addTable(QStringLiteral("Table 01")) << bed->addTable(QStringLiteral("Table 02"));
         bed->addRule(QStringLiteral("Frame"), 200);
         open();
         QTest::ignoreMessage(QtDebugMsg, qPrintable(keyLine(QStringLiteral("F2"), QStringLiteral("End Game"))));
@@ -148,13 +148,20 @@ private slots:
         QVERIFY(!shownDialog<SelectTableDialog>());
 
         card(0)->startGame();
+        card(1)->startGame();
         press(Qt::Key_F2);
         SelectTableDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<SelectTableDialog>()));
         QCOMPARE(dialog->title(), QStringLiteral("End Game"));
-        dialog->choose(tables.at(0).id().value());
-        QTRY_VERIFY(!card(0)->isRunning());
-        QCOMPARE(bed->games->unpaidGames().first().totalPrice(), std::optional<double>(200));
+        dialog->choose(tables.at(1).id().value());
+        QTRY_VERIFY(!card(1)->isRunning());
+        QVERIFY(card(0)->isRunning());
+        QVERIFY(bed->games->isTableActive(tables.at(0).id().value()));
+        const QList<GameModel> unpaid = bed->games->unpaidGames();
+        const auto stopped = std::find_if(unpaid.begin(), unpaid.end(),
+                                          [&](const GameModel &g) { return g.tableId() == tables.at(1).id().value(); });
+        QVERIFY(stopped != unpaid.end());
+        QCOMPARE(stopped->totalPrice(), std::optional<double>(200));
     }
 
     void ctrlPHandsPickedItemsToTheChosenCard()

@@ -140,9 +140,11 @@ private slots:
             QVERIFY(db.exec(
                 u"CREATE TRIGGER refuse BEFORE UPDATE ON members BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
 
-        const bool settled = QCoro::waitFor(bed->games->settleTicket(42, u"khata"_s, ali, 300, bed->members.get()));
+        const SettlementResult result = QCoro::waitFor(bed->games->settle(
+            {.ticketId = 42, .mode = LocalPaymentMode::khata, .member = ali, .amount = 300}, bed->members.get()));
 
-        QVERIFY(!settled);
+        QCOMPARE(result.outcome, SettlementResult::Outcome::failed);
+        QVERIFY(result.khataNotCharged);
         QVERIFY(bed->games->error());
         QCOMPARE(GameDao::instance().getById(*game.id())->status(), u"unpaid"_s);
         QVERIFY(!GameDao::instance().getById(*game.id())->paymentMode());
@@ -202,9 +204,32 @@ private slots:
     {
         const MemberModel ali = bed->addMember(u"Ali Raza"_s, u"03001234567"_s, 100);
         const GameModel game = addGame(*ali.id(), 42);
-        QVERIFY(QCoro::waitFor(bed->games->settleTicket(42, u"cash"_s, std::nullopt, 300, bed->members.get())));
+        QVERIFY(QCoro::waitFor(bed->games->settle({.ticketId = 42, .mode = LocalPaymentMode::cash, .amount = 300},
+                                                  bed->members.get()))
+                    .settled());
         QCOMPARE(GameDao::instance().getById(*game.id())->paymentMode(), std::optional<QString>(u"cash"_s));
         QCOMPARE(MemberDao::instance().getById(*ali.id())->currentBalance(), 100.0);
+    }
+
+    // The debit grows the stored balance, not the copy the ticket was opened with:
+    // a payment or another settlement in between still counts. The member is shown
+    // charged at once, and a game already on no ticket is put on one first.
+    void khataDebitGrowsTheStoredBalance()
+    {
+        const MemberModel ali = bed->addMember(u"Ali Raza"_s, u"03001234567"_s, 100);
+        const GameModel game = addGame(*ali.id(), 0);
+        QSqlQuery(DatabaseHelper::instance().database()).exec(u"UPDATE games SET ticket_id = NULL"_s);
+        MemberDao::instance().update(MemberDao::instance().getById(*ali.id())->copyWith({.currentBalance = 250}));
+
+        const SettlementResult result = QCoro::waitFor(
+            bed->games->settle({.gameIds = {*game.id()}, .mode = LocalPaymentMode::khata, .member = ali, .amount = 300},
+                               bed->members.get()));
+        QVERIFY(result.settled());
+        QVERIFY(result.ticketId);
+        QCOMPARE(GameDao::instance().getById(*game.id())->ticketId(), result.ticketId);
+        QCOMPARE(MemberDao::instance().getById(*ali.id())->currentBalance(), 550.0);
+        QCOMPARE(bed->members->getById(*ali.id())->currentBalance(), 550.0);
+        QCOMPARE(MemberRepository::instance().pendingChangeCount(), 1);
     }
 };
 

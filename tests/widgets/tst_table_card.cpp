@@ -84,7 +84,7 @@ class TestTableCard : public QObject
     void advanceTo(TableCard *card, qint64 secondsSinceStart)
     {
         Clock::set(card->startedAt()->addSecs(secondsSinceStart));
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
     }
 
     GameModel storedGame(qint64 id)
@@ -316,7 +316,7 @@ private slots:
 
         card->stopGame();
         QVERIFY(!card->timeLimitReached());
-        SecondTicker::instance().fireForTesting();
+        emit SecondTicker::instance().tick(); // as the timer would, after moving Clock
         QCOMPARE(bed->beeps, 4);
     }
 
@@ -428,11 +428,6 @@ private slots:
         TableCard *card = makeCard();
         const qint64 id = table.id().value();
 
-        bed->games->triggerStopFromShortcut(id); // idle: not for this card
-        QTest::qWait(10);
-        QCOMPARE(bed->games->stopTrigger(), std::optional<qint64>(id));
-        bed->games->clearStopTrigger();
-
         bed->games->triggerStartFromShortcut(id);
         QVERIFY(!bed->games->startTrigger()); // taken at once
         QTRY_VERIFY(card->isRunning());
@@ -441,14 +436,6 @@ private slots:
         bed->games->triggerAssignMember(id, ali.id().value());
         QTRY_VERIFY(card->selectedMember());
         QVERIFY(!bed->games->assignMemberTableId());
-
-        // F2 and the stop button bill the same.
-        const qint64 gameId = *card->currentGameId();
-        bed->games->triggerStopFromShortcut(id);
-        QTRY_VERIFY(!card->isRunning());
-        QVERIFY(!bed->games->stopTrigger());
-        QCOMPARE(storedGame(gameId).totalPrice(), std::optional<double>(200));
-        QCOMPARE(storedGame(gameId).memberIdsList(), QList<qint64>({ali.id().value()}));
     }
 
     void selectionOutlinesTheCard()

@@ -349,11 +349,17 @@ QCoro::Task<> MonitoringScreen::endGameByKey()
         co_return;
     }
     const QPointer<MonitoringScreen> self(this);
-    GameProvider *games = m_providers.games;
     const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("End Game"),
                                                          QStringLiteral("Select table to stop session"), running);
-    if (self && chosen)
-        games->triggerStopFromShortcut(*chosen);
+    if (!self || !chosen)
+        co_return;
+    // The chosen table's game stops as its own button would stop it.
+    TableCard *card = cardFor(*chosen);
+    if (!card || !card->isRunning()) {
+        qWarning().noquote() << QStringLiteral("[GAME] Table %1 stopped before F2 reached it").arg(*chosen);
+        co_return;
+    }
+    card->stopGame();
 }
 
 QCoro::Task<> MonitoringScreen::addProductByKey()

@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <stdexcept>
 
 namespace {
 
@@ -379,80 +378,40 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     // show that the payment is on its way until the receipt can open.
     setSettling(true);
 
-    std::optional<SessionReceipt> receipt;
-    QString failure;
-    bool khataFailed = false;
-    bool settledElsewhere = false;
-    try {
-        std::optional<qint64> ticketId = ticket.ticketId;
-        if (!ticketId) {
-            qDebug().noquote() << QStringLiteral("⚡ CREATING TICKET ON CONFIRM");
-            ticketId = games->mergeGames(ticket.gameIds);
-            if (!ticketId)
-                throw std::runtime_error(games->error().value_or(QStringLiteral("ticket not created")).toStdString());
-            qDebug().noquote() << QStringLiteral("✅ NEW TICKET: %1").arg(*ticketId);
-        }
-        if (answer->mode == LocalPaymentMode::cash) {
-            if (!co_await games->settleTicket(*ticketId, QStringLiteral("cash"), std::nullopt, answer->amount)) {
-                settledElsewhere = games && games->settledElsewhere();
-                throw std::runtime_error(games ? games->error().value_or(QString()).toStdString() : "games gone");
-            }
-        } else {
-            qDebug().noquote() << QStringLiteral("💰 KHATA MODE START");
-            if (!ticket.member)
-                qDebug().noquote() << QStringLiteral("❌ NO MEMBER FOUND");
-            else
-                qDebug().noquote() << QStringLiteral("👤 Adding khata to: ") + ticket.member->name();
-            // The games marked paid and the member's debit are stored together, in
-            // one transaction, before anything waits: a crash or a closed window
-            // cannot leave the games paid and the member never charged, and a
-            // refusal leaves the ticket open to be settled again with nothing charged.
-            if (!co_await games->settleTicket(*ticketId, QStringLiteral("khata"), ticket.member, answer->amount,
-                                              members)) {
-                // Nothing was stored (or another counter's settlement stands): a
-                // receipt may not say "ADDED TO KHATA".
-                settledElsewhere = games && games->settledElsewhere();
-                khataFailed = ticket.member.has_value() && !settledElsewhere;
-                throw std::runtime_error(games ? games->error().value_or(QString()).toStdString() : "games gone");
-            }
-            qDebug().noquote() << QStringLiteral("✅ KHATA DONE");
-        }
-        receipt = SessionReceipt{
-            .member = ticket.member,
-            .canteenItems = ticket.canteenItems,
-            .endTime = ticket.endTime,
-            .gamesCount = gamesCount,
-            .games = ticket.breakdown,
-            .chargedAmount = answer->amount,
-            .paymentMode = toReceiptPaymentMode(answer->mode),
-            .startTime = ticket.startTime,
-            .tableName = ticket.tableName,
-        };
-    } catch (const std::exception &error) {
-        failure = QString::fromStdString(error.what());
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
+    // Built before the co_await: GCC 12 may destroy temporaries made inside one twice.
+    const SettlementRequest request{.ticketId = ticket.ticketId,
+                                    .gameIds = ticket.gameIds,
+                                    .mode = answer->mode,
+                                    .member = ticket.member,
+                                    .amount = answer->amount};
+    const SettlementResult result = co_await games->settle(request, members);
     if (!self)
         co_return;
     setSettling(false);
-    if (!receipt && settledElsewhere) {
-        // Nothing is printed: the games were paid at another counter first, and the
-        // panel now shows them (and the member's balance) as the service has them.
-        qDebug().noquote() << QStringLiteral("❌ PAYMENT REFUSED: ") + failure;
+    if (result.outcome == SettlementResult::Outcome::settledElsewhere) {
         Toast::show(this, tr("Already settled at another counter"), Toast::Kind::Error, 4000);
         co_return;
     }
-    if (!receipt) {
-        qDebug().noquote() << QStringLiteral("❌ PAYMENT ERROR: ") + failure;
+    if (!result.settled()) {
         Toast::show(this,
-                    khataFailed
+                    result.khataNotCharged
                         ? QStringLiteral("Payment failed: %1's khata was not updated").arg(ticket.member->name())
                         : QStringLiteral("Payment failed"),
                     Toast::Kind::Error, 4000);
         co_return;
     }
+    const SessionReceipt receipt{
+        .member = ticket.member,
+        .canteenItems = ticket.canteenItems,
+        .endTime = ticket.endTime,
+        .gamesCount = gamesCount,
+        .games = ticket.breakdown,
+        .chargedAmount = answer->amount,
+        .paymentMode = toReceiptPaymentMode(answer->mode),
+        .startTime = ticket.startTime,
+        .tableName = ticket.tableName,
+    };
     m_lastReceipt = receipt;
     const ClubSettingsModel club = m_settings ? m_settings->club().value_or(ClubSettingsModel{}) : ClubSettingsModel{};
-    co_await SessionReceiptDialog::present(this, *receipt, club, m_providers.printing);
+    co_await SessionReceiptDialog::present(this, receipt, club, m_providers.printing);
 }

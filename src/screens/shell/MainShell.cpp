@@ -3,7 +3,7 @@
 #include "providers/GameProvider.h"
 #include "screens/dashboard/DashboardScreen.h"
 #include "screens/shell/MonitoringPage.h"
-#include "services/AppUpdateService.h"
+#include "providers/UpdateProvider.h"
 #include "widgets/Toast.h"
 #include "widgets/WindowGuard.h"
 #include "widgets/update/AppUpdateDialog.h"
@@ -146,8 +146,9 @@ QCoro::Task<> MainShell::maybeCheckForUpdate()
     // Started without waiting: its failures end here.
     try {
         QPointer<MainShell> self(this);
-        AppUpdateService service;
-        const AppUpdateInfo info = co_await service.checkOncePerRun();
+        if (!m_state.updates)
+            co_return;
+        const AppUpdateInfo info = co_await m_state.updates->checkOncePerRun();
         if (!self || !info.available)
             co_return;
         QTimer pause;

@@ -3,7 +3,7 @@
 #include "core/theme/AppColorScheme.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/AppTheme.h"
-#include "services/AppUpdateService.h"
+#include "providers/UpdateProvider.h"
 #include "widgets/AppIcons.h"
 #include "widgets/DialogPrimaryButton.h"
 #include "widgets/DialogSecondaryButton.h"
@@ -95,7 +95,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     boxLayout->setSpacing(0);
     auto *versions = new QHBoxLayout;
     versions->setSpacing(12);
-    versions->addWidget(labelledValue(QStringLiteral("INSTALLED"), AppUpdateService::installedVersion(),
+    versions->addWidget(labelledValue(QStringLiteral("INSTALLED"), UpdateProvider::installedVersion(),
                                       QStringLiteral("installedVersion"), box),
                         1);
     auto *arrow = new QLabel(box);

@@ -20,10 +20,8 @@ public:
     int subscribers() const { return m_subscribers; }
     bool isRunning() const { return m_timer.isActive(); }
 
-    // Emits tick() at once; tests use it after moving Clock.
-    void fireForTesting() { emit tick(); }
-
 signals:
+    // Once a second while subscribed (a test may emit it itself after moving Clock).
     void tick();
 
 private:

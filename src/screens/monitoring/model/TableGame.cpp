@@ -31,7 +31,6 @@ TableGame::TableGame(const TableModel &table, const MonitoringProviders &provide
     // Only this table's requests reach here, each once.
     TableTriggers *triggers = games->triggersFor(tableId());
     connect(triggers, &TableTriggers::startRequested, this, &TableGame::onStartRequested);
-    connect(triggers, &TableTriggers::stopRequested, this, &TableGame::onStopRequested);
     connect(triggers, &TableTriggers::assignMemberRequested, this, &TableGame::onAssignMemberRequested);
     onPricelistsChanged();
 }
@@ -87,20 +86,6 @@ void TableGame::onStartRequested()
     QTimer::singleShot(0, this, [this] {
         if (!m_running)
             start();
-    });
-}
-
-void TableGame::onStopRequested()
-{
-    if (!m_running)
-        return;
-    // Right after the current frame, as the button would.
-    QTimer::singleShot(0, this, [this] {
-        GameProvider *games = m_providers.games;
-        if (games->stopTrigger() == tableId() && m_running) {
-            games->clearStopTrigger();
-            stop();
-        }
     });
 }
 

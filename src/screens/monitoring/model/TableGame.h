@@ -90,7 +90,6 @@ private:
     void onGamesChanged();
     void onPricelistsChanged();
     void onStartRequested();
-    void onStopRequested();
     void onAssignMemberRequested();
     void restore();
     void remember();

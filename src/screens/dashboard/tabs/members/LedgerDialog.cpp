@@ -154,26 +154,19 @@ QCoro::Task<> LedgerDialog::receiveCash()
     m_receive->setLoading(true);
     const QPointer<LedgerDialog> self(this);
     const QPointer<MemberProvider> provider = m_provider;
-    const std::optional<MemberModel> paid = co_await provider->receivePayment(m_member, amount);
+    const MemberProvider::PaymentResult result = co_await provider->receivePayment(m_member, amount);
     if (!self)
         co_return;
-    if (paid) {
+    if (result.paid) {
         ++m_payments;
-        m_member = *paid;
+        m_member = *result.paid;
         m_amount->setText(QString());
         showMember();
     } else {
         Toast::show(this, tr("Payment requires internet connection"), Toast::Kind::Error, 4000);
-        // The payment may have reached the service with its answer lost: take
-        // the service's copy before another press can send the cash again.
-        if (provider) {
-            const std::optional<MemberModel> current = co_await provider->refreshMember(m_member);
-            if (!self)
-                co_return;
-            if (current) {
-                m_member = *current;
-                showMember();
-            }
+        if (result.current) {
+            m_member = *result.current;
+            showMember();
         }
     }
     m_processing = false;

@@ -1,8 +1,5 @@
 #include "screens/dashboard/tabs/settings/ClubSettingsTab.h"
 
-#include "core/AppConfig.h"
-#include "core/network/ApiClient.h"
-#include "core/network/HttpCall.h"
 #include "core/theme/AppTextStyles.h"
 #include "core/theme/ResponsiveWatcher.h"
 #include "providers/SettingsProvider.h"
@@ -360,23 +357,14 @@ QCoro::Task<> ClubSettingsTab::loadLogo(QString path)
 {
     const QPointer<ClubSettingsTab> self(this);
     m_currentLogo->setPixmap(QPixmap());
-    HttpCall call;
-    call.verb = "GET";
-    call.url = QUrl(AppConfig::current().serviceBaseUrl + QStringLiteral("/storage/") + path);
-    call.headers = {{"Accept", "image/*"}};
-    call.limit = std::chrono::milliseconds(15000);
-    const HttpAnswer answer = co_await ApiClient::instance().exchange(std::move(call));
+    if (!m_settings)
+        co_return;
+    const QImage image = co_await m_settings->fetchLogo(path);
     if (!self || m_logoPath != path)
         co_return;
-    QImage image;
-    if (answer.answered() && answer.status == 200 && answer.body.size() <= 5 * 1024 * 1024)
-        image.loadFromData(answer.body);
     if (image.isNull()) {
         m_logoState = QStringLiteral("broken");
         m_currentLogo->setPixmap(AppIcons::pixmap(AppIcons::Name::BrokenImage, QColor(0x94A3B8), 32));
-        qDebug().noquote() << QStringLiteral("[SETTINGS] The club logo could not be loaded: %1")
-                                  .arg(answer.answered() ? QStringLiteral("status %1").arg(answer.status)
-                                                         : answer.error);
         co_return;
     }
     m_logoState = QStringLiteral("loaded");
