@@ -20,9 +20,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
+#include <QLocale>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 
 #include <exception>
 
@@ -84,6 +86,10 @@ int runTavrel(int argc, char **argv)
     resources::init();
     resources::installInterFont();
     AppTheme::applyForSystem(app);
+    // The system's language when the program has it; otherwise the English source texts.
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(), QStringLiteral("tavrel"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(translator);
 
     // A service outside this machine is spoken to over https only. The program still
     // starts (the club works from its own database); the client refuses every request

@@ -98,7 +98,7 @@ AppDialog::AppDialog(QWidget *parent)
     m_subtitle->hide();
 
     m_close->setObjectName(QStringLiteral("dialogCloseButton"));
-    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setToolTip(tr("Close"));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setFixedSize(32, 32);
     m_close->setIconSize(QSize(18, 18));

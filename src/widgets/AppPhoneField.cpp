@@ -35,7 +35,7 @@ QString digitsOf(const QString &text)
 
 AppPhoneField::AppPhoneField(QWidget *parent)
     : QWidget(parent)
-    , m_label(new QLabel(QStringLiteral("Phone Number"), this))
+    , m_label(new QLabel(tr("Phone Number"), this))
     , m_box(new QFrame(this))
     , m_country(new QToolButton(m_box))
     , m_edit(new QLineEdit(m_box))
@@ -51,7 +51,7 @@ AppPhoneField::AppPhoneField(QWidget *parent)
     m_country->setLayoutDirection(Qt::RightToLeft); // the arrow after the code
     m_country->setIconSize(QSize(16, 16));
     m_edit->setObjectName(QStringLiteral("phoneNumber"));
-    m_edit->setPlaceholderText(QStringLiteral("3XX XXXXXXX"));
+    m_edit->setPlaceholderText(tr("3XX XXXXXXX"));
     m_edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,20}")), m_edit));
     m_edit->setFrame(false);
@@ -142,12 +142,12 @@ QAbstractButton *AppPhoneField::countryButton() const
 QString AppPhoneField::validatePk(const QString &nationalNumber)
 {
     if (nationalNumber.trimmed().isEmpty())
-        return QStringLiteral("Phone number is required");
+        return tr("Phone number is required");
     const qsizetype digits = digitsOf(nationalNumber).size();
     if (digits < 10)
-        return QStringLiteral("Phone number is too short (10 digits required)");
+        return tr("Phone number is too short (10 digits required)");
     if (digits > 10)
-        return QStringLiteral("Phone number is too long (10 digits required)");
+        return tr("Phone number is too long (10 digits required)");
     return {};
 }
 
@@ -158,7 +158,7 @@ QString AppPhoneField::formError(const QString &national) const
     const QString error = validatePk(national);
     if (error.isEmpty() || national.trimmed().isEmpty())
         return error;
-    return QStringLiteral("Phone number must be exactly 10 digits");
+    return tr("Phone number must be exactly 10 digits");
 }
 
 bool AppPhoneField::validate()

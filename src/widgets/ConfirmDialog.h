@@ -19,12 +19,11 @@ class ConfirmDialog : public AppDialog
 public:
     // True for the confirm button; false for cancel or dismissal. A destructive
     // question gets a red confirm button (and a red icon).
-    static QCoro::Task<bool> ask(QWidget *parent, QString title, QString message,
-                                 QString confirmText = QStringLiteral("Confirm"),
-                                 QString cancelText = QStringLiteral("Cancel"), bool destructive = false,
+    static QCoro::Task<bool> ask(QWidget *parent, QString title, QString message, QString confirmText = tr("Confirm"),
+                                 QString cancelText = tr("Cancel"), bool destructive = false,
                                  std::optional<AppIcons::Name> icon = std::nullopt);
     // A message with one button; resumes when it is closed in any way.
-    static QCoro::Task<> alert(QWidget *parent, QString title, QString message, QString okText = QStringLiteral("OK"),
+    static QCoro::Task<> alert(QWidget *parent, QString title, QString message, QString okText = tr("OK"),
                                std::optional<AppIcons::Name> icon = std::nullopt);
 
     // For callers that need the box itself (tests, custom colours); cancelText

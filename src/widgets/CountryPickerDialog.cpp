@@ -50,7 +50,7 @@ CountryPickerDialog::CountryPickerDialog(QWidget *parent, const QString &current
     layout->setSpacing(12);
 
     m_search->setObjectName(QStringLiteral("countrySearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search country"));
+    m_search->setPlaceholderText(tr("Search country"));
     m_search->addAction(AppIcons::icon(AppIcons::Name::Search, AppTheme::colors().textSecondary),
                         QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);

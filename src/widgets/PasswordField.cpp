@@ -44,5 +44,5 @@ void PasswordField::refreshToggle()
     m_toggle->setIcon(
         AppIcons::icon(m_hidden ? AppIcons::Name::Eye : AppIcons::Name::EyeOff,
                        lineEdit()->hasFocus() ? AppTheme::colors().primary : AppTheme::colors().textSecondary));
-    m_toggle->setToolTip(m_hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    m_toggle->setToolTip(m_hidden ? tr("Show password") : tr("Hide password"));
 }

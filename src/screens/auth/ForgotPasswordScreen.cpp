@@ -25,7 +25,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kIntro = QStringLiteral("Enter your email and we'll send you a reset link.");
+const char *const kIntro = QT_TRANSLATE_NOOP("ForgotPasswordScreen",
+                                             "Enter your email and we'll send you a reset link.");
 }
 
 ForgotPasswordScreen::ForgotPasswordScreen(AuthProvider *auth, QWidget *parent)
@@ -34,7 +35,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthProvider *auth, QWidget *parent)
     , m_errorBanner(new AuthBanner(AuthBanner::Kind::Error, this))
     , m_successBanner(new AuthBanner(AuthBanner::Kind::Success, this))
     , m_email(new AppTextField(this))
-    , m_button(new PrimaryButton(QStringLiteral("SEND RESET LINK"), this))
+    , m_button(new PrimaryButton(tr("SEND RESET LINK"), this))
 {
     Q_ASSERT(auth);
     setObjectName(QStringLiteral("ForgotPasswordScreen"));
@@ -60,7 +61,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthProvider *auth, QWidget *parent)
 
 QString ForgotPasswordScreen::sentText()
 {
-    return QStringLiteral("If an account with that email exists, a password reset link has been sent.");
+    return tr("If an account with that email exists, a password reset link has been sent.");
 }
 
 void ForgotPasswordScreen::refresh()
@@ -86,7 +87,7 @@ QCoro::Task<> ForgotPasswordScreen::submit()
         failure = co_await auth->forgotPassword(m_email->text().trimmed());
     } catch (...) {
         qWarning().noquote() << "[AUTH] Password recovery screen: unexpected failure";
-        failure = QStringLiteral("Something went wrong. Please try again.");
+        failure = tr("Something went wrong. Please try again.");
     }
     if (!self)
         co_return;
@@ -113,7 +114,7 @@ void ForgotPasswordScreen::backToLogin()
 
 QWidget *ForgotPasswordScreen::backLink(QWidget *parent)
 {
-    auto *link = AuthStyle::link(QStringLiteral("Back to Login"), parent, AppIcons::Name::ArrowLeft);
+    auto *link = AuthStyle::link(tr("Back to Login"), parent, AppIcons::Name::ArrowLeft);
     link->setObjectName(QStringLiteral("backToLoginLink"));
     connect(link, &QPushButton::clicked, this, &ForgotPasswordScreen::backToLogin);
     return link;
@@ -124,7 +125,7 @@ QWidget *ForgotPasswordScreen::buildPage(bool desktop)
     auto *page = new QWidget;
     if (desktop) {
         m_email->setLabel(QString());
-        m_email->setHint(QStringLiteral("Enter your registered email"));
+        m_email->setHint(tr("Enter your registered email"));
         auto *row = new QHBoxLayout(page);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -133,8 +134,8 @@ QWidget *ForgotPasswordScreen::buildPage(bool desktop)
         return page;
     }
 
-    m_email->setLabel(QStringLiteral("Email Address"));
-    m_email->setHint(QStringLiteral("owner@yourclub.com"));
+    m_email->setLabel(tr("Email Address"));
+    m_email->setHint(tr("owner@yourclub.com"));
     const AppColorScheme c = scheme();
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +150,7 @@ QWidget *ForgotPasswordScreen::buildPage(bool desktop)
     barRow->setContentsMargins(8, 0, 16, 0);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(tr("Back"));
     back->setCursor(Qt::PointingHandCursor);
     back->setAutoRaise(true);
     back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
@@ -186,10 +187,10 @@ QWidget *ForgotPasswordScreen::buildDesktopForm(QWidget *parent)
     col->setSpacing(0);
     col->addWidget(AuthStyle::logo(64, form), 0, Qt::AlignLeft);
     col->addSpacing(28);
-    col->addWidget(AuthStyle::label(QStringLiteral("Forgot Password?"), AppTextStyles::font(28, QFont::Bold, -0.3),
-                                    c.textPrimary, form));
+    col->addWidget(
+        AuthStyle::label(tr("Forgot Password?"), AppTextStyles::font(28, QFont::Bold, -0.3), c.textPrimary, form));
     col->addSpacing(8);
-    col->addWidget(AuthStyle::label(kIntro, AppTextStyles::font(15), c.textSecondary, form));
+    col->addWidget(AuthStyle::label(tr(kIntro), AppTextStyles::font(15), c.textSecondary, form));
     col->addSpacing(28);
 
     auto *fields = new QVBoxLayout;
@@ -199,7 +200,7 @@ QWidget *ForgotPasswordScreen::buildDesktopForm(QWidget *parent)
     fields->addWidget(m_errorBanner);
     auto *emailBlock = new QVBoxLayout;
     emailBlock->setSpacing(8);
-    auto *caption = AuthStyle::label(QStringLiteral("EMAIL ADDRESS"), AppTextStyles::font(12, QFont::DemiBold, 1.0),
+    auto *caption = AuthStyle::label(tr("EMAIL ADDRESS"), AppTextStyles::font(12, QFont::DemiBold, 1.0),
                                      c.textSecondary, form);
     caption->setObjectName(QStringLiteral("emailCaption"));
     emailBlock->addWidget(caption);
@@ -234,10 +235,10 @@ QWidget *ForgotPasswordScreen::buildMobileForm(QWidget *parent)
     circleRow->addWidget(AuthStyle::icon(AppIcons::Name::Mail, c.primary, 32, circle));
     col->addWidget(circle, 0, Qt::AlignHCenter);
     col->addSpacing(20);
-    col->addWidget(AuthStyle::label(QStringLiteral("Reset Password"), AppTextStyles::font(26, QFont::Bold, -0.3),
-                                    c.textPrimary, form, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr("Reset Password"), AppTextStyles::font(26, QFont::Bold, -0.3), c.textPrimary,
+                                    form, Qt::AlignCenter));
     col->addSpacing(8);
-    col->addWidget(AuthStyle::label(kIntro, AppTextStyles::font(15), c.textSecondary, form, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr(kIntro), AppTextStyles::font(15), c.textSecondary, form, Qt::AlignCenter));
     col->addSpacing(28);
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(0, 0, 0, 0);
@@ -271,15 +272,15 @@ QWidget *ForgotPasswordScreen::buildMobileSent(QWidget *parent)
     circleRow->addWidget(AuthStyle::icon(AppIcons::Name::CheckCircle, c.primary, 44, circle));
     col->addWidget(circle, 0, Qt::AlignHCenter);
     col->addSpacing(24);
-    col->addWidget(AuthStyle::label(QStringLiteral("Email Sent!"), AppTextStyles::font(26, QFont::Bold, -0.3),
-                                    c.textPrimary, view, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr("Email Sent!"), AppTextStyles::font(26, QFont::Bold, -0.3), c.textPrimary, view,
+                                    Qt::AlignCenter));
     col->addSpacing(12);
     auto *text = AuthStyle::label(m_successText, AppTextStyles::font(15), c.textPrimary, view, Qt::AlignCenter);
     text->setObjectName(QStringLiteral("sentText"));
     col->addWidget(text);
     col->addSpacing(8);
-    col->addWidget(AuthStyle::label(QStringLiteral("Check your spam folder if you don't see it."),
-                                    AppTextStyles::font(14), c.textSecondary, view, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr("Check your spam folder if you don't see it."), AppTextStyles::font(14),
+                                    c.textSecondary, view, Qt::AlignCenter));
     col->addSpacing(28);
     col->addWidget(backLink(view), 0, Qt::AlignHCenter);
     return view;
@@ -293,10 +294,10 @@ QWidget *ForgotPasswordScreen::buildBrand(QWidget *parent)
     b->addWidget(AuthStyle::label(QStringLiteral("TAVREL"), AppTextStyles::font(46, QFont::Bold, 8), Qt::white, brand,
                                   Qt::AlignCenter));
     b->addSpacing(12);
-    b->addWidget(AuthStyle::label(QStringLiteral("Recover Your Account Access"), AppTextStyles::font(20, QFont::Medium),
+    b->addWidget(AuthStyle::label(tr("Recover Your Account Access"), AppTextStyles::font(20, QFont::Medium),
                                   QColor(255, 255, 255, 230), brand, Qt::AlignCenter));
     b->addSpacing(32);
-    b->addWidget(new FeaturePill(QStringLiteral("RECOVER YOUR CLUB ACCOUNT WITH EMAIL"), AppIcons::Name::Mail,
+    b->addWidget(new FeaturePill(tr("RECOVER YOUR CLUB ACCOUNT WITH EMAIL"), AppIcons::Name::Mail,
                                  FeaturePill::Tone::OnBrand, brand),
                  0, Qt::AlignHCenter);
     b->addStretch(1);

@@ -44,21 +44,21 @@ LoginScreen::LoginScreen(AuthProvider *auth, SettingsProvider *settings, QWidget
     , m_banner(new AuthBanner(AuthBanner::Kind::Error, this))
     , m_email(new AppTextField(this))
     , m_password(new PasswordField(this))
-    , m_button(new PrimaryButton(QStringLiteral("CONTINUE TO DASHBOARD"), this))
+    , m_button(new PrimaryButton(tr("CONTINUE TO DASHBOARD"), this))
 {
     Q_ASSERT(auth && settings);
     setObjectName(QStringLiteral("LoginScreen"));
 
     m_email->setObjectName(QStringLiteral("emailField"));
-    m_email->setLabel(QStringLiteral("Email Address"));
-    m_email->setHint(QStringLiteral("owner@yourclub.com"));
+    m_email->setLabel(tr("Email Address"));
+    m_email->setHint(tr("owner@yourclub.com"));
     m_email->setPrefixIcon(AppIcons::Name::Mail);
     m_email->setValidator(asField(&Validators::email));
     m_email->setInputAction(AppTextField::InputAction::Next);
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
 
     m_password->setObjectName(QStringLiteral("passwordField"));
-    m_password->setLabel(QStringLiteral("Password"));
+    m_password->setLabel(tr("Password"));
     m_password->setValidator(asField(&Validators::password));
     m_password->setInputAction(AppTextField::InputAction::Done);
 
@@ -166,13 +166,13 @@ QWidget *LoginScreen::buildBrand(QWidget *parent)
     b->addWidget(AuthStyle::label(QStringLiteral("TAVREL"), AppTextStyles::font(46, QFont::Bold, 8), Qt::white, brand,
                                   Qt::AlignCenter));
     b->addSpacing(10);
-    b->addWidget(AuthStyle::label(QStringLiteral("Management System for Modern Clubs"), AppTextStyles::font(18),
+    b->addWidget(AuthStyle::label(tr("Management System for Modern Clubs"), AppTextStyles::font(18),
                                   QColor(255, 255, 255, 225), brand, Qt::AlignCenter));
     b->addSpacing(36);
     const QPair<AppIcons::Name, QString> pills[] = {
-        {AppIcons::Name::Monitor, QStringLiteral("Live Table Monitoring")},
-        {AppIcons::Name::History, QStringLiteral("Full Game History")},
-        {AppIcons::Name::People, QStringLiteral("Member & Khata Management")},
+        {AppIcons::Name::Monitor, tr("Live Table Monitoring")},
+        {AppIcons::Name::History, tr("Full Game History")},
+        {AppIcons::Name::People, tr("Member & Khata Management")},
     };
     for (const auto &[icon, text] : pills) {
         b->addWidget(new FeaturePill(text, icon, FeaturePill::Tone::OnBrand, brand), 0, Qt::AlignHCenter);
@@ -193,11 +193,11 @@ QWidget *LoginScreen::buildForm(bool desktop, QWidget *parent)
 
     col->addWidget(AuthStyle::logo(desktop ? 72 : 80, form), 0, Qt::AlignHCenter);
     col->addSpacing(20);
-    col->addWidget(AuthStyle::label(QStringLiteral("Welcome back"), AppTextStyles::font(28, QFont::Bold, -0.3),
-                                    c.textPrimary, form, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr("Welcome back"), AppTextStyles::font(28, QFont::Bold, -0.3), c.textPrimary, form,
+                                    Qt::AlignCenter));
     col->addSpacing(6);
-    col->addWidget(AuthStyle::label(QStringLiteral("Sign in to your club dashboard"), AppTextStyles::font(15),
-                                    c.textSecondary, form, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr("Sign in to your club dashboard"), AppTextStyles::font(15), c.textSecondary,
+                                    form, Qt::AlignCenter));
     col->addSpacing(desktop ? 28 : 22);
 
     if (!desktop) {
@@ -210,8 +210,8 @@ QWidget *LoginScreen::buildForm(bool desktop, QWidget *parent)
             return l;
         };
         divider->addWidget(line(), 1);
-        auto *caption = AuthStyle::label(QStringLiteral("SIGN IN"), AppTextStyles::font(12, QFont::DemiBold, 1.2),
-                                         c.textSecondary, form, Qt::AlignCenter, false);
+        auto *caption = AuthStyle::label(tr("SIGN IN"), AppTextStyles::font(12, QFont::DemiBold, 1.2), c.textSecondary,
+                                         form, Qt::AlignCenter, false);
         caption->setObjectName(QStringLiteral("signInDivider"));
         divider->addWidget(caption);
         divider->addWidget(line(), 1);
@@ -236,7 +236,7 @@ QWidget *LoginScreen::buildForm(bool desktop, QWidget *parent)
     connect(remember, &RememberMeRow::toggled, this, [this](bool on) { m_keepLoggedIn = on; });
     options->addWidget(remember);
     options->addStretch(1);
-    auto *forgot = AuthStyle::link(QStringLiteral("Forgot Password?"), form);
+    auto *forgot = AuthStyle::link(tr("Forgot Password?"), form);
     forgot->setObjectName(QStringLiteral("forgotPasswordLink"));
     m_forgot = forgot;
     connect(forgot, &QPushButton::clicked, this, &LoginScreen::openForgotPassword);

@@ -45,18 +45,18 @@ AppTextField *textField(const QString &name, const QString &label, const QString
 
 SignupScreen::SignupScreen(QWidget *parent)
     : ResponsiveScreen(parent)
-    , m_username(textField(QStringLiteral("usernameField"), QStringLiteral("Username"), QStringLiteral("johndoe"),
-                           AppIcons::Name::Person, this))
+    , m_username(
+          textField(QStringLiteral("usernameField"), tr("Username"), tr("johndoe"), AppIcons::Name::Person, this))
     , m_phone(AppPhoneField::form(this))
-    , m_email(textField(QStringLiteral("emailField"), QStringLiteral("Email Address"),
-                        QStringLiteral("owner@yourclub.com"), AppIcons::Name::Mail, this))
+    , m_email(textField(QStringLiteral("emailField"), tr("Email Address"), tr("owner@yourclub.com"),
+                        AppIcons::Name::Mail, this))
     , m_password(new PasswordField(this))
     , m_confirm(new PasswordField(this))
-    , m_clubName(textField(QStringLiteral("clubNameField"), QStringLiteral("Snooker Club Name"),
-                           QStringLiteral("Green Baize Snooker Club"), std::nullopt, this))
-    , m_clubAddress(textField(QStringLiteral("clubAddressField"), QStringLiteral("Club Address"),
-                              QStringLiteral("Street Address, City"), std::nullopt, this))
-    , m_button(new PrimaryButton(QStringLiteral("CREATE MY ACCOUNT"), this))
+    , m_clubName(textField(QStringLiteral("clubNameField"), tr("Snooker Club Name"), tr("Green Baize Snooker Club"),
+                           std::nullopt, this))
+    , m_clubAddress(textField(QStringLiteral("clubAddressField"), tr("Club Address"), tr("Street Address, City"),
+                              std::nullopt, this))
+    , m_button(new PrimaryButton(tr("CREATE MY ACCOUNT"), this))
 {
     setObjectName(QStringLiteral("SignupScreen"));
 
@@ -64,10 +64,10 @@ SignupScreen::SignupScreen(QWidget *parent)
     m_email->setValidator(asField(&Validators::email));
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_password->setObjectName(QStringLiteral("passwordField"));
-    m_password->setLabel(QStringLiteral("Password"));
+    m_password->setLabel(tr("Password"));
     m_password->setValidator(asField(&Validators::password));
     m_confirm->setObjectName(QStringLiteral("confirmPasswordField"));
-    m_confirm->setLabel(QStringLiteral("Confirm Password"));
+    m_confirm->setLabel(tr("Confirm Password"));
     // Compared with whatever the password field holds when the check runs.
     m_confirm->setValidator([check = Validators::confirmPassword([this] { return m_password->text(); })](
                                 const QString &text) { return check(text).value_or(QString()); });
@@ -91,7 +91,7 @@ SignupScreen::SignupScreen(QWidget *parent)
 
 QString SignupScreen::unavailableText()
 {
-    return QStringLiteral("Online sign-up is not available yet. Please contact support to open a club account.");
+    return tr("Online sign-up is not available yet. Please contact support to open a club account.");
 }
 
 QList<AppTextField *> SignupScreen::textFields() const
@@ -166,9 +166,8 @@ QWidget *SignupScreen::buildBrand(QWidget *parent)
     b->addWidget(AuthStyle::label(QStringLiteral("TAVREL"), AppTextStyles::font(44, QFont::Bold, 8), Qt::white, brand,
                                   Qt::AlignCenter));
     b->addSpacing(12);
-    b->addWidget(AuthStyle::label(QStringLiteral("Start Your Digital Club Journey Today"),
-                                  AppTextStyles::font(19, QFont::Medium), QColor(255, 255, 255, 230), brand,
-                                  Qt::AlignCenter));
+    b->addWidget(AuthStyle::label(tr("Start Your Digital Club Journey Today"), AppTextStyles::font(19, QFont::Medium),
+                                  QColor(255, 255, 255, 230), brand, Qt::AlignCenter));
     b->addStretch(1);
     return brand;
 }
@@ -183,12 +182,12 @@ QWidget *SignupScreen::buildForm(bool desktop, QWidget *parent)
     col->setSpacing(0);
     col->addWidget(AuthStyle::logo(64, form), 0, Qt::AlignHCenter);
     col->addSpacing(18);
-    col->addWidget(AuthStyle::label(QStringLiteral("Join Tavrel"), AppTextStyles::font(28, QFont::Bold, -0.3),
-                                    c.textPrimary, form, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr("Join Tavrel"), AppTextStyles::font(28, QFont::Bold, -0.3), c.textPrimary, form,
+                                    Qt::AlignCenter));
     col->addSpacing(6);
-    col->addWidget(AuthStyle::label(desktop ? QStringLiteral("Create your club account to get started")
-                                            : QStringLiteral("Create your club account"),
-                                    AppTextStyles::font(15), c.textSecondary, form, Qt::AlignCenter));
+    col->addWidget(
+        AuthStyle::label(desktop ? tr("Create your club account to get started") : tr("Create your club account"),
+                         AppTextStyles::font(15), c.textSecondary, form, Qt::AlignCenter));
     col->addSpacing(28);
 
     if (desktop) {

@@ -9,13 +9,14 @@
 #include "screens/dashboard/WordMark.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -27,7 +28,7 @@ public:
         : QAbstractButton(parent)
         , m_fade(new QVariantAnimation(this))
     {
-        setText(QStringLiteral("Monitoring Grid"));
+        setText(QCoreApplication::translate("DashboardDesktopLayout", "Monitoring Grid"));
         setCursor(Qt::PointingHandCursor);
         setFont(AppTextStyles::font(14, QFont::DemiBold));
         m_fade->setDuration(150);
@@ -151,7 +152,7 @@ DashboardDesktopLayout::DashboardDesktopLayout(const StateObjects &state, QWidge
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(AppTheme::colors().border.name()));
     sideLayout->addWidget(divider);
-    auto *signOut = new NavEntry(QStringLiteral("Sign Out"), AppIcons::Name::LogOut, side);
+    auto *signOut = new NavEntry(tr("Sign Out"), AppIcons::Name::LogOut, side);
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setFixedColor(AppTheme::colors().error);
     auto *signOutRow = new QHBoxLayout;

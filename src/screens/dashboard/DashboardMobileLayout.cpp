@@ -31,7 +31,7 @@ DashboardMobileLayout::DashboardMobileLayout(const StateObjects &state, QWidget 
     topLayout->setSpacing(8);
     auto *menu = new QToolButton(top);
     menu->setObjectName(QStringLiteral("drawerButton"));
-    menu->setToolTip(QStringLiteral("Menu"));
+    menu->setToolTip(tr("Menu"));
     menu->setCursor(Qt::PointingHandCursor);
     menu->setAutoRaise(true);
     menu->setFixedSize(40, 40);

@@ -110,8 +110,8 @@ QCoro::Task<> DashboardScreen::doLogout()
     if (m_signingOut)
         co_return;
     if (m_state.games && m_state.games->hasActiveGames()) {
-        Toast::show(this, QStringLiteral("Active game is running. Please end all sessions before logout."),
-                    Toast::Kind::Info, 3000);
+        Toast::show(this, tr("Active game is running. Please end all sessions before logout."), Toast::Kind::Info,
+                    3000);
         co_return;
     }
     QPointer<DashboardScreen> self(this);

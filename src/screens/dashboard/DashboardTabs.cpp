@@ -11,6 +11,7 @@
 #include "screens/StateObjects.h"
 #include "widgets/PlaceholderScreen.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 using AppIcons::Name;
@@ -20,7 +21,7 @@ class TabPlaceholder : public PlaceholderScreen
 {
 public:
     TabPlaceholder(const QString &title, QWidget *parent)
-        : PlaceholderScreen(title, QStringLiteral("Coming soon."), parent)
+        : PlaceholderScreen(title, QCoreApplication::translate("DashboardTabs", "Coming soon."), parent)
     {
         contentLayout()->addStretch(1);
     }
@@ -29,40 +30,46 @@ public:
 QList<DashboardTabInfo> makeTable()
 {
     QList<DashboardTabInfo> tabs = {
-        {DashboardTab::Overview, QStringLiteral("Overview"), Name::House, QStringLiteral("MAIN MANAGEMENT"),
-         QStringLiteral("Overview"),
+        {DashboardTab::Overview, QCoreApplication::translate("DashboardTabs", "Overview"), Name::House,
+         QCoreApplication::translate("DashboardTabs", "MAIN MANAGEMENT"),
+         QCoreApplication::translate("DashboardTabs", "Overview"),
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
              return s.dashboard ? new OverviewTab(s.dashboard, s.games, s.tables, s.pricelists, parent) : nullptr;
          }},
-        {DashboardTab::TableControl, QStringLiteral("Table Control"), Name::Table, std::nullopt,
-         QStringLiteral("Tables"),
+        {DashboardTab::TableControl, QCoreApplication::translate("DashboardTabs", "Table Control"), Name::Table,
+         std::nullopt, QCoreApplication::translate("DashboardTabs", "Tables"),
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
              return s.tables ? new TableControlTab(s.tables, s.games, parent) : nullptr;
          }},
-        {DashboardTab::Members, QStringLiteral("Members & Khata"), Name::People, QStringLiteral("OPERATIONS"),
-         QStringLiteral("Members"),
+        {DashboardTab::Members, QCoreApplication::translate("DashboardTabs", "Members & Khata"), Name::People,
+         QCoreApplication::translate("DashboardTabs", "OPERATIONS"),
+         QCoreApplication::translate("DashboardTabs", "Members"),
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
              return s.members ? new MembersTab(s.members, parent) : nullptr;
          }},
-        {DashboardTab::CanteenInventory, QStringLiteral("Canteen Inventory"), Name::Box, std::nullopt, std::nullopt,
+        {DashboardTab::CanteenInventory, QCoreApplication::translate("DashboardTabs", "Canteen Inventory"), Name::Box,
+         std::nullopt, std::nullopt,
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
              return s.products ? new CanteenInventoryTab(s.products, parent) : nullptr;
          }},
-        {DashboardTab::ExpenseTracker, QStringLiteral("Expense Tracker"), Name::Receipt, std::nullopt, std::nullopt,
+        {DashboardTab::ExpenseTracker, QCoreApplication::translate("DashboardTabs", "Expense Tracker"), Name::Receipt,
+         std::nullopt, std::nullopt,
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
              return s.expenses ? new ExpenseTrackerTab(s.expenses, parent) : nullptr;
          }},
-        {DashboardTab::GameHistory, QStringLiteral("Game History"), Name::History, QStringLiteral("DATA & LOGS"),
-         QStringLiteral("History"),
+        {DashboardTab::GameHistory, QCoreApplication::translate("DashboardTabs", "Game History"), Name::History,
+         QCoreApplication::translate("DashboardTabs", "DATA & LOGS"),
+         QCoreApplication::translate("DashboardTabs", "History"),
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
              return s.games ? new GameHistoryTab(s.games, s.tables, parent) : nullptr;
          }},
-        {DashboardTab::PricingRules, QStringLiteral("Pricing Rules"), Name::Coin, std::nullopt, std::nullopt,
+        {DashboardTab::PricingRules, QCoreApplication::translate("DashboardTabs", "Pricing Rules"), Name::Coin,
+         std::nullopt, std::nullopt,
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
              return s.pricelists ? new PricingRulesTab(s.pricelists, parent) : nullptr;
          }},
-        {DashboardTab::ClubSettings, QStringLiteral("Club Settings"), Name::Gear, QStringLiteral("ACCOUNT"),
-         std::nullopt,
+        {DashboardTab::ClubSettings, QCoreApplication::translate("DashboardTabs", "Club Settings"), Name::Gear,
+         QCoreApplication::translate("DashboardTabs", "ACCOUNT"), std::nullopt,
          [](const StateObjects &s, QWidget *parent) -> QWidget * {
              return s.settings ? new ClubSettingsTab(s.settings, s.printing, parent) : nullptr;
          }},

@@ -2,6 +2,8 @@
 
 #include "screens/dashboard/DashboardTabs.h"
 
+#include <QCoreApplication>
+
 QList<NavItem> getNavItems()
 {
     QList<NavItem> items;
@@ -16,7 +18,7 @@ QList<NavItem> bottomNavItems()
     for (const DashboardTabInfo &info : dashboardTabs())
         if (info.bottomLabel)
             items.append({*info.bottomLabel, info.icon, int(info.tab), std::nullopt});
-    items.append({QStringLiteral("More"), AppIcons::Name::Menu, -1, std::nullopt});
+    items.append({QCoreApplication::translate("NavItem", "More"), AppIcons::Name::Menu, -1, std::nullopt});
     return items;
 }
 

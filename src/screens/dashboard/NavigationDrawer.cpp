@@ -59,7 +59,7 @@ NavigationDrawer::NavigationDrawer(QWidget *parent)
     layout->addWidget(divider(m_panel));
     // The narrow dashboard has no top-bar button: the way back to the live tables
     // is here, above sign-out.
-    auto *grid = new NavEntry(QStringLiteral("Monitoring Grid"), AppIcons::Name::Grid, m_panel);
+    auto *grid = new NavEntry(tr("Monitoring Grid"), AppIcons::Name::Grid, m_panel);
     grid->setObjectName(QStringLiteral("drawerMonitoringGrid"));
     grid->setFixedColor(AppTheme::colors().primary);
     auto *gridRow = new QHBoxLayout;
@@ -70,7 +70,7 @@ NavigationDrawer::NavigationDrawer(QWidget *parent)
         closeDrawer();
         emit monitoringRequested();
     });
-    auto *signOut = new NavEntry(QStringLiteral("Sign Out"), AppIcons::Name::LogOut, m_panel);
+    auto *signOut = new NavEntry(tr("Sign Out"), AppIcons::Name::LogOut, m_panel);
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setFixedColor(AppTheme::colors().error);
     m_signOut = signOut;

@@ -23,14 +23,14 @@ AddGameDialog::AddGameDialog(QWidget *parent, const QList<PriceListModel> &rules
     : DarkDialog(parent)
 {
     setObjectName(QStringLiteral("addGameDialog"));
-    setTitle(QStringLiteral("Add Game"));
+    setTitle(tr("Add Game"));
     setMaxWidth(360);
 
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 4, 0, 20);
     layout->setSpacing(8);
-    layout->addWidget(caption(QStringLiteral("GAME TYPE"), content));
+    layout->addWidget(caption(tr("GAME TYPE"), content));
     m_rules = new PricingRuleSelector(content);
     m_rules->setObjectName(QStringLiteral("addGameRules"));
     m_rules->setRules(rules);
@@ -40,17 +40,17 @@ AddGameDialog::AddGameDialog(QWidget *parent, const QList<PriceListModel> &rules
     });
     layout->addWidget(m_rules);
     layout->addSpacing(6);
-    layout->addWidget(caption(QStringLiteral("PLAYER MODE"), content));
+    layout->addWidget(caption(tr("PLAYER MODE"), content));
     m_modes = new SegmentStrip(content);
     m_modes->setObjectName(QStringLiteral("addGameModes"));
-    m_modes->setSegments({QStringLiteral("Single"), QStringLiteral("Double")});
+    m_modes->setSegments({tr("Single"), tr("Double")});
     connect(m_modes, &SegmentStrip::segmentClicked, this, [this](int index) {
         m_mode = index == 1 ? PlayerMode::double_ : PlayerMode::single;
         refresh();
     });
     layout->addWidget(m_modes);
     layout->addSpacing(10);
-    m_add = new QPushButton(QStringLiteral("ADD GAME"), content);
+    m_add = new QPushButton(tr("ADD GAME"), content);
     m_add->setObjectName(QStringLiteral("addGameButton"));
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFont(AppTextStyles::font(14, QFont::Bold));

@@ -54,11 +54,11 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     , m_khataAllowed(member.has_value())
     , m_mode(member ? LocalPaymentMode::khata : LocalPaymentMode::cash)
     , m_amount(new QLineEdit)
-    , m_cash(new QPushButton(QStringLiteral("Cash")))
-    , m_khata(new QPushButton(QStringLiteral("Khata")))
+    , m_cash(new QPushButton(tr("Cash")))
+    , m_khata(new QPushButton(tr("Khata")))
 {
     setObjectName(QStringLiteral("confirmAmountDialog"));
-    setTitle(QStringLiteral("Confirm Amount"));
+    setTitle(tr("Confirm Amount"));
     setMaxWidth(420);
     setCloseButtonVisible(false);
     setDismissible(false);
@@ -70,16 +70,16 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     layout->setContentsMargins(0, 8, 0, 16);
     layout->setSpacing(10);
 
-    auto *billCaption = label(QStringLiteral("System Calculated Bill:"), 13, QFont::Medium, QStringLiteral("#64748B"));
+    auto *billCaption = label(tr("System Calculated Bill:"), 13, QFont::Medium, QStringLiteral("#64748B"));
     billCaption->setAlignment(Qt::AlignCenter);
     layout->addWidget(billCaption);
-    auto *bill = label(QStringLiteral("PKR ") + rounded, 28, QFont::Bold, QStringLiteral("#0F172A"));
+    auto *bill = label(tr("PKR ") + rounded, 28, QFont::Bold, QStringLiteral("#0F172A"));
     bill->setObjectName(QStringLiteral("systemBill"));
     bill->setAlignment(Qt::AlignCenter);
     layout->addWidget(bill);
 
     if (member) {
-        auto *payer = new QLabel(QStringLiteral("Payment for <b>%1</b>").arg(member->name().toHtmlEscaped()));
+        auto *payer = new QLabel(tr("Payment for <b>%1</b>").arg(member->name().toHtmlEscaped()));
         payer->setObjectName(QStringLiteral("paymentFor"));
         payer->setTextFormat(Qt::RichText);
         payer->setFont(AppTextStyles::font(14, QFont::Normal));
@@ -89,8 +89,7 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     }
 
     layout->addSpacing(4);
-    layout->addWidget(
-        label(QStringLiteral("Enter Final Amount to Charge:"), 13, QFont::DemiBold, QStringLiteral("#334155")));
+    layout->addWidget(label(tr("Enter Final Amount to Charge:"), 13, QFont::DemiBold, QStringLiteral("#334155")));
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setAlignment(Qt::AlignCenter);
     m_amount->setText(rounded);
@@ -125,7 +124,7 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
         icon->setPixmap(AppIcons::pixmap(AppIcons::Name::Warning, QColor(0xD97706), 18));
         icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         row->addWidget(icon, 0, Qt::AlignTop);
-        auto *text = label(QStringLiteral("Member assigned — choose cash or add to their khata."), 13, QFont::Medium,
+        auto *text = label(tr("Member assigned — choose cash or add to their khata."), 13, QFont::Medium,
                            QStringLiteral("#B45309"));
         text->setObjectName(QStringLiteral("memberNoticeText"));
         text->setWordWrap(true);
@@ -134,7 +133,7 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     }
 
     layout->addSpacing(4);
-    layout->addWidget(label(QStringLiteral("Payment Method:"), 13, QFont::DemiBold, QStringLiteral("#334155")));
+    layout->addWidget(label(tr("Payment Method:"), 13, QFont::DemiBold, QStringLiteral("#334155")));
     auto *toggles = new QHBoxLayout;
     toggles->setSpacing(10);
     m_cash->setObjectName(QStringLiteral("cashToggle"));
@@ -151,10 +150,10 @@ ConfirmAmountDialog::ConfirmAmountDialog(QWidget *parent, double total, bool has
     layout->addLayout(toggles);
     setContent(content);
 
-    m_cancel = addSecondaryButton(QStringLiteral("Cancel"));
+    m_cancel = addSecondaryButton(tr("Cancel"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    m_proceed = addPrimaryButton(QStringLiteral("Proceed to Payment"));
+    m_proceed = addPrimaryButton(tr("Proceed to Payment"));
     m_proceed->setObjectName(QStringLiteral("proceedButton"));
     connect(m_proceed, &QAbstractButton::clicked, this, &ConfirmAmountDialog::proceed);
 
@@ -181,13 +180,13 @@ QString ConfirmAmountDialog::amountProblem(const QString &input)
         return {};
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point >= 0 && text.size() - point - 1 > 2)
-        return QStringLiteral("Use at most two decimals");
+        return tr("Use at most two decimals");
     bool ok = false;
     const double amount = text.toDouble(&ok);
     if (!ok || !std::isfinite(amount))
-        return QStringLiteral("Enter an amount in rupees");
+        return tr("Enter an amount in rupees");
     if (amount > kMaxAmount)
-        return QStringLiteral("Amount cannot exceed PKR 10,000,000");
+        return tr("Amount cannot exceed PKR 10,000,000");
     return {};
 }
 
@@ -207,7 +206,7 @@ void ConfirmAmountDialog::proceed()
     // An emptied field means "charge the bill as the games add it up", to the paisa.
     const double amount = text.isEmpty() ? m_total : text.toDouble();
     if (!(amount > 0) || !std::isfinite(amount)) {
-        Toast::show(this, QStringLiteral("Amount must be greater than 0 to print receipt."), Toast::Kind::Error, 3000);
+        Toast::show(this, tr("Amount must be greater than 0 to print receipt."), Toast::Kind::Error, 3000);
         return;
     }
     m_answer = Answer{amount, m_mode};

@@ -94,15 +94,15 @@ void CreateTableCard::paintEvent(QPaintEvent *)
 
     p.setFont(titleFont);
     p.setPen(mix(QColor(255, 255, 255, 220), Qt::white, t));
-    p.drawText(QRect(0, y, width(), 24), Qt::AlignCenter, QStringLiteral("Create Table"));
+    p.drawText(QRect(0, y, width(), 24), Qt::AlignCenter, tr("Create Table"));
     y += 24 + 6;
     p.setFont(captionFont);
     p.setPen(QColor(255, 255, 255, 120));
-    p.drawText(QRect(0, y, width(), 14), Qt::AlignCenter, QStringLiteral("ADD A NEW UNIT TO LOUNGE"));
+    p.drawText(QRect(0, y, width(), 14), Qt::AlignCenter, tr("ADD A NEW UNIT TO LOUNGE"));
     y += 14 + 16;
 
     p.setFont(pillFont);
-    const QString pill = QStringLiteral("Quick Registration");
+    const QString pill = tr("Quick Registration");
     const int pillWidth = QFontMetrics(pillFont).horizontalAdvance(pill) + 28;
     const QRectF pillRect(box.center().x() - pillWidth / 2.0, y, pillWidth, 26);
     p.setPen(QPen(mix(QColor(255, 255, 255, 60), kGreen, t), 1));

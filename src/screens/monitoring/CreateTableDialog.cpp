@@ -33,7 +33,7 @@ CreateTableDialog::CreateTableDialog(QWidget *parent, TableProvider *tables)
     , m_errorLabel(new QLabel)
 {
     setObjectName(QStringLiteral("createTableDialog"));
-    setTitle(QStringLiteral("Create New Table"));
+    setTitle(tr("Create New Table"));
     setMaxWidth(480);
     setCloseButtonVisible(true);
     setDismissible(false);
@@ -44,13 +44,13 @@ CreateTableDialog::CreateTableDialog(QWidget *parent, TableProvider *tables)
     layout->setSpacing(14);
 
     m_name->setObjectName(QStringLiteral("unitNameField"));
-    m_name->setLabel(QStringLiteral("Unit Name"));
-    m_name->setHint(QStringLiteral("e.g. Table 05"));
+    m_name->setLabel(tr("Unit Name"));
+    m_name->setHint(tr("e.g. Table 05"));
     m_name->setValidator(&CreateTableDialog::validateName);
     layout->addWidget(m_name);
 
     m_timer->setObjectName(QStringLiteral("defaultTimerField"));
-    m_timer->setLabel(QStringLiteral("Default Timer (Minutes)"));
+    m_timer->setLabel(tr("Default Timer (Minutes)"));
     m_timer->setHint(QStringLiteral("25"));
     m_timer->setText(QStringLiteral("25"));
     m_timer->lineEdit()->setValidator(
@@ -61,7 +61,7 @@ CreateTableDialog::CreateTableDialog(QWidget *parent, TableProvider *tables)
     connect(m_timer, &AppTextField::submitted, this, &CreateTableDialog::submit);
     layout->addWidget(m_timer);
 
-    auto *note = new QLabel(QStringLiteral("Standard time is 25 mins if left blank."));
+    auto *note = new QLabel(tr("Standard time is 25 mins if left blank."));
     note->setObjectName(QStringLiteral("timerNote"));
     AppTextStyles::caption().applyTo(note);
     layout->addWidget(note);
@@ -84,10 +84,10 @@ CreateTableDialog::CreateTableDialog(QWidget *parent, TableProvider *tables)
     layout->addWidget(m_errorBox);
     setContent(content);
 
-    m_closeButton = addSecondaryButton(QStringLiteral("Close"));
+    m_closeButton = addSecondaryButton(tr("Close"));
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     connect(m_closeButton, &QAbstractButton::clicked, this, &QDialog::reject);
-    m_add = addPrimaryButton(QStringLiteral("Add Table"));
+    m_add = addPrimaryButton(tr("Add Table"));
     m_add->setObjectName(QStringLiteral("addTableButton"));
     connect(m_add, &QAbstractButton::clicked, this, &CreateTableDialog::submit);
     m_name->lineEdit()->setFocus();
@@ -97,9 +97,9 @@ QString CreateTableDialog::validateName(const QString &text)
 {
     const QString name = text.trimmed();
     if (name.isEmpty())
-        return QStringLiteral("Name is required");
+        return tr("Name is required");
     if (name.size() > kMaxName)
-        return QStringLiteral("Maximum 10 characters allowed");
+        return tr("Maximum 10 characters allowed");
     return {};
 }
 
@@ -108,11 +108,11 @@ QString CreateTableDialog::validateTimer(const QString &text)
     bool ok = false;
     const int minutes = text.trimmed().toInt(&ok);
     if (!ok)
-        return QStringLiteral("Timer is required");
+        return tr("Timer is required");
     if (minutes < kMinMinutes)
-        return QStringLiteral("Minimum duration is 5 minutes");
+        return tr("Minimum duration is 5 minutes");
     if (minutes > kMaxMinutes)
-        return QStringLiteral("Maximum duration is 45 minutes");
+        return tr("Maximum duration is 45 minutes");
     return {};
 }
 
@@ -158,7 +158,7 @@ void CreateTableDialog::submit()
     if (m_tables) {
         for (const TableModel &table : m_tables->tables()) {
             if (table.tableName().trimmed().toLower() == key) {
-                setError(QLatin1Char('\'') + name + QStringLiteral("' already exists"));
+                setError(QLatin1Char('\'') + name + tr("' already exists"));
                 return;
             }
         }
@@ -169,7 +169,7 @@ void CreateTableDialog::submit()
     const auto added = m_tables ? m_tables->addTable(name, minutes) : std::nullopt;
     setBusy(false);
     if (!added) {
-        setError(QStringLiteral("Could not add the table. Please try again."));
+        setError(tr("Could not add the table. Please try again."));
         return;
     }
     accept();

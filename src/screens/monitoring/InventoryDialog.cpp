@@ -41,13 +41,13 @@ InventoryDialog::InventoryDialog(QWidget *parent, ProductProvider *products)
     , m_products(products)
 {
     setObjectName(QStringLiteral("inventoryDialog"));
-    setTitle(QStringLiteral("Canteen Inventory"));
-    setSubtitle(QStringLiteral("Add items consumed during this session"));
+    setTitle(tr("Canteen Inventory"));
+    setSubtitle(tr("Add items consumed during this session"));
 
-    auto *cancel = addSecondaryButton(QStringLiteral("Cancel"));
+    auto *cancel = addSecondaryButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    m_add = addPrimaryButton(QStringLiteral("Add to Bill"));
+    m_add = addPrimaryButton(tr("Add to Bill"));
     m_add->setObjectName(QStringLiteral("addToBillButton"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { addToBill(); });
 
@@ -96,7 +96,7 @@ void InventoryDialog::rebuild()
     QVBoxLayout *const layout = bodyLayout();
     const QList<ProductModel> products = m_products ? m_products->products() : QList<ProductModel>();
     if (showLoadingOrEmpty(m_products && m_products->isLoading(), products.isEmpty(),
-                           QStringLiteral("No canteen items found.\nAdd items from Dashboard → Canteen Inventory."),
+                           tr("No canteen items found.\nAdd items from Dashboard → Canteen Inventory."),
                            QStringLiteral("noProducts"))) {
         refreshFooter();
         return;
@@ -142,17 +142,17 @@ void InventoryDialog::rebuild()
         info->addWidget(name);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(text(QStringLiteral("PKR %1 each").arg(monitoringText::whole(product.cost())), 12,
-                             QFont::Normal, QColor(0x64748B), row));
+        line->addWidget(text(tr("PKR %1 each").arg(monitoringText::whole(product.cost())), 12, QFont::Normal,
+                             QColor(0x64748B), row));
         QLabel *stock;
         if (!inStock) {
-            stock = text(QStringLiteral("OUT OF STOCK"), 10, QFont::Bold, QColor(0xEF4444), row);
+            stock = text(tr("OUT OF STOCK"), 10, QFont::Bold, QColor(0xEF4444), row);
             stock->setStyleSheet(QStringLiteral("color: #EF4444; background: %1; border-radius: 6px;"
                                                 " padding: 1px 6px;")
                                      .arg(AppColors::errorFill.name()));
         } else {
             const QColor color = product.quantity() <= 3 ? QColor(0xF59E0B) : AppColors::mutedSlate;
-            stock = text(QStringLiteral("Stock: %1").arg(product.quantity()), 12, QFont::Medium, color, row);
+            stock = text(tr("Stock: %1").arg(product.quantity()), 12, QFont::Medium, color, row);
         }
         stock->setObjectName(QStringLiteral("stock_%1").arg(id));
         line->addWidget(stock);
@@ -174,8 +174,7 @@ void InventoryDialog::rebuild()
         h->addWidget(plus);
         // The line total's place is there before the first "+", so the stepper
         // stays under the pointer when the amount appears.
-        auto *lineTotal = text(count >= 1 ? QStringLiteral("Rs %1").arg(monitoringText::whole(product.cost() * count))
-                                          : QString(),
+        auto *lineTotal = text(count >= 1 ? tr("Rs %1").arg(monitoringText::whole(product.cost() * count)) : QString(),
                                13, QFont::Bold, QColor(0x10B981), row);
         if (count >= 1)
             lineTotal->setObjectName(QStringLiteral("lineTotal_%1").arg(id));
@@ -202,10 +201,9 @@ void InventoryDialog::rebuild()
         auto *totalBox = new QWidget(body);
         auto *totalRow = new QHBoxLayout(totalBox);
         totalRow->setContentsMargins(0, 4, 0, 0);
-        totalRow->addWidget(text(QStringLiteral("Canteen Total"), 15, QFont::DemiBold, AppColors::darkSlate, totalBox));
+        totalRow->addWidget(text(tr("Canteen Total"), 15, QFont::DemiBold, AppColors::darkSlate, totalBox));
         totalRow->addStretch(1);
-        auto *amount = text(QStringLiteral("PKR ") + monitoringText::whole(sum), 16, QFont::Bold, QColor(0x10B981),
-                            totalBox);
+        auto *amount = text(tr("PKR ") + monitoringText::whole(sum), 16, QFont::Bold, QColor(0x10B981), totalBox);
         totalRow->addWidget(amount);
         layout->addWidget(totalBox);
         if (sum > 0) {
@@ -226,8 +224,7 @@ void InventoryDialog::refreshFooter()
 {
     fitToBody(); // fits the frame to the rows as they are now
     const double sum = total();
-    m_add->setText(sum > 0 ? QStringLiteral("Add to Bill  •  PKR ") + monitoringText::whole(sum)
-                           : QStringLiteral("Add to Bill"));
+    m_add->setText(sum > 0 ? tr("Add to Bill  •  PKR ") + monitoringText::whole(sum) : tr("Add to Bill"));
 }
 
 QCoro::Task<> InventoryDialog::addToBill()

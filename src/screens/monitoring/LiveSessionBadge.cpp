@@ -127,7 +127,7 @@ LiveSessionBadge::LiveSessionBadge(QWidget *parent)
 QSize LiveSessionBadge::sizeHint() const
 {
     const QFontMetrics fm(AppTextStyles::font(10, QFont::Bold, 0.8));
-    return {10 + 8 + 6 + fm.horizontalAdvance(QStringLiteral("LIVE SESSION")) + 12, 24};
+    return {10 + 8 + 6 + fm.horizontalAdvance(tr("LIVE SESSION")) + 12, 24};
 }
 
 void LiveSessionBadge::paintEvent(QPaintEvent *)
@@ -139,5 +139,5 @@ void LiveSessionBadge::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     p.setPen(Qt::white);
     p.setFont(AppTextStyles::font(10, QFont::Bold, 0.8));
-    p.drawText(rect().adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE SESSION"));
+    p.drawText(rect().adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, tr("LIVE SESSION"));
 }

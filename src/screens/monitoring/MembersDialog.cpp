@@ -46,13 +46,13 @@ MembersDialog::MembersDialog(QWidget *parent, MemberProvider *members)
     , m_members(members)
 {
     setObjectName(QStringLiteral("membersDialog"));
-    setTitle(QStringLiteral("Assign Member"));
-    setSubtitle(QStringLiteral("Select a member for this session"));
+    setTitle(tr("Assign Member"));
+    setSubtitle(tr("Select a member for this session"));
 
-    auto *cancel = addSecondaryButton(QStringLiteral("Cancel"));
+    auto *cancel = addSecondaryButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    m_assign = addPrimaryButton(QStringLiteral("Assign"));
+    m_assign = addPrimaryButton(tr("Assign"));
     m_assign->setObjectName(QStringLiteral("assignButton"));
     connect(m_assign, &QAbstractButton::clicked, this, [this] {
         if (chosen())
@@ -82,7 +82,7 @@ void MembersDialog::rebuild()
     clearBody();
     QWidget *const body = this->body();
     QVBoxLayout *const layout = bodyLayout();
-    layout->addWidget(text(QStringLiteral("Members"), 13, QFont::DemiBold, AppColors::bodyGrey, body));
+    layout->addWidget(text(tr("Members"), 13, QFont::DemiBold, AppColors::bodyGrey, body));
 
     // Fits the frame to the tiles once they are all in.
     const auto refit = qScopeGuard([this] { fitToBody(); });
@@ -90,7 +90,7 @@ void MembersDialog::rebuild()
     const auto current = chosen();
     m_assign->setEnabled(current.has_value());
     if (showLoadingOrEmpty(m_members && m_members->isLoading(), members.isEmpty(),
-                           QStringLiteral("No members found.\nAdd members from Dashboard → Members & Khata."),
+                           tr("No members found.\nAdd members from Dashboard → Members & Khata."),
                            QStringLiteral("noMembers")))
         return;
 
@@ -119,12 +119,11 @@ void MembersDialog::rebuild()
         info->setSpacing(2);
         info->addWidget(text(member.name(), 14, QFont::DemiBold, AppColors::darkSlate, tile));
         const QString phone = member.number().value_or(QString()).trimmed();
-        info->addWidget(
-            text(phone.isEmpty() ? QStringLiteral("No phone") : phone, 12, QFont::Normal, QColor(0x64748B), tile));
+        info->addWidget(text(phone.isEmpty() ? tr("No phone") : phone, 12, QFont::Normal, QColor(0x64748B), tile));
         h->addLayout(info, 1);
         if (member.currentBalance() > 0) {
-            auto *udhar = text(QStringLiteral("Udhar: ") + monitoringText::whole(member.currentBalance()), 11,
-                               QFont::Bold, QColor(0xB45309), tile);
+            auto *udhar = text(tr("Udhar: ") + monitoringText::whole(member.currentBalance()), 11, QFont::Bold,
+                               QColor(0xB45309), tile);
             udhar->setObjectName(QStringLiteral("udharTag_%1").arg(id));
             udhar->setStyleSheet(QStringLiteral("color: #B45309; background: #FEF3C7; border-radius: 6px;"
                                                 " padding: 2px 6px;"));
@@ -150,7 +149,7 @@ void MembersDialog::rebuild()
         icon->setPixmap(AppIcons::pixmap(AppIcons::Name::Warning, QColor(0xF59E0B), 18));
         icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         h->addWidget(icon);
-        auto *message = text(current->name() + QStringLiteral(" has existing udhar of PKR ")
+        auto *message = text(current->name() + tr(" has existing udhar of PKR ")
                                  + monitoringText::whole(current->currentBalance()),
                              13, QFont::Medium, QColor(0x92400E), notice);
         message->setObjectName(QStringLiteral("udharNoticeText"));

@@ -6,6 +6,7 @@
 #include "widgets/Toast.h"
 #include "widgets/Spinner.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
@@ -59,22 +60,29 @@ QCoro::Task<> syncEverything(QWidget *anchor, GameProvider *games)
     const int waiting = provider->pendingChangeCount();
     switch (outcome) {
     case GameProvider::SyncOutcome::Offline:
-        Toast::show(where, QStringLiteral("Offline: %1 changes waiting").arg(waiting), Toast::Kind::Warning, 3000);
+        Toast::show(where, QCoreApplication::translate("MonitoringChips", "Offline: %1 changes waiting").arg(waiting),
+                    Toast::Kind::Warning, 3000);
         break;
     case GameProvider::SyncOutcome::Busy:
-        Toast::show(where, QStringLiteral("A sync is already running"), Toast::Kind::Info, 2000);
+        Toast::show(where, QCoreApplication::translate("MonitoringChips", "A sync is already running"),
+                    Toast::Kind::Info, 2000);
         break;
     case GameProvider::SyncOutcome::Failed:
-        Toast::show(where,
-                    QStringLiteral("Sync failed: %1").arg(provider->error().value_or(QStringLiteral("unknown error"))),
-                    Toast::Kind::Error, 4000);
+        Toast::show(
+            where,
+            QCoreApplication::translate("MonitoringChips", "Sync failed: %1")
+                .arg(provider->error().value_or(QCoreApplication::translate("MonitoringChips", "unknown error"))),
+            Toast::Kind::Error, 4000);
         break;
     case GameProvider::SyncOutcome::Synced:
         if (waiting > 0)
-            Toast::show(where, QStringLiteral("Sync finished: %1 changes still waiting").arg(waiting),
-                        Toast::Kind::Warning, 3000);
+            Toast::show(
+                where,
+                QCoreApplication::translate("MonitoringChips", "Sync finished: %1 changes still waiting").arg(waiting),
+                Toast::Kind::Warning, 3000);
         else
-            Toast::show(where, QStringLiteral("All changes synced"), Toast::Kind::Success, 2000);
+            Toast::show(where, QCoreApplication::translate("MonitoringChips", "All changes synced"),
+                        Toast::Kind::Success, 2000);
         break;
     }
 }
@@ -86,8 +94,9 @@ namespace {
 QString noticesTip(const QStringList &recent)
 {
     if (recent.isEmpty())
-        return QStringLiteral("Send changes to the club service and fetch its copy");
-    return QStringLiteral("Latest from the synchronisation:\n• ") + recent.join(QStringLiteral("\n• "));
+        return QCoreApplication::translate("MonitoringChips", "Send changes to the club service and fetch its copy");
+    return QCoreApplication::translate("MonitoringChips", "Latest from the synchronisation:\n• ")
+           + recent.join(QStringLiteral("\n• "));
 }
 
 } // namespace
@@ -125,7 +134,7 @@ void SyncChip::showNotices()
         return;
     QString text = fresh.last();
     if (fresh.size() > 1)
-        text += QStringLiteral(" (and %1 more: see the sync button's tip)").arg(fresh.size() - 1);
+        text += tr(" (and %1 more: see the sync button's tip)").arg(fresh.size() - 1);
     Toast::show(window(), text, Toast::Kind::Warning, 6000);
     setToolTip(noticesTip(m_games->recentSyncNotices()));
 }
@@ -144,14 +153,14 @@ void SyncChip::refresh()
     m_shown = shown;
     QString text;
     if (syncing)
-        text = m_compact ? QStringLiteral("Syncing") : QStringLiteral("Syncing...");
+        text = m_compact ? tr("Syncing") : tr("Syncing...");
     else if (pending < 1)
-        text = m_compact ? QStringLiteral("✓") : QStringLiteral("Synced");
+        text = m_compact ? QStringLiteral("✓") : tr("Synced");
     else
-        text = m_compact ? QString::number(pending) : QStringLiteral("Sync (%1)").arg(pending);
+        text = m_compact ? QString::number(pending) : tr("Sync (%1)").arg(pending);
     // Refused records wait for an edit, not for the service: they are named apart.
     if (!syncing && refused > 0)
-        text += m_compact ? QStringLiteral(" · %1!").arg(refused) : QStringLiteral(" · %1 refused").arg(refused);
+        text += m_compact ? QStringLiteral(" · %1!").arg(refused) : tr(" · %1 refused").arg(refused);
     const QColor color = !syncing && refused > 0    ? QColor(0xEF, 0x44, 0x44)
                          : !syncing && pending >= 1 ? QColor(0xF5, 0x9E, 0x0B)
                                                     : QColor(255, 255, 255, 200);

@@ -175,18 +175,18 @@ QWidget *MonitoringScreen::buildTopBar(bool desktop)
     layout->addStretch(1);
 
     layout->addWidget(new SyncChip(m_providers.games, !desktop, bar));
-    auto *reg = MonitoringChips::action(QStringLiteral("registerChip"), QStringLiteral("Register"),
+    auto *reg = MonitoringChips::action(QStringLiteral("registerChip"), tr("Register"),
                                         QIcon(AppIcons::pixmap(AppIcons::Name::Plus, kGreen, 16)), kGreen, false, bar);
     connect(reg, &QPushButton::clicked, this, [this] { openCreateTable(); });
     layout->addWidget(reg);
     if (desktop) {
-        auto *keys = MonitoringChips::action(QStringLiteral("shortcutsChip"), QStringLiteral("Shortcuts"),
+        auto *keys = MonitoringChips::action(QStringLiteral("shortcutsChip"), tr("Shortcuts"),
                                              QIcon(AppIcons::pixmap(AppIcons::Name::Keyboard, kIndigo, 16)), kIndigo,
                                              false, bar);
         connect(keys, &QPushButton::clicked, this, [this] { openShortcutHelp(); });
         layout->addWidget(keys);
     }
-    auto *dash = MonitoringChips::action(QStringLiteral("dashboardChip"), QStringLiteral("Dashboard"),
+    auto *dash = MonitoringChips::action(QStringLiteral("dashboardChip"), tr("Dashboard"),
                                          QIcon(AppIcons::pixmap(AppIcons::Name::Dashboard, Qt::white, 16)), kGreen,
                                          true, bar);
     connect(dash, &QPushButton::clicked, this, [this] { openDashboard(); });
@@ -326,7 +326,7 @@ QCoro::Task<> MonitoringScreen::startGameByKey()
 {
     const QList<qint64> idle = tableIds(false);
     if (idle.isEmpty()) {
-        Toast::show(this, QStringLiteral("All tables are already running."), Toast::Kind::Info, 3000);
+        Toast::show(this, tr("All tables are already running."), Toast::Kind::Info, 3000);
         co_return;
     }
     if (idle.size() == 1) {
@@ -335,8 +335,8 @@ QCoro::Task<> MonitoringScreen::startGameByKey()
     }
     const QPointer<MonitoringScreen> self(this);
     GameProvider *games = m_providers.games;
-    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("Start Game"),
-                                                         QStringLiteral("Select table to start game"), idle);
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, tr("Start Game"),
+                                                         tr("Select table to start game"), idle);
     if (self && chosen)
         games->triggerStartFromShortcut(*chosen);
 }
@@ -349,8 +349,8 @@ QCoro::Task<> MonitoringScreen::endGameByKey()
         co_return;
     }
     const QPointer<MonitoringScreen> self(this);
-    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("End Game"),
-                                                         QStringLiteral("Select table to stop session"), running);
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, tr("End Game"),
+                                                         tr("Select table to stop session"), running);
     if (!self || !chosen)
         co_return;
     // The chosen table's game stops as its own button would stop it.
@@ -366,12 +366,12 @@ QCoro::Task<> MonitoringScreen::addProductByKey()
 {
     const QList<qint64> running = tableIds(true);
     if (running.isEmpty()) {
-        Toast::show(this, QStringLiteral("No active games running"), Toast::Kind::Info, 2000);
+        Toast::show(this, tr("No active games running"), Toast::Kind::Info, 2000);
         co_return;
     }
     const QPointer<MonitoringScreen> self(this);
-    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("Add Product"),
-                                                         QStringLiteral("Select table to add product"), running);
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, tr("Add Product"),
+                                                         tr("Select table to add product"), running);
     if (!self || !chosen)
         co_return;
     const auto items = co_await InventoryDialog::pick(this, m_providers.products);
@@ -382,8 +382,7 @@ QCoro::Task<> MonitoringScreen::addProductByKey()
     TableCard *card = cardFor(*chosen);
     if (!card || !card->isRunning()) {
         qWarning().noquote() << QStringLiteral("[GAME] Table %1 stopped before its canteen items arrived").arg(*chosen);
-        Toast::show(this, QStringLiteral("The game on that table has ended; items not added"), Toast::Kind::Error,
-                    3000);
+        Toast::show(this, tr("The game on that table has ended; items not added"), Toast::Kind::Error, 3000);
         co_return;
     }
     // A sale the store refuses is told by the card; nothing is billed then.
@@ -396,13 +395,13 @@ QCoro::Task<> MonitoringScreen::addMemberByKey()
 {
     const QList<qint64> running = tableIds(true);
     if (running.isEmpty()) {
-        Toast::show(this, QStringLiteral("No active games running"), Toast::Kind::Info, 2000);
+        Toast::show(this, tr("No active games running"), Toast::Kind::Info, 2000);
         co_return;
     }
     const QPointer<MonitoringScreen> self(this);
     GameProvider *games = m_providers.games;
-    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("Add Member"),
-                                                         QStringLiteral("Select table to add member"), running);
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, tr("Add Member"),
+                                                         tr("Select table to add member"), running);
     if (!self || !chosen)
         co_return;
     const auto member = co_await MembersDialog::pick(this, m_providers.members);
@@ -416,12 +415,12 @@ QCoro::Task<> MonitoringScreen::openHistoryByKey()
 {
     const QList<qint64> all = allTableIds();
     if (all.isEmpty()) {
-        Toast::show(this, QStringLiteral("No tables available"), Toast::Kind::Info, 4000);
+        Toast::show(this, tr("No tables available"), Toast::Kind::Info, 4000);
         co_return;
     }
     const QPointer<MonitoringScreen> self(this);
-    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, QStringLiteral("Session History"),
-                                                         QStringLiteral("Select table to view history"), all);
+    const auto chosen = co_await SelectTableDialog::pick(this, m_providers.tables, tr("Session History"),
+                                                         tr("Select table to view history"), all);
     if (!self || !chosen)
         co_return;
     QString name;

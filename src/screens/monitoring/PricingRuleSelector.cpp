@@ -49,7 +49,7 @@ void PricingRuleSelector::rebuild()
     if (m_rules.isEmpty()) {
         auto *strip = new SegmentStrip(this);
         strip->setObjectName(QStringLiteral("noPricingRules"));
-        strip->setEmptyText(QStringLiteral("No pricing rules found"));
+        strip->setEmptyText(tr("No pricing rules found"));
         strip->setCursor(Qt::ArrowCursor);
         m_layout->addWidget(strip);
         m_strips.append(strip);

@@ -26,7 +26,7 @@ SelectTableDialog::SelectTableDialog(QWidget *parent, TableProvider *tables, con
     layout->setSpacing(6);
     const QList<TableModel> all = tables ? tables->tables() : QList<TableModel>();
     for (qint64 id : tableIds) {
-        QString name = QStringLiteral("Table %1").arg(id);
+        QString name = tr("Table %1").arg(id);
         for (const TableModel &t : all)
             if (t.id() == id)
                 name = t.tableName();
@@ -51,7 +51,7 @@ SelectTableDialog::SelectTableDialog(QWidget *parent, TableProvider *tables, con
         layout->addWidget(tile);
     }
     setContent(content);
-    auto *cancel = addSecondaryButton(QStringLiteral("Cancel"));
+    auto *cancel = addSecondaryButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 }

@@ -29,7 +29,7 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget *parent, const QList<QVariant
     : DarkDialog(parent)
 {
     setObjectName(QStringLiteral("sessionHistoryDialog"));
-    setTitle(QStringLiteral("Session Games"));
+    setTitle(tr("Session Games"));
     setMaxWidth(400);
     setCloseButtonVisible(true);
 
@@ -38,7 +38,7 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget *parent, const QList<QVariant
     layout->setContentsMargins(0, 6, 0, 20);
     layout->setSpacing(8);
     if (games.isEmpty()) {
-        auto *none = text(QStringLiteral("No games yet"), 14, QFont::Normal, AppColors::mutedSlate.name(), content);
+        auto *none = text(tr("No games yet"), 14, QFont::Normal, AppColors::mutedSlate.name(), content);
         none->setObjectName(QStringLiteral("noSessionGames"));
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none);
@@ -54,13 +54,15 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget *parent, const QList<QVariant
         v->setSpacing(4);
         auto *top = new QHBoxLayout;
         auto *title = text(textOr(game.value(QStringLiteral("type")), QStringLiteral("-")) + QStringLiteral(" (")
-                               + textOr(game.value(QStringLiteral("mode")), QStringLiteral("Single"))
+                               + (game.value(QStringLiteral("mode")).toString() == QLatin1String("Double")
+                                      ? tr("Double")
+                                      : tr("Single"))
                                + QStringLiteral(")"),
                            14, QFont::DemiBold, QStringLiteral("white"), block);
         title->setObjectName(QStringLiteral("gameTitle"));
         top->addWidget(title, 1);
-        auto *cost = text(QStringLiteral("PKR ") + monitoringText::whole(game.value(QStringLiteral("cost")).toDouble()),
-                          14, QFont::Bold, QStringLiteral("#10B981"), block);
+        auto *cost = text(tr("PKR ") + monitoringText::whole(game.value(QStringLiteral("cost")).toDouble()), 14,
+                          QFont::Bold, QStringLiteral("#10B981"), block);
         cost->setObjectName(QStringLiteral("gameCost"));
         top->addWidget(cost);
         v->addLayout(top);
@@ -71,8 +73,8 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget *parent, const QList<QVariant
         v->addWidget(times);
         layout->addWidget(block);
     }
-    auto *sum = text(QStringLiteral("Total: PKR ") + monitoringText::whole(total), 16, QFont::Bold,
-                     QStringLiteral("#10B981"), content);
+    auto *sum = text(tr("Total: PKR ") + monitoringText::whole(total), 16, QFont::Bold, QStringLiteral("#10B981"),
+                     content);
     sum->setObjectName(QStringLiteral("sessionTotal"));
     sum->setAlignment(Qt::AlignRight);
     layout->addWidget(sum);

@@ -144,15 +144,15 @@ SessionReceiptDialog::SessionReceiptDialog(QWidget *parent, SessionReceipt recei
     , m_receipt(std::move(receipt))
 {
     setObjectName(QStringLiteral("sessionReceiptDialog"));
-    setTitle(QStringLiteral("Session Completed"));
+    setTitle(tr("Session Completed"));
     setCloseButtonVisible(true);
     setMaxWidth(440);
     setContent(buildContent());
 
-    m_closeAction = addSecondaryButton(QStringLiteral("Close"));
+    m_closeAction = addSecondaryButton(tr("Close"));
     m_closeAction->setObjectName(QStringLiteral("receiptCloseButton"));
     connect(m_closeAction, &QAbstractButton::clicked, this, &QDialog::reject);
-    m_print = addPrimaryButton(QStringLiteral("Print Receipt"));
+    m_print = addPrimaryButton(tr("Print Receipt"));
     m_print->setObjectName(QStringLiteral("receiptPrintButton"));
     connect(m_print, &QAbstractButton::clicked, this, &QDialog::accept);
 }

@@ -14,7 +14,7 @@ ShortcutHelpDialog::ShortcutHelpDialog(QWidget *parent)
     : DarkDialog(parent)
 {
     setObjectName(QStringLiteral("shortcutHelpDialog"));
-    setTitle(QStringLiteral("⌨  Keyboard Shortcuts"));
+    setTitle(tr("⌨  Keyboard Shortcuts"));
     setMaxWidth(500);
     setCloseButtonVisible(true);
     frame()->setStyleSheet(QStringLiteral("QFrame#dialogFrame { background-color: %1; border-radius: 20px;"
@@ -27,9 +27,11 @@ ShortcutHelpDialog::ShortcutHelpDialog(QWidget *parent)
         const char *action;
     };
     static const Key keys[] = {
-        {"F1", "Start Game"},        {"F2", "End Game"},         {"CTRL + H", "History"},
-        {"CTRL + P", "Add Product"}, {"CTRL + M", "Add Member"}, {"CTRL + S", "Sync"},
-        {"CTRL + D", "Dashboard"},   {"CTRL + T", "New Table"},  {"CTRL + 1-9", "Select Price"},
+        {"F1", QT_TR_NOOP("Start Game")},           {"F2", QT_TR_NOOP("End Game")},
+        {"CTRL + H", QT_TR_NOOP("History")},        {"CTRL + P", QT_TR_NOOP("Add Product")},
+        {"CTRL + M", QT_TR_NOOP("Add Member")},     {"CTRL + S", QT_TR_NOOP("Sync")},
+        {"CTRL + D", QT_TR_NOOP("Dashboard")},      {"CTRL + T", QT_TR_NOOP("New Table")},
+        {"CTRL + 1-9", QT_TR_NOOP("Select Price")},
     };
     auto *content = new QWidget;
     auto *grid = new QGridLayout(content);
@@ -50,7 +52,7 @@ ShortcutHelpDialog::ShortcutHelpDialog(QWidget *parent)
                                           " border: 1px solid rgba(16,185,129,0.5); border-radius: 7px;"
                                           " padding: 4px 8px;"));
         v->addWidget(key, 0, Qt::AlignHCenter);
-        auto *action = new QLabel(QString::fromUtf8(keys[i].action), cell);
+        auto *action = new QLabel(tr(keys[i].action), cell);
         action->setFont(AppTextStyles::font(12, QFont::Medium));
         action->setStyleSheet(QStringLiteral("color: #CBD5E1; background: transparent; border: none;"));
         action->setAlignment(Qt::AlignCenter);

@@ -223,17 +223,17 @@ void TableCard::buildIdle(QWidget *page)
     layout->addWidget(m_idleName);
     layout->addStretch(1);
 
-    layout->addWidget(caption(QStringLiteral("GAME TYPE"), page));
+    layout->addWidget(caption(tr("GAME TYPE"), page));
     m_rules = new PricingRuleSelector(page);
     m_rules->setObjectName(QStringLiteral("pricingSelector"));
     connect(m_rules, &PricingRuleSelector::ruleClicked, this, &TableCard::selectPricelist);
     layout->addWidget(m_rules);
     layout->addSpacing(6);
 
-    layout->addWidget(caption(QStringLiteral("PLAYER MODE"), page));
+    layout->addWidget(caption(tr("PLAYER MODE"), page));
     m_modes = new SegmentStrip(page);
     m_modes->setObjectName(QStringLiteral("modeSelector"));
-    m_modes->setSegments({QStringLiteral("Single"), QStringLiteral("Double")});
+    m_modes->setSegments({tr("Single"), tr("Double")});
     connect(m_modes, &SegmentStrip::segmentClicked, this,
             [this](int index) { selectMode(index == 1 ? PlayerMode::double_ : PlayerMode::single); });
     layout->addWidget(m_modes);
@@ -241,9 +241,9 @@ void TableCard::buildIdle(QWidget *page)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_start = button(QStringLiteral("startButton"), QStringLiteral("START (F1)"), kGreenButton, 44, page);
+    m_start = button(QStringLiteral("startButton"), tr("START (F1)"), kGreenButton, 44, page);
     connect(m_start, &QPushButton::clicked, this, &TableCard::startGame);
-    m_history = button(QStringLiteral("historyButton"), QStringLiteral("History (Ctrl+H)"), kGlassButton, 44, page);
+    m_history = button(QStringLiteral("historyButton"), tr("History (Ctrl+H)"), kGlassButton, 44, page);
     m_history->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::HistoryLoop, Qt::white, 16)));
     connect(m_history, &QPushButton::clicked, this, &TableCard::openTableHistory);
     buttons->addWidget(m_start, 2);
@@ -271,7 +271,7 @@ void TableCard::buildRunning(QWidget *page)
     top->addWidget(m_addGame);
     m_sessionGames = button(QStringLiteral("sessionGamesPill"), QString(), kPill, 28, page);
     m_sessionGames->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::HistoryLoop, Qt::white, 16)));
-    m_sessionGames->setToolTip(QStringLiteral("Session Games"));
+    m_sessionGames->setToolTip(tr("Session Games"));
     m_sessionGames->setFixedWidth(36);
     connect(m_sessionGames, &QPushButton::clicked, this, [this] { openSessionGames(); });
     top->addWidget(m_sessionGames);
@@ -310,7 +310,7 @@ void TableCard::buildRunning(QWidget *page)
     m_canteenChip->hide();
     layout->addWidget(m_canteenChip);
 
-    m_stop = button(QStringLiteral("stopButton"), QStringLiteral("STOP GAME (F2)"), kRedButton, 44, page);
+    m_stop = button(QStringLiteral("stopButton"), tr("STOP GAME (F2)"), kRedButton, 44, page);
     m_stop->setFont(AppTextStyles::font(14, QFont::Bold));
     connect(m_stop, &QPushButton::clicked, this, &TableCard::stopGame);
     layout->addWidget(m_stop);
@@ -521,7 +521,7 @@ void TableCard::refreshRunning()
             changed = true;
         }
     };
-    const QString addText = QStringLiteral("+ Game (%1)").arg(games->getGameCount(id));
+    const QString addText = tr("+ Game (%1)").arg(games->getGameCount(id));
     if (m_addGame->text() != addText) {
         m_addGame->setText(addText);
         changed = true;
@@ -532,25 +532,23 @@ void TableCard::refreshRunning()
     } else {
         m_memberChip->hide();
     }
-    set(m_typePill, QStringLiteral("Type: ") + m_game->gameType());
-    set(m_costChip, QStringLiteral("Cost: ") + monitoringText::whole(games->getTotalCost(id)));
-    set(m_modeChip, QStringLiteral("Mode: ") + m_game->modeLabel());
-    set(m_startChip, QStringLiteral("Start: ") + (startedAt ? monitoringText::shortTime(*startedAt) : QString()));
-    set(m_rateChip, QStringLiteral("Rate: PKR ") + monitoringText::decimal(m_game->rate()));
+    set(m_typePill, tr("Type: ") + m_game->gameType());
+    set(m_costChip, tr("Cost: ") + monitoringText::whole(games->getTotalCost(id)));
+    set(m_modeChip, tr("Mode: ") + (m_game->modeLabel() == QLatin1String("Double") ? tr("Double") : tr("Single")));
+    set(m_startChip, tr("Start: ") + (startedAt ? monitoringText::shortTime(*startedAt) : QString()));
+    set(m_rateChip, tr("Rate: PKR ") + monitoringText::decimal(m_game->rate()));
     if (canteen.isEmpty()) {
         m_canteenChip->hide();
     } else {
-        set(m_canteenChip, QStringLiteral("Canteen: PKR %1 (%2 items)")
-                               .arg(monitoringText::whole(canteenTotal(canteen)))
-                               .arg(canteen.size()));
+        set(m_canteenChip,
+            tr("Canteen: PKR %1 (%2 items)").arg(monitoringText::whole(canteenTotal(canteen))).arg(canteen.size()));
         m_canteenChip->show();
     }
-    const QString inventoryText = canteen.isEmpty() ? QStringLiteral("Inventory (Ctrl+P)")
-                                                    : QStringLiteral("Inventory (%1)").arg(canteen.size());
+    const QString inventoryText = canteen.isEmpty() ? tr("Inventory (Ctrl+P)")
+                                                    : tr("Inventory (%1)").arg(canteen.size());
     if (m_inventory->text() != inventoryText)
         m_inventory->setText(inventoryText);
-    const QString membersText = member ? member->name().section(QLatin1Char(' '), 0, 0)
-                                       : QStringLiteral("Members (Ctrl+M)");
+    const QString membersText = member ? member->name().section(QLatin1Char(' '), 0, 0) : tr("Members (Ctrl+M)");
     if (m_members->text() != membersText)
         m_members->setText(membersText);
     // A card built while hidden (the layout swap) must size its pills to the new

@@ -55,8 +55,8 @@ TableHistoryDialog::TableHistoryDialog(QWidget *parent, GameProvider *games, con
     , m_tableId(tableId)
 {
     setObjectName(QStringLiteral("tableHistoryDialog"));
-    setTitle(QStringLiteral("Session History"));
-    setSubtitle(QStringLiteral("Recent sessions for ") + tableName);
+    setTitle(tr("Session History"));
+    setSubtitle(tr("Recent sessions for ") + tableName);
     setMaxWidth(560);
     setCloseButtonVisible(true);
 
@@ -76,8 +76,7 @@ TableHistoryDialog::TableHistoryDialog(QWidget *parent, GameProvider *games, con
     auto *emptyIcon = new QLabel(empty);
     emptyIcon->setPixmap(AppIcons::pixmap(AppIcons::Name::HistoryLoop, QColor(0xCB, 0xD5, 0xE1), 40));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignCenter);
-    auto *emptyText = text(QStringLiteral("No sessions found for this table"), 14, QFont::Medium,
-                           QStringLiteral("#64748B"), empty);
+    auto *emptyText = text(tr("No sessions found for this table"), 14, QFont::Medium, QStringLiteral("#64748B"), empty);
     emptyText->setObjectName(QStringLiteral("historyEmptyText"));
     emptyLayout->addWidget(emptyText, 0, Qt::AlignCenter);
     m_states->addWidget(empty);
@@ -88,10 +87,10 @@ TableHistoryDialog::TableHistoryDialog(QWidget *parent, GameProvider *games, con
     listLayout->setContentsMargins(0, 8, 0, 8);
     listLayout->setSpacing(6);
     auto *header = new QHBoxLayout;
-    header->addWidget(headerCell(QStringLiteral("SESSION DETAILS"), list), 3);
-    header->addWidget(headerCell(QStringLiteral("END TIME"), list), 1);
-    header->addWidget(headerCell(QStringLiteral("DURATION"), list), 1);
-    auto *amountHeader = headerCell(QStringLiteral("AMOUNT"), list);
+    header->addWidget(headerCell(tr("SESSION DETAILS"), list), 3);
+    header->addWidget(headerCell(tr("END TIME"), list), 1);
+    header->addWidget(headerCell(tr("DURATION"), list), 1);
+    auto *amountHeader = headerCell(tr("AMOUNT"), list);
     amountHeader->setFixedWidth(kAmountWidth);
     amountHeader->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header->addWidget(amountHeader);
@@ -115,10 +114,10 @@ TableHistoryDialog::TableHistoryDialog(QWidget *parent, GameProvider *games, con
     m_states->addWidget(list);
     setContent(content);
 
-    auto *close = addSecondaryButton(QStringLiteral("✕  Close"));
+    auto *close = addSecondaryButton(tr("✕  Close"));
     close->setObjectName(QStringLiteral("historyCloseButton"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
-    auto *full = addPrimaryButton(QStringLiteral("View Full History  →"));
+    auto *full = addPrimaryButton(tr("View Full History  →"));
     full->setObjectName(QStringLiteral("viewFullHistoryButton"));
     connect(full, &QAbstractButton::clicked, this, [this] {
         m_viewFull = true;
@@ -195,8 +194,8 @@ void TableHistoryDialog::refresh()
         auto *duration = text(game.durationDisplay(), 13, QFont::Normal, AppColors::bodyGrey.name(), row);
         duration->setObjectName(QStringLiteral("historyDuration"));
         h->addWidget(duration, 1);
-        auto *amount = text(QStringLiteral("Rs ") + monitoringText::whole(game.totalPrice().value_or(0)), 13,
-                            QFont::Bold, QStringLiteral("#10B981"), row);
+        auto *amount = text(tr("Rs ") + monitoringText::whole(game.totalPrice().value_or(0)), 13, QFont::Bold,
+                            QStringLiteral("#10B981"), row);
         amount->setObjectName(QStringLiteral("historyAmount"));
         amount->setFixedWidth(kAmountWidth);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "widgets/AppIcons.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDebug>
 #include <QFontDatabase>
@@ -15,8 +16,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <exception>
@@ -50,7 +51,7 @@ public:
         , m_spin(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("previewPrintButton"));
-        setText(QStringLiteral("Print"));
+        setText(QCoreApplication::translate("ThermalReceiptPreviewDialog", "Print"));
         setCursor(Qt::PointingHandCursor);
         setFont(AppTextStyles::font(14, QFont::DemiBold));
         m_spin->setStartValue(0.0);
@@ -63,7 +64,8 @@ public:
     void setBusy(bool busy)
     {
         m_busy = busy;
-        setText(busy ? QStringLiteral("Printing...") : QStringLiteral("Print"));
+        setText(busy ? QStringLiteral("Printing...")
+                     : QCoreApplication::translate("ThermalReceiptPreviewDialog", "Print"));
         setEnabled(!busy);
         if (busy)
             m_spin->start();
@@ -141,7 +143,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(QWidget *parent, Sessio
     , m_printer(std::move(printer))
 {
     setObjectName(QStringLiteral("thermalReceiptPreviewDialog"));
-    setWindowTitle(QStringLiteral("Receipt Preview"));
+    setWindowTitle(tr("Receipt Preview"));
     setMaxWidth(380);
 
     auto *body = new QWidget;
@@ -177,7 +179,7 @@ QWidget *ThermalReceiptPreviewDialog::buildHeader()
     auto *icon = new QLabel(header);
     icon->setPixmap(AppIcons::pixmap(AppIcons::Name::ReceiptLines, kGreen, 20));
     row->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("Receipt Preview"), header);
+    auto *title = new QLabel(tr("Receipt Preview"), header);
     title->setObjectName(QStringLiteral("previewTitle"));
     title->setFont(AppTextStyles::font(15, QFont::DemiBold));
     title->setStyleSheet(QStringLiteral("color: white;"));
@@ -185,7 +187,7 @@ QWidget *ThermalReceiptPreviewDialog::buildHeader()
 
     // Only the log-only printer is a debug run; a real printer needs no tag.
     if (!m_printer.isReal()) {
-        auto *tag = new QLabel(QStringLiteral("DEBUG MODE"), header);
+        auto *tag = new QLabel(tr("DEBUG MODE"), header);
         tag->setObjectName(QStringLiteral("previewDebugTag"));
         tag->setFont(AppTextStyles::font(9, QFont::Bold, 0.6));
         tag->setStyleSheet(
@@ -197,7 +199,7 @@ QWidget *ThermalReceiptPreviewDialog::buildHeader()
 
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("previewCloseIcon"));
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(tr("Close"));
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(AppIcons::icon(AppIcons::Name::Close, kMuted, 18));
     close->setIconSize(QSize(18, 18));
@@ -329,7 +331,7 @@ QWidget *ThermalReceiptPreviewDialog::buildFooter()
     m_status->setWordWrap(true);
     row->addWidget(m_status, 1);
 
-    auto *close = new QPushButton(QStringLiteral("Close"), footer);
+    auto *close = new QPushButton(tr("Close"), footer);
     close->setObjectName(QStringLiteral("previewCloseButton"));
     close->setCursor(Qt::PointingHandCursor);
     close->setFlat(true);

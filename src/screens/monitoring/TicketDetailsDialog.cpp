@@ -39,7 +39,7 @@ TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel>
     : DarkDialog(parent)
 {
     setObjectName(QStringLiteral("ticketDetailsDialog"));
-    setTitle(QStringLiteral("Ticket Details"));
+    setTitle(tr("Ticket Details"));
     setMaxWidth(380);
     setDismissible(true);
 
@@ -57,15 +57,14 @@ TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel>
         auto *v = new QVBoxLayout(block);
         v->setContentsMargins(12, 10, 12, 10);
         v->setSpacing(4);
-        v->addLayout(row(QStringLiteral("Table"), QString::number(game.tableId())));
-        v->addLayout(row(QStringLiteral("Amount"),
-                         QStringLiteral("PKR ") + monitoringText::decimal(game.totalPrice().value_or(0))));
-        v->addLayout(row(QStringLiteral("Start"), game.startTime().value_or(QStringLiteral("-"))));
-        v->addLayout(row(QStringLiteral("End"), game.endTime().value_or(QStringLiteral("-"))));
+        v->addLayout(row(tr("Table"), QString::number(game.tableId())));
+        v->addLayout(row(tr("Amount"), tr("PKR ") + monitoringText::decimal(game.totalPrice().value_or(0))));
+        v->addLayout(row(tr("Start"), game.startTime().value_or(QStringLiteral("-"))));
+        v->addLayout(row(tr("End"), game.endTime().value_or(QStringLiteral("-"))));
         for (qint64 id : game.memberIdsList()) {
             const auto member = members ? members->getById(id) : std::nullopt;
-            auto *line = text(QStringLiteral("• ") + (member ? member->name() : QStringLiteral("Unknown")), 13,
-                              QFont::Medium, QStringLiteral("#A7F3D0"));
+            auto *line = text(QStringLiteral("• ") + (member ? member->name() : tr("Unknown")), 13, QFont::Medium,
+                              QStringLiteral("#A7F3D0"));
             line->setObjectName(QStringLiteral("ticketMember"));
             v->addWidget(line);
         }
@@ -74,7 +73,7 @@ TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel>
             name->setObjectName(QStringLiteral("ticketProduct"));
             v->addWidget(name);
             auto *qty = text(
-                QStringLiteral("Qty: %1 × %2 = %3")
+                tr("Qty: %1 × %2 = %3")
                     .arg(product.quantity())
                     .arg(monitoringText::decimal(product.unitCost()), monitoringText::decimal(product.totalCost())),
                 12, QFont::Normal, AppColors::mutedSlate.name());
@@ -84,10 +83,10 @@ TicketDetailsDialog::TicketDetailsDialog(QWidget *parent, const QList<GameModel>
         layout->addWidget(block);
     }
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(text(QStringLiteral("TOTAL"), 15, QFont::Bold, QStringLiteral("white")));
+    totalRow->addWidget(text(tr("TOTAL"), 15, QFont::Bold, QStringLiteral("white")));
     totalRow->addStretch(1);
-    auto *total = text(QStringLiteral("PKR ") + monitoringText::decimal(unpaidTickets::groupTotal(games)), 15,
-                       QFont::Bold, QStringLiteral("#10B981"));
+    auto *total = text(tr("PKR ") + monitoringText::decimal(unpaidTickets::groupTotal(games)), 15, QFont::Bold,
+                       QStringLiteral("#10B981"));
     total->setObjectName(QStringLiteral("ticketTotal"));
     totalRow->addWidget(total);
     layout->addLayout(totalRow);

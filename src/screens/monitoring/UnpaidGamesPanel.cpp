@@ -100,8 +100,8 @@ UnpaidGamesPanel::UnpaidGamesPanel(const MonitoringProviders &providers, Setting
     , m_scroll(new QScrollArea)
     , m_list(new QWidget)
     , m_listLayout(new QVBoxLayout(m_list))
-    , m_empty(text(QStringLiteral("No unpaid games"), 14, QFont::Medium, QStringLiteral("rgba(255,255,255,0.45)")))
-    , m_merge(new QPushButton(QStringLiteral("Merge into Ticket")))
+    , m_empty(text(tr("No unpaid games"), 14, QFont::Medium, QStringLiteral("rgba(255,255,255,0.45)")))
+    , m_merge(new QPushButton(tr("Merge into Ticket")))
 {
     setObjectName(QStringLiteral("unpaidGamesPanel"));
     auto *layout = new QVBoxLayout(this);
@@ -114,7 +114,7 @@ UnpaidGamesPanel::UnpaidGamesPanel(const MonitoringProviders &providers, Setting
     icon->setPixmap(AppIcons::pixmap(AppIcons::Name::ReceiptLines, QColor(0x10B981), 20));
     icon->setStyleSheet(QStringLiteral("background: transparent;"));
     header->addWidget(icon);
-    auto *title = text(QStringLiteral("Unpaid Sessions"), 16, QFont::Bold, QStringLiteral("white"));
+    auto *title = text(tr("Unpaid Sessions"), 16, QFont::Bold, QStringLiteral("white"));
     title->setObjectName(QStringLiteral("unpaidTitle"));
     header->addWidget(title);
     header->addStretch(1);
@@ -212,8 +212,7 @@ QWidget *UnpaidGamesPanel::buildCard(int index, const QList<GameModel> &group)
     auto *body = new QVBoxLayout;
     body->setSpacing(5);
     if (first.ticketId()) {
-        auto *ticket = text(QStringLiteral("🎫 Ticket #%1").arg(*first.ticketId()), 11, QFont::DemiBold,
-                            QStringLiteral("#FBBF24"));
+        auto *ticket = text(tr("🎫 Ticket #%1").arg(*first.ticketId()), 11, QFont::DemiBold, QStringLiteral("#FBBF24"));
         ticket->setObjectName(QStringLiteral("ticketLabel"));
         body->addWidget(ticket);
     }
@@ -223,14 +222,13 @@ QWidget *UnpaidGamesPanel::buildCard(int index, const QList<GameModel> &group)
     table->setObjectName(QStringLiteral("groupTable"));
     top->addWidget(table, 1);
     const double total = unpaidTickets::groupTotal(group);
-    auto *amount = text(QStringLiteral("PKR ") + monitoringText::decimal(total), 15, QFont::Bold,
-                        QStringLiteral("#10B981"));
+    auto *amount = text(tr("PKR ") + monitoringText::decimal(total), 15, QFont::Bold, QStringLiteral("#10B981"));
     amount->setObjectName(QStringLiteral("groupAmount"));
     top->addWidget(amount);
     body->addLayout(top);
 
     if (total > 0) {
-        auto *print = new QPushButton(QStringLiteral("Print"));
+        auto *print = new QPushButton(tr("Print"));
         print->setObjectName(QStringLiteral("printButton"));
         print->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::ReceiptPrinter, QColor(0x10B981), 14)));
         print->setIconSize(QSize(14, 14));
@@ -251,7 +249,7 @@ QWidget *UnpaidGamesPanel::buildCard(int index, const QList<GameModel> &group)
         qsizetype count = 0;
         for (const GameModel &game : group)
             count += game.memberIdsList().size();
-        auto *members = text(QStringLiteral("👤 %1 member(s)").arg(count), 12, QFont::Medium, QStringLiteral("#A7F3D0"));
+        auto *members = text(tr("👤 %1 member(s)").arg(count), 12, QFont::Medium, QStringLiteral("#A7F3D0"));
         members->setObjectName(QStringLiteral("groupMembers"));
         body->addWidget(members);
     }
@@ -259,7 +257,7 @@ QWidget *UnpaidGamesPanel::buildCard(int index, const QList<GameModel> &group)
         qsizetype count = 0;
         for (const GameModel &game : group)
             count += game.productsList().size();
-        auto *items = text(QStringLiteral("🍔 %1 items").arg(count), 12, QFont::Medium, QStringLiteral("#FDE68A"));
+        auto *items = text(tr("🍔 %1 items").arg(count), 12, QFont::Medium, QStringLiteral("#FDE68A"));
         items->setObjectName(QStringLiteral("groupItems"));
         body->addWidget(items);
     }
@@ -319,7 +317,7 @@ void UnpaidGamesPanel::updateSelectionViews()
             check->setChecked(any);
         }
     }
-    m_selectedCount->setText(m_selected.isEmpty() ? QString() : QStringLiteral("%1 selected").arg(m_selected.size()));
+    m_selectedCount->setText(m_selected.isEmpty() ? QString() : tr("%1 selected").arg(m_selected.size()));
     m_selectedCount->setVisible(!m_selected.isEmpty());
     const bool allowed = isMergeAllowed();
     m_merge->setEnabled(allowed);
@@ -338,10 +336,10 @@ void UnpaidGamesPanel::mergeSelected()
                 ids.append(id);
     const auto ticketId = m_providers.games->mergeGames(ids);
     if (!ticketId) {
-        Toast::show(this, QStringLiteral("Could not create the ticket. Please try again."), Toast::Kind::Error);
+        Toast::show(this, tr("Could not create the ticket. Please try again."), Toast::Kind::Error);
         return;
     }
-    Toast::show(this, QStringLiteral("Ticket Created: %1").arg(*ticketId), Toast::Kind::Success);
+    Toast::show(this, tr("Ticket Created: %1").arg(*ticketId), Toast::Kind::Success);
     m_selected.clear();
     rebuild();
 }
@@ -395,8 +393,8 @@ QCoro::Task<> UnpaidGamesPanel::settle(int index)
     if (!result.settled()) {
         Toast::show(this,
                     result.khataNotCharged
-                        ? QStringLiteral("Payment failed: %1's khata was not updated").arg(ticket.member->name())
-                        : QStringLiteral("Payment failed"),
+                        ? tr("Payment failed: %1's khata was not updated").arg(ticket.member->name())
+                        : tr("Payment failed"),
                     Toast::Kind::Error, 4000);
         co_return;
     }

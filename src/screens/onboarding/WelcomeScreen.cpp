@@ -20,7 +20,7 @@
 namespace {
 
 const QString kName = QStringLiteral("Tavrel");
-const QString kTagline = QStringLiteral("Management System for Modern Snooker Clubs");
+const char *const kTagline = QT_TRANSLATE_NOOP("WelcomeScreen", "Management System for Modern Snooker Clubs");
 
 struct Feature
 {
@@ -72,7 +72,7 @@ QWidget *WelcomeScreen::buildPage(bool desktop)
 
 QWidget *WelcomeScreen::loginButton(QWidget *parent)
 {
-    auto *button = new ArrowButton(QStringLiteral("Login to Dashboard"), parent);
+    auto *button = new ArrowButton(tr("Login to Dashboard"), parent);
     button->setObjectName(QStringLiteral("welcomeLoginButton"));
     connect(button, &QAbstractButton::clicked, this, &WelcomeScreen::openLogin);
     return button;
@@ -107,15 +107,15 @@ QWidget *WelcomeScreen::buildDesktop()
     b->addWidget(AuthStyle::label(QStringLiteral("TAVREL"), AppTextStyles::font(48, QFont::Bold, 8), Qt::white, brand,
                                   Qt::AlignCenter));
     b->addSpacing(10);
-    b->addWidget(AuthStyle::label(QStringLiteral("Management System for Modern Clubs"), AppTextStyles::font(19),
+    b->addWidget(AuthStyle::label(tr("Management System for Modern Clubs"), AppTextStyles::font(19),
                                   QColor(255, 255, 255, 225), brand, Qt::AlignCenter));
     b->addStretch(4);
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);
     const Feature features[] = {
-        {AppIcons::Name::Monitor, QStringLiteral("Live Monitoring"), QStringLiteral("Track all tables in real time")},
-        {AppIcons::Name::Billing, QStringLiteral("Auto Billing"), QStringLiteral("Smart per-minute billing")},
-        {AppIcons::Name::People, QStringLiteral("Member Khata"), QStringLiteral("Track credit & history")},
+        {AppIcons::Name::Monitor, tr("Live Monitoring"), tr("Track all tables in real time")},
+        {AppIcons::Name::Billing, tr("Auto Billing"), tr("Smart per-minute billing")},
+        {AppIcons::Name::People, tr("Member Khata"), tr("Track credit & history")},
     };
     for (const Feature &f : features)
         cards->addWidget(featureCard(f, brand), 1);
@@ -138,7 +138,7 @@ QWidget *WelcomeScreen::buildDesktop()
     col->addWidget(
         AuthStyle::label(kName, AppTextStyles::font(34, QFont::Bold, -0.5), c.textPrimary, column, Qt::AlignCenter));
     col->addSpacing(8);
-    col->addWidget(AuthStyle::label(kTagline, AppTextStyles::font(15), c.textSecondary, column, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr(kTagline), AppTextStyles::font(15), c.textSecondary, column, Qt::AlignCenter));
     col->addSpacing(40);
     col->addWidget(loginButton(column));
     column->setFixedWidth(360);
@@ -165,14 +165,13 @@ QWidget *WelcomeScreen::buildMobile()
     col->addWidget(
         AuthStyle::label(kName, AppTextStyles::font(32, QFont::Bold, -0.5), c.textPrimary, column, Qt::AlignCenter));
     col->addSpacing(8);
-    col->addWidget(AuthStyle::label(kTagline, AppTextStyles::font(15), c.textSecondary, column, Qt::AlignCenter));
+    col->addWidget(AuthStyle::label(tr(kTagline), AppTextStyles::font(15), c.textSecondary, column, Qt::AlignCenter));
     col->addSpacing(28);
 
     auto *pills = new QGridLayout;
     pills->setHorizontalSpacing(10);
     pills->setVerticalSpacing(10);
-    const QString texts[] = {QStringLiteral("📊 Live Monitoring"), QStringLiteral("💳 Auto Billing"),
-                             QStringLiteral("👥 Member Khata"), QStringLiteral("📈 Reports")};
+    const QString texts[] = {tr("📊 Live Monitoring"), tr("💳 Auto Billing"), tr("👥 Member Khata"), tr("📈 Reports")};
     const auto tone = AppTheme::isDark() ? FeaturePill::Tone::OnDark : FeaturePill::Tone::OnLight;
     for (int i = 0; i < 4; ++i)
         pills->addWidget(new FeaturePill(texts[i], std::nullopt, tone, column), i / 2, i % 2,

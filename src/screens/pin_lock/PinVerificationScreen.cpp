@@ -11,6 +11,7 @@
 #include "widgets/AppIcons.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDebug>
@@ -46,7 +47,7 @@ public:
         setFocusPolicy(Qt::NoFocus); // the keypad is pressed, not typed into
         if (key != kDelete)
             setText(key);
-        setAccessibleName(key == kDelete ? QStringLiteral("Delete") : key);
+        setAccessibleName(key == kDelete ? QCoreApplication::translate("PinVerificationScreen", "Delete") : key);
     }
 
 protected:
@@ -130,7 +131,7 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
 
     auto *back = new QToolButton(this);
     back->setObjectName(QStringLiteral("pinBackButton"));
-    back->setText(QStringLiteral("Back to Monitoring"));
+    back->setText(tr("Back to Monitoring"));
     back->setIcon(AppIcons::icon(AppIcons::Name::ArrowLeft, c.primary, 18));
     back->setIconSize(QSize(18, 18));
     back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -158,13 +159,12 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     badge->setPixmap(AppIcons::pixmap(AppIcons::Name::Shield, Qt::white, 38));
     col->addWidget(badge, 0, Qt::AlignHCenter);
     col->addSpacing(24);
-    QLabel *title = label(QStringLiteral("Owner Dashboard"), AppTextStyles::font(24, QFont::DemiBold, -0.3),
-                          c.textPrimary, column);
+    QLabel *title = label(tr("Owner Dashboard"), AppTextStyles::font(24, QFont::DemiBold, -0.3), c.textPrimary, column);
     title->setObjectName(QStringLiteral("pinTitle"));
     col->addWidget(title);
     col->addSpacing(8);
-    col->addWidget(label(QStringLiteral("Enter your %1-digit PIN to access").arg(m_length), AppTextStyles::font(14),
-                         c.textSecondary, column));
+    col->addWidget(
+        label(tr("Enter your %1-digit PIN to access").arg(m_length), AppTextStyles::font(14), c.textSecondary, column));
     col->addSpacing(32);
 
     auto *slotRow = new QHBoxLayout;
@@ -224,8 +224,8 @@ PinVerificationScreen::PinVerificationScreen(SettingsProvider *settings, QWidget
     keypadRow->addStretch(1);
     col->addLayout(keypadRow);
     col->addSpacing(28);
-    QLabel *footer = label(QStringLiteral("🔒 PIN is required to access Owner Dashboard"), AppTextStyles::font(12),
-                           c.textSecondary, column);
+    QLabel *footer = label(tr("🔒 PIN is required to access Owner Dashboard"), AppTextStyles::font(12), c.textSecondary,
+                           column);
     footer->setObjectName(QStringLiteral("pinFooter"));
     col->addWidget(footer);
 
@@ -356,8 +356,7 @@ QCoro::Task<> PinVerificationScreen::verifyPin(QString pin)
         closeWith(true);
         co_return;
     }
-    m_error = accepted ? QStringLiteral("Incorrect PIN. Try again.")
-                       : QStringLiteral("Something went wrong. Try again.");
+    m_error = accepted ? tr("Incorrect PIN. Try again.") : tr("Something went wrong. Try again.");
     m_digits.clear();
     // That may have been one wrong PIN too many: then the countdown replaces the message.
     updateWait();

@@ -108,7 +108,7 @@ void MainShell::onWindowClose()
     if (!m_window)
         return;
     if (gamesRunning()) {
-        Toast::show(m_window, QStringLiteral("Active game running.\nPlease end all sessions before closing app."),
+        Toast::show(m_window, tr("Active game running.\nPlease end all sessions before closing app."),
                     Toast::Kind::Info, 3000);
         return;
     }
@@ -120,7 +120,7 @@ void MainShell::onWindowMinimize()
     if (!m_window || !gamesRunning())
         return;
     windowGuard()->restoreAndFocus();
-    Toast::show(m_window, QStringLiteral("Cannot minimize while games are active."), Toast::Kind::Info, 3000);
+    Toast::show(m_window, tr("Cannot minimize while games are active."), Toast::Kind::Info, 3000);
 }
 
 void MainShell::onWindowBlur()

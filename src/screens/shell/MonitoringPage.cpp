@@ -8,6 +8,7 @@
 #include "screens/monitoring/DashboardGate.h"
 #include "screens/monitoring/UnpaidGamesPanel.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QPointer>
 
@@ -18,7 +19,8 @@ QWidget *createMonitoringPage(const StateObjects &state, QWidget *parent)
     if (!providers.games || !providers.tables || !providers.pricelists || !providers.members || !providers.products) {
         // A shell built with only some of the state objects (a test of the shell
         // itself) gets an empty page: the live screen needs all five.
-        auto *page = new PlaceholderScreen(QStringLiteral("Monitoring"), QStringLiteral("Live tables."), parent);
+        auto *page = new PlaceholderScreen(QCoreApplication::translate("MonitoringPage", "Monitoring"),
+                                           QCoreApplication::translate("MonitoringPage", "Live tables."), parent);
         page->setObjectName(QStringLiteral("monitoringPage"));
         page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
         return page;

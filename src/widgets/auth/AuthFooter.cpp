@@ -15,5 +15,5 @@ AuthFooter::AuthFooter(const AppColorScheme &colors, QWidget *parent)
 
 QString AuthFooter::footerText()
 {
-    return QStringLiteral("Authorized Personnel Only. © Tavrel club management software.");
+    return tr("Authorized Personnel Only. © Tavrel club management software.");
 }

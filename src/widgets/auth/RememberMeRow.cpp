@@ -11,7 +11,7 @@
 RememberMeRow::RememberMeRow(const AppColorScheme &colors, QWidget *parent)
     : QWidget(parent)
     , m_box(new CheckboxCustom(this))
-    , m_label(new QLabel(QStringLiteral("Keep me logged in"), this))
+    , m_label(new QLabel(tr("Keep me logged in"), this))
 {
     setObjectName(QStringLiteral("rememberMeRow"));
     m_box->setObjectName(QStringLiteral("rememberMeBox"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QString>
 
@@ -13,7 +14,8 @@ class QWidget;
 //       co_return;
 namespace DeleteConfirm {
 
-QCoro::Task<bool> ask(QWidget *parent, QString title, QString message, QString confirmText = QStringLiteral("Delete"),
-                      QString cancelText = QStringLiteral("Cancel"));
+QCoro::Task<bool> ask(QWidget *parent, QString title, QString message,
+                      QString confirmText = QCoreApplication::translate("DeleteConfirm", "Delete"),
+                      QString cancelText = QCoreApplication::translate("DeleteConfirm", "Cancel"));
 
 } // namespace DeleteConfirm

@@ -247,7 +247,7 @@ void RecordTable::setDelegate(RecordRowDelegate *delegate)
 
 QString RecordTable::footerText(int count, const QString &noun)
 {
-    return QStringLiteral("Showing 1 to %1 of %1 %2").arg(count).arg(noun);
+    return tr("Showing 1 to %1 of %1 %2").arg(count).arg(noun);
 }
 
 QString RecordTable::footer() const

@@ -11,10 +11,10 @@
 SyncButton::Look SyncButton::lookFor(bool syncing, int unsyncedCount)
 {
     if (syncing)
-        return {State::Syncing, QStringLiteral("SYNCING..."), AppColors::mutedSlate};
+        return {State::Syncing, tr("SYNCING..."), AppColors::mutedSlate};
     if (unsyncedCount < 1)
-        return {State::Synced, QStringLiteral("SYNCED"), QColor(0x22C55E)};
-    return {State::Pending, QStringLiteral("SYNC (%1)").arg(unsyncedCount), QColor(0xF59E0B)};
+        return {State::Synced, tr("SYNCED"), QColor(0x22C55E)};
+    return {State::Pending, tr("SYNC (%1)").arg(unsyncedCount), QColor(0xF59E0B)};
 }
 
 SyncButton::SyncButton(QWidget *parent)

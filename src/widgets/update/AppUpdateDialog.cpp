@@ -74,8 +74,8 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
-    QLabel *title = text(info.forceUpdate ? QStringLiteral("Required Update") : QStringLiteral("Update Available"), 20,
-                         QFont::DemiBold, AppColors::darkSlate, body);
+    QLabel *title = text(info.forceUpdate ? tr("Required Update") : tr("Update Available"), 20, QFont::DemiBold,
+                         AppColors::darkSlate, body);
     title->setObjectName(QStringLiteral("updateTitle"));
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
@@ -95,16 +95,16 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     boxLayout->setSpacing(0);
     auto *versions = new QHBoxLayout;
     versions->setSpacing(12);
-    versions->addWidget(labelledValue(QStringLiteral("INSTALLED"), UpdateProvider::installedVersion(),
+    versions->addWidget(labelledValue(tr("INSTALLED"), UpdateProvider::installedVersion(),
                                       QStringLiteral("installedVersion"), box),
                         1);
     auto *arrow = new QLabel(box);
     arrow->setPixmap(AppIcons::pixmap(AppIcons::Name::ArrowRight, AppColors::mutedSlate, 20));
     arrow->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     versions->addWidget(arrow);
-    versions->addWidget(labelledValue(QStringLiteral("NEW"), version.isEmpty() ? QStringLiteral("—") : version,
-                                      QStringLiteral("newVersion"), box),
-                        1);
+    versions->addWidget(
+        labelledValue(tr("NEW"), version.isEmpty() ? QStringLiteral("—") : version, QStringLiteral("newVersion"), box),
+        1);
     boxLayout->addLayout(versions);
 
     const QString notes = info.releaseNotes.value_or(QString()).trimmed();
@@ -115,7 +115,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
         line->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(c.border.name()));
         boxLayout->addWidget(line);
         boxLayout->addSpacing(12);
-        QLabel *heading = text(QStringLiteral("WHAT'S NEW"), 10, QFont::Bold, AppColors::mutedSlate, box, 0.8);
+        QLabel *heading = text(tr("WHAT'S NEW"), 10, QFont::Bold, AppColors::mutedSlate, box, 0.8);
         heading->setObjectName(QStringLiteral("whatsNewHeading"));
         boxLayout->addWidget(heading);
         boxLayout->addSpacing(6);
@@ -133,7 +133,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
         auto *icon = new QLabel(body);
         icon->setPixmap(AppIcons::pixmap(AppIcons::Name::Warning, c.warning, 16));
         row->addWidget(icon, 0, Qt::AlignTop);
-        QLabel *warning = text(QStringLiteral("This update is required to continue using the app."), 13, QFont::Medium,
+        QLabel *warning = text(tr("This update is required to continue using the app."), 13, QFont::Medium,
                                QColor(0xB45309), body);
         warning->setObjectName(QStringLiteral("requiredWarning"));
         warning->setWordWrap(true);
@@ -143,11 +143,11 @@ AppUpdateDialog::AppUpdateDialog(QWidget *parent, const AppUpdateInfo &info)
     setContent(body);
 
     if (!info.forceUpdate) {
-        m_later = addSecondaryButton(QStringLiteral("Later"));
+        m_later = addSecondaryButton(tr("Later"));
         m_later->setObjectName(QStringLiteral("updateLaterButton"));
         connect(m_later, &QAbstractButton::clicked, this, &QDialog::reject);
     }
-    m_download = addPrimaryButton(QStringLiteral("Download Update"));
+    m_download = addPrimaryButton(tr("Download Update"));
     m_download->setObjectName(QStringLiteral("downloadUpdateButton"));
     m_download->setIcon(QIcon(AppIcons::pixmap(AppIcons::Name::Download, Qt::white, 18)));
     m_download->setIconSize(QSize(18, 18));

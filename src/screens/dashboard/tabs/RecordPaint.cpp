@@ -3,6 +3,7 @@
 #include "core/theme/AppTextStyles.h"
 #include "widgets/AppIcons.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace RecordPaint {
@@ -18,9 +19,9 @@ void syncState(QPainter &p, const QRect &cell, int isSynced)
     p.setPen(state);
     p.setFont(AppTextStyles::font(13, QFont::Medium));
     p.drawText(cell.adjusted(14, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               synced    ? QStringLiteral("Synced")
-               : refused ? QStringLiteral("Refused")
-                         : QStringLiteral("Pending"));
+               synced    ? QCoreApplication::translate("RecordPaint", "Synced")
+               : refused ? QCoreApplication::translate("RecordPaint", "Refused")
+                         : QCoreApplication::translate("RecordPaint", "Pending"));
 }
 
 int pill(QPainter &p, const QRect &box, const QString &text, const QColor &ink, const QColor &fill, bool alignRight,
@@ -83,9 +84,9 @@ QList<RowAction> editAndDelete(const QString &editId, const QString &removeId)
 {
     return {
         {editId, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Pencil, c, 17, dpr); },
-         QColor(0x3B82F6), QStringLiteral("Edit")},
+         QColor(0x3B82F6), QCoreApplication::translate("RecordPaint", "Edit")},
         {removeId, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
-         QColor(0xEF4444), QStringLiteral("Delete")},
+         QColor(0xEF4444), QCoreApplication::translate("RecordPaint", "Delete")},
     };
 }
 

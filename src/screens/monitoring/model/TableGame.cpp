@@ -218,9 +218,9 @@ bool TableGame::start()
         return false;
     m_busy = false;
     if (!stored || !stored->id()) {
-        const QString why = games->error().value_or(QStringLiteral("the game could not be saved"));
+        const QString why = games->error().value_or(tr("the game could not be saved"));
         qWarning().noquote() << QStringLiteral("[GAME START] FAILED to save game locally: ") + why;
-        emit failed(QStringLiteral("Game not started: %1").arg(why));
+        emit failed(tr("Game not started: %1").arg(why));
         return false;
     }
 
@@ -282,12 +282,12 @@ bool TableGame::stop()
             return ended;
         if (!ended) {
             m_busy = false;
-            const QString why = games->error().value_or(QStringLiteral("the game could not be saved"));
+            const QString why = games->error().value_or(tr("the game could not be saved"));
             qWarning().noquote() << QStringLiteral("[GAME STOP] ERROR updating SQLite: ") + why;
             if (games->isTableActive(id)) {
                 // Nothing was written: the game runs on, with its bill, so the
                 // staff can stop it again.
-                emit failed(QStringLiteral("Game not stopped: %1").arg(why));
+                emit failed(tr("Game not stopped: %1").arg(why));
                 return false;
             }
             // Ended already (from elsewhere): its bill stands as it was stored, and
@@ -351,11 +351,11 @@ bool TableGame::attachCanteenItems(const QList<SelectedCanteenItem> &items)
     // One write: the stock goes out and the lines join this game, or neither.
     if (!m_providers.products || !m_providers.products->sellToGame(*m_currentGameId, items)) {
         const QString why = m_providers.products
-                                ? m_providers.products->error().value_or(QStringLiteral("the sale could not be saved"))
-                                : QStringLiteral("the canteen is not available");
+                                ? m_providers.products->error().value_or(tr("the sale could not be saved"))
+                                : tr("the canteen is not available");
         qWarning().noquote()
             << QStringLiteral("[GAME] Canteen items for table %1 not added: %2").arg(tableId()).arg(why);
-        emit failed(QStringLiteral("Items not added: %1").arg(why));
+        emit failed(tr("Items not added: %1").arg(why));
         return false;
     }
     reloadCanteen();

@@ -8,6 +8,7 @@
 #include "providers/TableProvider.h"
 #include "core/format/MonitoringText.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace unpaidTickets {
@@ -130,7 +131,7 @@ QString tableName(qint64 tableId, const TableProvider *tables)
         for (const TableModel &table : tables->tables())
             if (table.id() == tableId)
                 return table.tableName();
-    return QStringLiteral("Table #%1").arg(tableId);
+    return QCoreApplication::translate("UnpaidTickets", "Table #%1").arg(tableId);
 }
 
 TicketBill prepare(const QList<GameModel> &group, const MemberProvider *members, const ProductProvider *products,

@@ -1,12 +1,26 @@
 #include "screens/dashboard/tabs/canteen/ProductCatalog.h"
 
+#include <QCoreApplication>
+
 const QStringList &ProductCatalog::categories()
 {
+    // Stored and sent as written here; categoryText() is what a person reads.
     static const QStringList list{
-        QStringLiteral("Drinks & Beverages"), QStringLiteral("Food / Snacks"), QStringLiteral("Smoking Items"),
-        QStringLiteral("Equipment"),          QStringLiteral("Accessories"),   QStringLiteral("Other Items"),
+        QStringLiteral(QT_TRANSLATE_NOOP("ProductCatalog", "Drinks & Beverages")),
+        QStringLiteral(QT_TRANSLATE_NOOP("ProductCatalog", "Food / Snacks")),
+        QStringLiteral(QT_TRANSLATE_NOOP("ProductCatalog", "Smoking Items")),
+        QStringLiteral(QT_TRANSLATE_NOOP("ProductCatalog", "Equipment")),
+        QStringLiteral(QT_TRANSLATE_NOOP("ProductCatalog", "Accessories")),
+        QStringLiteral(QT_TRANSLATE_NOOP("ProductCatalog", "Other Items")),
     };
     return list;
+}
+
+QString ProductCatalog::categoryText(const QString &category)
+{
+    return categories().contains(category)
+               ? QCoreApplication::translate("ProductCatalog", category.toUtf8().constData())
+               : category;
 }
 
 QColor ProductCatalog::categoryColor(const QString &category)
@@ -21,7 +35,7 @@ QColor ProductCatalog::categoryColor(const QString &category)
 
 QString ProductCatalog::rowCode(int row)
 {
-    return QStringLiteral("SKU: #PRD-%1").arg(row + 1);
+    return QCoreApplication::translate("ProductCatalog", "SKU: #PRD-%1").arg(row + 1);
 }
 
 QString ProductCatalog::priceText(double cost)
@@ -31,7 +45,7 @@ QString ProductCatalog::priceText(double cost)
 
 QString ProductCatalog::countText(int products)
 {
-    return QStringLiteral("%1 ITEMS IN STOCK").arg(products);
+    return QCoreApplication::translate("ProductCatalog", "%1 ITEMS IN STOCK").arg(products);
 }
 
 void ProductCatalog::setProducts(QList<ProductModel> products)

@@ -21,6 +21,8 @@ public:
     // The categories the dialogs offer, in order; the first is the default.
     static const QStringList &categories();
     static QString defaultCategory() { return categories().first(); }
+    // A category as shown: one of the above in the screens' language, any other as stored.
+    static QString categoryText(const QString &category);
     // The badge colour of a category: the six above, the older "Drinks" in the
     // blue of drinks, anything else grey.
     static QColor categoryColor(const QString &category);

@@ -8,6 +8,7 @@
 #include "widgets/records/IBtn.h"
 #include "widgets/records/PaintedRowDelegate.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace {
@@ -62,7 +63,7 @@ void drawLowChip(QPainter &p, const QRect &chip)
     p.setBrush(QColor(0xFEF2F2));
     p.drawRoundedRect(QRectF(chip), 6, 6);
     p.setPen(kRed);
-    p.drawText(chip, Qt::AlignCenter, QStringLiteral("LOW STOCK"));
+    p.drawText(chip, Qt::AlignCenter, QCoreApplication::translate("ProductDelegates", "LOW STOCK"));
 }
 
 } // namespace
@@ -70,7 +71,7 @@ void drawLowChip(QPainter &p, const QRect &chip)
 int productPaint::categoryBadge(QPainter &p, const QString &category, const QRect &box)
 {
     const QColor color = ProductCatalog::categoryColor(category);
-    const QString text = category.toUpper();
+    const QString text = ProductCatalog::categoryText(category).toUpper();
     p.setFont(AppTextStyles::font(10, QFont::Bold, 0.3));
     const int w = qMin(box.width(), p.fontMetrics().horizontalAdvance(text) + 18);
     const QRect pill(box.left(), box.center().y() - 11, w, 22);
@@ -106,7 +107,7 @@ static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QMod
                RecordPaint::elided(p, ProductCatalog::priceText(product->cost()), cells[2].width()));
 
     const bool low = ProductCatalog::isLowStock(product->quantity());
-    const QString stock = QStringLiteral("%1 Items").arg(product->quantity());
+    const QString stock = QCoreApplication::translate("ProductDelegates", "%1 Items").arg(product->quantity());
     p.setFont(AppTextStyles::font(14, QFont::Medium));
     p.setPen(QColor(0x374151));
     if (low) {
@@ -115,7 +116,7 @@ static void paintRow(const PaintedRowDelegate &delegate, QPainter &p, const QMod
         p.setFont(AppTextStyles::font(10, QFont::Bold, 0.4));
         p.setPen(kRed);
         p.drawText(QRect(cells[3].left(), cells[3].center().y() + 2, cells[3].width(), 16),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LOW STOCK"));
+                   Qt::AlignLeft | Qt::AlignVCenter, QCoreApplication::translate("ProductDelegates", "LOW STOCK"));
     } else {
         p.drawText(cells[3], Qt::AlignLeft | Qt::AlignVCenter, RecordPaint::elided(p, stock, cells[3].width()));
     }
@@ -142,7 +143,10 @@ static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QMo
     const int buttons = 2 * IBtn::kSize + 8;
 
     p.setFont(AppTextStyles::font(10, QFont::Bold, 0.4));
-    const int chipWidth = low ? p.fontMetrics().horizontalAdvance(QStringLiteral("LOW STOCK")) + 14 : 0;
+    const int chipWidth = low ? p.fontMetrics().horizontalAdvance(
+                                    QCoreApplication::translate("ProductDelegates", "LOW STOCK"))
+                                    + 14
+                              : 0;
     const QRect top(inner.left(), inner.top(), inner.width(), 40);
     if (low)
         drawLowChip(p, QRect(top.right() + 1 - buttons - 10 - chipWidth, top.center().y() - 10, chipWidth, 20));
@@ -172,8 +176,10 @@ static void paintCard(const PaintedRowDelegate &delegate, QPainter &p, const QMo
         x += 20;
         p.setFont(AppTextStyles::font(13, QFont::Medium));
         p.setPen(low ? kRed : QColor(0x374151));
-        p.drawText(QRect(x, line.top(), qMax(0, line.right() - x), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   RecordPaint::elided(p, QStringLiteral("%1 pcs").arg(product->quantity()), line.right() - x));
+        p.drawText(
+            QRect(x, line.top(), qMax(0, line.right() - x), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            RecordPaint::elided(p, QCoreApplication::translate("ProductDelegates", "%1 pcs").arg(product->quantity()),
+                                line.right() - x));
     }
 }
 
@@ -181,12 +187,12 @@ RecordRowDelegate *productDelegates::row(QObject *parent)
 {
     auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
     delegate->setColumns(RecordColumns({
-        {QStringLiteral("PRODUCT INFO"), 4},
-        {QStringLiteral("CATEGORY"), 2},
-        {QStringLiteral("UNIT PRICE"), 2},
-        {QStringLiteral("STOCK QTY"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("MANAGEMENT"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
+        {QCoreApplication::translate("ProductDelegates", "PRODUCT INFO"), 4},
+        {QCoreApplication::translate("ProductDelegates", "CATEGORY"), 2},
+        {QCoreApplication::translate("ProductDelegates", "UNIT PRICE"), 2},
+        {QCoreApplication::translate("ProductDelegates", "STOCK QTY"), 2},
+        {QCoreApplication::translate("ProductDelegates", "SYNC"), 2},
+        {QCoreApplication::translate("ProductDelegates", "MANAGEMENT"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
     }));
     delegate->setActions(productActions::all());
     delegate->setRowHeight(68);

@@ -47,6 +47,7 @@ ProductDialog::ProductDialog(QWidget *parent, Mode mode, const ProductModel &pro
     QVariantList items;
     for (const QString &category : ProductCatalog::categories())
         items << category;
+    m_category->setTextOf([](const QVariant &value) { return ProductCatalog::categoryText(value.toString()); });
     m_category->setItems(items);
     m_category->setHint(edit ? tr("Select...") : tr("Select category"));
     layout->addWidget(captioned(tr("CATEGORY"), m_category, body));

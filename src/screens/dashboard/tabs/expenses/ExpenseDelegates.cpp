@@ -8,6 +8,7 @@
 #include "widgets/records/IBtn.h"
 #include "widgets/records/PaintedRowDelegate.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace {
@@ -116,11 +117,11 @@ RecordRowDelegate *expenseDelegates::row(QObject *parent)
 {
     auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
     delegate->setColumns(RecordColumns({
-        {QStringLiteral("EXPENSE DETAIL"), 4},
-        {QStringLiteral("AMOUNT"), 2},
-        {QStringLiteral("BILLING DATE"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("ACTIONS"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
+        {QCoreApplication::translate("ExpenseDelegates", "EXPENSE DETAIL"), 4},
+        {QCoreApplication::translate("ExpenseDelegates", "AMOUNT"), 2},
+        {QCoreApplication::translate("ExpenseDelegates", "BILLING DATE"), 2},
+        {QCoreApplication::translate("ExpenseDelegates", "SYNC"), 2},
+        {QCoreApplication::translate("ExpenseDelegates", "ACTIONS"), 0, 2 * 32 + 8 + 24, Qt::AlignHCenter},
     }));
     delegate->setActions(expenseActions::all());
     delegate->setRowHeight(64);

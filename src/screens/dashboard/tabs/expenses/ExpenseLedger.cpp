@@ -3,10 +3,15 @@
 #include "core/Clock.h"
 #include "core/format/Format.h"
 
+#include <QCoreApplication>
+
 const QStringList &ExpenseLedger::periodNames()
 {
-    static const QStringList names{QStringLiteral("All Time"), QStringLiteral("Today"), QStringLiteral("Yesterday"),
-                                   QStringLiteral("This Week"), QStringLiteral("This Month")};
+    static const QStringList names{QCoreApplication::translate("ExpenseLedger", "All Time"),
+                                   QCoreApplication::translate("ExpenseLedger", "Today"),
+                                   QCoreApplication::translate("ExpenseLedger", "Yesterday"),
+                                   QCoreApplication::translate("ExpenseLedger", "This Week"),
+                                   QCoreApplication::translate("ExpenseLedger", "This Month")};
     return names;
 }
 
@@ -114,7 +119,7 @@ QString ExpenseLedger::amountText(double amount)
 
 QString ExpenseLedger::totalText(double total)
 {
-    return QStringLiteral("TOTAL: PKR ") + QString::number(total, 'f', 2);
+    return QCoreApplication::translate("ExpenseLedger", "TOTAL: PKR ") + QString::number(total, 'f', 2);
 }
 
 void ExpenseLedger::setExpenses(QList<ExpenseModel> expenses)

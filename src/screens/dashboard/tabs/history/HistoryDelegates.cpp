@@ -7,6 +7,7 @@
 #include "widgets/AppIcons.h"
 #include "widgets/records/RecordListModel.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace {
@@ -64,9 +65,9 @@ QList<RowAction> historyActions::all()
 {
     return {
         {details, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Eye, c, 17, dpr); },
-         QColor(0x3B82F6), QStringLiteral("Details")},
+         QColor(0x3B82F6), QCoreApplication::translate("HistoryDelegates", "Details")},
         {remove, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::Trash, c, 17, dpr); },
-         QColor(0xEF4444), QStringLiteral("Delete")},
+         QColor(0xEF4444), QCoreApplication::translate("HistoryDelegates", "Delete")},
     };
 }
 
@@ -75,14 +76,14 @@ HistoryRowDelegate::HistoryRowDelegate(TableNameOf nameOf, QObject *parent)
     , m_nameOf(std::move(nameOf))
 {
     setColumns(RecordColumns({
-        {QStringLiteral("TABLE / TYPE"), 3},
-        {QStringLiteral("MODE"), 1},
-        {QStringLiteral("DURATION"), 3},
-        {QStringLiteral("SESSION TOTAL"), 2},
-        {QStringLiteral("DATE"), 2},
-        {QStringLiteral("STATUS"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("ACTION"), 0, 2 * 32 + 8 + 8, Qt::AlignHCenter},
+        {tr("TABLE / TYPE"), 3},
+        {tr("MODE"), 1},
+        {tr("DURATION"), 3},
+        {tr("SESSION TOTAL"), 2},
+        {tr("DATE"), 2},
+        {tr("STATUS"), 2},
+        {tr("SYNC"), 2},
+        {tr("ACTION"), 0, 2 * 32 + 8 + 8, Qt::AlignHCenter},
     }));
     setActions(historyActions::all());
     setRowHeight(64);
@@ -145,8 +146,8 @@ void HistoryRowDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &,
     // STATUS
     const bool paid = row.status() == QLatin1String("paid");
     RecordPaint::pill(p, QRect(cells[5].left(), cells[5].center().y() - 10, cells[5].width(), 20),
-                      paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID"),
-                      paid ? QColor(0x047857) : QColor(0xB45309), paid ? QColor(0xD1FAE5) : QColor(0xFEF3C7));
+                      paid ? tr("PAID") : tr("UNPAID"), paid ? QColor(0x047857) : QColor(0xB45309),
+                      paid ? QColor(0xD1FAE5) : QColor(0xFEF3C7));
 
     // SYNC
     RecordPaint::syncState(p, cells[6], row.serverId().has_value() ? 1 : 0);
@@ -185,7 +186,7 @@ void HistoryCardDelegate::paintContent(QPainter &p, const QStyleOptionViewItem &
     p.drawText(QRect(textLeft, inner.top(), textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, name);
     if (local)
         RecordPaint::pill(p, QRect(textLeft + p.fontMetrics().horizontalAdvance(name) + 6, inner.top() + 1, 60, 18),
-                          QStringLiteral("LOCAL"), QColor(0xB45309), QColor(0xFEF3C7), false, 10);
+                          tr("LOCAL"), QColor(0xB45309), QColor(0xFEF3C7), false, 10);
     p.setFont(AppTextStyles::font(12));
     p.setPen(kGrey);
     p.drawText(QRect(textLeft, inner.top() + 20, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,

@@ -2,6 +2,7 @@
 
 #include "core/format/MonitoringText.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -31,8 +32,10 @@ std::optional<QDateTime> readTime(const QString &text)
 
 const QStringList &HistoryFilter::periodNames()
 {
-    static const QStringList names{QStringLiteral("All Time"), QStringLiteral("Today"), QStringLiteral("This Week"),
-                                   QStringLiteral("This Month")};
+    static const QStringList names{QCoreApplication::translate("HistoryFilter", "All Time"),
+                                   QCoreApplication::translate("HistoryFilter", "Today"),
+                                   QCoreApplication::translate("HistoryFilter", "This Week"),
+                                   QCoreApplication::translate("HistoryFilter", "This Month")};
     return names;
 }
 
@@ -44,13 +47,13 @@ HistoryFilter::Period HistoryFilter::periodFromName(const QString &name)
 
 QString HistoryFilter::allTables()
 {
-    return QStringLiteral("All Tables");
+    return QCoreApplication::translate("HistoryFilter", "All Tables");
 }
 
 QString HistoryFilter::tableName(qint64 tableId, const QHash<qint64, QString> &names)
 {
     const auto found = names.constFind(tableId);
-    return found != names.cend() ? *found : QStringLiteral("Table #%1").arg(tableId);
+    return found != names.cend() ? *found : QCoreApplication::translate("HistoryFilter", "Table #%1").arg(tableId);
 }
 
 QStringList HistoryFilter::tableOptions(const QList<qint64> &tableIds, const QHash<qint64, QString> &names)

@@ -80,7 +80,7 @@ HistoryTicketDialog::HistoryTicketDialog(QWidget *parent, const QList<GameModel>
         name->setObjectName(QStringLiteral("ticketTable"));
         head->addWidget(name, 1);
         const bool paid = game.status() == QLatin1String("paid");
-        auto *chip = text(paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID"), 10, QFont::Bold,
+        auto *chip = text(paid ? tr("PAID") : tr("UNPAID"), 10, QFont::Bold,
                           paid ? QStringLiteral("#34D399") : QStringLiteral("#FBBF24"));
         chip->setStyleSheet(
             chip->styleSheet()

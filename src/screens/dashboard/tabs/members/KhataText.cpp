@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
+
 namespace khataText {
 
 namespace {
@@ -32,16 +34,16 @@ QString memberCode(const MemberModel &member)
 QString phone(const MemberModel &member)
 {
     const QString number = member.number().value_or(QString());
-    return number.trimmed().isEmpty() ? QStringLiteral("N/A") : number;
+    return number.trimmed().isEmpty() ? QCoreApplication::translate("KhataText", "N/A") : number;
 }
 
 Tone balanceBadge(double balance)
 {
     if (balance > 0)
-        return {QStringLiteral("PKR %1 PENDING").arg(whole(balance)), kAmber, kPaleAmber};
+        return {QCoreApplication::translate("KhataText", "PKR %1 PENDING").arg(whole(balance)), kAmber, kPaleAmber};
     QColor tint = kGreen;
     tint.setAlphaF(0.10f);
-    return {QStringLiteral("CLEARED"), kGreen, tint};
+    return {QCoreApplication::translate("KhataText", "CLEARED"), kGreen, tint};
 }
 
 Tone ledgerBalance(double balance)
@@ -49,7 +51,7 @@ Tone ledgerBalance(double balance)
     if (balance > 0)
         return {QStringLiteral("PKR %1").arg(whole(balance)), kRed, {}};
     if (balance < 0)
-        return {QStringLiteral("PKR %1 Credit").arg(whole(balance)), kGreen, {}};
+        return {QCoreApplication::translate("KhataText", "PKR %1 Credit").arg(whole(balance)), kGreen, {}};
     return {QStringLiteral("PKR 0"), kGrey, {}};
 }
 

@@ -30,10 +30,10 @@ QVariant LedgerEntriesModel::data(const QModelIndex &index, int role) const
 LedgerEntryDelegate::LedgerEntryDelegate(QObject *parent)
     : RecordRowDelegate(Style::TableRow, parent)
 {
-    setColumns(RecordColumns({{QStringLiteral("DATE"), 3},
-                              {QStringLiteral("DESCRIPTION"), 4},
-                              {QStringLiteral("AMOUNT"), 2, 0, Qt::AlignRight},
-                              {QStringLiteral("BALANCE"), 2, 0, Qt::AlignRight}},
+    setColumns(RecordColumns({{tr("DATE"), 3},
+                              {tr("DESCRIPTION"), 4},
+                              {tr("AMOUNT"), 2, 0, Qt::AlignRight},
+                              {tr("BALANCE"), 2, 0, Qt::AlignRight}},
                              16, 10));
     setRowHeight(44);
 }

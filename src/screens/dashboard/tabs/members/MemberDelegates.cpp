@@ -8,6 +8,7 @@
 
 #include "widgets/records/PaintedRowDelegate.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace {
@@ -75,7 +76,7 @@ QList<RowAction> memberActions::all()
 {
     QList<RowAction> actions{
         {ledger, [](const QColor &c, qreal dpr) { return AppIcons::pixmap(AppIcons::Name::ReceiptTorn, c, 17, dpr); },
-         QColor(0x64748B), QStringLiteral("Ledger")},
+         QColor(0x64748B), QCoreApplication::translate("MemberDelegates", "Ledger")},
     };
     return actions + RecordPaint::editAndDelete(edit, remove);
 }
@@ -125,11 +126,11 @@ RecordRowDelegate *memberDelegates::row(QObject *parent)
 {
     auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
     delegate->setColumns(RecordColumns({
-        {QStringLiteral("MEMBER INFO"), 3},
-        {QStringLiteral("PHONE NUMBER"), 2},
-        {QStringLiteral("ACCOUNT STATUS"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("ACTIONS"), 0, 3 * 32 + 2 * 8, Qt::AlignRight},
+        {QCoreApplication::translate("MemberDelegates", "MEMBER INFO"), 3},
+        {QCoreApplication::translate("MemberDelegates", "PHONE NUMBER"), 2},
+        {QCoreApplication::translate("MemberDelegates", "ACCOUNT STATUS"), 2},
+        {QCoreApplication::translate("MemberDelegates", "SYNC"), 2},
+        {QCoreApplication::translate("MemberDelegates", "ACTIONS"), 0, 3 * 32 + 2 * 8, Qt::AlignRight},
     }));
     delegate->setActions(memberActions::all());
     delegate->setRowHeight(68);

@@ -3,6 +3,7 @@
 #include "core/format/Format.h"
 #include "core/format/Money.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QtMath>
 
@@ -32,7 +33,7 @@ QString todayFormatted(const QDate &today)
 
 QString tableName(qint64 tableId, const QHash<qint64, QString> &names)
 {
-    return names.value(tableId, QStringLiteral("Deleted table"));
+    return names.value(tableId, QCoreApplication::translate("OverviewFigures", "Deleted table"));
 }
 
 QString duration(const GameModel &game)
@@ -49,14 +50,14 @@ QString duration(const GameModel &game)
 
 QString startText(const GameModel &game)
 {
-    return game.startTime().value_or(QStringLiteral("N/A"));
+    return game.startTime().value_or(QCoreApplication::translate("OverviewFigures", "N/A"));
 }
 
 QString startDate(const GameModel &game)
 {
     const auto start = game.startTime() ? format::parseGameTime(*game.startTime()) : std::nullopt;
     if (!start || !start->isValid())
-        return QStringLiteral("N/A");
+        return QCoreApplication::translate("OverviewFigures", "N/A");
     return start->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 

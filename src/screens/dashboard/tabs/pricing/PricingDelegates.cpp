@@ -9,6 +9,7 @@
 
 #include "widgets/records/PaintedRowDelegate.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace {
@@ -47,7 +48,7 @@ void drawCost(QPainter &p, const PriceListModel &rule, const QRect &box, bool al
     const QFont big = AppTextStyles::font(15, QFont::Bold);
     const QFont small = AppTextStyles::font(11, QFont::Medium);
     const int wAmount = QFontMetrics(big).horizontalAdvance(amount);
-    const int wRs = QFontMetrics(small).horizontalAdvance(QStringLiteral(" Rs."));
+    const int wRs = QFontMetrics(small).horizontalAdvance(QCoreApplication::translate("PricingDelegates", " Rs."));
     const int left = alignRight ? box.right() + 1 - wAmount - wRs : box.left();
     p.setFont(big);
     p.setPen(kInk);
@@ -55,7 +56,7 @@ void drawCost(QPainter &p, const PriceListModel &rule, const QRect &box, bool al
     p.setFont(small);
     p.setPen(kGrey);
     p.drawText(QRect(left + wAmount, box.top() + 1, wRs, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral(" Rs."));
+               QCoreApplication::translate("PricingDelegates", " Rs."));
 }
 
 } // namespace
@@ -94,10 +95,10 @@ RecordRowDelegate *pricingDelegates::row(QObject *parent)
 {
     auto *delegate = new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent);
     delegate->setColumns(RecordColumns({
-        {QStringLiteral("GAME CATEGORY / TYPE"), 3},
-        {QStringLiteral("PRICE/RATE (PKR)"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("MANAGEMENT"), 0, 110, Qt::AlignRight},
+        {QCoreApplication::translate("PricingDelegates", "GAME CATEGORY / TYPE"), 3},
+        {QCoreApplication::translate("PricingDelegates", "PRICE/RATE (PKR)"), 2},
+        {QCoreApplication::translate("PricingDelegates", "SYNC"), 2},
+        {QCoreApplication::translate("PricingDelegates", "MANAGEMENT"), 0, 110, Qt::AlignRight},
     }));
     delegate->setActions(pricingActions::all());
     delegate->setRowHeight(66);

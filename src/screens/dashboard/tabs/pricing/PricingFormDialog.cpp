@@ -100,7 +100,7 @@ PricingFormDialog::PricingFormDialog(QWidget *parent, Save onSave, std::optional
     for (const QString &name : PricingRules::rateDisplayNames())
         rates << name;
     m_rate->setItems(rates);
-    m_rate->setValue(editing ? PricingRules::toDisplayRate(m_rule->rateType()) : PricingRules::kFixedDisplay);
+    m_rate->setValue(editing ? PricingRules::toDisplayRate(m_rule->rateType()) : PricingRules::fixedDisplay());
     layout->addWidget(m_rate);
     setContent(body);
 

@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/pricing/PricingRules.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include <cmath>
@@ -14,20 +15,30 @@ const QStringList &gameTypes()
     return types;
 }
 
+QString fixedDisplay()
+{
+    return QCoreApplication::translate("PricingRules", "Fixed (Full Game)");
+}
+
+QString perMinuteDisplay()
+{
+    return QCoreApplication::translate("PricingRules", "Per Minute");
+}
+
 const QStringList &rateDisplayNames()
 {
-    static const QStringList names{kFixedDisplay, kPerMinuteDisplay};
+    static const QStringList names{fixedDisplay(), perMinuteDisplay()};
     return names;
 }
 
 QString toApiRateType(const QString &display)
 {
-    return display == kPerMinuteDisplay ? QStringLiteral("per_minute") : QStringLiteral("fixed");
+    return display == perMinuteDisplay() ? QStringLiteral("per_minute") : QStringLiteral("fixed");
 }
 
 QString toDisplayRate(const QString &stored)
 {
-    return stored == QLatin1String("per_minute") ? kPerMinuteDisplay : kFixedDisplay;
+    return stored == QLatin1String("per_minute") ? perMinuteDisplay() : fixedDisplay();
 }
 
 QStringList usedGameTypes(const QList<PriceListModel> &rules, std::optional<qint64> editingId)
@@ -44,7 +55,7 @@ QStringList usedGameTypes(const QList<PriceListModel> &rules, std::optional<qint
 
 QString itemText(const QString &gameType, bool used)
 {
-    return used ? gameType + QStringLiteral(" (Already Added)") : gameType;
+    return used ? gameType + QCoreApplication::translate("PricingRules", " (Already Added)") : gameType;
 }
 
 const QRegularExpression &priceInput()

@@ -16,8 +16,9 @@ namespace PricingRules {
 // "1 Ball" … "Century", in the order the form offers them.
 const QStringList &gameTypes();
 
-inline const QString kFixedDisplay = QStringLiteral("Fixed (Full Game)");
-inline const QString kPerMinuteDisplay = QStringLiteral("Per Minute");
+// The billing types as the form shows them, in the language of the screens.
+QString fixedDisplay();
+QString perMinuteDisplay();
 const QStringList &rateDisplayNames();
 
 // "Per Minute" → "per_minute"; anything else → "fixed".

@@ -5,13 +5,6 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
-namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ClubSettingsTab", text);
-}
-} // namespace
-
 QStringList ProfileRefill::valuesOf(const ClubSettingsModel &profile)
 {
     return {profile.clubName(), profile.username(), profile.phone(), profile.email(), profile.address()};
@@ -44,18 +37,19 @@ std::optional<QString> problem(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || !info.isReadable())
-        return tr("The file cannot be read.");
+        return QCoreApplication::translate("ClubSettingsTab", "The file cannot be read.");
     if (info.size() > kMaxBytes)
-        return tr("The logo is larger than 2 MB (%1 MB).").arg(QString::number(info.size() / 1048576.0, 'f', 1));
+        return QCoreApplication::translate("ClubSettingsTab", "The logo is larger than 2 MB (%1 MB).")
+            .arg(QString::number(info.size() / 1048576.0, 'f', 1));
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format().toLower();
     if (format.isEmpty())
-        return tr("The file is not an image that can be read.");
+        return QCoreApplication::translate("ClubSettingsTab", "The file is not an image that can be read.");
     if (format != "png" && format != "jpeg" && format != "jpg" && format != "webp")
-        return tr("Only PNG, JPEG or WebP images can be used as the logo.");
+        return QCoreApplication::translate("ClubSettingsTab", "Only PNG, JPEG or WebP images can be used as the logo.");
     if (reader.read().isNull())
-        return tr("The file is not an image that can be read.");
+        return QCoreApplication::translate("ClubSettingsTab", "The file is not an image that can be read.");
     return std::nullopt;
 }
 
@@ -66,12 +60,15 @@ namespace PinRules {
 std::optional<Alert> check(const QString &currentPin, const QString &newPin, const QString &confirmation, bool pinSet)
 {
     if (newPin != confirmation)
-        return Alert{tr("PIN Mismatch"), tr("New PIN and confirmation PIN do not match.")};
+        return Alert{QCoreApplication::translate("ClubSettingsTab", "PIN Mismatch"),
+                     QCoreApplication::translate("ClubSettingsTab", "New PIN and confirmation PIN do not match.")};
     static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
     if (!digits.match(newPin).hasMatch())
-        return Alert{tr("Invalid PIN"), tr("PIN must be 4 to 8 digits (0-9).")};
+        return Alert{QCoreApplication::translate("ClubSettingsTab", "Invalid PIN"),
+                     QCoreApplication::translate("ClubSettingsTab", "PIN must be 4 to 8 digits (0-9).")};
     if (pinSet && currentPin.isEmpty())
-        return Alert{tr("Missing Current PIN"), tr("Please enter your current PIN.")};
+        return Alert{QCoreApplication::translate("ClubSettingsTab", "Missing Current PIN"),
+                     QCoreApplication::translate("ClubSettingsTab", "Please enter your current PIN.")};
     return std::nullopt;
 }
 

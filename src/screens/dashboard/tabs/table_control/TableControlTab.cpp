@@ -136,7 +136,7 @@ QCoro::Task<AppDialog::SaveOutcome> TableControlTab::addOrUpdateTable(QString na
         co_return notStored;
     // A duplicate is told as a floating message and the dialog closes.
     if (TableRules::isDuplicate(m_tables->tables(), name, existing ? existing->id() : std::nullopt)) {
-        Toast::show(this, QStringLiteral("'%1 already exists'").arg(name), Toast::Kind::Error);
+        Toast::show(this, tr("'%1 already exists'").arg(name), Toast::Kind::Error);
         co_return std::nullopt;
     }
     std::optional<TableModel> stored;

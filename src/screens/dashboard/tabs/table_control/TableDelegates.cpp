@@ -8,6 +8,7 @@
 #include "widgets/records/PaintedRowDelegate.h"
 #include "widgets/records/RecordListModel.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace {
@@ -65,9 +66,12 @@ void paintCard(const PaintedRowDelegate &, QPainter &p, const QModelIndex &index
     const bool synced = table->isSynced() == 1;
     int w = RecordPaint::pill(p, badges, TableRules::minutesText(*table), kChipInk, kChipFill, false, 11);
     badges.setLeft(badges.left() + w + 6);
-    w = RecordPaint::pill(p, badges, QStringLiteral("ACTIVE"), QColor(0x15803D), QColor(0xDCFCE7), false, 11);
+    w = RecordPaint::pill(p, badges, QCoreApplication::translate("TableDelegates", "ACTIVE"), QColor(0x15803D),
+                          QColor(0xDCFCE7), false, 11);
     badges.setLeft(badges.left() + w + 6);
-    RecordPaint::pill(p, badges, synced ? QStringLiteral("✓ Synced") : QStringLiteral("⏳ Pending"),
+    RecordPaint::pill(p, badges,
+                      synced ? QCoreApplication::translate("TableDelegates", "✓ Synced")
+                             : QCoreApplication::translate("TableDelegates", "⏳ Pending"),
                       synced ? QColor(0x15803D) : QColor(0x92400E), synced ? QColor(0xDCFCE7) : QColor(0xFEF9C3), false,
                       11);
 }
@@ -88,10 +92,10 @@ RecordRowDelegate *tableDelegates::row(TableActive active, QObject *parent)
     PaintedRowDelegate *delegate = withMuting(
         new PaintedRowDelegate(RecordRowDelegate::Style::TableRow, paintRow, parent), std::move(active));
     delegate->setColumns(RecordColumns({
-        {QStringLiteral("IDENTITY / NAME"), 3},
-        {QStringLiteral("GAME DURATION"), 2},
-        {QStringLiteral("SYNC"), 2},
-        {QStringLiteral("ACTIONS"), 0, 2 * 32 + 8, Qt::AlignRight},
+        {QCoreApplication::translate("TableDelegates", "IDENTITY / NAME"), 3},
+        {QCoreApplication::translate("TableDelegates", "GAME DURATION"), 2},
+        {QCoreApplication::translate("TableDelegates", "SYNC"), 2},
+        {QCoreApplication::translate("TableDelegates", "ACTIONS"), 0, 2 * 32 + 8, Qt::AlignRight},
     }));
     delegate->setRowHeight(64);
     return delegate;

@@ -4,13 +4,6 @@
 
 namespace TableRules {
 
-namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("TableControlTab", text);
-}
-} // namespace
-
 int minutesOf(const QString &minutesText)
 {
     bool ok = false;
@@ -23,14 +16,14 @@ FormErrors check(const QString &nameText, const QString &minutesText)
     FormErrors errors;
     const QString name = nameText.trimmed();
     if (name.isEmpty())
-        errors.name = tr("Table name is required");
+        errors.name = QCoreApplication::translate("TableControlTab", "Table name is required");
     else if (name.size() > kMaxNameLength)
-        errors.name = tr("Max 10 characters allowed");
+        errors.name = QCoreApplication::translate("TableControlTab", "Max 10 characters allowed");
     const int minutes = minutesOf(minutesText);
     if (minutes < kMinMinutes)
-        errors.minutes = tr("Minimum duration is 5 minutes");
+        errors.minutes = QCoreApplication::translate("TableControlTab", "Minimum duration is 5 minutes");
     else if (minutes > kMaxMinutes)
-        errors.minutes = tr("Maximum duration is 45 minutes");
+        errors.minutes = QCoreApplication::translate("TableControlTab", "Maximum duration is 45 minutes");
     return errors;
 }
 
@@ -70,7 +63,8 @@ QList<TableModel> filter(const QList<TableModel> &tables, const QString &search)
 QString minutesText(const TableModel &table)
 {
     const std::optional<int> minutes = table.defaultMinutes();
-    return (minutes ? QString::number(*minutes) : QStringLiteral("-")) + QStringLiteral(" mins");
+    return (minutes ? QString::number(*minutes) : QStringLiteral("-"))
+           + QCoreApplication::translate("TableControlTab", " mins");
 }
 
 } // namespace TableRules
