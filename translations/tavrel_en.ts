@@ -344,6 +344,18 @@
         <source>Please enter your current PIN.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Manage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signed-in Counters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>See the counters signed in to this account and sign one out</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConfirmAmountDialog</name>
@@ -2313,6 +2325,10 @@ Add members from Dashboard → Members &amp; Khata.</source>
         <source>Last print: %1 at %2 — failed: %3</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No receipt printer in this window.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RecordFormDialog</name>
@@ -2508,6 +2524,81 @@ Add members from Dashboard → Members &amp; Khata.</source>
     </message>
     <message>
         <source>Select Price</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SignedInCountersDialog</name>
+    <message>
+        <source>Signed-in Counters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The counters signed in to this club&apos;s account</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not load the signed-in counters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No counter is signed in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an unknown address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This counter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signed in from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signed in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last used %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign Out Counter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That counter will have to sign in again before it can sync. Sign it out?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Counter signed out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Something went wrong</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
