@@ -309,6 +309,12 @@ Reply GamesApi::storeGame(Request &r)
                                                               Q_INT64_C(9007199254740992));
     const std::optional<QString> refs = oneOf(in, QStringLiteral("refs"), {QStringLiteral("service")});
     const std::optional<QString> counter = in.optionalText(QStringLiteral("counter_name"), kMaxCounterName);
+    // A counter starting a game asks with "start": a game played while the counters could
+    // not reach us is stored whatever else ran on its table meanwhile (it was played).
+    const QJsonValue startValue = in.value(QStringLiteral("start"));
+    if (!startValue.isUndefined() && !startValue.isNull() && !startValue.isBool())
+        throw ApiError(422, QStringLiteral("The start field must be true or false."), QStringLiteral("start"));
+    const bool starting = startValue.toBool();
 
     const QVariantList values{tableId,
                               startTime,
@@ -341,9 +347,9 @@ Reply GamesApi::storeGame(Request &r)
     }
     const QVariant refsValue = refs ? QVariant(*refs) : QVariant(QMetaType::fromType<QString>());
     const QVariant counterValue = counter ? QVariant(*counter) : QVariant(QMetaType::fromType<QString>());
-    // One running game per table: a game that runs on after this write may not join another.
-    // Only games that name tables by the service's ids can be told apart.
-    if (!endTime && refs)
+    // One running game per table: a game started now may not join another running one. Only
+    // games that name tables by the service's ids can be told apart.
+    if (starting && !endTime && refs)
         refuseSecondRunningGame(r.accountId, tableId, id, key);
     const auto updateGame = [&] {
         refuseUnsettling(r.accountId, id, status, paymentMode, ticketId);

@@ -813,7 +813,7 @@ private slots:
 
     // One running game per table: a second one started elsewhere is refused with the table's
     // and the first counter's names; the same start sent again, an ended game, another table,
-    // or the first game itself moving on are not.
+    // the first game itself moving on, or a game played offline and sent later are not.
     void secondRunningGameIsRefused()
     {
         const qint64 table = m_ids.value(QStringLiteral("table"));
@@ -822,6 +822,7 @@ private slots:
         QJsonObject first = gameBody();
         first.insert(QStringLiteral("refs"), QStringLiteral("service"));
         first.insert(QStringLiteral("counter_name"), QStringLiteral("Counter 2"));
+        first.insert(QStringLiteral("start"), true);
         const QString path = QStringLiteral("/api/gameend/%1").arg(table);
         const ApiResult started = m_svc->call("POST", path, first, m_a);
         QCOMPARE(started.status, 201);
@@ -832,6 +833,7 @@ private slots:
         QJsonObject second = gameBody();
         second.insert(QStringLiteral("refs"), QStringLiteral("service"));
         second.insert(QStringLiteral("counter_name"), QStringLiteral("Counter 1"));
+        second.insert(QStringLiteral("start"), true);
         const ApiResult refused = m_svc->call("POST", path, second, m_a);
         QCOMPARE(refused.status, 409);
         const QString tableName =
@@ -855,6 +857,11 @@ private slots:
         first.insert(QStringLiteral("end_time"), QStringLiteral("2025-03-07 10:05:00"));
         QCOMPARE(m_svc->call("POST", path, first, m_a).status, 200);
         QCOMPARE(m_svc->call("POST", path, second, m_a).status, 201);
+        // Played while the counters were offline, sent afterwards: stored, it was played.
+        QJsonObject offline = second;
+        offline.remove(QStringLiteral("start"));
+        offline.insert(QStringLiteral("start_time"), QStringLiteral("2025-03-07 09:30:00"));
+        QCOMPARE(m_svc->call("POST", path, offline, m_a).status, 201);
     }
 
     void tableWithRunningGameIsNotDeleted_data()
