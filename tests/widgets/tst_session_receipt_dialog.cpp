@@ -225,6 +225,33 @@ private slots:
         QTRY_VERIFY(*done);
     }
 
+    // The window closes under an open summary or preview (the program quits, the shell is
+    // rebuilt): the dialog goes with it and the waiting call ends without touching it.
+    void windowClosedUnderTheDialogs_data()
+    {
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("summary") << false;
+        QTest::newRow("preview") << true;
+    }
+    void windowClosedUnderTheDialogs()
+    {
+        QFETCH(bool, preview);
+        auto done = std::make_shared<bool>(false);
+        keepDone(
+            SessionReceiptDialog::present(window.get(), ReceiptFixtures::cashWithCanteen(), ReceiptFixtures::club(),
+                                          &printing),
+            done);
+        QTRY_VERIFY(shown<SessionReceiptDialog>());
+        if (preview) {
+            QTest::mouseClick(shown<SessionReceiptDialog>()->printButton(), Qt::LeftButton);
+            QTRY_VERIFY(shown<ThermalReceiptPreviewDialog>());
+        }
+        window.reset();
+        QTRY_VERIFY(*done);
+        QTest::qWait(50); // deferred deletions run: none may reach a dialog that is gone
+        openWindow(1440, 900);
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<int>("width");

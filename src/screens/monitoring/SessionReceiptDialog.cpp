@@ -306,9 +306,11 @@ QCoro::Task<> SessionReceiptDialog::present(QWidget *parent, SessionReceipt rece
 {
     const QPointer<QWidget> owner(parent);
     const QPointer<ReceiptPrinterProvider> printer(printing);
-    auto *summary = new SessionReceiptDialog(parent, receipt);
+    // The window may close under the summary, taking it along: it is looked at only if it is still there.
+    const QPointer<SessionReceiptDialog> summary = new SessionReceiptDialog(parent, receipt);
     const int answer = co_await summary->openAndWait();
-    summary->deleteLater();
+    if (summary)
+        summary->deleteLater();
     if (answer != QDialog::Accepted || !owner)
         co_return;
     co_await ThermalReceiptPreviewDialog::present(owner, std::move(receipt), std::move(club), printer);

@@ -433,7 +433,9 @@ QCoro::Task<> ThermalReceiptPreviewDialog::print()
 QCoro::Task<> ThermalReceiptPreviewDialog::present(QWidget *parent, SessionReceipt receipt, ClubSettingsModel club,
                                                    ReceiptPrinterProvider *printing)
 {
-    auto *preview = new ThermalReceiptPreviewDialog(parent, std::move(receipt), std::move(club), printing);
+    const QPointer<ThermalReceiptPreviewDialog> preview =
+        new ThermalReceiptPreviewDialog(parent, std::move(receipt), std::move(club), printing);
     co_await preview->openAndWait();
-    preview->deleteLater();
+    if (preview)
+        preview->deleteLater();
 }
