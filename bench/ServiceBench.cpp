@@ -159,4 +159,17 @@ double peakMemoryMiB(qint64 pid)
     return m.hasMatch() ? m.captured(1).toDouble() / 1024 : 0;
 }
 
+Services startServices(int processes, const QStringList &dbArgs)
+{
+    Services services;
+    for (int i = 0; i < processes; ++i) {
+        services.dirs.push_back(std::make_unique<QTemporaryDir>());
+        services.list.push_back(std::make_unique<Service>(services.dirs.back()->path(), dbArgs));
+        if (services.list.back()->base().isEmpty())
+            return services;
+    }
+    services.started = true;
+    return services;
+}
+
 } // namespace servicebench

@@ -12,11 +12,14 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <signal.h>
 
@@ -189,5 +192,15 @@ private:
     QByteArray m_in;
     std::function<void(const Answer &)> m_done;
 };
+
+// Service processes on one database, each with its own folder (outbox, logos; SQLite's file
+// is named by --db). Stopped before their folders go.
+struct Services
+{
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    std::vector<std::unique_ptr<Service>> list;
+    bool started = false; // every one said where it listens
+};
+Services startServices(int processes, const QStringList &dbArgs);
 
 } // namespace servicebench

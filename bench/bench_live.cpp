@@ -210,14 +210,10 @@ void pause(int ms)
 void scenario(const QString &name, const QStringList &dbArgs, int processes, int seconds, qint64 databasePid = 0)
 {
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<Service>> services;
-    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
-    for (int i = 0; i < processes; ++i) {
-        dirs.push_back(std::make_unique<QTemporaryDir>());
-        services.push_back(std::make_unique<Service>(dirs.back()->path(), dbArgs));
-        if (services.back()->base().isEmpty())
-            return;
-    }
+    Services started = startServices(processes, dbArgs);
+    if (!started.started)
+        return;
+    std::vector<std::unique_ptr<Service>> &services = started.list;
     const QList<Club> clubs = makeClubs(dir.path(), dbArgs, services.front()->base(), kClubs, 0);
     Figures figures;
     std::vector<std::unique_ptr<Counter>> counters;

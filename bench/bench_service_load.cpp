@@ -302,15 +302,10 @@ bool runPhase(std::vector<std::unique_ptr<Counter>> &counters, Phase &phase,
 void scenario(const QString &name, const QStringList &dbArgs, int processes, int rounds, qint64 databasePid = 0)
 {
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<Service>> services;
-    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
-    for (int i = 0; i < processes; ++i) {
-        // Each process its own folder (outbox, logos); SQLite's file is named by --db.
-        dirs.push_back(std::make_unique<QTemporaryDir>());
-        services.push_back(std::make_unique<Service>(dirs.back()->path(), dbArgs));
-        if (services.back()->base().isEmpty())
-            return;
-    }
+    Services started = startServices(processes, dbArgs);
+    if (!started.started)
+        return;
+    std::vector<std::unique_ptr<Service>> &services = started.list;
     const QList<Club> clubs = makeClubs(dir.path(), dbArgs, services.front()->base(), kClubs, kOpeningBalance);
     s_cpuNow = [&services, databasePid] {
         double service = 0;
